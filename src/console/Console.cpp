@@ -1,0 +1,184 @@
+#include "console/Console.h"
+
+#include <iostream>
+#include <istream>
+#include <ostream>
+
+#include "engine/Log.h"
+#include "gameflow/Game.h"
+#include "gameflow/TimeScript.h"
+
+namespace console {
+
+using eng::Json;
+
+bool tokenize(const std::string& line, std::vector<Json>& out, std::string* error) {
+    size_t p = 0;
+    while (p < line.size()) {
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == '\r')) ++p;
+        if (p >= line.size()) break;
+        if (line[p] == '"') {
+            // Find the closing quote, honouring escapes, then let the JSON parser decode it.
+            size_t q = p + 1;
+            while (q < line.size() && line[q] != '"') q += (line[q] == '\\') ? 2 : 1;
+            if (q >= line.size()) {
+                if (error) *error = "unterminated string";
+                return false;
+            }
+            Json s;
+            std::string err;
+            if (!Json::parse(line.substr(p, q - p + 1), s, &err)) {
+                if (error) *error = "bad string: " + err;
+                return false;
+            }
+            out.push_back(s);
+            p = q + 1;
+            continue;
+        }
+        size_t q = p;
+        while (q < line.size() && line[q] != ' ' && line[q] != '\t' && line[q] != '\r') ++q;
+        std::string word = line.substr(p, q - p);
+        Json v;
+        bool numberLike = !word.empty() && (word[0] == '-' || (word[0] >= '0' && word[0] <= '9'));
+        if ((numberLike || word == "true" || word == "false" || word == "null") && Json::parse(word, v)) {
+            out.push_back(v);
+        } else {
+            out.push_back(Json(word));
+        }
+        p = q;
+    }
+    return true;
+}
+
+Console::Console(Game& game, std::ostream& out) : game_(game), out_(out) {
+    game_.engine->noticeSink = [this](const Json& j) { print(j); };
+}
+
+Console::~Console() {
+    if (game_.engine) game_.engine->noticeSink = nullptr;
+}
+
+void Console::print(const Json& j) {
+    out_ << j.dump() << '\n';
+    out_.flush();
+}
+
+static Json error(const std::string& m) {
+    Json j = Json::object();
+    j.set("error", m);
+    return j;
+}
+
+bool Console::execLine(const std::string& raw) {
+    std::string line = raw;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') return !quit_;
+    std::vector<Json> toks;
+    std::string err;
+    if (!tokenize(line, toks, &err)) {
+        print(error(err));
+        return !quit_;
+    }
+    if (toks.empty()) return !quit_;
+    if (!toks[0].isString()) {
+        print(error("a line must start with a command"));
+        return !quit_;
+    }
+    std::string cmd = toks[0].asString();
+    toks.erase(toks.begin());
+    try {
+        runCommand(cmd, toks);
+    } catch (const eng::ArgError& e) {
+        print(error(e.what()));
+    }
+    return !quit_;
+}
+
+void Console::run(std::istream& in) {
+    std::string line;
+    while (!quit_ && std::getline(in, line)) execLine(line);
+}
+
+void Console::advanceTicks(double n) {
+    double period = TimeScript::r ? TimeScript::r->timeSpeed : 0.3;
+    game_.advance(n * period);
+}
+
+void Console::advanceDays(int64_t n, bool months) {
+    TimeScript* t = TimeScript::r;
+    if (!t || n <= 0) return;
+    int64_t target = (months ? t->totalMonths : t->totalDays) + n;
+    // A paused clock never gets there: give up after plenty of ticks.
+    int64_t budget = (months ? n * 31 : n) * 4 + 64;
+    while ((months ? t->totalMonths : t->totalDays) < target) {
+        if (budget-- <= 0) {
+            print(error("time did not advance (the clock is paused)"));
+            return;
+        }
+        game_.advance(t->timeSpeed);
+    }
+}
+
+void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
+    auto& e = *game_.engine;
+    eng::Args args(toks);
+    if (cmd == "quit") {
+        quit_ = true;
+    } else if (cmd == "call") {
+        std::string name = args.s(0);
+        std::vector<Json> rest(toks.begin() + 1, toks.end());
+        eng::Args a(rest);
+        Json result = e.registry.call(name, a);
+        Json j = Json::object();
+        j.set("call", name);
+        j.set("result", result);
+        print(j);
+    } else if (cmd == "tick") {
+        double n = static_cast<double>(args.i(0, 1));
+        if (n < 0) throw eng::ArgError("tick takes a count of 0 or more");
+        advanceTicks(n);
+    } else if (cmd == "wait") {
+        double s = args.f(0);
+        if (s < 0) throw eng::ArgError("wait takes seconds of 0 or more");
+        game_.advance(s);
+    } else if (cmd == "days") {
+        advanceDays(args.i(0), false);
+    } else if (cmd == "months") {
+        advanceDays(args.i(0), true);
+    } else if (cmd == "dump") {
+        std::string path = args.s(0, "");
+        Json j = Json::object();
+        j.set("dump", path.empty() ? Json() : Json(path));
+        j.set("value", e.registry.dumpPath(path));
+        print(j);
+    } else if (cmd == "ui") {
+        Json j = Json::object();
+        j.set("ui", e.ui.toJson(args.s(0, "")));
+        print(j);
+    } else if (cmd == "press") {
+        std::string why;
+        if (!e.ui.press(args.s(0), args.s(1), &why)) print(error(why));
+    } else if (cmd == "pref") {
+        std::string key = args.s(0);
+        if (args.size() > 1) {
+            const Json& v = args.raw(1);
+            if (v.isInt()) e.prefs.setInt(key, static_cast<int>(v.asInt()));
+            else e.prefs.setString(key, args.s(1));
+        }
+        Json j = Json::object();
+        j.set("pref", key);
+        j.set("value", e.prefs.get(key));
+        print(j);
+    } else if (cmd == "seed") {
+        e.random.reseed(static_cast<uint64_t>(args.i(0)));
+    } else if (cmd == "key") {
+        e.input.pressKey(args.s(0));
+    } else if (e.registry.hasCommand(cmd)) {
+        e.registry.runCommand(cmd, args);
+    } else {
+        throw eng::ArgError("unknown command " + cmd);
+    }
+}
+
+}  // namespace console

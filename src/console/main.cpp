@@ -1,0 +1,110 @@
+// oikist: the game. With --headless, the console; otherwise the desktop window.
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "console/Console.h"
+#include "engine/Log.h"
+#include "gameflow/Game.h"
+#ifdef OIKIST_HAS_FRONTEND
+#include "frontend/Window.h"
+#endif
+
+namespace {
+
+void usage(std::ostream& o) {
+    o << "Usage: oikist [--headless] [--data-dir DIR] [--seed N] [--script FILE]\n"
+         "              [--screenshot OUT.png] [--exit]\n"
+         "       oikist --help | --version\n\n"
+         "  --headless         run without a window or sound, reading console commands\n"
+         "                     from FILE or standard input and writing JSON lines\n"
+         "  --data-dir DIR     where saves, preferences and screenshots live\n"
+         "                     (default $XDG_DATA_HOME/oikist or ~/.local/share/oikist)\n"
+         "  --seed N           seed of the random source\n"
+         "  --script FILE      console commands to run\n"
+         "  --screenshot FILE  with a window: save the frame after the script as PNG\n"
+         "  --exit             with a window: quit after the script\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GameOptions opt;
+    bool headless = false;
+    std::string script, screenshot;
+    bool exitAfter = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto need = [&](const char* what) -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "oikist: " << a << " needs " << what << "\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            usage(std::cout);
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "oikist " << OIKIST_VERSION << "\n";
+            return 0;
+        } else if (a == "--headless") {
+            headless = true;
+        } else if (a == "--data-dir") {
+            opt.dataDir = need("a folder");
+        } else if (a == "--seed") {
+            std::string s = need("a number");
+            char* end = nullptr;
+            unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+            if (s.empty() || *end || s[0] == '-') {
+                std::cerr << "oikist: --seed needs a whole number, not " << s << "\n";
+                return 2;
+            }
+            opt.seed = v;
+        } else if (a == "--script") {
+            script = need("a file");
+        } else if (a == "--screenshot") {
+            screenshot = need("a file");
+        } else if (a == "--exit") {
+            exitAfter = true;
+        } else {
+            std::cerr << "oikist: unknown argument " << a << "\n";
+            usage(std::cerr);
+            return 2;
+        }
+    }
+
+#ifdef OIKIST_HAS_FRONTEND
+    if (!headless) {
+        frontend::WindowOptions w;
+        w.game = opt;
+        w.script = script;
+        w.screenshot = screenshot;
+        w.exitAfterScript = exitAfter;
+        return frontend::runWindow(w);
+    }
+#else
+    if (!headless) std::cerr << "oikist: this build has no window; running the headless console\n";
+    (void)exitAfter;
+    if (!screenshot.empty()) {
+        std::cerr << "oikist: --screenshot needs the window front end\n";
+        return 2;
+    }
+#endif
+
+    std::ifstream file;
+    if (!script.empty()) {
+        file.open(script);
+        if (!file) {
+            std::cerr << "oikist: cannot read script " << script << "\n";
+            return 2;
+        }
+    }
+    opt.headless = true;
+    Game game(opt);
+    console::Console con(game, std::cout);
+    game.start();
+    con.run(script.empty() ? std::cin : file);
+    return 0;
+}

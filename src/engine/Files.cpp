@@ -1,0 +1,143 @@
+#include "engine/Files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+std::string Files::resolveDataDir(const std::string& flag) {
+    if (!flag.empty()) return flag;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/oikist";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/oikist";
+    return "./oikist-data";
+}
+
+std::string Files::assetDir() {
+    if (const char* a = std::getenv("OIKIST_ASSETS"); a && *a) return a;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path installed = exe.parent_path().parent_path() / "share" / "oikist" / "assets";
+        if (fs::is_directory(installed, ec)) return installed.string();
+    }
+    return OIKIST_ASSET_DIR;
+}
+
+Files::Files(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+
+bool Files::prepare(std::string* why) {
+    std::error_code ec;
+    fs::create_directories(dataDir_, ec);
+    if (ec) {
+        if (why) *why = "cannot create the data folder " + dataDir_ + ": " + ec.message();
+        return false;
+    }
+    if (::access(dataDir_.c_str(), W_OK) != 0) {
+        if (why) *why = "the data folder " + dataDir_ + " is not writable: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string Files::path(const std::string& rel) const {
+    if (!rel.empty() && rel[0] == '/') return rel;
+    return dataDir_ + "/" + rel;
+}
+
+bool Files::exists(const std::string& rel) const {
+    std::error_code ec;
+    return fs::is_regular_file(path(rel), ec);
+}
+
+std::optional<std::string> Files::readAbsolute(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+std::optional<std::string> Files::read(const std::string& rel) const { return readAbsolute(path(rel)); }
+
+bool Files::writeAtomic(const std::string& rel, const std::string& bytes, std::string* why) {
+    std::string target = path(rel);
+    if (failWrites) {
+        if (why) *why = "no space left on device";
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(fs::path(target).parent_path(), ec);
+    std::string tmp = target + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    size_t off = 0;
+    while (off < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (why) *why = std::strerror(errno);
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        off += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        if (why) *why = std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        if (why) *why = std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Files::remove(const std::string& rel) {
+    std::error_code ec;
+    return fs::remove(path(rel), ec);
+}
+
+bool Files::rename(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(path(from), path(to), ec);
+    return !ec;
+}
+
+bool Files::copy(const std::string& from, const std::string& to) {
+    auto bytes = read(from);
+    if (!bytes) return false;
+    return writeAtomic(to, *bytes);
+}
+
+bool Files::makeDirs(const std::string& rel) {
+    std::error_code ec;
+    fs::create_directories(path(rel), ec);
+    return !ec;
+}
+
+std::vector<std::string> Files::list(const std::string& rel) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(path(rel), ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,43 @@
+#pragma once
+// Data folder and file access: the only door from the rules to the file system.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Files {
+public:
+    // dataDir: --data-dir, else $XDG_DATA_HOME/oikist, else ~/.local/share/oikist.
+    static std::string resolveDataDir(const std::string& flag);
+    // The folder of shipped content (assets/).
+    static std::string assetDir();
+
+    explicit Files(std::string dataDir);
+    const std::string& dataDir() const { return dataDir_; }
+    // Creates the data folder; false (with a reason) when it cannot be made or written.
+    bool prepare(std::string* why = nullptr);
+
+    // Paths given to these are relative to the data folder unless absolute.
+    std::string path(const std::string& rel) const;
+    bool exists(const std::string& rel) const;
+    std::optional<std::string> read(const std::string& rel) const;
+    // Written whole to a temporary file in the same folder, flushed, then renamed over the old one.
+    bool writeAtomic(const std::string& rel, const std::string& bytes, std::string* why = nullptr);
+    bool remove(const std::string& rel);
+    bool rename(const std::string& from, const std::string& to);
+    bool copy(const std::string& from, const std::string& to);
+    bool makeDirs(const std::string& rel);
+    std::vector<std::string> list(const std::string& rel) const;
+
+    // Absolute-path helpers for shipped content.
+    static std::optional<std::string> readAbsolute(const std::string& path);
+
+    // Fault injection for tests: every write fails as a full disk would.
+    bool failWrites = false;
+
+private:
+    std::string dataDir_;
+};
+
+}  // namespace eng

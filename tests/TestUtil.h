@@ -1,0 +1,53 @@
+#pragma once
+// Small helpers shared by the tests: a fresh data folder and a game driven through the console.
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "console/Console.h"
+#include "gameflow/Game.h"
+
+namespace testutil {
+
+// An empty folder under the system's temp folder, unique to this test.
+inline std::string freshDataDir(const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::path p = fs::temp_directory_path() / ("oikist-test-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p.string();
+}
+
+// A started game with a console whose output is collected.
+struct ConsoleGame {
+    std::ostringstream out;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<console::Console> con;
+
+    explicit ConsoleGame(const std::string& name, uint64_t seed = 1, bool start = true) {
+        GameOptions o;
+        o.dataDir = freshDataDir(name);
+        o.seed = seed;
+        game = std::make_unique<Game>(o);
+        con = std::make_unique<console::Console>(*game, out);
+        if (start) game->start();
+    }
+    // Runs lines and returns what they printed.
+    std::string run(const std::string& lines) {
+        out.str("");
+        std::istringstream in(lines);
+        con->run(in);
+        return out.str();
+    }
+    eng::Json json(const std::string& line) {
+        std::string s = run(line);
+        eng::Json j;
+        eng::Json::parse(s.substr(0, s.find('\n')), j);
+        return j;
+    }
+};
+
+}  // namespace testutil

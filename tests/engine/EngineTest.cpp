@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "engine/Json.h"
+#include "engine/Random.h"
+#include "engine/Scheduler.h"
+
+using eng::Json;
+
+TEST(Json, RoundTripsValuesAndKeepsMemberOrder) {
+    Json j;
+    ASSERT_TRUE(Json::parse(R"({"b":1,"a":[true,null,"x\n\u00e9"],"c":-2.5})", j));
+    EXPECT_EQ(j.dump(), "{\"b\":1,\"a\":[true,null,\"x\\n\xC3\xA9\"],\"c\":-2.5}");
+    Json k;
+    ASSERT_TRUE(Json::parse(j.dump(), k));
+    EXPECT_EQ(j, k);
+}
+
+TEST(Json, RejectsMalformedText) {
+    for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "\"abc", "01x", "[1] 2", "\"\\q\""}) {
+        Json j;
+        EXPECT_FALSE(Json::parse(bad, j)) << bad;
+    }
+}
+
+TEST(Json, FloatsPrintShortest) {
+    EXPECT_EQ(Json(0.3f).dump(), "0.3");
+    EXPECT_EQ(Json(0.075f).dump(), "0.075");
+    EXPECT_EQ(Json(static_cast<uint8_t>(200)).dump(), "200");
+}
+
+TEST(Random, ValueStaysInClosedUnitIntervalAndRangeCoversEnds) {
+    eng::Random r(42);
+    int seen[5] = {};
+    for (int i = 0; i < 20000; ++i) {
+        float v = r.value();
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LE(v, 1.0f);
+        int k = r.range(1, 5);
+        ASSERT_GE(k, 1);
+        ASSERT_LE(k, 5);
+        seen[k - 1]++;
+    }
+    for (int c : seen) EXPECT_NEAR(c, 4000, 300);
+}
+
+TEST(Random, SameSeedSameDraws) {
+    eng::Random a(7), b(7);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));
+}
+
+TEST(Random, RoundsHalfToEven) {
+    EXPECT_EQ(eng::roundHalfEven(2.5), 2);
+    EXPECT_EQ(eng::roundHalfEven(3.5), 4);
+    EXPECT_EQ(eng::roundHalfEven(-2.5), -2);
+    EXPECT_EQ(eng::roundHalfEven(2.6), 3);
+}
+
+namespace {
+eng::Routine ticker(std::vector<std::pair<char, eng::Micros>>& log, char name, double period, int n) {
+    for (int i = 0; i < n; ++i) {
+        co_await eng::wait(period);
+        log.push_back({name, eng::currentScheduler()->now()});
+    }
+}
+}  // namespace
+
+TEST(Scheduler, RoutinesWakeInTimeOrderWithTiesByStartOrder) {
+    eng::Scheduler s;
+    std::vector<std::pair<char, eng::Micros>> log;
+    s.start(ticker(log, 'a', 0.3, 3));
+    s.start(ticker(log, 'b', 0.15, 4));
+    s.advance(eng::toMicros(0.9));
+    std::vector<std::pair<char, eng::Micros>> want = {
+        {'b', 150000}, {'a', 300000}, {'b', 300000}, {'b', 450000}, {'a', 600000}, {'b', 600000}, {'a', 900000}};
+    EXPECT_EQ(log, want);
+}
+
+TEST(Scheduler, StoppedRoutineNeverResumesAndFixedStepsRunFiftyPerSecond) {
+    eng::Scheduler s;
+    std::vector<std::pair<char, eng::Micros>> log;
+    int id = s.start(ticker(log, 'a', 0.1, 100));
+    int fixed = 0;
+    s.onFixedStep([&] { ++fixed; });
+    s.advance(eng::toMicros(0.25));
+    s.stop(id);
+    s.advance(eng::toMicros(1.0));
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_FALSE(s.running(id));
+    EXPECT_EQ(fixed, 62);
+}
