@@ -1,4 +1,7 @@
 #pragma once
+// Random events once a quarter, and the reminders about a god and an advisor.
+#include <cstdint>
+
 #include "engine/Registry.h"
 
 class EventScript {
@@ -15,6 +18,29 @@ public:
     // Console reach: operations by name and the fields for `dump`.
     void registerConsole(eng::Registry& reg);
 
+    int32_t nrOfRandomEvents = 14;
+    float chance = 0;
+    int32_t godReminderWait = 0;
+    int32_t advisoReminderWait = 0;
+
     void chooseRandomEvent();
+    // Tries event slot k (0..13) as the quarterly draw would.
+    void tryEvent(int32_t k);
     void checkReminders();
+
+    void request();
+    void gift();
+    void debtHelp();
+    void insult();
+    void compliment();
+    void theft();
+    void badFinances();
+    void impressedVisitors();
+    void theatreContest();
+    void generousDonation();
+    void slums();
+    void losingFace();
+    void financialRelief();
+    void authorityRelief();
+    void tutGift();
 };

@@ -1,4 +1,15 @@
 #pragma once
+// The manager of what is played: start-up, the menus, campaigns and their episodes, goals,
+// modifiers and challenges, and the save games of the running city.
+//
+// One class spanning three topics; its functions live in topic files:
+//   gameflow/GlobalScript.cpp, gameflow/Flow*.cpp  start-up, menus, episode panel, frame rate
+//   campaigns/Campaign*.cpp                         episodes, goals, modifiers, challenges
+//   gameflow/Save*.cpp                              save games and stored preferences
+#include <cstdint>
+#include <string>
+
+#include "campaigns/Campaign.h"
 #include "engine/Registry.h"
 
 class GlobalScript {
@@ -10,13 +21,103 @@ public:
     GlobalScript(const GlobalScript&) = delete;
     GlobalScript& operator=(const GlobalScript&) = delete;
 
-    // Scene start: runs after every manager exists, in the Game's fixed order.
+    // Scene start: the start-up sequence (last save, or the tutorial campaign).
     void start();
     // Console reach: operations by name and the fields for `dump`.
     void registerConsole(eng::Registry& reg);
 
-    void midMonthlyEvents();
-    void monthlyEvents();
+    // ---- Game flow: fields ----
+    Campaign currentCampaign;
+    bool freeMode = false;  // sandbox played in free mode; saved
+    std::string selectedCamp;
+    std::string selectedSandboxCity;
+    bool isRestart = false;  // the selection already has a save: its start button restarts
+    bool fromTut = false;    // the campaign menu was entered from the end of the tutorial
+    bool checkFps = false;   // a frame-rate measurement is running (the clock sets it too)
+    int32_t calcsDone = 0;
+    int32_t frameCount = 0;
+    float dt = 0;
+    float fps = 0;
+    float updateRate = 1;
+
+    // ---- Campaigns: fields ----
+    bool epDone = false;  // all goals of the episode are reached and announced
+
+    // The episode being played: the campaign's own record, never a copy, so whatever changes in
+    // it (postponed modifiers, start month, attackability) is saved with the campaign. With no
+    // episode (after a reset) it is a blank record that belongs to no campaign.
+    Episode& currentEpisode();
+    const Episode& currentEpisode() const;
+
+    // ---- Game flow: start-up and per frame ----
+    void fpsCalc(float frameSeconds);
+    void autoQual();
+
+    // ---- Game flow: campaign menu ----
+    void openCampSelection();
+    void returnFromCampSelection();
+    void selectCamp(const std::string& camp);
+    void pressCampStart();  // the campaign page's start button
+    void startCamp();       // also the confirmation of a restart
+    void continueCamp();
+
+    // ---- Game flow: sandbox menu ----
+    void openSandboxMenu();
+    void selectSandboxCity(const std::string& city);
+    void startSandboxCity(bool initial);  // the start button passes true, the confirmation false
+    void continueSandboxCity();
+    void setFreeModeSwitch(bool on);  // the sandbox page's free-mode switch
+
+    // ---- Game flow: in the city ----
+    void openEpisodePanel(const std::string& type);  // "start" or "player"
+    void closeEpisodePanel();
+    void openRestartConfirm();  // the episode panel's restart button asks first
+    void resetEpisode(bool gameOver);
+    void gameOver(int32_t type);
+    void closeGameOverPanel();
+    void openScreenShotUI();
+    void openMainMenu();  // the in-game menu button
+
+    // ---- Game flow: shared reset ----
+    void resetGame();
+
+    // ---- Campaigns ----
+    void readCampaign(const std::string& campName, int32_t eNr);
+    void applyEpisode(bool fromLoad);
+    void nextEpisode();
     void checkgoals();
-    void save(int version);
+    void monthlyEvents();
+    void midMonthlyEvents();
+    void checkEpisodeModifiers();
+    void applyEpisodeModifier(EpisodeModifier& em);
+    void checkChallenges();
+    void checkHeroChallange();
+    void openChallenges();
+    void openChallenge(const std::string& chal);
+    void closeChallenges();
+    void setComplInds();
+    int32_t nrOfActiveBlds(int32_t type) const;
+
+#ifdef OIKIST_DEV
+    // ---- Developer commands ----
+    void unlockAllSandboxes();
+    void lockAllSandboxes();
+#endif
+
+    // ---- Saves (save games and stored preferences) ----
+    void save(int32_t version);
+    void load(const std::string& fileName, bool startup, bool returnCity = false);
+    void removeSaveFile(const std::string& city, int32_t version);
+    // ---- end of Saves ----
+
+private:
+    Episode noEpisode_;  // stands in for currentEpisode while no campaign is loaded
+    bool loading_ = false;  // inside applyEpisode(true): no progress announcement
+    void buildMenus();
+    void showInGameUI(bool on);
+    void hideMenu();
+    void setGoalTexts(const std::string& footer, const std::string& goals, const std::string& states);
+    void setCampaignCompleteMark(bool on);
+    void markCitiesDone();
+    eng::Json dumpFields() const;
 };

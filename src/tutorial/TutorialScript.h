@@ -1,5 +1,38 @@
 #pragma once
+// The guided tutorial played in Neapolis: steps, goals, menu limitations and indicators.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "engine/Registry.h"
+#include "engine/Scheduler.h"
+
+// What ends a tutorial step (values are fixed).
+enum class goalTypes : int32_t {
+    next = 0,
+    end = 1,
+    buildMarket = 2,
+    buildShackInMarketZone = 3,
+    buildInspector = 4,
+    buildFishery = 5,
+    activeLumberMills = 6,
+    activeTradeStation = 7,
+    marbleAmount = 8,
+    tradeWithAbydos = 9,
+    hireAdvisor = 10,
+    chooseGod = 11,
+    recruitSoldiers = 12,
+    complete = 13,
+    weaponAmount = 14,
+};
+
+class TutorialStep {
+public:
+    goalTypes type = goalTypes::next;
+    int32_t goal = 0;
+    std::string longTxt;
+    std::string shortTxt;
+};
 
 class TutorialScript {
 public:
@@ -15,5 +48,60 @@ public:
     // Console reach: operations by name and the fields for `dump`.
     void registerConsole(eng::Registry& reg);
 
+    static constexpr int32_t lastStep = 22;
+    static constexpr int32_t lastInd = 7;
+
+    bool tutorialActive = false;
+    int32_t currentStep = 0;
+    std::vector<TutorialStep> steps;
+    int32_t indStep = -1;
+    bool hasGottenMarbleGift = false;
+    std::string h = "<color=#3284C1><b>";
+    std::string he = "</color></b>";
+
+    void lightStart();
+    void resetTutorial();
+    void leaveTutorial();
+    void defineSteps();
     void checkStep();
+    void listen(int32_t newIndStep);
+    void clearInds();
+    void openLargePanel();
+    void closeLargePanel();
+    void openSmallPanel();
+    void updateSmallPanel();
+    void closeSmallPanel();
+    void updateLargePanel();
+    void setLimitations(bool justEnable);
+    void inGameBattleExplain();
+#ifdef OIKIST_DEV
+    void debugSkip(int32_t step);
+#endif
+
+    // Queries for the subsystems that hold back while the tutorial runs. Each is false
+    // when the tutorial is not active.
+    // The pause button refuses ("Can't pause right now!").
+    bool blocksPause() const { return tutorialActive && currentStep < 9; }
+    // No fires, earthquakes, abandonment, household upgrades or downgrades.
+    bool blocksDisasters() const { return tutorialActive; }
+    bool blocksUpgrades() const { return tutorialActive; }
+    bool blocksAbandonment() const { return tutorialActive; }
+    // The random event draw yields no ordinary event (only the marble gift may run).
+    bool blocksRandomEvents() const { return tutorialActive; }
+    // Attacks and demands on foreign cities are refused ("Can't do that in tutorial").
+    bool blocksAttacksAndDemands() const { return tutorialActive; }
+    // At this step a Shack outside market coverage cannot be confirmed.
+    bool requiresShackInMarketZone() const { return tutorialActive && currentStep == 3; }
+    // Corner button 1 comes back after the menu closes (always outside the tutorial).
+    bool allowsCornerButton1() const { return !tutorialActive || currentStep >= 11; }
+    // The episode goal of kind finishTut counts as achieved.
+    bool finishTutAchieved() const { return currentStep == 21; }
+
+    // Name of the delayed step advance routine (its twins are stopped when one fires).
+    static constexpr const char* nextStepName = "TutorialScript.nextStep";
+
+private:
+    eng::Routine nextStep();
+    bool goalMet() const;
+    int32_t goalCount() const;
 };

@@ -1,0 +1,173 @@
+#include "frontend/CityView.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "frontend/Gl.h"
+#include "frontend/RichText.h"
+#include "frontend/UiRenderer.h"
+
+namespace frontend {
+
+bool CityView::init() { return renderer_.init(); }
+
+M4 CityView::viewProj(int w, int h) const {
+    float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 16.0f / 9.0f;
+    float py = pitch_ * 3.14159265f / 180.0f, yw = yaw_ * 3.14159265f / 180.0f;
+    V3 eye{target_.x - std::cos(py) * std::sin(yw) * distance_, target_.y + std::sin(py) * distance_,
+           target_.z - std::cos(py) * std::cos(yw) * distance_};
+    return perspective(45.0f, aspect, 0.5f, 2000.0f) * lookAt(eye, target_, {0, 1, 0});
+}
+
+bool CityView::screenToGround(float sx, float sy, int w, int h, float groundY, V3& out) const {
+    M4 inv;
+    if (!invert(viewProj(w, h), inv)) return false;
+    float nx = 2.0f * sx / static_cast<float>(w) - 1.0f, ny = 1.0f - 2.0f * sy / static_cast<float>(h);
+    auto unproject = [&](float z) {
+        float v[4] = {nx, ny, z, 1};
+        float r[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k) r[i] += inv(i, k) * v[k];
+        return V3{r[0] / r[3], r[1] / r[3], r[2] / r[3]};
+    };
+    V3 a = unproject(-1), b = unproject(1);
+    V3 d = b - a;
+    if (std::fabs(d.y) < 1e-6f) return false;
+    float t = (groundY - a.y) / d.y;
+    if (t < 0) return false;
+    out = a + d * t;
+    return true;
+}
+
+void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse, bool uiHasKeys, int w, int h) {
+    switch (ev.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (uiHasMouse) break;
+            if (ev.button.button == SDL_BUTTON_LEFT) {
+                dragging_ = true;
+                moved_ = false;
+                downX_ = static_cast<float>(ev.button.x);
+                downY_ = static_cast<float>(ev.button.y);
+                downTicks_ = SDL_GetTicks();
+            } else if (ev.button.button == SDL_BUTTON_RIGHT) {
+                rotating_ = true;
+            }
+            if (ev.button.button <= 3) {
+                in.mouseButton[ev.button.button - 1] = true;
+                in.mouseDownThisFrame[ev.button.button - 1] = true;
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.button == SDL_BUTTON_LEFT && dragging_) {
+                dragging_ = false;
+                // A short tap that did not move selects what is under it; a drag only pans.
+                if (!moved_ && SDL_GetTicks() - downTicks_ < 400 && !uiHasMouse) {
+                    V3 p;
+                    if (screenToGround(downX_, downY_, w, h, 0, p)) {
+                        eng::Args a({eng::Json(static_cast<int>(std::floor(p.x))), eng::Json(static_cast<int>(std::floor(p.z)))});
+                        auto& reg = eng::Engine::r->registry;
+                        try {
+                            if (reg.hasCommand("tap")) reg.runCommand("tap", a);
+                        } catch (const eng::ArgError& e) {
+                            eng::log(std::string("tap: ") + e.what());
+                        }
+                    }
+                }
+            }
+            if (ev.button.button == SDL_BUTTON_RIGHT) rotating_ = false;
+            if (ev.button.button <= 3) {
+                in.mouseButton[ev.button.button - 1] = false;
+                in.mouseUpThisFrame[ev.button.button - 1] = true;
+            }
+            break;
+        case SDL_MOUSEMOTION: {
+            in.mouseX = static_cast<float>(ev.motion.x);
+            in.mouseY = static_cast<float>(h - ev.motion.y);
+            float dx = static_cast<float>(ev.motion.xrel), dy = static_cast<float>(ev.motion.yrel);
+            if (dragging_) {
+                if (std::fabs(static_cast<float>(ev.motion.x) - downX_) + std::fabs(static_cast<float>(ev.motion.y) - downY_) > 6) moved_ = true;
+                if (moved_) {
+                    float yw = yaw_ * 3.14159265f / 180.0f;
+                    float k = distance_ / 600.0f;
+                    target_.x -= (std::cos(yw) * dx - std::sin(yw) * dy) * k;
+                    target_.z -= (-std::sin(yw) * dx - std::cos(yw) * dy) * k;
+                }
+            }
+            if (rotating_) {
+                yaw_ += dx * 0.3f;
+                pitch_ = std::clamp(pitch_ - dy * 0.2f, 20.0f, 85.0f);
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (uiHasMouse) break;
+            in.wheel += static_cast<float>(ev.wheel.y);
+            distance_ = std::clamp(distance_ * (ev.wheel.y > 0 ? 0.9f : 1.1f), 8.0f, 300.0f);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            eng::Touch t;
+            t.id = static_cast<int>(ev.tfinger.fingerId);
+            t.x = ev.tfinger.x * static_cast<float>(w);
+            t.y = (1 - ev.tfinger.y) * static_cast<float>(h);
+            t.dx = ev.tfinger.dx * static_cast<float>(w);
+            t.dy = -ev.tfinger.dy * static_cast<float>(h);
+            t.phase = ev.type == SDL_FINGERDOWN ? eng::TouchPhase::Began
+                      : ev.type == SDL_FINGERUP ? eng::TouchPhase::Ended : eng::TouchPhase::Moved;
+            auto it = std::find_if(in.touches.begin(), in.touches.end(), [&](const eng::Touch& x) { return x.id == t.id; });
+            if (it == in.touches.end()) in.touches.push_back(t);
+            else *it = t;
+            break;
+        }
+        default: break;
+    }
+    (void)uiHasKeys;
+}
+
+void CityView::update(eng::Input& in, double dt) {
+    // Keys held pan, turn and zoom at a steady rate.
+    const Uint8* ks = SDL_GetKeyboardState(nullptr);
+    if (ImGui::GetIO().WantCaptureKeyboard) return;
+    float step = static_cast<float>(dt) * distance_ * 0.8f;
+    float yw = yaw_ * 3.14159265f / 180.0f;
+    V3 fwd{std::sin(yw), 0, std::cos(yw)}, right{std::cos(yw), 0, -std::sin(yw)};
+    if (ks[SDL_SCANCODE_W] || ks[SDL_SCANCODE_UP]) target_ = target_ + fwd * step;
+    if (ks[SDL_SCANCODE_S] || ks[SDL_SCANCODE_DOWN]) target_ = target_ - fwd * step;
+    if (ks[SDL_SCANCODE_D] || ks[SDL_SCANCODE_RIGHT]) target_ = target_ - right * step;
+    if (ks[SDL_SCANCODE_A] || ks[SDL_SCANCODE_LEFT]) target_ = target_ + right * step;
+    if (ks[SDL_SCANCODE_Q]) yaw_ -= static_cast<float>(dt) * 60;
+    if (ks[SDL_SCANCODE_E]) yaw_ += static_cast<float>(dt) * 60;
+    if (ks[SDL_SCANCODE_EQUALS] || ks[SDL_SCANCODE_KP_PLUS]) distance_ = std::max(8.0f, distance_ * (1 - static_cast<float>(dt)));
+    if (ks[SDL_SCANCODE_MINUS] || ks[SDL_SCANCODE_KP_MINUS]) distance_ = std::min(300.0f, distance_ * (1 + static_cast<float>(dt)));
+    (void)in;
+}
+
+void CityView::syncFromRules() {}
+void CityView::pushToRules() {}
+
+void CityView::draw(eng::Engine& e, int w, int h) {
+    syncFromRules();
+    renderer_.beginFrame(w, h, 0x87B5D8);
+    renderer_.setViewProj(viewProj(w, h), {-0.4f, -1.0f, -0.3f});
+    renderer_.drawTerrain(terrain_);
+    renderer_.drawScene(e.scene, {"", "city", "overlay", "battle"});
+    pushToRules();
+}
+
+void CityView::drawOverlay(eng::Engine& e, int w, int h) {
+    (void)e;
+    (void)h;
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(w) - 190, 8), ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(0.5f);
+    ImGui::Begin("##status", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    ImGui::Text("draw calls %d", renderer_.drawCalls());
+    ImGui::End();
+}
+
+}  // namespace frontend

@@ -1,0 +1,38 @@
+#pragma once
+// The city as the player sees it: the camera rig, the terrain, the buildings and everything
+// else in the scene graph; mouse, keys and touch mapped onto the camera's gestures.
+#include <SDL.h>
+
+#include "engine/Engine.h"
+#include "frontend/Math3d.h"
+#include "frontend/Renderer.h"
+
+namespace frontend {
+
+class CityView {
+public:
+    bool init();
+    void handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse, bool uiHasKeys, int w, int h);
+    void update(eng::Input& in, double dt);
+    void draw(eng::Engine& e, int w, int h);
+    // Speed indicator and other always-on bits drawn with ImGui over the city.
+    void drawOverlay(eng::Engine& e, int w, int h);
+
+    // Screen pixel (origin top left) to a point on the ground plane y = groundY.
+    bool screenToGround(float sx, float sy, int w, int h, float groundY, V3& out) const;
+
+private:
+    M4 viewProj(int w, int h) const;
+    void syncFromRules();
+    void pushToRules();
+
+    Renderer renderer_;
+    TerrainSource terrain_;
+    V3 target_{32, 0, 32};
+    float yaw_ = 45, pitch_ = 50, distance_ = 40;
+    bool dragging_ = false, rotating_ = false, moved_ = false;
+    float downX_ = 0, downY_ = 0;
+    Uint32 downTicks_ = 0;
+};
+
+}  // namespace frontend

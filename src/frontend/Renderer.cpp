@@ -1,0 +1,289 @@
+#include "frontend/Renderer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/Scene.h"
+#include "frontend/Gl.h"
+
+namespace frontend {
+
+namespace {
+
+const char* kVert = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+layout(location=1) in vec3 aNormal;
+layout(location=2) in vec4 aColor;
+layout(location=3) in mat4 iModel;
+layout(location=7) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform int uTerrain;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    mat4 m = uTerrain == 1 ? mat4(1.0) : iModel;
+    vec4 c = uTerrain == 1 ? aColor : iColor;
+    vNormal = mat3(m) * aNormal;
+    vColor = c;
+    gl_Position = uViewProj * m * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFrag = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uLight;
+out vec4 frag;
+void main() {
+    float d = max(dot(normalize(vNormal), -uLight), 0.0);
+    frag = vec4(vColor.rgb * (0.45 + 0.55 * d), vColor.a);
+}
+)";
+
+unsigned compile(unsigned type, const char* src) {
+    unsigned s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "oikist: shader: %s\n", log);
+    }
+    return s;
+}
+
+struct Vtx {
+    float p[3], n[3], c[4];
+};
+
+void setupInstanceAttribs(unsigned instanceVbo) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (int i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(3 + i);
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(sizeof(float) * 4 * i));
+        glVertexAttribDivisor(3 + i, 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(sizeof(float) * 16));
+    glVertexAttribDivisor(7, 1);
+}
+
+void setupVertexAttribs() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vtx), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vtx), reinterpret_cast<void*>(sizeof(float) * 3));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vtx), reinterpret_cast<void*>(sizeof(float) * 6));
+}
+
+void face(std::vector<Vtx>& v, std::vector<unsigned>& idx, V3 a, V3 b, V3 c, V3 d, V3 n) {
+    unsigned base = static_cast<unsigned>(v.size());
+    for (V3 p : {a, b, c, d}) v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {1, 1, 1, 1}});
+    for (unsigned k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
+}
+
+}  // namespace
+
+bool Renderer::init() {
+    unsigned vs = compile(GL_VERTEX_SHADER, kVert), fs = compile(GL_FRAGMENT_SHADER, kFrag);
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    int ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    if (!ok) return false;
+    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+    uLight_ = glGetUniformLocation(program_, "uLight");
+    uTerrain_ = glGetUniformLocation(program_, "uTerrain");
+    makeBox();
+    makeRoof();
+    glGenVertexArrays(1, &terrainVao_);
+    glGenBuffers(1, &terrainVbo_);
+    return true;
+}
+
+void Renderer::shutdown() {
+    if (program_) glDeleteProgram(program_);
+    program_ = 0;
+}
+
+static void upload(unsigned& vao, unsigned& vbo, unsigned& ibo, unsigned& inst, const std::vector<Vtx>& v,
+                   const std::vector<unsigned>& idx) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glGenBuffers(1, &inst);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(v.size() * sizeof(Vtx)), v.data(), GL_STATIC_DRAW);
+    setupVertexAttribs();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(idx.size() * sizeof(unsigned)), idx.data(), GL_STATIC_DRAW);
+    setupInstanceAttribs(inst);
+    glBindVertexArray(0);
+}
+
+void Renderer::makeBox() {
+    // A unit box standing on the origin: x and z in [-0.5, 0.5], y in [0, 1].
+    std::vector<Vtx> v;
+    std::vector<unsigned> idx;
+    float a = -0.5f, b = 0.5f;
+    face(v, idx, {a, 0, b}, {b, 0, b}, {b, 1, b}, {a, 1, b}, {0, 0, 1});
+    face(v, idx, {b, 0, a}, {a, 0, a}, {a, 1, a}, {b, 1, a}, {0, 0, -1});
+    face(v, idx, {b, 0, b}, {b, 0, a}, {b, 1, a}, {b, 1, b}, {1, 0, 0});
+    face(v, idx, {a, 0, a}, {a, 0, b}, {a, 1, b}, {a, 1, a}, {-1, 0, 0});
+    face(v, idx, {a, 1, b}, {b, 1, b}, {b, 1, a}, {a, 1, a}, {0, 1, 0});
+    upload(box_.vao, box_.vbo, box_.ibo, box_.instanceVbo, v, idx);
+    box_.indexCount = static_cast<int>(idx.size());
+}
+
+void Renderer::makeRoof() {
+    // A gabled roof: a prism over the unit square, ridge along x.
+    std::vector<Vtx> v;
+    std::vector<unsigned> idx;
+    float a = -0.5f, b = 0.5f;
+    V3 n1 = normalize({0, 0.5f, 1}), n2 = normalize({0, 0.5f, -1});
+    face(v, idx, {a, 0, b}, {b, 0, b}, {b, 1, 0}, {a, 1, 0}, n1);
+    face(v, idx, {b, 0, a}, {a, 0, a}, {a, 1, 0}, {b, 1, 0}, n2);
+    unsigned base = static_cast<unsigned>(v.size());
+    for (V3 p : {V3{b, 0, b}, V3{b, 0, a}, V3{b, 1, 0}}) v.push_back({{p.x, p.y, p.z}, {1, 0, 0}, {1, 1, 1, 1}});
+    for (V3 p : {V3{a, 0, a}, V3{a, 0, b}, V3{a, 1, 0}}) v.push_back({{p.x, p.y, p.z}, {-1, 0, 0}, {1, 1, 1, 1}});
+    for (unsigned k = 0; k < 6; ++k) idx.push_back(base + k);
+    upload(roof_.vao, roof_.vbo, roof_.ibo, roof_.instanceVbo, v, idx);
+    roof_.indexCount = static_cast<int>(idx.size());
+}
+
+void Renderer::beginFrame(int width, int height, uint32_t clear) {
+    drawCalls_ = 0;
+    glViewport(0, 0, width, height);
+    glClearColor(((clear >> 16) & 255) / 255.0f, ((clear >> 8) & 255) / 255.0f, (clear & 255) / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::setViewProj(const M4& vp, V3 light) {
+    glUseProgram(program_);
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
+    V3 l = normalize(light);
+    glUniform3f(uLight_, l.x, l.y, l.z);
+}
+
+void Renderer::drawTerrain(const TerrainSource& t) {
+    if (t.size <= 0 || !t.color || !t.height) return;
+    if (t.revision != terrainRevision_ || t.size != terrainSize_) {
+        // One quad per tile, flat shaded by its slope; rebuilt only when the grid changes.
+        std::vector<Vtx> v;
+        v.reserve(static_cast<size_t>(t.size) * t.size * 6);
+        for (int x = 0; x < t.size; ++x) {
+            for (int z = 0; z < t.size; ++z) {
+                uint32_t c = t.color(x, z);
+                float r = ((c >> 16) & 255) / 255.0f, g = ((c >> 8) & 255) / 255.0f, b = (c & 255) / 255.0f;
+                V3 p00{static_cast<float>(x), t.height(x, z), static_cast<float>(z)};
+                V3 p10{static_cast<float>(x + 1), t.height(x + 1, z), static_cast<float>(z)};
+                V3 p11{static_cast<float>(x + 1), t.height(x + 1, z + 1), static_cast<float>(z + 1)};
+                V3 p01{static_cast<float>(x), t.height(x, z + 1), static_cast<float>(z + 1)};
+                V3 n = normalize(cross(p01 - p00, p10 - p00));
+                for (V3 p : {p00, p01, p11, p00, p11, p10})
+                    v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {r, g, b, 1}});
+            }
+        }
+        glBindVertexArray(terrainVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, terrainVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(v.size() * sizeof(Vtx)), v.data(), GL_STATIC_DRAW);
+        setupVertexAttribs();
+        glBindVertexArray(0);
+        terrainVerts_ = static_cast<int>(v.size());
+        terrainRevision_ = t.revision;
+        terrainSize_ = t.size;
+    }
+    glUniform1i(uTerrain_, 1);
+    glBindVertexArray(terrainVao_);
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, 0, terrainVerts_);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    ++drawCalls_;
+}
+
+namespace {
+
+// A stable colour for a model kind, so every kind is recognisable.
+uint32_t modelColor(const std::string& model) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : model) h = (h ^ c) * 16777619u;
+    uint32_t r = 110 + (h & 0x7F), g = 100 + ((h >> 8) & 0x7F), b = 90 + ((h >> 16) & 0x7F);
+    return (r << 16) | (g << 8) | b;
+}
+
+void fillInstance(Instance& in, const M4& m, uint32_t rgb, uint32_t tint, float alpha) {
+    std::memcpy(in.model, m.m, sizeof in.model);
+    float tr = ((tint >> 24) & 255) / 255.0f, tg = ((tint >> 16) & 255) / 255.0f, tb = ((tint >> 8) & 255) / 255.0f;
+    in.color[0] = ((rgb >> 16) & 255) / 255.0f * tr;
+    in.color[1] = ((rgb >> 8) & 255) / 255.0f * tg;
+    in.color[2] = (rgb & 255) / 255.0f * tb;
+    in.color[3] = alpha;
+}
+
+}  // namespace
+
+void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>& layers) {
+    boxes_.clear();
+    roofs_.clear();
+    for (auto& [id, n] : scene.nodes()) {
+        if (!n.visible) continue;
+        bool want = false;
+        for (auto& l : layers) if (l == n.layer) want = true;
+        if (!want) continue;
+        // Walk up the parents for the world transform (positions and turns add up).
+        M4 world = translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
+        const eng::SceneNode* p = scene.get(n.parent);
+        int guard = 0;
+        while (p && guard++ < 16) {
+            if (!p->visible) { world = M4(); want = false; break; }
+            world = translate({p->pos.x, p->pos.y, p->pos.z}) * rotateY(p->rot.y) * world;
+            p = scene.get(p->parent);
+        }
+        if (!want) continue;
+        uint32_t rgb = modelColor(n.model);
+        float alpha = 1;
+        if (n.material == "inactive") rgb = 0x808080;
+        if (n.material == "construction") rgb = 0xC8B48C;
+        if (n.material == "preview") rgb = 0x60D060;
+        if (n.material == "previewBad") rgb = 0xD05050;
+        float sy = n.scale.y;
+        if (n.material == "construction") sy *= 0.4f;
+        M4 body = world * scale({n.scale.x, sy * 0.7f, n.scale.z});
+        Instance in;
+        fillInstance(in, body, rgb, n.tint, alpha);
+        boxes_.push_back(in);
+        if (n.model.rfind("bld", 0) == 0 && n.material != "construction") {
+            M4 roof = world * translate({0, sy * 0.7f, 0}) * scale({n.scale.x * 1.05f, sy * 0.3f, n.scale.z * 1.05f});
+            fillInstance(in, roof, 0xA0442C, n.tint, alpha);
+            roofs_.push_back(in);
+        }
+    }
+    glUniform1i(uTerrain_, 0);
+    drawInstances(box_, boxes_);
+    drawInstances(roof_, roofs_);
+}
+
+void Renderer::drawInstances(Mesh& m, const std::vector<Instance>& inst) {
+    if (inst.empty()) return;
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(inst.size() * sizeof(Instance)), inst.data(), GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(inst.size()));
+    glBindVertexArray(0);
+    ++drawCalls_;
+}
+
+}  // namespace frontend

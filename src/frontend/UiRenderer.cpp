@@ -1,0 +1,124 @@
+#include "frontend/UiRenderer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/UiModel.h"
+#include "frontend/RichText.h"
+
+namespace frontend {
+
+namespace {
+
+ImVec4 rgb(uint32_t c, float a = 1) {
+    return ImVec4(((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, a);
+}
+
+const uint32_t kSpriteColors[11] = {0xE0C050, 0xF0F0E0, 0xB0B040, 0x8B5A2B, 0xE8E8F0, 0xCD7F32,
+                                    0x9090A0, 0xD8D0C0, 0xC0C0C8, 0xB03030, 0x8040C0};
+
+}  // namespace
+
+void drawRichText(const std::string& s) {
+    bool first = true;
+    for (auto& r : parseRichText(s)) {
+        if (r.lineBreak) {
+            if (first) ImGui::NewLine();
+            first = true;
+            continue;
+        }
+        if (!first) ImGui::SameLine(0, 0);
+        first = false;
+        if (r.sprite >= 0) {
+            // Icons are small tinted squares with the good's initial.
+            float h = ImGui::GetTextLineHeight();
+            ImVec2 p = ImGui::GetCursorScreenPos();
+            uint32_t c = kSpriteColors[std::clamp(r.sprite, 0, 10)];
+            ImGui::GetWindowDrawList()->AddRectFilled(p, ImVec2(p.x + h, p.y + h), ImGui::GetColorU32(rgb(c)), 3);
+            char ch[2] = {static_cast<char>(spriteName(r.sprite)[0] - 32), 0};
+            ImGui::GetWindowDrawList()->AddText(ImVec2(p.x + h * 0.25f, p.y), IM_COL32(20, 20, 20, 255), ch);
+            ImGui::Dummy(ImVec2(h + 2, h));
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", spriteName(r.sprite));
+            continue;
+        }
+        if (r.space > 0) {
+            ImGui::Dummy(ImVec2(r.space * ImGui::GetFontSize(), ImGui::GetTextLineHeight()));
+            continue;
+        }
+        if (r.color) ImGui::PushStyleColor(ImGuiCol_Text, rgb(r.color & 0xFFFFFF));
+        ImGui::TextUnformatted(r.text.c_str());
+        if (r.color) ImGui::PopStyleColor();
+    }
+}
+
+void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
+    overUi_ = false;
+    std::vector<std::pair<int, std::string>> order;
+    for (auto& [name, p] : ui.panels()) if (p.shown) order.push_back({p.order, name});
+    std::sort(order.begin(), order.end());
+    int column = 0;
+    for (auto& [o, name] : order) {
+        eng::UiPanel& p = ui.panel(name);
+        ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoCollapse;
+        if (p.x != 0 || p.y != 0) {
+            ImGui::SetNextWindowPos(ImVec2(p.x, static_cast<float>(height) - p.y), ImGuiCond_Always);
+        } else {
+            ImGui::SetNextWindowPos(ImVec2(10.0f + 260.0f * (column % 4), 40.0f + 120.0f * (column / 4)),
+                                    ImGuiCond_FirstUseEver);
+            ++column;
+        }
+        ImGui::SetNextWindowSizeConstraints(ImVec2(120, 0), ImVec2(static_cast<float>(width) * 0.6f, static_cast<float>(height) * 0.9f));
+        if (!ImGui::Begin(name.c_str(), nullptr, flags)) {
+            ImGui::End();
+            continue;
+        }
+        for (auto& [ln, l] : p.labels) {
+            if (!l.visible || l.text.empty()) continue;
+            ImGui::PushID(ln.c_str());
+            drawRichText(l.text);
+            ImGui::PopID();
+        }
+        for (auto& [in, im] : p.images) {
+            if (!im.visible) continue;
+            ImVec2 pos = ImGui::GetCursorScreenPos();
+            float w = 120 * scale, h = 8 * scale;
+            uint32_t t = im.tint;
+            ImU32 col = IM_COL32((t >> 24) & 255, (t >> 16) & 255, (t >> 8) & 255, 255);
+            ImGui::GetWindowDrawList()->AddRect(pos, ImVec2(pos.x + w, pos.y + h), IM_COL32(200, 200, 200, 255));
+            ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + w * std::clamp(im.fill, 0.0f, 1.0f), pos.y + h), col);
+            ImGui::Dummy(ImVec2(w, h));
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", in.c_str());
+        }
+        for (auto& [sn, s] : p.sliders) {
+            if (!s.visible) continue;
+            float v = s.value;
+            ImGui::BeginDisabled(!s.enabled);
+            if (ImGui::SliderFloat(sn.c_str(), &v, s.min, s.max, "%.0f") && s.onChange) s.onChange(v);
+            ImGui::EndDisabled();
+        }
+        for (auto& [tn, t] : p.toggles) {
+            if (!t.visible) continue;
+            bool v = t.on;
+            if (ImGui::Checkbox(tn.c_str(), &v) && t.onChange) t.onChange(v);
+        }
+        std::vector<std::string> pressed;
+        for (auto& [bn, b] : p.buttons) {
+            if (!b.visible) continue;
+            ImGui::BeginDisabled(!b.enabled);
+            std::string text = plainText(b.label.empty() ? bn : b.label) + "##" + bn;
+            if (ImGui::Button(text.c_str())) pressed.push_back(bn);
+            ImGui::EndDisabled();
+            ImGui::SameLine();
+        }
+        ImGui::NewLine();
+        if (ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows)) overUi_ = true;
+        ImGui::End();
+        // Run the actions after drawing: an action may rebuild or hide this panel.
+        for (auto& bn : pressed) ui.press(name, bn);
+    }
+}
+
+}  // namespace frontend

@@ -1,0 +1,25 @@
+#pragma once
+// Draws the retained UI model with Dear ImGui and routes clicks back to the buttons' actions.
+#include <string>
+
+namespace eng {
+class UiModel;
+}
+
+namespace frontend {
+
+class UiRenderer {
+public:
+    float scale = 1.0f;
+    void draw(eng::UiModel& ui, int width, int height);
+    // True while the pointer is over a drawn panel (so a drag there does not pan the city).
+    bool pointerOverUi() const { return overUi_; }
+
+private:
+    bool overUi_ = false;
+};
+
+// Draws one rich-text string inline.
+void drawRichText(const std::string& s);
+
+}  // namespace frontend

@@ -1,0 +1,182 @@
+#include "frontend/Window.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sys/stat.h>
+
+#include "console/Console.h"
+#include "engine/Log.h"
+#include "frontend/CityView.h"
+#include "frontend/Gl.h"
+#include "frontend/Screenshot.h"
+#include "frontend/UiRenderer.h"
+
+namespace frontend {
+
+namespace {
+
+std::string keyName(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_SPACE: return "Space";
+        case SDLK_TAB: return "Tab";
+        case SDLK_ESCAPE: return "Escape";
+        case SDLK_RETURN: return "Return";
+        case SDLK_BACKSPACE: return "Backspace";
+        case SDLK_LEFT: return "Left";
+        case SDLK_RIGHT: return "Right";
+        case SDLK_UP: return "Up";
+        case SDLK_DOWN: return "Down";
+        case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return "Plus";
+        case SDLK_MINUS: case SDLK_KP_MINUS: return "Minus";
+        default: break;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F12) return "F" + std::to_string(k - SDLK_F1 + 1);
+    if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('A' + (k - SDLK_a)));
+    if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>('0' + (k - SDLK_0)));
+    return SDL_GetKeyName(k);
+}
+
+}  // namespace
+
+int runWindow(const WindowOptions& o) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "oikist: cannot open a window (" << SDL_GetError()
+                  << "). Is there a display? Run `oikist --headless` for the console game.\n";
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* win = SDL_CreateWindow("Oikist", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!win) {
+        std::cerr << "oikist: cannot create the window (" << SDL_GetError() << "). Try `oikist --headless`.\n";
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(win);
+    if (!gl) {
+        std::cerr << "oikist: no OpenGL 3.3 context (" << SDL_GetError() << "). Try `oikist --headless`.\n";
+        SDL_DestroyWindow(win);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_MakeCurrent(win, gl);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().WindowRounding = 6;
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    struct stat st;
+    if (::stat(font, &st) == 0) io.Fonts->AddFontFromFileTTF(font, 16.0f);
+    ImGui_ImplSDL2_InitForOpenGL(win, gl);
+    ImGui_ImplOpenGL3_Init("#version 330");
+
+    GameOptions go = o.game;
+    go.headless = false;
+    Game game(go);
+    console::Console con(game, std::cout);
+    CityView view;
+    if (!view.init()) {
+        std::cerr << "oikist: the renderer could not start\n";
+        return 1;
+    }
+    UiRenderer uiDraw;
+    auto& eng = *game.engine;
+    float dpi = 96;
+    if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0 || dpi <= 0) dpi = 96;
+    uiDraw.scale = eng.prefs.hasKey("uiScale") ? static_cast<float>(eng.prefs.getInt("uiScale", 100)) / 100.0f
+                                               : std::clamp(dpi / 96.0f, 1.0f, 2.0f);
+    if (uiDraw.scale < 0.5f || uiDraw.scale > 3.0f) uiDraw.scale = 1.0f;
+    io.FontGlobalScale = uiDraw.scale;
+    game.start();
+    SDL_GL_SetSwapInterval(eng.screen.vSync ? 1 : 0);
+
+    bool fullscreen = false;
+    eng.input.onKey("F11", [&] {
+        fullscreen = !fullscreen;
+        SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    });
+
+    // The script runs against the windowed game before the first frame is shown.
+    if (!o.script.empty()) {
+        std::ifstream in(o.script);
+        if (!in) {
+            std::cerr << "oikist: cannot read script " << o.script << "\n";
+            return 2;
+        }
+        con.run(in);
+    }
+
+    Uint64 last = SDL_GetPerformanceCounter();
+    double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool running = true, shotTaken = false;
+    int frames = 0;
+    while (running) {
+        SDL_Event ev;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(win, &w, &h);
+        eng.input.screenWidth = w;
+        eng.input.screenHeight = h;
+        while (SDL_PollEvent(&ev)) {
+            ImGui_ImplSDL2_ProcessEvent(&ev);
+            if (ev.type == SDL_QUIT) running = false;
+            bool uiWantsMouse = io.WantCaptureMouse || uiDraw.pointerOverUi();
+            view.handleEvent(ev, eng.input, uiWantsMouse, io.WantCaptureKeyboard, w, h);
+            if (ev.type == SDL_KEYDOWN && !ev.key.repeat && !io.WantCaptureKeyboard) {
+                std::string k = keyName(ev.key.keysym.sym);
+                if (eng.input.hasHandler(k)) eng.input.pressKey(k);
+            }
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / freq;
+        last = now;
+        if (dt > 0.25) dt = 0.25;
+        view.update(eng.input, dt);
+        game.frame(dt);
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        view.draw(eng, w, h);
+        uiDraw.draw(eng.ui, w, h);
+        view.drawOverlay(eng, w, h);
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        ++frames;
+        if (!o.screenshot.empty() && !shotTaken && frames >= 3) {
+            std::string why;
+            if (!saveScreenshot(o.screenshot, w, h, &why)) std::cerr << "oikist: screenshot failed: " << why << "\n";
+            shotTaken = true;
+        }
+        SDL_GL_SwapWindow(win);
+        if (o.exitAfterScript && (o.screenshot.empty() || shotTaken)) running = false;
+        if (con.quitRequested()) running = false;
+        // Frame pacing: the start-up asks for a frame rate; without vertical sync we sleep.
+        int target = eng.screen.targetFrameRate > 0 ? eng.screen.targetFrameRate : 30;
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        double budget = 1.0 / target;
+        if (spent < budget && !o.exitAfterScript) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(win);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace frontend

@@ -1,0 +1,21 @@
+#pragma once
+// The desktop front end: an SDL2 window with OpenGL 3.3 and Dear ImGui, drawing the scene
+// graph and the UI model, feeding real frame time and input to the game.
+#include <string>
+
+#include "gameflow/Game.h"
+
+namespace frontend {
+
+struct WindowOptions {
+    GameOptions game;
+    std::string script;      // console commands run against the windowed game
+    std::string screenshot;  // PNG of the frame drawn after the script
+    bool exitAfterScript = false;
+    int width = 1280, height = 720;
+};
+
+// Returns the process exit status.
+int runWindow(const WindowOptions& o);
+
+}  // namespace frontend
