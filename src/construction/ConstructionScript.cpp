@@ -11,6 +11,3 @@ void ConstructionScript::start() {}
 
 void ConstructionScript::registerConsole(eng::Registry& reg) { (void)reg; }
 
-void ConstructionScript::dailyEvents() {}
-void ConstructionScript::midMonthlyUpdates() {}
-void ConstructionScript::monthlyUpdates() {}

@@ -2,12 +2,18 @@
 // The construction manager: one class for the grid, the catalogue, placement, zones and roads,
 // demolition and restore, the construction menu, and (in the city-life topic files) what the
 // buildings do month by month. Each topic keeps its own section below.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "construction/Building.h"
+#include "citylife/FireSpot.h"  // Fire and earthquakes
+#include "construction/Terrain.h"  // Terrain grid
+#include "construction/Tile.h"     // Terrain grid
+#include "engine/Png.h"            // Terrain grid
 #include "engine/Json.h"
 #include "engine/Registry.h"
 #include "engine/Scene.h"
@@ -53,6 +59,40 @@ public:
     static eng::Json buildingJson(const Building& b);
 
     // ---- Terrain grid (terrain topic: Tile.h, Grid.cpp) ----
+    // Terrain grid
+    int32_t gridSize = 100;
+    TileGrid tileGrid;   // [x, z], gridSize x gridSize
+    eng::Image cityMap;  // the open city's map image, row 0 the bottom row
+    Terrain terrain;     // the surface groundHeight probes
+    Color32 currentCol;  // colour of the pixel last decoded
+    Color32 landCol, waterCol, blockCol, fertileCol, marbleCol, lumberCol, copperCol, fishCol, towerCol,
+        nothingCol;
+    int32_t fertileAccess = 0;
+    int32_t fishAccess = 0;
+    int32_t lumberAccess = 0;
+    int32_t marbleAccess = 0;
+    int32_t bronzeAccess = 0;
+    int32_t towerAccess = 0;
+    int cityModel = 0;  // scene node of the city's scenery ("cities/" + name), 0 = none
+
+    // Reads cityMap into a fresh grid, then gives every tile its ground height.
+    void gridSetup();
+    // Builds a fresh grid from a map image (row 0 the bottom row) and recounts the sites.
+    void readGridImg(const eng::Image& img);
+    // Height of the terrain at world point (x, z); nothing when the probe misses the ground.
+    std::optional<float> groundHeight(float x, float z) const;
+    // The map's city for an episode's city name: a sandbox city uses its city's map.
+    static std::string mapCityName(const std::string& cityName);
+    // Loads "city maps/" + city into cityMap and the city's terrain; false (cityMap empty,
+    // flat terrain) with a log line when the image is missing or refused.
+    bool loadCityMap(const std::string& cityName);
+    // Replaces the city's scenery node, with its ship container when the city has ship routes.
+    void loadCityModel(const std::string& cityName);
+    // Console reach of the grid: its operations (call from registerConsole) and its fields
+    // (added to the manager's dump object).
+    void registerGridConsole(eng::Registry& reg);
+    void addGridFields(eng::Json& dump) const;
+    eng::Json tileGridJson() const;
 
     // ---- Building catalogue (Catalogue.cpp) ----
     static constexpr int nrOfTemplates = 31;
@@ -201,7 +241,141 @@ public:
     void resourcePressUp(const std::string& type);
 
     // ---- City life (citylife topic files) ----
+    // Monthly building pass
+    // (defined in src/citylife/MonthlyPass.cpp)
+    uint8_t festivalHappiness = 0;  // months of festival happiness left; while > 0 nobody is unhappy
+    bool enoughMaterialsA = true;   // stockpile holds the first input of one more order (set by the panel)
+    bool enoughMaterialsB = true;   // ... and the second
     void dailyEvents();
     void midMonthlyUpdates();
     void monthlyUpdates();
+    void checkBuildings();
+    void checkHappiness(const std::shared_ptr<LocalBuilding>& lb, bool addTime, bool updateDetailsPanel);
+    void updateBldPops();
+    void onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool turnOn);
+    void onOffBldVisuals(const std::shared_ptr<LocalBuilding>& lb, bool turnOn);
+    void quickGive(const std::string& type, int32_t amount);
+    // The tap on a building's collect popup (what BldPopLocal::collect does).
+    void collect(const std::shared_ptr<LocalBuilding>& lb);
+    void addProdMaterials();
+    void clearQue(const std::shared_ptr<LocalBuilding>& lb);
+    void clearQueButton();
+    void upDownGradeBld(int32_t upDown);
+    void updateExtraTaxAmount();
+    void visualEffects();
+    void updateBldPanels();
+    static bool isHousehold(int type) { return type >= 0 && type <= 2; }
+    // Whether a household of this kind needs the good ("food", "wool" or "oil").
+    static bool householdNeeds(int type, const std::string& good);
+
+    // Workforce
+    // (defined in src/citylife/Workforce.cpp)
+    std::vector<std::shared_ptr<LocalBuilding>> workerPrioList;  // earlier = staffed first
+    void assignWorkers();
+    void openTakeWorkerPanel();
+    void updateTakeWorkerPanel();
+    void moveWorker(int32_t type);
+    void rePrioritize(const std::shared_ptr<LocalBuilding>& a, const std::shared_ptr<LocalBuilding>& b);
+    void insertWorkerPrio(const std::vector<std::shared_ptr<LocalBuilding>>& lbs);
+
+    // Palace, advisors, gods, festivals
+    // (defined in src/citylife/Palace.cpp)
+    int32_t palaceLevel = 0;  // 0, 1 or 2 for the kinds 4, 26, 27
+    std::string palaceId;
+    int32_t palaceUpgradeCostsMoney = 15;
+    int32_t palaceUpgradeCostsMarble = 10;
+    std::array<uint8_t, 3> hiredAdvisors{99, 99, 99};  // 99 = vacant
+    int32_t currentAdvisorSlot = 0;
+    int32_t selectedAdvisor = -1;
+    uint8_t choosenGod = 99;  // 99 = none
+    int32_t selectedGodTemp = -1;
+    int32_t lastExtraTax = -100;
+    int32_t extraTaxCost = 3;
+    int32_t extraTaxAmount = 0;
+    int32_t lastFestival = -100;
+    int32_t festivalCost = 50;
+    int32_t festivalHappEffect = 0;
+    std::array<std::string, 9> advisorNames;
+    std::array<std::string, 9> advisorSummaries;
+    std::array<std::string, 9> advisorDescriptions;
+    std::array<std::string, 9> GodNames;
+    std::array<std::string, 9> godDescriptions;
+    // Every kind's undiscounted silver price while the Architect is hired (empty otherwise),
+    // so that dismissing him gives back the price exactly.
+    std::vector<int16_t> architectBasePrices;
+    void openPalacePanel();
+    void updatePalacePanel();
+    void upgradePalace();
+    void extraTax();
+    void openAdvisorPanel(int32_t pos);
+    void updateAdvisorPanel(int32_t pos);
+    void selectAdvisor(int32_t nr);
+    void confirmAdvisor();
+    void applyAdvisorEffect(int32_t nr, bool initial);
+    void reverseAdvisorEffect(int32_t nr);
+    void setAdvisorTexts();
+    void openTemplePanel();
+    void updateTemplePanel();
+    void openGodPanel();
+    void selectGod(int32_t nr);
+    void confirmGod(bool initial);
+    void applyGodEffect(int32_t nr, bool initial);
+    void reverseGodEffect(int32_t nr);
+    void setGodTexts();
+    void holdFestival();
+    void closeSpecialPanels();
+    void loadGodAndAdvisorEffects();
+    void modifyCooldowns(int32_t m);
+    bool advisorHired(int32_t nr) const;
+    int32_t festivalCooldownMonths() const;  // 12 under Dionysos, else 24
+    int32_t festivalPrice() const;           // festivalCost, 70% under Dionysos
+
+    // Fire and earthquakes
+    // (defined in src/citylife/Disasters.cpp)
+    std::vector<FireSpot> currentFireSpots;
+    int32_t fireStrength = -1;      // buildings the current fire may still set alight
+    int32_t lastDisasterTime = -1;  // totalMonths of the last outbreak or earthquake
+    std::vector<std::shared_ptr<LocalBuilding>> earthQuakeBlds;  // waiting to collapse, in order
+    void attemptFire();
+    void continueFire();
+    void startLocalFire(const std::shared_ptr<LocalBuilding>& lb);
+    void loadFire();
+    void attemptEarthQuake();
+    // One fixed step of the collapse sequence.
+    void earthQuakeStep();
+    static bool neverCatchesFire(int type);
+    static bool neverQuakes(int type);
+
+    // Trade
+    // (defined in src/citylife/Trade.cpp)
+    void openTradeRoutesPanel();
+    void updateTradeRoutesPanel();
+    void selectTradeCity(int32_t c);
+    void openSmallTradePanel();
+    void updateSmallTradePanel();
+    void updateTradeVolSlider();
+    void buySell2(int32_t type);
+    void callTrader();
+    std::string tradeStationTxt();
+    int32_t getAvailTradeCities();
+    void updateTradeRoutes();
+    int32_t tradeBuyPrice(const std::string& good) const;
+
+    // Building panel
+    // (defined in src/citylife/BuildingPanel.cpp; UI panel "bldPanel")
+    int32_t currentBldType = -1;  // catalogue index of the building shown
+    std::string currentBldObj;    // name of its model (its id)
+    std::string currentBldId;     // id last shown, to notice a change of building
+    void displayBldPanel(const std::shared_ptr<LocalBuilding>& lb);
+    std::string residentialTxt();
+    std::string prodTxt(bool autoProd);
+    std::string palaceTxt();
+    std::string templeTxt();
+    std::string abandonedTxt();
+    void displayResourcePanel(const std::string& t);
+
+    // City life console reach and start hook (src/citylife/CityLifeConsole.cpp)
+    void registerCityLifeConsole(eng::Registry& reg);
+    void startCityLife();
+    eng::Json cityLifeFields() const;
 };

@@ -12,6 +12,7 @@
 
 #include "console/Console.h"
 #include "engine/Log.h"
+#include "frontend/AudioOut.h"
 #include "frontend/CityView.h"
 #include "frontend/Gl.h"
 #include "frontend/Screenshot.h"
@@ -100,6 +101,8 @@ int runWindow(const WindowOptions& o) {
                                                : std::clamp(dpi / 96.0f, 1.0f, 2.0f);
     if (uiDraw.scale < 0.5f || uiDraw.scale > 3.0f) uiDraw.scale = 1.0f;
     io.FontGlobalScale = uiDraw.scale;
+    AudioOut audio;
+    audio.open();
     game.start();
     SDL_GL_SetSwapInterval(eng.screen.vSync ? 1 : 0);
 
@@ -145,6 +148,7 @@ int runWindow(const WindowOptions& o) {
         if (dt > 0.25) dt = 0.25;
         view.update(eng.input, dt);
         game.frame(dt);
+        audio.update(eng.audio);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -170,6 +174,7 @@ int runWindow(const WindowOptions& o) {
         if (spent < budget && !o.exitAfterScript) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
     }
 
+    audio.close();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();

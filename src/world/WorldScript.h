@@ -2,7 +2,7 @@
 // The world manager: foreign cities month by month, diplomacy, expeditions and conflicts,
 // and the world map view's state.
 #include <cstdint>
-#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,7 @@ public:
     int32_t maxNrAiSoldiers = 7;
     int32_t lastAiAttack = 0;
     ConflictData conflictData;
-    std::list<Interraction> waitingInterractions;
+    std::vector<Interraction> waitingInterractions;
 
     // --- diplomacy ---
     int32_t savedGiftCostSilver = 0;

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "frontend/RichText.h"
+#include "frontend/Synth.h"
+
+namespace {
+
+float rms(const std::vector<float>& b, size_t from, size_t to) {
+    double s = 0;
+    for (size_t i = from; i < to && i < b.size(); ++i) s += b[i] * b[i];
+    return static_cast<float>(std::sqrt(s / static_cast<double>(std::max<size_t>(1, to - from))));
+}
+
+}  // namespace
+
+TEST(Synth, EveryKindOfCueIsAudibleAndDistinct) {
+    std::set<std::vector<float>> seen;
+    for (const char* clip : {"buySell", "demolish", "fire", "bldPlacement", "battleWin", "gameOver", "ship", "farm",
+                             "market", "temple", "closePanel", "buttonPress"}) {
+        auto b = frontend::synthCue(clip);
+        ASSERT_FALSE(b.empty()) << clip;
+        EXPECT_GT(rms(b, 0, b.size()), 0.01f) << clip;
+        for (float v : b) ASSERT_LE(std::fabs(v), 1.0f) << clip;
+        seen.insert(b);
+    }
+    EXPECT_EQ(seen.size(), 12u);
+}
+
+TEST(Mixer, MixesCuesOverMusicAndFollowsTheMusicClip) {
+    frontend::Mixer m;
+    m.setMusic("track1", 5, true, 1);
+    std::vector<float> out(frontend::kSampleRate);
+    m.render(out.data(), static_cast<int>(out.size()));
+    float musicOnly = rms(out, 0, out.size());
+    EXPECT_GT(musicOnly, 0.01f);
+    m.playCue("buySell", 1);
+    EXPECT_EQ(m.activeCues(), 1u);
+    m.render(out.data(), static_cast<int>(out.size()));
+    EXPECT_EQ(m.activeCues(), 0u) << "a finished cue leaves the mix";
+    m.setMusic("track2", 5, false, 1);
+    EXPECT_EQ(m.musicClip(), "track2");
+    m.render(out.data(), static_cast<int>(out.size()));
+    EXPECT_EQ(rms(out, 0, out.size()), 0.0f) << "stopped music is silent";
+}
+
+TEST(RichText, ParsesTagsIntoRuns) {
+    auto runs = frontend::parseRichText("<b>Treasury</b> <color=#FF0000>-5</color><sprite=8>\nnext");
+    ASSERT_GE(runs.size(), 5u);
+    EXPECT_EQ(runs[0].text, "Treasury");
+    EXPECT_TRUE(runs[0].bold);
+    EXPECT_EQ(runs[2].text, "-5");
+    EXPECT_EQ(runs[2].color & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(runs[3].sprite, 8);
+    EXPECT_TRUE(runs[4].lineBreak);
+    EXPECT_EQ(frontend::plainText("<size=30>Hi</size> <sprite=0>"), "Hi [food]");
+    EXPECT_EQ(frontend::plainText("a < b"), "a < b") << "an unknown tag stays text";
+}
