@@ -102,9 +102,13 @@ public:
     bool fadeIntoForeign = true;
     bool worldWasOpen = false;
     double fadeSeconds = 1.0;
+    // The foreign battlefield replaces the city view: a front end draws no city layers then.
+    bool onForeignField = false;
+    bool soldierLayerShown = false;
 
     // ---- operations ----
-    void setupBattle(ConflictData& cd);
+    // Sets the field up; false (and the conflict reset) when the conflict names no enemy city.
+    bool setupBattle(ConflictData& cd);
     void startBattle();
     void playerResponse(const std::string& word);
     void flee(bool playerAction);
@@ -142,6 +146,22 @@ public:
     int32_t playerFrontRow() const { return northernBattle ? 4 : 5; }
     int32_t enemyFrontRow() const { return northernBattle ? 5 : 4; }
     uint8_t tile(int32_t x, int32_t z) const;
+    void setTile(int32_t x, int32_t z, uint8_t v);
+    // Columns used for two armies of these sizes (capacity is 5 per column).
+    int32_t fieldColumns(int32_t pSize, int32_t eSize) const;
+    void formation(int32_t columns);
+    void createSoldiers();
+    // Extra morale: Ares as patron god, the General among the advisors.
+    int32_t moraleBonus() const;
+    void setMorale();
+    // One turn: melee, ranks, towers on even turns, a stance, the end test.
+    void playTurn();
+    void arrowLands(const Arrow& a);
+    // A front soldier marked fallen leaves its tile and sinks.
+    void frontSoldierFalls(int32_t x, int32_t z);
+    // The answer to the waiting stance (the countdown answers "nothing").
+    void answerStance(const std::string& word);
+    void showSoldierLayer(bool on);
     eng::Json dumpFields() const;
 
 private:
@@ -153,6 +173,7 @@ private:
     int foreignField_ = 0;  // scene node of the foreign battlefield
     std::array<int, 2> foreignTowers_{0, 0};
     std::string placeName() const;
+    void placeAndTowers(const ConflictData& cd);
     void moveArrows();
     void moveSoldierModels();
     void ensureUi();

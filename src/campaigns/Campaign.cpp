@@ -27,3 +27,10 @@ std::string epModTypeName(EpModType t) {
     auto i = static_cast<int32_t>(t);
     return i >= 0 && i < static_cast<int32_t>(modNames.size()) ? modNames[i] : "";
 }
+
+std::string withoutSandboxSuffix(const std::string& cityName) {
+    static const std::string suffix = " sandbox";
+    if (cityName.size() >= suffix.size() && cityName.compare(cityName.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return cityName.substr(0, cityName.size() - suffix.size());
+    return cityName;
+}

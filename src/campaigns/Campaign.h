@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Json.h"
 #include "world/City.h"
 
 // What a goal measures. The numbers are stored in save files.
@@ -72,6 +73,10 @@ enum class EpModType : int32_t {
 // The name of a kind as written in code, for log lines ("" when out of range).
 std::string goalTypeName(GoalType t);
 std::string epModTypeName(EpModType t);
+
+// A sandbox city's name without its " sandbox" ending (the name of its map, model and camera
+// place); any other name as it is.
+std::string withoutSandboxSuffix(const std::string& cityName);
 
 // Yes/no goals store their answer in `current` as one of these.
 constexpr int32_t goalYes = -1000;
@@ -142,3 +147,10 @@ public:
     bool gottenAuthorityHelp = false;
     int32_t campDuration = 0;  // months from start to completion
 };
+
+// The records as the console prints them (enumerations as numbers, a city's building by id).
+eng::Json toJson(const City& c);
+eng::Json toJson(const Goal& g);
+eng::Json toJson(const EpisodeModifier& m);
+eng::Json toJson(const Episode& e);
+eng::Json toJson(const Campaign& c);

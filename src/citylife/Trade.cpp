@@ -1,15 +1,223 @@
+// Trade stations: binding a station to a partner city and trading one unit at a time.
+#include "citylife/Links.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
 
-void ConstructionScript::openTradeRoutesPanel() {}
-void ConstructionScript::updateTradeRoutesPanel() {}
-void ConstructionScript::selectTradeCity(int32_t) {}
-void ConstructionScript::openSmallTradePanel() {}
-void ConstructionScript::updateSmallTradePanel() {}
-void ConstructionScript::updateTradeVolSlider() {}
-void ConstructionScript::buySell2(int32_t) {}
-void ConstructionScript::callTrader() {}
-std::string ConstructionScript::tradeStationTxt() { return {}; }
-int32_t ConstructionScript::getAvailTradeCities() { return 0; }
-void ConstructionScript::updateTradeRoutes() {}
-int32_t ConstructionScript::tradeBuyPrice(const std::string&) const { return 0; }
+namespace {
+using Lb = std::shared_ptr<LocalBuilding>;
+
+constexpr uint32_t kCannotTradeTint = 0xD1D1D1FF;  // (0.82, 0.82, 0.82)
+constexpr uint32_t kTradingTint = 0x969696FF;      // the palette's light grey
+
+bool isGood(const std::string& g) {
+    for (const char* n : {"food", "wool", "oil", "lumber", "marble", "bronze", "weapon", "sculpture"})
+        if (g == n) return true;
+    return false;
+}
+
+std::string cityEntry(size_t c) { return (c < 10 ? "city0" : "city") + std::to_string(c); }
+}  // namespace
+
+int32_t ConstructionScript::tradeBuyPrice(const std::string& good) const {
+    return cl::getResourceVal(good) + (advisorHired(2) ? 0 : 2);
+}
+
+City* ConstructionScript::tradePartnerOf(const std::shared_ptr<LocalBuilding>& lb) const {
+    if (!lb || lb->tradeCity == 99) return nullptr;
+    auto* cs = cl::cities();
+    if (!cs || lb->tradeCity >= cs->size()) return nullptr;
+    return &(*cs)[lb->tradeCity];
+}
+
+bool ConstructionScript::stationSelected() const {
+    return currentLb && currentLb->type == 20 && currentLb->constCompleted && !currentLb->ruins;
+}
+
+void ConstructionScript::openTradeRoutesPanel() {
+    if (!stationSelected()) return;
+    if (currentLb->lastTradePartnerSelection + 6 > cl::totalMonths()) return cl::infoBox("On cooldown!");
+    closeSpecialPanels();
+    eng::Engine::r->ui.show("tradeRoutesPanel");
+    updateTradeRoutesPanel();
+}
+
+void ConstructionScript::updateTradeRoutesPanel() {
+    eng::UiPanel& p = eng::Engine::r->ui.panel("tradeRoutesPanel");
+    p.label("title").text = currentLb && currentLb->tradeCity != 99 ? "Change trade partner" : "Select a trade partner";
+    auto* cs = cl::cities();
+    if (!cs) return;
+    for (size_t c = 0; c < cs->size(); ++c) {
+        const City& city = (*cs)[c];
+        eng::UiButton& b = p.button(cityEntry(c));
+        b.visible = city.visable && city.status != 0;
+        b.onClick = [this, c] { selectTradeCity(int32_t(c)); };
+        std::string t = city.name + "\n<size=30>";
+        if (!city.sellTypeA.empty() || !city.sellTypeB.empty())
+            t += "S " + cl::getTxtSprite(city.sellTypeA) + cl::getTxtSprite(city.sellTypeB);
+        if (!city.buyTypeA.empty() || !city.buyTypeB.empty())
+            t += "      B " + cl::getTxtSprite(city.buyTypeA) + cl::getTxtSprite(city.buyTypeB);
+        b.label = t;
+        eng::UiImage& img = p.image(cityEntry(c));
+        img.visible = b.visible;
+        img.tint = !city.canTrade ? kCannotTradeTint : (city.trading ? kTradingTint : 0xFFFFFFFF);
+    }
+}
+
+void ConstructionScript::selectTradeCity(int32_t c) {
+    if (!stationSelected()) return;
+    auto* cs = cl::cities();
+    if (!cs || c < 0 || c >= int32_t(cs->size())) return;
+    const Lb lb = currentLb;
+    const int32_t tm = cl::totalMonths();
+    if (lb->lastTradePartnerSelection + 6 > tm) return cl::infoBox("On cooldown!");
+    City& city = (*cs)[size_t(c)];
+    if (city.status == 0 || !city.visable) return;
+    if (!city.canTrade) return cl::infoBox("Not trading!");
+    if (city.trading) return cl::infoBox("Already has a trade station!");
+    city.remainingTradeVol = 12;
+    if (City* old = tradePartnerOf(lb)) {
+        old->lb = nullptr;
+        old->trading = false;
+        old->remainingTradeVol = 12;
+    }
+    lb->lastTradePartnerSelection = tm;
+    cl::playButtonPress();
+    lb->tradeCity = uint8_t(c);
+    lb->nextProduction = tm + 12;
+    city.trading = true;
+    city.lb = lb;
+    displayBldPanel(lb);
+    eng::Engine::r->ui.hide("tradeRoutesPanel");
+    cl::save();
+}
+
+void ConstructionScript::openSmallTradePanel() {
+    eng::UiPanel& p = eng::Engine::r->ui.panel("smallTradePanel");
+    for (int k = 0; k < 4; ++k)
+        p.button(k < 2 ? "buy" + std::to_string(k) : "sell" + std::to_string(k - 2)).onClick = [this, k] { buySell2(k); };
+    eng::Engine::r->ui.show("smallTradePanel");
+    updateSmallTradePanel();
+}
+
+void ConstructionScript::updateSmallTradePanel() {
+    eng::UiPanel& p = eng::Engine::r->ui.panel("smallTradePanel");
+    for (const char* b : {"buy0", "buy1", "sell0", "sell1"}) p.button(b).visible = false;
+    const City* city = tradePartnerOf(currentLb);
+    if (!city) {
+        p.label("noPartner").visible = true;
+        p.slider("volume").value = 0;
+        p.label("volume").text = "";
+        return;
+    }
+    p.label("noPartner").visible = false;
+    updateTradeVolSlider();
+    const std::string goods[4] = {city->sellTypeA, city->sellTypeB, city->buyTypeA, city->buyTypeB};
+    for (int k = 0; k < 4; ++k) {
+        if (goods[k].empty()) continue;
+        eng::UiButton& b = p.button(k < 2 ? "buy" + std::to_string(k) : "sell" + std::to_string(k - 2));
+        b.visible = true;
+        if (k < 2)
+            b.label = "Buy\n<size=38>" + cl::getTxtSprite(goods[k]) + "</size>\n" + cl::badRedTxt() + "-" +
+                      std::to_string(tradeBuyPrice(goods[k])) + " <size=28><sprite=8>";
+        else
+            b.label = "Sell\n<size=38>" + cl::getTxtSprite(goods[k]) + "</size>\n" + cl::goodGreenTxt() + "+" +
+                      std::to_string(cl::getResourceVal(goods[k])) + " <size=28><sprite=8>";
+    }
+}
+
+void ConstructionScript::updateTradeVolSlider() {
+    eng::UiPanel& p = eng::Engine::r->ui.panel("smallTradePanel");
+    const City* city = tradePartnerOf(currentLb);
+    const int v = city ? city->remainingTradeVol : 0;
+    p.slider("volume").min = 0;
+    p.slider("volume").max = 12;
+    p.slider("volume").value = float(v);
+    p.label("volume").text = city ? std::to_string(v) + "  /  12" : "";
+}
+
+void ConstructionScript::buySell2(int32_t type) {
+    if (!stationSelected() || type < 0 || type > 3) return;
+    const Lb lb = currentLb;
+    // The partner may have been lost while the panel stayed open.
+    City* city = tradePartnerOf(lb);
+    if (!city) return;
+    const std::string good = type == 0 ? city->sellTypeA
+                             : type == 1 ? city->sellTypeB
+                             : type == 2 ? city->buyTypeA
+                                         : city->buyTypeB;
+    if (!isGood(good)) return;
+    if (city->remainingTradeVol == 0) return cl::infoBox("No trade capacity!");
+    if (!lb->active) return cl::infoBox("Building not staffed!");
+    if (type <= 1) {
+        if (cl::currentStockpile() >= cl::stockpileCapacity()) return cl::infoBox("Not enough space!");
+        const int32_t price = tradeBuyPrice(good);
+        if (cl::treasury() < price) return cl::infoBox("Not enough silver!");
+        cl::changeStockpile(good, 1, true);
+        cl::changeTreasury(-price, true);
+    } else {
+        if (cl::checkItem(good) <= 0) return cl::infoBox("Not enough resources!");
+        cl::changeStockpile(good, -1, true);
+        cl::changeTreasury(cl::getResourceVal(good), true);
+    }
+    cl::playBuySell();
+    --city->remainingTradeVol;
+    if (city->remainingTradeVol == 0) eng::Engine::r->ui.panel("bldPanel").button("callTrader").visible = true;
+    updateTradeVolSlider();
+    cl::checkgoals();
+    cl::save();
+}
+
+void ConstructionScript::callTrader() {
+    if (!stationSelected()) return;
+    City* city = tradePartnerOf(currentLb);
+    if (!city) return;
+    if (cl::authority() <= 0) return cl::infoBox("Not enough authority!", -120, -60);
+    cl::changeAuthority(-1, true);
+    currentLb->nextProduction = cl::totalMonths() + 12;
+    city->remainingTradeVol = 12;
+    displayBldPanel(currentLb);
+}
+
+std::string ConstructionScript::tradeStationTxt() {
+    const City* city = tradePartnerOf(currentLb);
+    if (!city) return "\n\nNo trade partner\nselected!";
+    const int32_t tm = cl::totalMonths();
+    std::string w;
+    if (!currentLb->active) w = "? - Building inactive";
+    else {
+        w = cl::getMonthName(currentLb->nextProduction);
+        if (w == cl::getMonthName(tm)) w = "next " + w;
+    }
+    std::string cooldown;
+    const int32_t n = currentLb->lastTradePartnerSelection + 6 - tm;
+    if (n > 0) cooldown = std::to_string(n) + (n == 1 ? "  month cooldown" : "  months cooldown");
+    return "\n\nTrade station for\n<b><size=32>" + city->name + "</size></b>\n\nNew trader coming in\n<b><size=32>" + w +
+           "</b></size>\n\n\n" + cl::mediumGreyTxt() + cooldown;
+}
+
+int32_t ConstructionScript::getAvailTradeCities() {
+    int32_t n = 0;
+    if (auto* cs = cl::cities())
+        for (const City& c : *cs)
+            if (c.canTrade && c.visable && !c.lb) ++n;
+    return n;
+}
+
+void ConstructionScript::updateTradeRoutes() {
+    auto* cs = cl::cities();
+    if (!cs) return;
+    for (City& c : *cs) {
+        c.lb = nullptr;
+        c.trading = false;
+    }
+    for (const Lb& lb : placedLbs) {
+        if (lb->tradeCity == 99) continue;
+        if (lb->tradeCity < cs->size() && (*cs)[lb->tradeCity].canTrade) {
+            (*cs)[lb->tradeCity].trading = true;
+            (*cs)[lb->tradeCity].lb = lb;
+        } else {
+            lb->tradeCity = 99;
+            lb->nextProduction = 0;
+        }
+    }
+}

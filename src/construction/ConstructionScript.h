@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "construction/Building.h"
@@ -34,8 +35,9 @@ struct BuildingPlacement {
     bool groundOK = false;
     bool resourceOK = false;
     bool draging = false;
-    bool moved = false;  // oldPos holds a real position (the first frame always moves)
 };
+
+class City;  // Trade: a world city (world/City.h)
 
 class ConstructionScript {
 public:
@@ -64,8 +66,8 @@ public:
     TileGrid tileGrid;   // [x, z], gridSize x gridSize
     eng::Image cityMap;  // the open city's map image, row 0 the bottom row
     Terrain terrain;     // the surface groundHeight probes
-    Color32 currentCol;  // colour of the pixel last decoded
-    Color32 landCol, waterCol, blockCol, fertileCol, marbleCol, lumberCol, copperCol, fishCol, towerCol,
+    MapColor currentCol;  // colour of the pixel last decoded
+    MapColor landCol, waterCol, blockCol, fertileCol, marbleCol, lumberCol, copperCol, fishCol, towerCol,
         nothingCol;
     int32_t fertileAccess = 0;
     int32_t fishAccess = 0;
@@ -168,6 +170,13 @@ public:
     int lastZoneTile = 0, lastZoneTileLive = 0;  // scene nodes
     int zoneContainer = 0, zoneContainerB = 0, roadContainer = 0;
     int32_t zoneShown = -1;  // overlay code shown, -1 = none
+    // Overlay tiles and road models are pooled scene nodes: a rebuild moves and shows the
+    // first `used` of them and hides the rest, so a whole-grid rebuild creates nothing new.
+    struct NodePool {
+        std::vector<int> nodes;
+        size_t used = 0;
+    };
+    NodePool zoneTiles, zoneTilesB, roadTiles;
 
     void changeAccess(const std::shared_ptr<LocalBuilding>& lb, int8_t amount);
     bool checkAccess(const std::shared_ptr<LocalBuilding>& lb, const std::string& type) const;
@@ -188,6 +197,8 @@ public:
     int8_t ruinsAuthorityEffect = 3;
     int8_t abandonAuthorityEffect = 2;
     std::vector<int> bldRenderers;  // scene nodes, parallel to placedLbs
+    // The model node of each record, found by identity (also after its list entry is gone).
+    std::unordered_map<const LocalBuilding*, int> modelNodes;
 
     // The price of demolishing (or clearing) lb; the building panel calls it when it opens.
     void demolitionQuote(const std::shared_ptr<LocalBuilding>& lb);
@@ -206,6 +217,8 @@ public:
     // Model of a building: created from its template, turned and named by id.
     int makeBldModel(const LocalBuilding& lb);
     int rendererOf(const std::shared_ptr<LocalBuilding>& lb) const;
+    static std::string modelName(const LocalBuilding& lb);
+    void removeAllBldModels();
 
     // ---- Construction menu and selection (Menu.cpp) ----
     int32_t currentCat = 99;
@@ -267,10 +280,25 @@ public:
     static bool isHousehold(int type) { return type >= 0 && type <= 2; }
     // Whether a household of this kind needs the good ("food", "wool" or "oil").
     static bool householdNeeds(int type, const std::string& good);
+    // Steps of the monthly pass and of the panel buttons.
+    void completeConstruction(const std::shared_ptr<LocalBuilding>& lb, size_t index);
+    void marketGrant(size_t marketIndex);
+    bool householdDesirable(const std::shared_ptr<LocalBuilding>& lb);
+    void abandonHousehold(const std::shared_ptr<LocalBuilding>& lb);
+    void reoccupyHousehold(const std::shared_ptr<LocalBuilding>& lb);
+    // The building panel is shown on lb (on any building when lb is null).
+    bool panelOpenOn(const std::shared_ptr<LocalBuilding>& lb) const;
+    // On fire or waiting to collapse: no upgrade, downgrade or expansion then.
+    bool inDanger(const std::shared_ptr<LocalBuilding>& lb) const;
+    // Upgrade, downgrade and palace expansion: the old building goes, a new one of newType is
+    // confirmed in its place without charge. Returns the new record (null if refused).
+    std::shared_ptr<LocalBuilding> replaceBuilding(const std::shared_ptr<LocalBuilding>& old, int newType);
 
     // Workforce
     // (defined in src/citylife/Workforce.cpp)
     std::vector<std::shared_ptr<LocalBuilding>> workerPrioList;  // earlier = staffed first
+    int32_t assignDepth = 0;  // allocation running; a nested request only asks for another round
+    bool assignAgain = false;
     void assignWorkers();
     void openTakeWorkerPanel();
     void updateTakeWorkerPanel();
@@ -329,6 +357,12 @@ public:
     bool advisorHired(int32_t nr) const;
     int32_t festivalCooldownMonths() const;  // 12 under Dionysos, else 24
     int32_t festivalPrice() const;           // festivalCost, 70% under Dionysos
+    std::shared_ptr<LocalBuilding> workingPalace() const;  // completed and standing, or null
+    int32_t appliedCount(int type) const;  // completed, active, standing buildings of a kind
+    void changeOutput(int type, int amount);
+    void changeAuthorityIncr(int type, int amount);
+    void changeCooldown(int type, int amount);
+    void opinionOfAll(int32_t amount);
 
     // Fire and earthquakes
     // (defined in src/citylife/Disasters.cpp)
@@ -345,6 +379,9 @@ public:
     void earthQuakeStep();
     static bool neverCatchesFire(int type);
     static bool neverQuakes(int type);
+    void showFire(const std::shared_ptr<LocalBuilding>& lb, bool on);
+    // Tiles with a building within 2 of lb's footprint, one entry per tile.
+    std::vector<std::pair<int, int>> fireReach(const LocalBuilding& lb) const;
 
     // Trade
     // (defined in src/citylife/Trade.cpp)
@@ -360,6 +397,8 @@ public:
     int32_t getAvailTradeCities();
     void updateTradeRoutes();
     int32_t tradeBuyPrice(const std::string& good) const;
+    City* tradePartnerOf(const std::shared_ptr<LocalBuilding>& lb) const;  // null: none or lost
+    bool stationSelected() const;  // the panel is on a completed, standing Trade station
 
     // Building panel
     // (defined in src/citylife/BuildingPanel.cpp; UI panel "bldPanel")
@@ -373,6 +412,9 @@ public:
     std::string templeTxt();
     std::string abandonedTxt();
     void displayResourcePanel(const std::string& t);
+    void bindBldPanelButtons();
+    // Effects line, kind text and the buttons of a completed building.
+    std::string completedTxt(const std::shared_ptr<LocalBuilding>& lb);
 
     // City life console reach and start hook (src/citylife/CityLifeConsole.cpp)
     void registerCityLifeConsole(eng::Registry& reg);

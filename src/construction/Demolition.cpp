@@ -1,17 +1,388 @@
-#include "construction/ConstructionScript.h"
+// Taking buildings out of the city (demolition, collapse, clearing rubble) and putting a
+// saved city back onto a fresh grid.
+#include <algorithm>
 
-void ConstructionScript::demolitionQuote(const std::shared_ptr<LocalBuilding>&) {}
-void ConstructionScript::demolishBld() {}
-void ConstructionScript::clearRubble() {}
-void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>&, bool) {}
-void ConstructionScript::reverseImmidiateBldEffects(const std::shared_ptr<LocalBuilding>&, bool) {}
-void ConstructionScript::removeABldRenderer(const std::shared_ptr<LocalBuilding>&) {}
-void ConstructionScript::bldDestruction(const std::shared_ptr<LocalBuilding>&) {}
-void ConstructionScript::placeRubble(const std::shared_ptr<LocalBuilding>&, int) {}
-void ConstructionScript::insertBlds(const std::vector<std::shared_ptr<LocalBuilding>>&) {}
-int ConstructionScript::createBld(const std::shared_ptr<LocalBuilding>&) { return 0; }
-void ConstructionScript::loadRuin(int, const std::shared_ptr<LocalBuilding>&) {}
-void ConstructionScript::resetValuesForNewCity() {}
-void ConstructionScript::returnToCityValues() {}
-int ConstructionScript::makeBldModel(const LocalBuilding&) { return 0; }
-int ConstructionScript::rendererOf(const std::shared_ptr<LocalBuilding>&) const { return 0; }
+#include "construction/CityLinks.h"
+#include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace {
+
+int sideOf(const ConstructionScript& c) { return std::max(0, std::min<int>(c.gridSize, c.tileGrid.size())); }
+
+// Runs fn(tile) over the footprint of a record, clipped to the grid.
+template <class Fn>
+void forFootprint(ConstructionScript& c, const LocalBuilding& lb, Fn fn) {
+    const int n = sideOf(c);
+    for (int x = lb.xPos; x < std::min(n, lb.xPos + lb.width); ++x)
+        for (int z = lb.zPos; z < std::min(n, lb.zPos + lb.depth); ++z) fn(c.tileGrid(x, z));
+}
+
+template <class T>
+void eraseRecord(std::vector<T>& v, const std::shared_ptr<LocalBuilding>& lb) {
+    v.erase(std::remove(v.begin(), v.end(), lb), v.end());
+}
+
+}  // namespace
+
+std::string ConstructionScript::modelName(const LocalBuilding& lb) {
+    std::string m = "bld:" + std::to_string(lb.type);
+    if (bldTemplate(lb.type).twoLooks && !hasMargin(lb.type)) m += ":" + std::to_string(lb.variant);
+    return m;
+}
+
+int ConstructionScript::makeBldModel(const LocalBuilding& lb) {
+    auto& scene = eng::Engine::r->scene;
+    int id = scene.create(lb.id, modelName(lb));
+    eng::SceneNode* node = scene.get(id);
+    node->pos = {static_cast<float>(lb.xPos), lb.yPos, static_cast<float>(lb.zPos)};
+    node->rot.y = 90.0f * (lb.rotation % 4);
+    node->scale = {static_cast<float>(lb.width), 1, static_cast<float>(lb.depth)};
+    node->material = "normal";
+    node->layer = "city";
+    return id;
+}
+
+int ConstructionScript::rendererOf(const std::shared_ptr<LocalBuilding>& lb) const {
+    auto it = modelNodes.find(lb.get());
+    return it == modelNodes.end() ? 0 : it->second;
+}
+
+void ConstructionScript::demolitionQuote(const std::shared_ptr<LocalBuilding>& lb) {
+    const Building* t = lb ? typeOf(*lb) : nullptr;
+    if (!t) return;
+    if (lb->ruins) {
+        removeBldCost = t->width * t->depth / 3 + 1;
+        demolishLumber = demolishMarble = demolishSculpture = 0;
+        return;
+    }
+    if (links::freeMode()) {
+        removeBldCost = demolishLumber = demolishMarble = demolishSculpture = 0;
+        return;
+    }
+    removeBldCost = t->constMoney / 4 + 1;
+    demolishLumber = t->constLumber / 3;
+    demolishMarble = t->constMarble / 3;
+    demolishSculpture = t->constSculptures / 3;
+}
+
+void ConstructionScript::demolishBld() {
+    std::shared_ptr<LocalBuilding> lb = currentLb;
+    if (!lb || lb->ruins) return;  // a ruin is cleared, not demolished
+    if (links::treasury() < removeBldCost) {
+        links::infoBox("Not enough silver");
+        return;
+    }
+    links::changeTreasury(-removeBldCost);
+    if (demolishLumber > 0) links::changeStockpile("lumber", links::largestPossible(demolishLumber));
+    if (demolishMarble > 0) links::changeStockpile("marble", links::largestPossible(demolishMarble));
+    if (demolishSculpture > 0) links::changeStockpile("sculpture", links::largestPossible(demolishSculpture));
+    removeABldRenderer(lb);
+    eraseRecord(placedLbs, lb);
+    eraseRecord(workerPrioList, lb);
+    removeBuilding(lb, false);
+    if (selectedBld == lb->type) {
+        updateBuildReqs(selectedBld);
+        selectBld(selectedBld);
+    }
+    links::playDemolish();
+}
+
+void ConstructionScript::forgetBuilding(const std::shared_ptr<LocalBuilding>& lb) {
+    if (!lb) return;
+    eraseRecord(earthQuakeBlds, lb);
+    currentFireSpots.erase(std::remove_if(currentFireSpots.begin(), currentFireSpots.end(),
+                                          [&](const FireSpot& f) { return f.lb == lb; }),
+                           currentFireSpots.end());
+    links::forgetTradeStation(lb);
+    if (currentLb == lb) currentLb = nullptr;
+    if (pressedLb == lb) pressedLb = nullptr;
+}
+
+void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb, bool collapse) {
+    const Building* tp = lb ? typeOf(*lb) : nullptr;
+    if (!tp) return;
+    const Building& t = *tp;
+    auto& ui = eng::Engine::r->ui;
+    forFootprint(*this, *lb, [&](Tile& tile) {
+        tile.clear = !collapse;
+        tile.building = false;
+        tile.hasRoad = false;
+    });
+    links::removeWalker(lb);
+    if (isPalace(lb->type) && !upDownGrading) {
+        palaceLevel = 0;
+        for (uint8_t& slot : hiredAdvisors) {
+            if (slot == 99) continue;
+            reverseAdvisorEffect(slot);
+            slot = 99;
+        }
+        updatePalacePanel();
+        ui.hide("palacePanel");
+    }
+    if (lb->type == 11 || lb->type == 12) ui.hide("templePanel");
+    if (lb->type == 20 && lb->tradeCity != 99) {
+        links::releaseTradeCity(lb->tradeCity, lb);
+        lb->tradeCity = 99;
+    }
+    --nrOfBlds[lb->type];
+    if (lb->constCompleted) {
+        --nrOfBldsCompl[lb->type];
+        links::removeBldPops(lb->id);
+        if (lb->active) {
+            reverseImmidiateBldEffects(lb, true);
+        } else {
+            // An idle building still withdraws what it added when it was finished.
+            links::changeMaxArmySize(-t.maxArmySizeIncr);
+            if (t.workerDemand > 0) {
+                links::changeWorkerDemand(-t.workerDemand);
+                assignWorkers();
+            }
+            if (lb->type <= 2) links::changeAuthority(abandonAuthorityEffect);
+        }
+    }
+    if (lb->productionQue > 0) clearQue(lb);
+    changeRoadVals(lb, false);
+    makeRoads();
+    if (collapse) {
+        eraseRecord(earthQuakeBlds, lb);
+        updateBldPanels();
+    } else {
+        // Gone for good: nothing may refer to it any more.
+        forgetBuilding(lb);
+        closeBldPanel();
+        const int node = rendererOf(lb);
+        modelNodes.erase(lb.get());
+        eng::Engine::r->scene.destroy(node);
+    }
+    links::updateBuildingUI();
+    links::removeBldPops(lb->id);
+    links::checkGoals();
+    links::save();
+}
+
+void ConstructionScript::reverseImmidiateBldEffects(const std::shared_ptr<LocalBuilding>& lb, bool bldRemoval) {
+    const Building* t = lb ? typeOf(*lb) : nullptr;
+    if (!t) return;
+    lb->active = false;
+    links::changeAuthority(-t->authorityIncr);
+    links::changeCurrentArmySize(-t->soldierSupply);
+    links::changeStockpileCap(-t->storageIncr);
+    if (t->workerSupply > 0) {
+        links::changeWorkerSupply(-t->workerSupply);
+        assignWorkers();
+    }
+    if (bldRemoval) {
+        links::changeMaxArmySize(-t->maxArmySizeIncr);
+        if (t->workerDemand > 0) {
+            links::changeWorkerDemand(-t->workerDemand);
+            assignWorkers();
+        }
+    }
+    changeAccess(lb, -1);
+    if (lb->type <= 2) updateExtraTaxAmount();
+    if (isPalace(lb->type))
+        for (int h = 0; h <= 2; ++h) --bldTypes[static_cast<size_t>(h)].outputAmount;
+}
+
+void ConstructionScript::removeABldRenderer(const std::shared_ptr<LocalBuilding>& lb) {
+    auto it = std::find(placedLbs.begin(), placedLbs.end(), lb);
+    if (it == placedLbs.end()) {
+        eng::log("removeABldRenderer: building " + (lb ? lb->id : std::string("(none)")) + " is not placed");
+        return;
+    }
+    const size_t i = static_cast<size_t>(it - placedLbs.begin());
+    if (i < bldRenderers.size()) bldRenderers.erase(bldRenderers.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void ConstructionScript::placeRubble(const std::shared_ptr<LocalBuilding>& lb, int model) {
+    auto& scene = eng::Engine::r->scene;
+    const int m = hasMargin(lb->type) ? 1 : 0;
+    int k = eng::Engine::r->random.range(0, 3);
+    for (int i = m; i <= lb->width - m - 1; ++i) {
+        const bool even = (i - m) % 2 == 0;
+        for (int j = m; j <= lb->depth - m - 1; ++j) {
+            int id = scene.create(lb->id + " rubble", "rubble:" + std::to_string(k), model);
+            eng::SceneNode* piece = scene.get(id);
+            piece->pos = {lb->xPos + i + 0.5f, lb->yPos, lb->zPos + j + 0.5f};
+            piece->layer = "city";
+            if (even) {
+                k = (k + 1) % 4;
+            } else {
+                piece->rot.y = 180;
+                k = (k + 3) % 4;
+            }
+        }
+        k = even ? 3 : 0;
+    }
+}
+
+void ConstructionScript::bldDestruction(const std::shared_ptr<LocalBuilding>& lb) {
+    // A ruin, an unconfirmed preview or a record already gone cannot collapse (again).
+    if (!lb || !lb->placed || lb->ruins) return;
+    if (std::find(placedLbs.begin(), placedLbs.end(), lb) == placedLbs.end()) return;
+    lb->ruins = true;
+    lb->abandon = 0;
+    removeBuilding(lb, true);
+    links::changeAuthority(-ruinsAuthorityEffect);
+    const int node = rendererOf(lb);
+    if (eng::SceneNode* n = eng::Engine::r->scene.get(node)) {
+        n->model = "ruin:" + std::to_string(lb->type);
+        n->effects.clear();
+        placeRubble(lb, node);
+        eng::Engine::r->scene.setEffect(node, "smoke", true);
+    }
+}
+
+void ConstructionScript::clearRubble() {
+    std::shared_ptr<LocalBuilding> lb = currentLb;
+    if (!lb || !lb->ruins) return;
+    if (links::treasury() < removeBldCost) {
+        links::infoBox("Not enough silver");
+        return;
+    }
+    forFootprint(*this, *lb, [](Tile& tile) { tile.clear = true; });
+    makeRoads();
+    links::changeTreasury(-removeBldCost);
+    removeABldRenderer(lb);
+    eraseRecord(placedLbs, lb);
+    eraseRecord(workerPrioList, lb);
+    forgetBuilding(lb);
+    const int node = rendererOf(lb);
+    modelNodes.erase(lb.get());
+    eng::Engine::r->scene.destroy(node);
+    links::changeAuthority(ruinsAuthorityEffect);
+    closeBldPanel();
+    links::playClearRubble();
+    links::save();
+}
+
+void ConstructionScript::removeAllBldModels() {
+    auto& scene = eng::Engine::r->scene;
+    for (auto& [lb, node] : modelNodes) scene.destroy(node);
+    modelNodes.clear();
+    bldRenderers.clear();
+}
+
+void ConstructionScript::insertBlds(const std::vector<std::shared_ptr<LocalBuilding>>& lbs) {
+    removeAllBldModels();
+    placedLbs.clear();
+    nrOfBlds.assign(nrOfTemplates, 0);
+    nrOfBldsCompl.assign(nrOfTemplates, 0);
+    placedLbs.reserve(lbs.size());
+    bldRenderers.reserve(lbs.size());
+    for (const auto& lb : lbs) {
+        if (!lb || !typeOf(*lb)) {
+            eng::log("insertBlds: skipped a record of unknown kind");
+            continue;
+        }
+        const int node = createBld(lb);
+        placedLbs.push_back(lb);
+        bldRenderers.push_back(node);
+        if (!lb->ruins) changeRoadVals(lb, true);
+    }
+    makeRoads();
+    for (const auto& lb : placedLbs) {
+        if (lb->ruins) continue;
+        if (lb->type <= 2 && lb->constCompleted) {
+            if (lb->active) links::newWalker(lb);
+            else onOffBldVisuals(lb, false);
+        }
+        if (lb->storedProduce > 0) links::newCollectPop(lb);
+        if (lb->type == 20 && lb->tradeCity != 99) links::markTrading(lb->tradeCity, lb);
+    }
+    updateBldPops();
+    assignWorkers();
+    normalizeBldMaterials();
+    updateExtraTaxAmount();
+}
+
+int ConstructionScript::createBld(const std::shared_ptr<LocalBuilding>& lb) {
+    const Building& t = bldTypes[lb->type];
+    const int model = makeBldModel(*lb);
+    modelNodes[lb.get()] = model;
+    eng::SceneNode* node = eng::Engine::r->scene.get(model);
+    if (lb->constCompleted && lb->active && !lb->ruins) changeAccess(lb, 1);
+    if (!lb->constCompleted) {
+        node->pos.y = lb->yPos - 2.5f;
+        node->material = "construction";
+        node->effects.push_back("scaffold");
+    }
+    forFootprint(*this, *lb, [](Tile& tile) {
+        tile.clear = false;
+        tile.building = true;
+        tile.hasRoad = false;
+    });
+    for (const TemplatePoint& p : bldTemplate(lb->type).pathMarkers) {
+        const TemplatePoint q = placePoint(*lb, t, p);
+        if (Tile* tile = tileGrid.at(static_cast<int>(q.x), static_cast<int>(q.z))) tile->hasRoad = true;
+    }
+    if (isPalace(lb->type) && !lb->ruins) {
+        palaceLevel = lb->type == 4 ? 0 : (lb->type == 26 ? 1 : 2);
+        // The households' bonus comes with a working palace only, as at its completion.
+        if (lb->constCompleted && lb->active)
+            for (int h = 0; h <= 2; ++h) ++bldTypes[static_cast<size_t>(h)].outputAmount;
+    }
+    ++nrOfBlds[lb->type];
+    if (lb->constCompleted) ++nrOfBldsCompl[lb->type];
+    if (lb->ruins) loadRuin(model, lb);
+    return model;
+}
+
+void ConstructionScript::loadRuin(int model, const std::shared_ptr<LocalBuilding>& lb) {
+    if (eng::SceneNode* node = eng::Engine::r->scene.get(model)) {
+        node->model = "ruin:" + std::to_string(lb->type);
+        node->effects.clear();
+        placeRubble(lb, model);
+    }
+    forFootprint(*this, *lb, [](Tile& tile) {
+        tile.clear = false;
+        tile.building = false;
+        tile.hasRoad = false;
+    });
+    --nrOfBlds[lb->type];
+    if (lb->constCompleted) --nrOfBldsCompl[lb->type];
+}
+
+void ConstructionScript::resetValuesForNewCity() {
+    if (constructing) cancelBld();
+    nrOfBlds.assign(nrOfTemplates, 0);
+    nrOfBldsCompl.assign(nrOfTemplates, 0);
+    currentFireSpots.clear();
+    fireStrength = -1;
+    earthQuakeBlds.clear();
+    festivalHappiness = 0;
+    lastFestival = -100;
+    lastExtraTax = -100;
+    currentLb = nullptr;
+    palaceLevel = 0;
+    selectedAdvisor = -1;
+    hiredAdvisors = {99, 99, 99};
+    choosenGod = 99;
+    hasBuiltWarehouse = false;
+    lastDisasterTime = links::totalMonths();
+    for (const auto& lb : placedLbs) links::forgetTradeStation(lb);
+    placedLbs.clear();
+    workerPrioList.clear();
+    removeAllBldModels();
+    clearZone();
+    auto& scene = eng::Engine::r->scene;
+    for (size_t i = 0; i < roadTiles.used; ++i)
+        if (eng::SceneNode* node = scene.get(roadTiles.nodes[i])) node->visible = false;
+    roadTiles.used = 0;
+    resetBldIconPop();
+    closeBldPanel();
+    closeBldCatPanel(true);
+    closeSpecialPanels();
+    bldInfoOnOff(false);
+    defineBuildingTypes();
+}
+
+void ConstructionScript::returnToCityValues() {
+    for (const auto& lb : placedLbs) {
+        if (lb->type != 20 || lb->tradeCity == 99) continue;
+        links::renewTradeVolume(lb->tradeCity);
+        lb->nextProduction = links::totalMonths() + bldTypes[20].outputCooldown;
+    }
+}

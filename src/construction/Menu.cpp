@@ -1,20 +1,304 @@
-#include "construction/ConstructionScript.h"
+// The construction menu, the card of the selected building type, taps on buildings and
+// resources, the selection frame and the building tints.
+#include <algorithm>
 
-const char* ConstructionScript::catTitle(int) { return ""; }
-Rgba ConstructionScript::catColor(int) { return {}; }
-void ConstructionScript::setupMenu() {}
-void ConstructionScript::openBldCatPanel() {}
-void ConstructionScript::closeBldCatPanel(bool) {}
-void ConstructionScript::openCat(int) {}
-void ConstructionScript::selectBld(int) {}
-void ConstructionScript::updateBuildReqs(int) {}
-void ConstructionScript::bldInfoOnOff(bool) {}
-void ConstructionScript::bldIconPop(int) {}
-void ConstructionScript::resetBldIconPop() {}
-void ConstructionScript::closeBldPanel() {}
-void ConstructionScript::displayBldInd() {}
-void ConstructionScript::normalizeBldMaterials() {}
-void ConstructionScript::bldPressDown(const std::shared_ptr<LocalBuilding>&) {}
-void ConstructionScript::bldPressUp(const std::shared_ptr<LocalBuilding>&) {}
-void ConstructionScript::resourcePressDown(const std::string&) {}
-void ConstructionScript::resourcePressUp(const std::string&) {}
+#include "construction/CityLinks.h"
+#include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kIconIdle = 0xFFFFFF78;  // white at alpha 120
+
+// Presses on a building longer than this are camera drags.
+constexpr double kBldTapSeconds = 0.2;
+constexpr double kResourceTapSeconds = 0.1;
+
+eng::UiModel& ui() { return eng::Engine::r->ui; }
+
+void setCornerButton(int nr, bool visible) {
+    ui().panel("cornerButtons").button("b" + std::to_string(nr)).visible = visible;
+}
+
+std::string num(int v) { return std::to_string(v); }
+
+}  // namespace
+
+const char* ConstructionScript::catTitle(int cat) {
+    static const char* titles[] = {"Housing", "Production", "Administration", "Culture"};
+    return cat >= 0 && cat <= 3 ? titles[cat] : "";
+}
+
+Rgba ConstructionScript::catColor(int cat) {
+    static const Rgba cols[] = {{195, 135, 105, 55}, {135, 195, 130, 60}, {195, 170, 75, 60}, {170, 135, 200, 60}};
+    return cat >= 0 && cat <= 3 ? cols[cat] : Rgba{};
+}
+
+void ConstructionScript::setupMenu() {
+    auto& menu = ui().panel("buildMenu");
+    menu.label("catTitle").text = "";
+    menu.image("catBackground");
+    for (int c = 0; c <= 3; ++c) {
+        auto& tab = menu.button("cat" + num(c));
+        tab.label = catTitle(c);
+        tab.onClick = [this, c] { openCat(c); };
+    }
+    menu.button("build").label = "Build";
+    menu.button("build").onClick = [this] { build(); };
+    menu.button("close").onClick = [this] { closeBldCatPanel(true); };
+    for (int type = 0; type < nrOfTemplates; ++type) {
+        const BldTemplate& tpl = bldTemplate(type);
+        if (tpl.category > 3) continue;
+        auto& panel = ui().panel(catPanelName(tpl.category));
+        auto& b = panel.button(catButtonName(tpl.position));
+        b.label = bldTypes[static_cast<size_t>(type)].bldName;
+        b.onClick = [this, type] {
+            selectBld(type);
+            bldIconPop(type);
+        };
+        panel.image(catButtonName(tpl.position)).sprite = "bldIcon:" + num(type);
+        panel.image(catButtonName(tpl.position)).tint = kIconIdle;
+    }
+    auto& card = ui().panel("bldInfo");
+    for (const char* l : {"title", "reqs", "description", "time"}) card.label(l).text = "";
+    card.image("icon");
+    auto& controls = ui().panel("buildControls");
+    controls.button("rotate").label = "Rotate";
+    controls.button("rotate").onClick = [this] { rotateBld(); };
+    controls.button("confirm").label = "Confirm";
+    controls.button("confirm").onClick = [this] { confirmBld(); };
+    controls.button("cancel").label = "Cancel";
+    controls.button("cancel").onClick = [this] { cancelBld(); };
+    ui().panel("accessText").label("text").text = "";
+    auto& corner = ui().panel("cornerButtons");
+    corner.button("b3").onClick = [this] { openBldCatPanel(); };
+}
+
+void ConstructionScript::openBldCatPanel() {
+    closeBldPanel();
+    ui().show("buildMenu");
+    if (currentCat >= 0 && currentCat <= 3) ui().show(catPanelName(currentCat));
+    ui().hide("resourcePanel");
+    setCornerButton(1, false);
+    setCornerButton(2, false);
+    setCornerButton(3, true);
+    if (selectedBld != 99) updateBuildReqs(selectedBld);
+    if (links::tutorialIndStep() == 0) links::listen(1);
+    if (links::tutorialIndStep() == 3 && links::tutorialStep() == 5) links::listen(4);
+}
+
+void ConstructionScript::closeBldCatPanel(bool withSound) {
+    if (!ui().shown("buildMenu")) return;
+    ui().hide("buildMenu");
+    for (int c = 0; c <= 3; ++c) ui().hide(catPanelName(c));
+    ui().hide("bldInfo");
+    if (withSound) links::playClosePanel();
+    setCornerButton(1, !(links::tutorialActive() && links::tutorialStep() <= 10));
+    setCornerButton(2, true);
+    setCornerButton(3, false);
+    links::clearInds();
+}
+
+void ConstructionScript::openCat(int cat) {
+    if (cat < 0 || cat > 3) return;
+    // A category shows inside the menu: while the menu is closed it is only remembered.
+    const bool menuOpen = ui().shown("buildMenu");
+    for (int c = 0; c <= 3; ++c) ui().show(catPanelName(c), c == cat && menuOpen);
+    if (cat != currentCat) {
+        bldInfoOnOff(false);
+        resetBldIconPop();
+    }
+    auto& menu = ui().panel("buildMenu");
+    menu.label("catTitle").text = catTitle(cat);
+    menu.image("catBackground").tint = catColor(cat).packed();
+    currentCat = cat;
+    if (cat == 2 && links::tutorialIndStep() == 4) links::clearInds();
+}
+
+void ConstructionScript::selectBld(int type) {
+    if (type < 0 || type >= static_cast<int>(bldTypes.size())) return;
+    const Building& t = bldTypes[static_cast<size_t>(type)];
+    const std::string green = links::goodGreenTxt(), red = links::badRedTxt(), grey = links::lightGreyTxt();
+    const std::string end = "</color>";
+    std::string title = "<b>" + t.bldName + "</b><size=29>";
+    if (type == 0) {
+        title += green + "\n" + num(t.workerSupply) + "  worker      " + end + red + num(t.authorityIncr) +
+                 "  authority" + end;
+    } else if (type == 2) {
+        title += green + "\n" + num(t.workerSupply) + "  worker      " + num(t.authorityIncr) + "  authority" + end +
+                 grey + "\nNeeds fancy area" + end;
+    } else {
+        if (t.zoneType == "fancy") title += green + "\nCreates a fancy area" + end;
+        if (t.workerSupply > 0) title += green + "\n" + num(t.workerSupply) + "  worker" + end;
+        if (t.authorityIncr > 0) title += green + "\n" + num(t.authorityIncr) + "  authority" + end;
+        if (t.authorityIncr < 0) title += red + "\n" + num(t.authorityIncr) + "  authority" + end;
+        if (t.storageIncr > 0) title += green + "\n" + num(t.storageIncr) + "  stockpile capacity" + end;
+        if (type > 2 && t.maxArmySizeIncr > 0) title += green + "\n+" + num(t.maxArmySizeIncr) + "  army capacity" + end;
+    }
+    auto& card = ui().panel("bldInfo");
+    card.label("title").text = title;
+    updateBuildReqs(type);
+
+    std::string desc;
+    switch (type) {
+        case 3: desc = "Distributes food, wool, & oil"; break;
+        case 4: desc = "Enables advisors & increases tax income"; break;
+        case 5:
+        case 25:
+        case 28: desc = "Decoration"; break;
+        case 11: desc = "Enables festivals & unlocks some gods"; break;
+        case 12: desc = "Enables festivals & unlocks all gods"; break;
+        case 20:
+            desc = "Enables trade with foreign cities (" + num(getAvailTradeCities()) + " available)";
+            break;
+        case 21: desc = "Prevents fires.\nNeeds  " + num(t.workerDemand) + "  worker"; break;
+        case 22: desc = "Allows theatre events to occur"; break;
+        case 24: desc = "Shoots arrows at invading armies"; break;
+        default:
+            if (t.outputType.empty()) break;
+            if (t.manualProd) {
+                desc = num(t.inputAmountA) + " " + links::txtSprite(t.inputTypeA);
+                if (t.inputAmountB > 0) desc += "  " + num(t.inputAmountB) + " " + links::txtSprite(t.inputTypeB);
+                desc += "   -->    " + num(t.outputAmount) + " " + links::txtSprite(t.outputType);
+            } else {
+                desc = num(t.outputAmount) + " " + links::txtSprite(t.outputType);
+            }
+            if (type > 2) {
+                desc += " / " + num(t.outputCooldown) + " m\nNeeds  " + num(t.workerDemand) + "  worker" +
+                        (t.workerDemand == 1 ? "" : "s");
+            } else {
+                desc += " / " + num(t.outputCooldown) + " m\n<size=29>Consumes  1  <sprite=0>";
+                if (type == 2) desc += "  1 <sprite=1>  1 <sprite=2>";
+                if (type == 1) desc += "  1 <sprite=1>";
+            }
+    }
+    card.label("description").text = desc;
+    card.label("time").text = num(t.constTime) + "\nmonth" + (t.constTime == 1 ? "" : "s");
+    card.image("icon").sprite = "bldIcon:" + num(type);
+    bldInfoOnOff(true);
+    selectedBld = type;
+    if (type == 3) links::listen(2);
+}
+
+void ConstructionScript::updateBuildReqs(int bldType) {
+    if (bldType < 0 || bldType >= static_cast<int>(bldTypes.size())) return;
+    const Building& t = bldTypes[static_cast<size_t>(bldType)];
+    std::string text;
+    if (bldType == 10 && !hasBuiltWarehouse) {
+        text = "Construction\n<size=28>First one is free";
+    } else if (links::freeMode()) {
+        text = "Construction\n<size=28>" + links::goodGreenTxt() + "Free mode!";
+    } else {
+        text = "Construction";
+        auto line = [&](int price, int have, const char* sprite) {
+            if (price <= 0) return;
+            text += have >= price ? links::goodGreenTxt() + "\n•  </color>" : links::badRedTxt() + "\nx  </color>";
+            text += num(price) + sprite;
+        };
+        line(t.constMoney, links::treasury(), "  <sprite=8>");
+        line(t.constLumber, links::stock("lumber"), "  <sprite=3>");
+        line(t.constMarble, links::stock("marble"), "  <sprite=4>");
+        line(t.constSculptures, links::stock("sculpture"), "  <sprite=7>");
+    }
+    ui().panel("bldInfo").label("reqs").text = text;
+}
+
+void ConstructionScript::bldInfoOnOff(bool on) {
+    auto& card = ui().panel("bldInfo");
+    for (const char* l : {"title", "reqs", "description", "time"}) card.label(l).visible = on;
+    card.image("icon").visible = on;
+    ui().show("bldInfo", on && ui().shown("buildMenu"));
+}
+
+void ConstructionScript::bldIconPop(int icon) {
+    resetBldIconPop();
+    const BldTemplate& tpl = bldTemplate(icon);
+    if (tpl.category > 3) return;
+    selectedBldImage = icon;
+    ui().panel(catPanelName(tpl.category)).image(catButtonName(tpl.position)).tint = kWhite;
+}
+
+void ConstructionScript::resetBldIconPop() {
+    const BldTemplate& tpl = bldTemplate(selectedBldImage);
+    if (selectedBldImage != 99 && tpl.category <= 3)
+        ui().panel(catPanelName(tpl.category)).image(catButtonName(tpl.position)).tint = kIconIdle;
+    selectedBldImage = 99;
+}
+
+void ConstructionScript::closeBldPanel() {
+    if (eng::SceneNode* frame = eng::Engine::r->scene.get(selectionFrame)) frame->visible = false;
+    ui().hide("bldPanel");
+    ui().hide("takeWorkerPanel");
+    closeSpecialPanels();
+    clearZone();
+}
+
+void ConstructionScript::displayBldInd() {
+    if (!currentLb) return;
+    auto& scene = eng::Engine::r->scene;
+    if (!scene.get(selectionFrame)) {
+        selectionFrame = scene.create("selectionFrame", "selectionFrame");
+        scene.get(selectionFrame)->layer = "overlay";
+    }
+    eng::SceneNode* frame = scene.get(selectionFrame);
+    const LocalBuilding& lb = *currentLb;
+    float x = lb.xPos, z = lb.zPos, w = lb.width, d = lb.depth;
+    if (hasMargin(lb.type)) {
+        x += 1;
+        z += 1;
+        w -= 2;
+        d -= 2;
+    }
+    if (lb.type == 16) {
+        // The fishery's frame takes in its jetty.
+        w = d = 2;
+        if (lb.rotation == 1) x -= 1;
+        if (lb.rotation == 0) z -= 1;
+    }
+    frame->pos = {x, lb.yPos + 0.15f, z};
+    frame->scale = {w, 1, d};
+    frame->visible = true;
+    scene.touch();
+}
+
+void ConstructionScript::normalizeBldMaterials() {
+    auto& scene = eng::Engine::r->scene;
+    for (size_t i = 0; i < placedLbs.size() && i < bldRenderers.size(); ++i) {
+        const auto& lb = placedLbs[i];
+        if (!lb->constCompleted || lb->ruins) continue;
+        if (eng::SceneNode* node = scene.get(bldRenderers[i])) {
+            node->material = lb->active ? "normal" : "inactive";
+            node->tint = kWhite;
+        }
+    }
+}
+
+void ConstructionScript::bldPressDown(const std::shared_ptr<LocalBuilding>& lb) {
+    if (!lb || !lb->placed || links::overUI()) return;
+    pressedLb = lb;
+    bldPressTime = eng::Engine::r->scheduler.seconds();
+}
+
+void ConstructionScript::bldPressUp(const std::shared_ptr<LocalBuilding>& lb) {
+    if (!lb || !lb->placed || pressedLb != lb) return;
+    pressedLb = nullptr;
+    if (links::overUI() || constructing) return;
+    if (eng::Engine::r->scheduler.seconds() - bldPressTime > kBldTapSeconds) return;
+    links::playBldSelection(lb->type);
+    displayBldPanel(lb);
+}
+
+void ConstructionScript::resourcePressDown(const std::string& type) {
+    if (links::overUI()) return;
+    pressedRes = type;
+    resPressTime = eng::Engine::r->scheduler.seconds();
+}
+
+void ConstructionScript::resourcePressUp(const std::string& type) {
+    if (pressedRes != type) return;
+    pressedRes.clear();
+    if (links::overUI() || constructing) return;
+    if (eng::Engine::r->scheduler.seconds() - resPressTime > kResourceTapSeconds) return;
+    displayResourcePanel(type);
+}

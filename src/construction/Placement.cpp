@@ -1,22 +1,424 @@
-#include "construction/ConstructionScript.h"
+// Placing a building: the pre-checks, the preview that follows the view, the ground and
+// resource checks, confirmation, and the effects a finished building has on the city.
+#include <algorithm>
+#include <cmath>
 
-void ConstructionScript::initialization() {}
-void ConstructionScript::build() {}
-void ConstructionScript::instantiateBld(int) {}
-void ConstructionScript::placementUpdate() {}
-void ConstructionScript::rotateBld() {}
-void ConstructionScript::confirmBld() {}
-void ConstructionScript::cancelBld() {}
-void ConstructionScript::endBuild() {}
-void ConstructionScript::applyImmidiateBldEffects(const std::shared_ptr<LocalBuilding>&, bool) {}
+#include "construction/CityLinks.h"
+#include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "engine/Random.h"
+
+namespace {
+
+int sideOf(const ConstructionScript& c) { return std::max(0, std::min<int>(c.gridSize, c.tileGrid.size())); }
+
+const char* requirementName(int req) {
+    switch (req) {
+        case 0: return "fertile land";
+        case 1: return "forest";
+        case 2: return "marble deposit";
+        case 3: return "copper deposit";
+        case 4: return "fish";
+        case 5: return "strategic location";
+        default: return "";
+    }
+}
+
+// The site counter and the two refusals of a resource building, or null for other kinds.
+struct SiteRule {
+    int32_t ConstructionScript::*counter;
+    const char* none;
+    const char* noneLeft;
+};
+
+const SiteRule* siteRule(int type) {
+    static const SiteRule lumber{&ConstructionScript::lumberAccess, "No forests!", "No forests left!"};
+    static const SiteRule marble{&ConstructionScript::marbleAccess, "No marble deposits!", "No marble deposits left!"};
+    static const SiteRule bronze{&ConstructionScript::bronzeAccess, "No copper deposits!", "No copper deposits left!"};
+    static const SiteRule fish{&ConstructionScript::fishAccess, "No fishing spots!", "No fishing spots left!"};
+    static const SiteRule tower{&ConstructionScript::towerAccess, "No strategic locations!",
+                                "No strategic locations left!"};
+    switch (type) {
+        case 13: return &lumber;
+        case 14: return &marble;
+        case 15: return &bronze;
+        case 16: return &fish;
+        case 24: return &tower;
+        default: return nullptr;
+    }
+}
+
+void setCornerButton5Tint(uint32_t tint) { eng::Engine::r->ui.panel("cornerButtons").image("b5").tint = tint; }
+
+void movePausePanel(const eng::Vec3& p) {
+    auto& panel = eng::Engine::r->ui.panel("pausePanel");
+    panel.x = p.x;
+    panel.y = p.y;
+}
+
+}  // namespace
+
+void ConstructionScript::initialization() {
+    defineBuildingTypes();
+    nrOfBlds.assign(nrOfTemplates, 0);
+    nrOfBldsCompl.assign(nrOfTemplates, 0);
+    placedLbs.clear();
+    workerPrioList.clear();
+    bldRenderers.clear();
+}
+
+std::string ConstructionScript::priceRefusal(int type) const {
+    if (type < 0 || type >= static_cast<int>(bldTypes.size())) return {};
+    const Building& t = bldTypes[static_cast<size_t>(type)];
+    if (links::treasury() < t.constMoney) return "Not enough silver!";
+    if (links::stock("lumber") < t.constLumber || links::stock("marble") < t.constMarble ||
+        links::stock("sculpture") < t.constSculptures)
+        return "Not enough resources!";
+    return {};
+}
+
+void ConstructionScript::build() {
+    // Nothing selected in the menu: the build button has nothing to build.
+    if (selectedBld < 0 || selectedBld >= static_cast<int>(bldTypes.size()) || constructing) return;
+    const int type = selectedBld;
+    auto n = [&](int t) { return static_cast<int>(nrOfBlds[static_cast<size_t>(t)]); };
+    const bool free = (type == 10 && !hasBuiltWarehouse) || links::freeMode();
+    std::string refusal;
+    if (!free) {
+        if (type == 6 && !links::canHaveFarms()) {
+            refusal = "Crops can't grow here!";
+        } else if (type == 6 || type == 7 || type == 17) {
+            if (fertileAccess <= 0) refusal = "No fertile land!";
+            else if (fertileAccess - n(6) - n(7) - n(17) <= 0) refusal = "No fertile land left!";
+        } else if (const SiteRule* site = siteRule(type)) {
+            const int32_t sites = this->*(site->counter);
+            if (sites <= 0) refusal = site->none;
+            else if (sites - n(type) <= 0) refusal = site->noneLeft;
+        }
+        if (refusal.empty()) refusal = priceRefusal(type);
+    }
+    // One palace even when building is free: a second would share the one palace level.
+    if (refusal.empty() && isPalace(type) && n(4) + n(26) + n(27) > 0) refusal = "Can only have one palace!";
+    if (!refusal.empty()) {
+        links::infoBox(refusal);
+        return;
+    }
+    auto& ui = eng::Engine::r->ui;
+    if (currentCat >= 0 && currentCat <= 3) ui.hide(catPanelName(currentCat));
+    ui.show("buildControls");
+    ui.show("accessText");
+    instantiateBld(type);
+    setCornerButton5Tint(Rgba{220, 220, 220, 255}.packed());
+    movePausePanel(pausePanelHigh);
+    links::setBuildSlow(0.8f);
+    links::listen(3);
+}
+
+void ConstructionScript::instantiateBld(int type) {
+    if (constructing || type < 0 || type >= static_cast<int>(bldTypes.size())) return;
+    const Building& t = bldTypes[static_cast<size_t>(type)];
+    instLb = std::make_shared<LocalBuilding>();
+    instLb->type = static_cast<uint8_t>(type);
+    instLb->constructionCompletionMonth = -1;
+    instLb->width = t.width;
+    instLb->depth = t.depth;
+    instBldType = t;
+    instBldTypeNr = type;
+    xOffset = t.width * 0.5f;
+    zOffset = t.depth * 0.5f;
+    placement = BuildingPlacement{};
+    placement.xOffset = xOffset;
+    placement.zOffset = zOffset;
+    // Consecutive buildings of a kind alternate their looks.
+    if (bldTemplate(type).twoLooks && !hasMargin(type))
+        instLb->variant = static_cast<uint8_t>(nrOfBlds[static_cast<size_t>(type)] % 2);
+
+    if ((type == 0 || type == 1) && !upDownGrading) displayZone(9, false, false);
+    else if (type == 21) displayZone(7, false, false);
+    else if (type == 3) displayZone(6, false, false);
+    else if (type == 2 && !upDownGrading) displayZone(10, false, false);
+    else if (t.zoneType == "fancy") displayZone(8, false, false);
+    else if (t.zoneReq <= 9) displayZone(t.zoneReq, true, false);
+
+    previewNode = makeBldModel(*instLb);
+    auto& scene = eng::Engine::r->scene;
+    eng::SceneNode* node = scene.get(previewNode);
+    node->name = "preview";
+    node->material = "preview";
+    float cx = 0, cz = 0;
+    viewCenter(cx, cz);
+    placement.nPos = {static_cast<float>(eng::roundHalfEven(cx - xOffset)), 0,
+                      static_cast<float>(eng::roundHalfEven(cz - zOffset))};
+    node->pos = placement.nPos;
+    constructing = true;
+}
+
+void ConstructionScript::placementUpdate() {
+    if (!constructing || !instLb) return;
+    float cx = 0, cz = 0;
+    viewCenter(cx, cz);
+    const int x = eng::roundHalfEven(cx - xOffset), z = eng::roundHalfEven(cz - zOffset);
+    if (x == static_cast<int>(placement.oldPos.x) && z == static_cast<int>(placement.oldPos.z)) return;
+    const float y = groundHeight(cx, cz).value_or(0.0f);
+    placement.nPos = {static_cast<float>(x), y, static_cast<float>(z)};
+    placement.oldPos = placement.nPos;
+    if (eng::SceneNode* node = eng::Engine::r->scene.get(previewNode)) node->pos = placement.nPos;
+    checkPlacement();
+    instLb->xPos = static_cast<uint8_t>(std::clamp(x, 0, 255));
+    instLb->zPos = static_cast<uint8_t>(std::clamp(z, 0, 255));
+    updateAccessText();
+    if (instBldType.zoneSize > 0) displayZoneLiveUpdate(instLb);
+}
+
+bool ConstructionScript::groundCheck() const {
+    if (!instLb) return false;
+    const int x = eng::roundHalfEven(placement.nPos.x), z = eng::roundHalfEven(placement.nPos.z);
+    const int w = instLb->width, d = instLb->depth, n = sideOf(*this);
+    // The outer rows and columns are never built on; test the edges before reading a tile.
+    if (x < 1 || z < 1 || x + w > n - 1 || z + d > n - 1) return false;
+    for (int i = x; i < x + w; ++i)
+        for (int j = z; j < z + d; ++j) {
+            const Tile& t = tileGrid(i, j);
+            if (!t.clear || t.alwaysBlocked) return false;
+        }
+    return true;
+}
+
+bool ConstructionScript::resourceCheck() const {
+    if (!instLb) return false;
+    const Building& t = instBldType;
+    if (t.zoneReq == 99) return true;
+    int x = eng::roundHalfEven(placement.nPos.x), z = eng::roundHalfEven(placement.nPos.z);
+    const int w = instLb->width, d = instLb->depth, n = sideOf(*this);
+    if (t.coastal) {
+        // The row of water directly in front of the building.
+        static const int dx[] = {0, -1, 0, 1}, dz[] = {-1, 0, 1, 0};
+        x += dx[instLb->rotation % 4];
+        z += dz[instLb->rotation % 4];
+    }
+    if (x < 0 || z < 0 || x + w > n || z + d > n) return false;
+    for (int i = x; i < x + w; ++i)
+        for (int j = z; j < z + d; ++j)
+            if (tileGrid(i, j).resource != t.zoneReq) return false;
+    return true;
+}
+
+void ConstructionScript::checkPlacement() {
+    placement.groundOK = groundCheck();
+    placement.resourceOK = placement.groundOK && resourceCheck();
+    canConfirm = placement.groundOK && placement.resourceOK;
+    if (eng::SceneNode* node = eng::Engine::r->scene.get(previewNode)) node->material = canConfirm ? "preview" : "inactive";
+}
+
+void ConstructionScript::rotateBld() {
+    if (!constructing || !instLb) return;
+    instLb->rotation = static_cast<uint8_t>((instLb->rotation + 1) % 4);
+    eng::SceneNode* node = eng::Engine::r->scene.get(previewNode);
+    if (node) node->rot.y = 90.0f * instLb->rotation;
+    const Building& t = instBldType;
+    if (t.width == t.depth) return;
+    const bool swapped = instLb->rotation % 2 == 1;
+    instLb->width = swapped ? t.depth : t.width;
+    instLb->depth = swapped ? t.width : t.depth;
+    xOffset = instLb->width * 0.5f;
+    zOffset = instLb->depth * 0.5f;
+    if (node) node->scale = {static_cast<float>(instLb->width), 1, static_cast<float>(instLb->depth)};
+    if (t.zoneSize > 0) displayZoneLiveUpdate(instLb);
+    checkPlacement();
+}
+
+void ConstructionScript::confirmBld() {
+    if (!constructing || !instLb) return;
+    const int type = instLb->type;
+    const Building& t = bldTypes[static_cast<size_t>(type)];
+    if (!canConfirm && !upDownGrading) {
+        if (!placement.groundOK) links::infoBox("Needs clear land");
+        else links::infoBox(std::string("Needs ") + requirementName(t.zoneReq));
+        return;
+    }
+    if (type == 0 && links::tutorialActive() && links::tutorialStep() == 3 && !checkAccess(instLb, "market")) {
+        links::infoBox("Build in market zone!");
+        return;
+    }
+    const bool pays = !upDownGrading && !links::freeMode() && !(type == 10 && !hasBuiltWarehouse);
+    // The clock runs while the player places: test the price again before taking it.
+    if (pays) {
+        std::string refusal = priceRefusal(type);
+        if (!refusal.empty()) {
+            links::infoBox(refusal);
+            return;
+        }
+    }
+    std::shared_ptr<LocalBuilding> lb = instLb;
+    auto& scene = eng::Engine::r->scene;
+    lb->placed = true;
+    lb->yPos = placement.nPos.y;
+    lb->xPos = static_cast<uint8_t>(eng::roundHalfEven(placement.nPos.x));
+    lb->zPos = static_cast<uint8_t>(eng::roundHalfEven(placement.nPos.z));
+    lb->id = std::to_string(lb->xPos) + " " + std::to_string(lb->zPos);
+    eng::SceneNode* node = scene.get(previewNode);
+    if (node) {
+        node->name = lb->id;
+        node->pos = {static_cast<float>(lb->xPos), lb->yPos - 2.5f, static_cast<float>(lb->zPos)};
+        node->material = "construction";
+    }
+    if (t.constTime == 0) {
+        if (node) {
+            node->pos.y = lb->yPos;
+            node->material = "normal";
+        }
+        lb->nextProduction = (!t.outputType.empty() && !t.manualProd) ? links::totalMonths() + t.outputCooldown : 0;
+        lb->constCompleted = true;
+        ++nrOfBldsCompl[static_cast<size_t>(type)];
+        applyImmidiateBldEffects(lb, true);
+    }
+    if (pays) {
+        links::changeTreasury(-t.constMoney);
+        if (t.constLumber > 0) links::changeStockpile("lumber", -t.constLumber);
+        if (t.constMarble > 0) links::changeStockpile("marble", -t.constMarble);
+        if (t.constSculptures > 0) links::changeStockpile("sculpture", -t.constSculptures);
+    }
+    if (node && !lb->constCompleted) scene.setEffect(previewNode, "scaffold", true);
+    lb->constructionCompletionMonth = links::totalMonths() + t.constTime;
+    const int n = sideOf(*this);
+    for (int x = lb->xPos; x < std::min(n, lb->xPos + lb->width); ++x)
+        for (int z = lb->zPos; z < std::min(n, lb->zPos + lb->depth); ++z) {
+            Tile& tile = tileGrid(x, z);
+            tile.clear = false;
+            tile.building = true;
+            tile.hasRoad = false;
+        }
+    const TemplatePoint access = placePoint(*lb, t, bldTemplate(type).access);
+    lb->accessX = static_cast<uint8_t>(std::clamp(static_cast<int>(std::floor(access.x)), 0, 255));
+    lb->accessZ = static_cast<uint8_t>(std::clamp(static_cast<int>(std::floor(access.z)), 0, 255));
+    // Market and Park open their walkways when they are finished.
+    if (type != 3 && type != 8)
+        for (const TemplatePoint& p : bldTemplate(type).pathMarkers) {
+            const TemplatePoint q = placePoint(*lb, t, p);
+            if (Tile* tile = tileGrid.at(static_cast<int>(std::floor(q.x)), static_cast<int>(std::floor(q.z))))
+                tile->hasRoad = true;
+        }
+    if (type == 10) hasBuiltWarehouse = true;
+    scene.setEffect(previewNode, "smoke", true);
+    changeRoadVals(lb, true);
+    makeRoads();
+    placedLbs.push_back(lb);
+    bldRenderers.push_back(previewNode);
+    modelNodes[lb.get()] = previewNode;
+    workerPrioList.push_back(lb);
+    ++nrOfBlds[static_cast<size_t>(type)];
+    endBuild();
+    instLb = nullptr;
+    previewNode = 0;
+    placement = BuildingPlacement{};
+    constructing = false;
+    clearZone();
+    if (!upDownGrading) {
+        links::playBldPlacement();
+        links::save();
+        updateBuildReqs(selectedBld);
+        selectBld(type);
+    }
+}
+
+void ConstructionScript::endBuild() {
+    auto& ui = eng::Engine::r->ui;
+    if (currentCat >= 0 && currentCat <= 3) ui.show(catPanelName(currentCat));
+    ui.hide("buildControls");
+    ui.hide("accessText");
+    setCornerButton5Tint(0xFFFFFFFF);
+    movePausePanel(pausePanelLow);
+    links::setBuildSlow(1.0f);
+    // The first Warehouse was free: its price line turns to the real price.
+    if (selectedBld == 10) selectBld(10);
+    links::clearInds();
+}
+
+void ConstructionScript::cancelBld() {
+    if (!constructing) return;
+    eng::Engine::r->scene.destroy(previewNode);
+    previewNode = 0;
+    instLb = nullptr;
+    placement = BuildingPlacement{};
+    constructing = false;
+    clearZone();
+    endBuild();
+}
+
+void ConstructionScript::applyImmidiateBldEffects(const std::shared_ptr<LocalBuilding>& lb, bool bldCreation) {
+    const Building* t = lb ? typeOf(*lb) : nullptr;
+    if (!t) return;
+    lb->active = true;
+    links::changeAuthority(t->authorityIncr);
+    links::changeCurrentArmySize(t->soldierSupply);
+    links::changeStockpileCap(t->storageIncr);
+    if (t->workerSupply > 0) {
+        links::changeWorkerSupply(t->workerSupply);
+        assignWorkers();
+    }
+    if (bldCreation) {
+        links::changeMaxArmySize(t->maxArmySizeIncr);
+        if (t->workerDemand > 0) {
+            links::changeWorkerDemand(t->workerDemand);
+            assignWorkers();
+        }
+    }
+    changeAccess(lb, 1);
+    if (lb->type <= 2) updateExtraTaxAmount();
+    if (isPalace(lb->type))
+        for (int h = 0; h <= 2; ++h) ++bldTypes[static_cast<size_t>(h)].outputAmount;
+}
+
 #ifdef OIKIST_DEV
-void ConstructionScript::finishAllConst() {}
+void ConstructionScript::finishAllConst() {
+    for (const auto& lb : placedLbs)
+        if (!lb->constCompleted) lb->constructionCompletionMonth = links::totalMonths() + 1;
+}
 #endif
-void ConstructionScript::fixedStep() {}
-void ConstructionScript::checkPlacement() {}
-bool ConstructionScript::groundCheck() const { return false; }
-bool ConstructionScript::resourceCheck() const { return false; }
-std::string ConstructionScript::priceRefusal(int) const { return {}; }
-void ConstructionScript::viewCenter(float& x, float& z) const { x = viewCenterX; z = viewCenterZ; }
-void ConstructionScript::setViewCenter(float x, float z) { viewCenterX = x; viewCenterZ = z; }
-void ConstructionScript::place(int, int, int, int) {}
+
+void ConstructionScript::fixedStep() {
+    if (!earthQuakeBlds.empty()) {
+        const int32_t before = earthQuakeDelay--;
+        if (before <= 1) {
+            std::shared_ptr<LocalBuilding> lb = earthQuakeBlds.front();
+            earthQuakeBlds.erase(earthQuakeBlds.begin());
+            bldDestruction(lb);
+            if (earthQuakeBlds.empty()) {
+                links::shakeCamera(5);
+                links::stopEarthquake();
+            }
+            earthQuakeDelay = 25;
+            links::save();
+        }
+    }
+    if (zoneFlash > 0) {
+        const int32_t before = zoneFlash--;
+        if (before == 11) {
+            zoneFlashOn = !zoneFlashOn;
+            if (eng::SceneNode* c = eng::Engine::r->scene.get(zoneContainer)) c->visible = zoneFlashOn;
+            zoneFlash = 30;
+        }
+    }
+}
+
+void ConstructionScript::viewCenter(float& x, float& z) const {
+    if (links::cameraCenter(x, z)) return;
+    x = viewCenterX;
+    z = viewCenterZ;
+}
+
+void ConstructionScript::setViewCenter(float x, float z) {
+    viewCenterX = x;
+    viewCenterZ = z;
+    links::setCameraCenter(x, z);
+}
+
+void ConstructionScript::place(int type, int x, int z, int rot) {
+    selectBld(type);
+    build();
+    if (!constructing) return;
+    for (int i = 0; i < rot; ++i) rotateBld();
+    setViewCenter(x + xOffset, z + zOffset);
+    eng::Engine::r->frame(1.0 / 30);
+    confirmBld();
+}

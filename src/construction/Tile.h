@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Color.h"  // Color32, shared with the palette
+
+// A map image pixel colour.
+using MapColor = Color32;
+
 // Natural resource of a tile; the same numbers are the catalogue's zoneReq values.
 struct TileResource {
     static constexpr uint8_t fertile = 0;
@@ -39,14 +44,6 @@ public:
     bool operator==(const V2&) const = default;
 };
 
-// An 8-bit RGBA colour as the map image stores it.
-class Color32 {
-public:
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-    Color32() = default;
-    Color32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
-    bool operator==(const Color32&) const = default;
-};
 
 // The n x n grid, indexed [x, z] with x first. Tile (x, z) covers (x, z)..(x + 1, z + 1).
 class TileGrid {

@@ -9,6 +9,11 @@ void Audio::playOneShot(const std::string& clip) {
     if (pending.size() > 256) pending.erase(pending.begin());
 }
 
+void Audio::stopEffects() {
+    pending.clear();
+    ++effectsStops;
+}
+
 void Audio::playMusic(const std::string& clip, double length) {
     music.clip = clip;
     music.clipLength = length;

@@ -22,7 +22,11 @@ public:
     std::vector<std::string> history;
     float effectsVolume = 1;
 
+    int effectsStops = 0;  // times the effects channel was stopped (cutting what it played)
+
     void playOneShot(const std::string& clip);
+    // Stops every cue still sounding on the effects channel.
+    void stopEffects();
     void playMusic(const std::string& clip, double length);
     void stopMusic();
     void pauseMusic(bool paused);

@@ -61,8 +61,20 @@ bool UiModel::shown(const std::string& name) const {
 
 void UiModel::show(const std::string& name, bool on) {
     UiPanel& p = panels_[name];
-    if (on && !p.shown) p.order = nextOrder_++;
+    if (on && !p.shown) {
+        p.order = nextOrder_++;
+        ++p.shows;
+    }
     p.shown = on;
+}
+
+bool UiModel::hits(const std::string& layer, float x, float y) const {
+    if (hitTest) return hitTest(layer, x, y);
+    for (const auto& [name, p] : panels_) {
+        if (!p.shown || p.layer != layer || p.w <= 0 || p.h <= 0) continue;
+        if (x >= p.x && x <= p.x + p.w && y >= p.y && y <= p.y + p.h) return true;
+    }
+    return false;
 }
 
 bool UiModel::press(const std::string& panel, const std::string& button, std::string* why) {

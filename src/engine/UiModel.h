@@ -51,6 +51,11 @@ struct UiPanel {
     std::map<std::string, UiImage> images;
     float x = 0, y = 0;  // anchor position for panels that float (info box, popups)
     int order = 0;       // draw order; later panels on top
+    uint32_t shows = 0;  // times shown; a front end restarts a panel's appearing animation when it grows
+    float w = 0, h = 0;  // size in screen units, for hit tests (0: not hit-testable)
+    std::string layer;   // interface layer: "main" for the main interface, "screenshot", "popups", ...
+    uint32_t background = 0;  // RGBA of the panel's box (0: the front end's default)
+    uint32_t textColour = 0;  // RGBA of its plain text (0: the front end's default)
 
     UiLabel& label(const std::string& n) { return labels[n]; }
     UiButton& button(const std::string& n) { return buttons[n]; }
@@ -73,6 +78,11 @@ public:
 
     // Presses a button by "panel.button"; false when it is missing, hidden, disabled or the panel is not shown.
     bool press(const std::string& panel, const std::string& button, std::string* why = nullptr);
+
+    // True when a shown panel of `layer` covers the screen point (origin bottom left). A front end
+    // that knows better (its toolkit's own hit test) sets `hitTest`, which then decides.
+    bool hits(const std::string& layer, float x, float y) const;
+    std::function<bool(const std::string& layer, float x, float y)> hitTest;
 
     // Every shown panel, or one panel (shown or not) when a name is given.
     Json toJson(const std::string& only = {}) const;

@@ -43,4 +43,8 @@ public:
     void financialRelief();
     void authorityRelief();
     void tutGift();
+
+private:
+    // Sets `chance` and draws: true when the event goes ahead.
+    bool roll(float p);
 };

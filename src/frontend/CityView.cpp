@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "construction/ConstructionScript.h"
 #include "engine/Log.h"
 #include "frontend/Gl.h"
 #include "frontend/RichText.h"
@@ -146,7 +147,60 @@ void CityView::update(eng::Input& in, double dt) {
     (void)in;
 }
 
-void CityView::syncFromRules() {}
+namespace {
+
+// The painted colour of a tile, from its kind in the city's map image.
+uint32_t paintedColor(const ConstructionScript& c, const uint8_t* px, int x, int z) {
+    Color32 col(px[0], px[1], px[2], px[3]);
+    uint32_t jitter = ((static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(z) * 19349663u)) % 12;
+    auto shade = [&](uint32_t rgb) {
+        int r = static_cast<int>((rgb >> 16) & 255) - 6 + static_cast<int>(jitter);
+        int g = static_cast<int>((rgb >> 8) & 255) - 6 + static_cast<int>(jitter);
+        int b = static_cast<int>(rgb & 255) - 6 + static_cast<int>(jitter);
+        return (static_cast<uint32_t>(std::clamp(r, 0, 255)) << 16) | (static_cast<uint32_t>(std::clamp(g, 0, 255)) << 8) |
+               static_cast<uint32_t>(std::clamp(b, 0, 255));
+    };
+    if (col == c.waterCol) return shade(0x2F6FA8);
+    if (col == c.fishCol) return shade(0x3C86C0);
+    if (col == c.fertileCol) return shade(0x8FA84A);
+    if (col == c.lumberCol) return shade(0x3E6B2E);
+    if (col == c.marbleCol) return shade(0xD8D4CC);
+    if (col == c.copperCol) return shade(0xB07040);
+    if (col == c.blockCol) return shade(0x7A7468);
+    if (col == c.towerCol) return shade(0xC8A060);
+    if (col == c.landCol) return shade(0xB8A878);
+    return shade((static_cast<uint32_t>(px[0]) << 16) | (static_cast<uint32_t>(px[1]) << 8) | px[2]);
+}
+
+}  // namespace
+
+void CityView::syncFromRules() {
+    ConstructionScript* c = ConstructionScript::r;
+    if (!c) return;
+    int n = c->tileGrid.size();
+    // The grid changes only when a city is opened: a cheap fingerprint tells when to rebuild.
+    uint64_t fp = static_cast<uint64_t>(n) * 1000003u + c->cityMap.rgba.size();
+    for (size_t i = 0; i < c->cityMap.rgba.size(); i += 97) fp = fp * 31 + c->cityMap.rgba[i];
+    if (fp == terrain_.revision && terrain_.size == n) return;
+    terrain_.size = n;
+    terrain_.revision = fp;
+    terrain_.color = [](int x, int z) -> uint32_t {
+        ConstructionScript* cs = ConstructionScript::r;
+        if (!cs || !cs->cityMap.inside(x, z)) return 0xB8A878;
+        return paintedColor(*cs, cs->cityMap.pixel(x, z), x, z);
+    };
+    terrain_.height = [](int x, int z) -> float {
+        ConstructionScript* cs = ConstructionScript::r;
+        if (!cs) return 0;
+        int n2 = cs->tileGrid.size();
+        int cx = std::clamp(x, 0, n2 - 1), cz = std::clamp(z, 0, n2 - 1);
+        return n2 > 0 ? cs->tileGrid(cx, cz).height : 0.0f;
+    };
+    if (!centred_ && n > 0) {
+        target_ = {n / 2.0f, 0, n / 2.0f};
+        centred_ = true;
+    }
+}
 void CityView::pushToRules() {}
 
 void CityView::draw(eng::Engine& e, int w, int h) {

@@ -33,6 +33,7 @@ private:
     bool dragging_ = false, rotating_ = false, moved_ = false;
     float downX_ = 0, downY_ = 0;
     Uint32 downTicks_ = 0;
+    bool centred_ = false;
 };
 
 }  // namespace frontend

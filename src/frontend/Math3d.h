@@ -46,6 +46,17 @@ inline M4 perspective(float fovYDeg, float aspect, float n, float f) {
     return r;
 }
 
+inline M4 ortho(float l, float r, float b, float t, float n, float f) {
+    M4 m;
+    m(0, 0) = 2 / (r - l);
+    m(1, 1) = 2 / (t - b);
+    m(2, 2) = -2 / (f - n);
+    m(0, 3) = -(r + l) / (r - l);
+    m(1, 3) = -(t + b) / (t - b);
+    m(2, 3) = -(f + n) / (f - n);
+    return m;
+}
+
 inline M4 lookAt(V3 eye, V3 at, V3 up) {
     V3 f = normalize(at - eye);
     V3 s = normalize(cross(f, up));

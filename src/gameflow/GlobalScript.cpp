@@ -1,9 +1,21 @@
+// Start-up, the shared reset, the frame-rate measurement and the console reach of GlobalScript.
 #include "gameflow/GlobalScript.h"
+
+#include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
+#include "world/WorldScript.h"
 
 GlobalScript* GlobalScript::r = nullptr;
 
 GlobalScript::GlobalScript() { r = this; }
 GlobalScript::~GlobalScript() {
+    if (frameCb_ && eng::Engine::r) eng::Engine::r->scheduler.removeCallback(frameCb_);
     if (r == this) r = nullptr;
 }
 
@@ -12,67 +24,207 @@ Episode& GlobalScript::currentEpisode() {
     if (currentCampaign.currentEpisodeIndex < eps.size()) return eps[currentCampaign.currentEpisodeIndex];
     return noEpisode_;
 }
+
 const Episode& GlobalScript::currentEpisode() const {
     auto& eps = currentCampaign.episodes;
     if (currentCampaign.currentEpisodeIndex < eps.size()) return eps[currentCampaign.currentEpisodeIndex];
     return noEpisode_;
 }
 
-void GlobalScript::start() {}
-void GlobalScript::registerConsole(eng::Registry& reg) { (void)reg; }
+void GlobalScript::start() {
+    auto* e = eng::Engine::r;
+    buildMenus();
+    frameCb_ = e->scheduler.onFrame([this](double frameSeconds) {
+        if (checkFps) fpsCalc(static_cast<float>(frameSeconds));
+    });
 
-void GlobalScript::fpsCalc(float frameSeconds) { (void)frameSeconds; }
-void GlobalScript::autoQual() {}
-void GlobalScript::openCampSelection() {}
-void GlobalScript::returnFromCampSelection() {}
-void GlobalScript::selectCamp(const std::string& camp) { (void)camp; }
-void GlobalScript::pressCampStart() {}
-void GlobalScript::startCamp() {}
-void GlobalScript::continueCamp() {}
-void GlobalScript::openSandboxMenu() {}
-void GlobalScript::selectSandboxCity(const std::string& city) { (void)city; }
-void GlobalScript::startSandboxCity(bool initial) { (void)initial; }
-void GlobalScript::continueSandboxCity() {}
-void GlobalScript::setFreeModeSwitch(bool on) { (void)on; }
-void GlobalScript::openEpisodePanel(const std::string& type) { (void)type; }
-void GlobalScript::closeEpisodePanel() {}
-void GlobalScript::openRestartConfirm() {}
-void GlobalScript::resetEpisode(bool gameOver) { (void)gameOver; }
-void GlobalScript::gameOver(int32_t type) { (void)type; }
-void GlobalScript::closeGameOverPanel() {}
-void GlobalScript::openScreenShotUI() {}
-void GlobalScript::openMainMenu() {}
-void GlobalScript::resetGame() {}
-void GlobalScript::readCampaign(const std::string& campName, int32_t eNr) {
-    (void)campName;
-    (void)eNr;
-}
-void GlobalScript::applyEpisode(bool fromLoad) { (void)fromLoad; }
-void GlobalScript::nextEpisode() {}
-void GlobalScript::checkgoals() {}
-void GlobalScript::monthlyEvents() {}
-void GlobalScript::midMonthlyEvents() {}
-void GlobalScript::checkEpisodeModifiers() {}
-void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) { (void)em; }
-void GlobalScript::checkChallenges() {}
-void GlobalScript::checkHeroChallange() {}
-void GlobalScript::openChallenges() {}
-void GlobalScript::openChallenge(const std::string& chal) { (void)chal; }
-void GlobalScript::closeChallenges() {}
-void GlobalScript::setComplInds() {}
-int32_t GlobalScript::nrOfActiveBlds(int32_t type) const {
-    (void)type;
-    return 0;
+    // 1. No waiting for the display; 30 frames a second are enough.
+    e->screen.vSync = false;
+    e->screen.targetFrameRate = 30;
+
+    // 2. The game saved last, or on the very first start the tutorial campaign.
+    std::string recent = e->prefs.getString("recentSave");
+    if (!recent.empty() && e->files.exists(recent)) {
+        load(recent, true);
+    } else {
+        // Like every other start, the calendar is set first so that its day count and month
+        // agree from the first tick on.
+        TimeScript::r->loadTime(0);
+        readCampaign("Neapolis campaign", 0);
+        e->screen.qualityLevel = 2;
+        checkFps = true;
+    }
+    showInGameUI(true);
+
+    // 3.-7. Displays, tutorial, camera, marks and goals, the first building category.
+    TimeScript::r->updateTimeUI(true);
+    const std::string& city = currentEpisode().cityName;
+    if (city == "Neapolis") TutorialScript::r->lightStart();
+    ConstructionScript::r->bldInfoOnOff(false);
+    CameraScript::r->setStartCam(withoutSandboxSuffix(city));
+    setComplInds();
+    checkgoals();
+    checkHeroChallange();
+    ConstructionScript::r->openCat(0);
 }
 
-// Placeholders until the save games land in gameflow/Save*.cpp.
-void GlobalScript::save(int32_t version) { (void)version; }
-void GlobalScript::load(const std::string& fileName, bool startup, bool returnCity) {
-    (void)fileName;
-    (void)startup;
-    (void)returnCity;
+void GlobalScript::resetGame() {
+    auto* cs = ConstructionScript::r;
+    auto* ws = WorldScript::r;
+    // A preview left over from the city being left would be confirmed into the next one.
+    if (cs->constructing) cs->cancelBld();
+
+    TimeScript::r->loadTime(0);
+
+    ws->waitingInterractions.clear();
+    ws->conflictData = ConflictData();
+    ws->lastAiAttack = -1;
+
+    InventoryScript::r->items = Items();
+
+    if (cs->cityModel) {
+        eng::Engine::r->scene.destroy(cs->cityModel);
+        cs->cityModel = 0;
+    }
+    setCampaignCompleteMark(false);
+
+    currentCampaign = Campaign();
+    noEpisode_ = Episode();
+    freeMode = false;
+    epDone = false;
+    // The world keeps pointing at the campaign's (now empty) city array.
+    ws->cities = &currentCampaign.cities;
+
+    cs->resetValuesForNewCity();
+    cs->openCat(0);
 }
-void GlobalScript::removeSaveFile(const std::string& city, int32_t version) {
-    (void)city;
-    (void)version;
+
+void GlobalScript::fpsCalc(float frameSeconds) {
+    frameCount += 1;
+    dt += frameSeconds;
+    if (dt <= 1.0f / updateRate) return;
+    fps = static_cast<float>(eng::roundHalfEven(static_cast<double>(frameCount) / dt * 10.0)) / 10.0f;
+    eng::Engine::r->ui.panel("fpsDisplay").label("fps").text = eng::Json(fps).dump();
+    frameCount = 0;
+    dt -= 1.0f / updateRate;
+    calcsDone += 1;
+    if (calcsDone >= 10) {
+        autoQual();
+        checkFps = false;
+        calcsDone = 0;
+    }
+}
+
+void GlobalScript::autoQual() {
+    int& level = eng::Engine::r->screen.qualityLevel;
+    // Levels 1 (low), 2 (medium) and 5 (high), one step at a time.
+    if (level == 1 && fps > 26) level = 2;
+    else if (level == 2 && fps > 26) level = 5;
+    else if (level == 2 && fps < 19) level = 1;
+    else if (level == 5 && fps < 19) level = 2;
+    eng::Engine::r->ui.panel("fpsDisplay").label("quality").text = std::to_string(level);
+    dt = 0;
+    fps = 0;
+    frameCount = 0;
+}
+
+#ifdef OIKIST_DEV
+namespace {
+const char* const doneCities[] = {"Neapolis", "Athens",  "Histiaia", "Sparta", "Corinth",
+                                  "Anaktorion", "Naxos", "Miletos",  "Abydos"};
+}
+void GlobalScript::unlockAllSandboxes() {
+    for (const char* c : doneCities) eng::Engine::r->prefs.setInt(std::string(c) + " done", 1);
+}
+void GlobalScript::lockAllSandboxes() {
+    for (const char* c : doneCities) eng::Engine::r->prefs.deleteKey(std::string(c) + " done");
+}
+#endif
+
+eng::Json GlobalScript::dumpFields() const {
+    eng::Json j = eng::Json::object();
+    j.set("currentCampaign", toJson(currentCampaign));
+    j.set("currentEpisode", toJson(currentEpisode()));
+    j.set("freeMode", freeMode);
+    j.set("selectedCamp", selectedCamp);
+    j.set("selectedSandboxCity", selectedSandboxCity);
+    j.set("isRestart", isRestart);
+    j.set("fromTut", fromTut);
+    j.set("checkFps", checkFps);
+    j.set("calcsDone", calcsDone);
+    j.set("frameCount", frameCount);
+    j.set("dt", dt);
+    j.set("fps", fps);
+    j.set("updateRate", updateRate);
+    j.set("epDone", epDone);
+    return j;
+}
+
+void GlobalScript::registerConsole(eng::Registry& reg) {
+    auto none = [](auto fn) {
+        return [fn](eng::Args& a) {
+            fn(a);
+            return eng::Json();
+        };
+    };
+    // Campaign menu.
+    reg.op("GlobalScript.openCampSelection", none([this](eng::Args&) { openCampSelection(); }));
+    reg.op("GlobalScript.returnFromCampSelection", none([this](eng::Args&) { returnFromCampSelection(); }));
+    reg.op("GlobalScript.selectCamp", none([this](eng::Args& a) { selectCamp(a.s(0)); }));
+    reg.op("GlobalScript.pressCampStart", none([this](eng::Args&) { pressCampStart(); }));
+    reg.op("GlobalScript.startCamp", none([this](eng::Args&) { startCamp(); }));
+    reg.op("GlobalScript.continueCamp", none([this](eng::Args&) { continueCamp(); }));
+    // Sandbox menu.
+    reg.op("GlobalScript.openSandboxMenu", none([this](eng::Args&) { openSandboxMenu(); }));
+    reg.op("GlobalScript.selectSandboxCity", none([this](eng::Args& a) { selectSandboxCity(a.s(0)); }));
+    reg.op("GlobalScript.startSandboxCity", none([this](eng::Args& a) { startSandboxCity(a.b(0, true)); }));
+    reg.op("GlobalScript.continueSandboxCity", none([this](eng::Args&) { continueSandboxCity(); }));
+    reg.op("GlobalScript.setFreeModeSwitch", none([this](eng::Args& a) { setFreeModeSwitch(a.b(0)); }));
+    // In the city.
+    reg.op("GlobalScript.openEpisodePanel", none([this](eng::Args& a) { openEpisodePanel(a.s(0, "player")); }));
+    reg.op("GlobalScript.closeEpisodePanel", none([this](eng::Args&) { closeEpisodePanel(); }));
+    reg.op("GlobalScript.openRestartConfirm", none([this](eng::Args&) { openRestartConfirm(); }));
+    reg.op("GlobalScript.resetEpisode", none([this](eng::Args& a) { resetEpisode(a.b(0, false)); }));
+    reg.op("GlobalScript.gameOver", none([this](eng::Args& a) { gameOver(static_cast<int32_t>(a.i(0, 0))); }));
+    reg.op("GlobalScript.closeGameOverPanel", none([this](eng::Args&) { closeGameOverPanel(); }));
+    reg.op("GlobalScript.openScreenShotUI", none([this](eng::Args&) { openScreenShotUI(); }));
+    reg.op("GlobalScript.openMainMenu", none([this](eng::Args&) { openMainMenu(); }));
+    reg.op("GlobalScript.resetGame", none([this](eng::Args&) { resetGame(); }));
+    // Campaigns.
+    reg.op("GlobalScript.readCampaign",
+           none([this](eng::Args& a) { readCampaign(a.s(0), static_cast<int32_t>(a.i(1, 0))); }));
+    reg.op("GlobalScript.applyEpisode", none([this](eng::Args& a) { applyEpisode(a.b(0, false)); }));
+    reg.op("GlobalScript.nextEpisode", none([this](eng::Args&) { nextEpisode(); }));
+    reg.op("GlobalScript.checkgoals", none([this](eng::Args&) { checkgoals(); }));
+    reg.op("GlobalScript.monthlyEvents", none([this](eng::Args&) { monthlyEvents(); }));
+    reg.op("GlobalScript.midMonthlyEvents", none([this](eng::Args&) { midMonthlyEvents(); }));
+    reg.op("GlobalScript.checkEpisodeModifiers", none([this](eng::Args&) { checkEpisodeModifiers(); }));
+    // The episode's own modifier number k, as its month end would apply it.
+    reg.op("GlobalScript.applyEpisodeModifier", [this](eng::Args& a) {
+        auto& mods = currentEpisode().modifiers;
+        auto k = a.i(0, 0, static_cast<int64_t>(mods.size()) - 1, "modifier number");
+        applyEpisodeModifier(mods[static_cast<size_t>(k)]);
+        return eng::Json();
+    });
+    reg.op("GlobalScript.checkChallenges", none([this](eng::Args&) { checkChallenges(); }));
+    reg.op("GlobalScript.checkHeroChallange", none([this](eng::Args&) { checkHeroChallange(); }));
+    reg.op("GlobalScript.openChallenges", none([this](eng::Args&) { openChallenges(); }));
+    reg.op("GlobalScript.openChallenge", none([this](eng::Args& a) { openChallenge(a.s(0)); }));
+    reg.op("GlobalScript.closeChallenges", none([this](eng::Args&) { closeChallenges(); }));
+    reg.op("GlobalScript.setComplInds", none([this](eng::Args&) { setComplInds(); }));
+    reg.op("GlobalScript.nrOfActiveBlds",
+           [this](eng::Args& a) { return eng::Json(nrOfActiveBlds(static_cast<int32_t>(a.i(0)))); });
+    // Frame rate.
+    reg.op("GlobalScript.fpsCalc", none([this](eng::Args& a) { fpsCalc(static_cast<float>(a.f(0))); }));
+    reg.op("GlobalScript.autoQual", none([this](eng::Args&) { autoQual(); }));
+    // Save games.
+    reg.op("GlobalScript.save", none([this](eng::Args& a) { save(static_cast<int32_t>(a.i(0, 0))); }));
+    reg.op("GlobalScript.load", none([this](eng::Args& a) { load(a.s(0), a.b(1, true), a.b(2, false)); }));
+    reg.op("GlobalScript.removeSaveFile",
+           none([this](eng::Args& a) { removeSaveFile(a.s(0), static_cast<int32_t>(a.i(1, 0))); }));
+#ifdef OIKIST_DEV
+    reg.op("GlobalScript.unlockAllSandboxes", none([this](eng::Args&) { unlockAllSandboxes(); }));
+    reg.op("GlobalScript.lockAllSandboxes", none([this](eng::Args&) { lockAllSandboxes(); }));
+#endif
+    reg.dump("GlobalScript", [this] { return dumpFields(); });
 }

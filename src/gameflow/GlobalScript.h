@@ -113,6 +113,7 @@ public:
 private:
     Episode noEpisode_;  // stands in for currentEpisode while no campaign is loaded
     bool loading_ = false;  // inside applyEpisode(true): no progress announcement
+    int frameCb_ = 0;       // the per-frame step (frame-rate measurement)
     void buildMenus();
     void showInGameUI(bool on);
     void hideMenu();

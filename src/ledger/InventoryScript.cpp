@@ -1,5 +1,20 @@
 #include "ledger/InventoryScript.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "campaigns/Campaign.h"
+#include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
+
 InventoryScript* InventoryScript::r = nullptr;
 
 InventoryScript::InventoryScript() { r = this; }
@@ -9,6 +24,422 @@ InventoryScript::~InventoryScript() {
 
 void InventoryScript::start() {}
 
-void InventoryScript::registerConsole(eng::Registry& reg) { (void)reg; }
+namespace {
 
-void InventoryScript::control() {}
+// Sums are taken wide and then cut to the field's range, so a large change can never wrap.
+template <typename T>
+T clampTo(int64_t v, int64_t lo, int64_t hi) {
+    return static_cast<T>(std::clamp(v, lo, hi));
+}
+
+constexpr int64_t kInt16Lo = std::numeric_limits<int16_t>::min();
+constexpr int64_t kInt16Hi = std::numeric_limits<int16_t>::max();
+constexpr int64_t kInt32Lo = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Hi = std::numeric_limits<int32_t>::max();
+
+eng::UiPanel& panel(const char* name) { return eng::Engine::r->ui.panel(name); }
+
+const std::string& badRed() { return StandardColors::r->badRedTxt; }
+const std::string& mediumGrey() { return StandardColors::r->mediumGreyTxt; }
+
+std::string signedText(int64_t v) { return (v < 0 ? badRed() : std::string()) + std::to_string(v); }
+
+bool isResidential(int type) { return type >= 0 && type <= 2; }
+
+}  // namespace
+
+// ---- Change operations ----
+
+void InventoryScript::changeTreasury(int32_t amount, bool updateUI) {
+    if (amount == 0) return;
+    items.treasury = clampTo<int32_t>(int64_t(items.treasury) + amount, kInt32Lo, kInt32Hi);
+    if (updateUI) updateTreasuryUI();
+}
+
+void InventoryScript::changeAuthority(int32_t amount, bool updateUI) {
+    if (amount == 0) return;
+    eng::log("!  authChange: " + std::to_string(amount));
+    items.authority = clampTo<int16_t>(int64_t(items.authority) + amount, -999, 999);
+    if (updateUI) updateAuthorityUI();
+}
+
+void InventoryScript::changeWorkerSupply(int32_t amount, bool updateUI) {
+    if (amount == 0) return;
+    items.workerSupply = clampTo<int16_t>(int64_t(items.workerSupply) + amount, 0, 10000);
+    if (updateUI) updateCitizenUI();
+}
+
+void InventoryScript::changeWorkerDemand(int32_t amount, bool updateUI) {
+    (void)updateUI;  // no display shows the demand
+    if (amount == 0) return;
+    items.workerDemand = clampTo<int16_t>(int64_t(items.workerDemand) + amount, 0, 10000);
+}
+
+void InventoryScript::changeStockpileCap(int32_t amount, bool updateUI) {
+    if (amount == 0) return;
+    items.stockpileCapacity = clampTo<int16_t>(int64_t(items.stockpileCapacity) + amount, 0, 999);
+    if (updateUI) updateStockpileUI();
+}
+
+void InventoryScript::changeStockpile(const std::string& type, int32_t amountInt, bool updateUI) {
+    if (amountInt == 0) return;
+    if (items.stockOf(type) == nullptr) {
+        eng::log("ERROR: no match on type '" + type + "'");
+    } else {
+        // Households without the good get a unit each before the rest goes into the store.
+        bool household = type == "food" || type == "wool" || type == "oil";
+        if (household && amountInt > 0 && *items.stockOf(type) == 0 && ConstructionScript::r)
+            ConstructionScript::r->quickGive(type, amountInt);
+        int16_t* stock = items.stockOf(type);
+        *stock = clampTo<int16_t>(int64_t(*stock) + amountInt, kInt16Lo, kInt16Hi);
+    }
+    items.currentStockpile = clampTo<int16_t>(items.sumOfStocks(), kInt16Lo, kInt16Hi);
+    if (updateUI) updateStockpileUI();
+}
+
+void InventoryScript::changeMaxArmySize(int32_t amount, bool updateUI) {
+    if (amount == 0) return;
+    items.maxArmySize = clampTo<int32_t>(int64_t(items.maxArmySize) + amount, 0, kInt32Hi);
+    if (items.currentArmySize > items.maxArmySize) items.currentArmySize = items.maxArmySize;
+    if (updateUI) updateArmyUI();
+}
+
+void InventoryScript::changeCurrentArmySize(int32_t amount, bool updateUI, bool limit) {
+    if (amount == 0) return;
+    int64_t v = int64_t(items.currentArmySize) + amount;
+    // Without the limit, survivors of an expedition may come home above the maximum.
+    if (limit && v > items.maxArmySize) v = items.maxArmySize;
+    items.currentArmySize = clampTo<int32_t>(v, 0, kInt32Hi);
+    if (updateUI) updateArmyUI();
+}
+
+// ---- Queries ----
+
+int32_t InventoryScript::checkItem(const std::string& r) const {
+    if (const int16_t* s = items.stockOf(r)) return *s;
+    if (r == "silver") return items.treasury;
+    if (r.empty()) return 0;
+    eng::log("No match on type ' " + r + " ' will return 0");
+    return 0;
+}
+
+uint8_t InventoryScript::largestPossible(uint8_t amount, bool army) const {
+    int64_t have = army ? items.currentArmySize : items.currentStockpile;
+    int64_t room = army ? items.maxArmySize : items.stockpileCapacity;
+    if (have + amount <= room) return amount;
+    if (have < room) return static_cast<uint8_t>(room - have);
+    return 0;
+}
+
+int32_t InventoryScript::available(int32_t amount, const std::string& type) const {
+    return std::min(amount, checkItem(type));
+}
+
+int32_t InventoryScript::getUnemployment(int32_t hypothetical) const {
+    // A city without citizens has nobody out of work.
+    if (items.workerSupply == 0) return 0;
+    double u = (double(items.workerSupply) - hypothetical - items.workerDemand) / double(items.workerSupply);
+    if (u <= 0) return 0;
+    return eng::roundHalfEven(100.0 * u);
+}
+
+// ---- Month end and the start of a city ----
+
+void InventoryScript::control() {
+    if (items.treasury <= 9)
+        items.treasuryLowMonths = static_cast<uint8_t>(std::min(items.treasuryLowMonths + 1, 100));
+    else
+        items.treasuryLowMonths = 0;
+    if (items.authority <= 1)
+        items.authorityLowMonths = static_cast<uint8_t>(std::min(items.authorityLowMonths + 1, 100));
+    else
+        items.authorityLowMonths = 0;
+}
+
+void InventoryScript::setStartingInventory(const Episode& e) {
+    if (e.newCity) {
+        items = Items();
+        items.stockpileCapacity = 100;
+        items.currentArmySize = startingSoldiers;
+        items.maxArmySize = 10;
+        if (e.cityName == "Neapolis") {
+            // The tutorial city.
+            items.stockpileCapacity = 200;
+            items.sculptureStockpile = 3;
+            items.currentStockpile = clampTo<int16_t>(items.sumOfStocks(), kInt16Lo, kInt16Hi);
+        }
+    }
+    // Starting goods ignore the store's capacity.
+    changeTreasury(e.startingSilver, true);
+    changeStockpile("food", e.startingFood, true);
+    changeStockpile("lumber", e.startingLumber, true);
+    changeStockpile("marble", e.startingMarble, true);
+    changeStockpile("wool", e.startingWool, true);
+    changeStockpile("oil", e.startingOil, true);
+}
+
+// ---- Displays ----
+
+void InventoryScript::updateAllValueUIs() {
+    updateTreasuryUI();
+    updateStockpileUI();
+    updateAuthorityUI();
+    updateCitizenUI();
+    updateBuildingUI();
+    updateArmyUI();
+}
+
+void InventoryScript::afterStockOrTreasuryShown() {
+    // Costs shown in an open building category depend on what the city has.
+    ConstructionScript* c = ConstructionScript::r;
+    if (!c) return;
+    bool catOpen = c->currentCat != 99 && eng::Engine::r->ui.shown(ConstructionScript::catPanelName(c->currentCat));
+    if (catOpen && c->selectedBld != 99) c->updateBuildReqs(c->selectedBld);
+}
+
+void InventoryScript::updateTreasuryUI() {
+    panel(topBarPanel).label("treasury").text = signedText(items.treasury);
+    afterStockOrTreasuryShown();
+}
+
+void InventoryScript::updateStockpileUI() {
+    std::string c = items.currentStockpile < items.stockpileCapacity ? std::string() : badRed();
+    std::string cur = std::to_string(items.currentStockpile), cap = std::to_string(items.stockpileCapacity);
+    panel(topBarPanel).label("stockpile").text = c + cur + " <size=26>/ " + cap;
+    auto& d = panel(detailsPanelName);
+    d.label("line0").text = "Stockpile " + c + cur + "<size=24><space=em5>/" + cap;
+    d.label("line1").text = std::to_string(items.foodStockpile) + "\n" + std::to_string(items.oilStockpile) + "\n" +
+                            std::to_string(items.marbleStockpile) + "\n" + std::to_string(items.weaponStockpile);
+    d.label("line2").text = std::to_string(items.woolStockpile) + "\n" + std::to_string(items.lumberStockpile) +
+                            "\n" + std::to_string(items.bronzeStockpile) + "\n" +
+                            std::to_string(items.sculptureStockpile);
+    afterStockOrTreasuryShown();
+    // A building that produces on command shows whether the store has its materials.
+    if (ConstructionScript* cs = ConstructionScript::r) {
+        auto lb = cs->currentLb;
+        if (lb && cs->panelOpenOn(lb)) {
+            const Building* t = cs->typeOf(*lb);
+            if (t && t->manualProd) cs->displayBldPanel(lb);
+        }
+    }
+    updateThrowPanel();
+}
+
+void InventoryScript::updateAuthorityUI() {
+    panel(topBarPanel).label("authority").text = signedText(items.authority);
+}
+
+void InventoryScript::updateCitizenUI() {
+    int32_t unhappy = 0;
+    ConstructionScript* c = ConstructionScript::r;
+    if (c && c->festivalHappiness == 0) {
+        int32_t month = TimeScript::r ? TimeScript::r->totalMonths : 0;
+        for (const auto& lb : c->placedLbs) {
+            if (!lb || !isResidential(lb->type) || !lb->active) continue;
+            if (lb->constructionCompletionMonth >= month) continue;
+            if (lb->unhappy != 0 || !lb->employed || lb->financeUnhappy) ++unhappy;
+        }
+    }
+    panel(detailsPanelName).label("line3").text = "<b>Citizens " + std::to_string(items.workerSupply) +
+                                                  mediumGrey() + "</b>\n<size=30>Unhappy " +
+                                                  std::to_string(unhappy);
+}
+
+void InventoryScript::updateBuildingUI() {
+    int32_t n = 0, abandoned = 0, unstaffed = 0;
+    if (ConstructionScript* c = ConstructionScript::r) {
+        for (const auto& lb : c->placedLbs) {
+            if (!lb || lb->ruins || !lb->constCompleted) continue;
+            ++n;
+            if (!lb->active) ++(isResidential(lb->type) ? abandoned : unstaffed);
+        }
+    }
+    panel(detailsPanelName).label("line4").text = "<b>Buildings " + std::to_string(n) + mediumGrey() +
+                                                  "</b>\n<size=30>Abandoned " + std::to_string(abandoned) +
+                                                  "\nUnstaffed " + std::to_string(unstaffed);
+}
+
+void InventoryScript::updateArmyUI() {
+    panel(detailsPanelName).label("line5").text = "Soldiers " + std::to_string(items.currentArmySize) +
+                                                  "<size=26><space=em5>/" + std::to_string(items.maxArmySize);
+}
+
+void InventoryScript::updateThrowPanel() {
+    if (!eng::Engine::r->ui.shown(throwPanelName)) return;
+    auto& p = panel(throwPanelName);
+    p.label("title").text = "Throw resources\n<size=32>" + mediumGrey() +
+                            std::to_string(int32_t(items.stockpileCapacity) - items.currentStockpile) +
+                            "  available storage spaces";
+    for (const char* g : kGoods) {
+        p.label(g).text = std::to_string(*items.stockOf(g));
+        auto& b = p.button(g);
+        b.label = "Throw";
+        std::string good = g;
+        b.onClick = [this, good] { throwResource(good); };
+    }
+}
+
+// ---- Throwing goods away ----
+
+void InventoryScript::openCloseThrowPanel() {
+    auto& ui = eng::Engine::r->ui;
+    if (ui.shown(throwPanelName)) {
+        ui.hide(throwPanelName);
+        if (SoundScript::r) SoundScript::r->playClosePanel();
+        return;
+    }
+    if (ConstructionScript::r) ConstructionScript::r->closeSpecialPanels();
+    ui.show(throwPanelName);
+    updateThrowPanel();
+    if (SoundScript::r) SoundScript::r->playButtonPress();
+}
+
+void InventoryScript::throwResource(const std::string& type) {
+    int32_t n = std::min(5, checkItem(type));
+    // A stock of nothing (or below nothing) has nothing to give up.
+    if (n <= 0) {
+        if (UIScript::r) UIScript::r->infoBox("Nothing to throw!", 0, 0);
+        return;
+    }
+    changeStockpile(type, -n, true);
+    updateThrowPanel();
+    if (SoundScript::r) SoundScript::r->playClosePanel();
+}
+
+#ifdef OIKIST_DEV
+void InventoryScript::cheat() {
+    changeTreasury(10, true);
+    changeStockpileCap(20, true);
+    changeStockpile("food", 5, true);
+    changeStockpile("wool", 5, true);
+    changeStockpile("oil", 5, true);
+    changeStockpile("lumber", 10, true);
+    changeStockpile("marble", 10, true);
+    changeStockpile("sculpture", 5, true);
+    changeMaxArmySize(10, true);
+    changeCurrentArmySize(10, true, true);
+    updateAllValueUIs();
+}
+#endif
+
+// ---- Console ----
+
+eng::Json InventoryScript::dumpItems() const {
+    eng::Json j = eng::Json::object();
+    const Items& i = items;
+    j.set("treasury", i.treasury);
+    j.set("authority", i.authority);
+    j.set("workerSupply", i.workerSupply);
+    j.set("workerDemand", i.workerDemand);
+    j.set("stockpileCapacity", i.stockpileCapacity);
+    j.set("currentStockpile", i.currentStockpile);
+    j.set("foodStockpile", i.foodStockpile);
+    j.set("woolStockpile", i.woolStockpile);
+    j.set("oilStockpile", i.oilStockpile);
+    j.set("lumberStockpile", i.lumberStockpile);
+    j.set("bronzeStockpile", i.bronzeStockpile);
+    j.set("marbleStockpile", i.marbleStockpile);
+    j.set("weaponStockpile", i.weaponStockpile);
+    j.set("sculptureStockpile", i.sculptureStockpile);
+    j.set("currentArmySize", i.currentArmySize);
+    j.set("maxArmySize", i.maxArmySize);
+    j.set("treasuryDefMonths", i.treasuryDefMonths);
+    j.set("treasuryLowMonths", i.treasuryLowMonths);
+    j.set("authorityLowMonths", i.authorityLowMonths);
+    j.set("foodVal", i.foodVal);
+    j.set("woolVal", i.woolVal);
+    j.set("oilVal", i.oilVal);
+    j.set("lumberVal", i.lumberVal);
+    j.set("marbleVal", i.marbleVal);
+    j.set("bronzeVal", i.bronzeVal);
+    j.set("weaponVal", i.weaponVal);
+    j.set("sculptureVal", i.sculptureVal);
+    return j;
+}
+
+void InventoryScript::registerConsole(eng::Registry& reg) {
+    using eng::Args;
+    using eng::Json;
+    auto i32 = [](Args& a, size_t k) { return static_cast<int32_t>(a.i(k, kInt32Lo, kInt32Hi, "amount")); };
+    reg.op("InventoryScript.changeTreasury", [this, i32](Args& a) {
+        changeTreasury(i32(a, 0), a.b(1, true));
+        return Json();
+    });
+    reg.op("InventoryScript.changeAuthority", [this, i32](Args& a) {
+        changeAuthority(i32(a, 0), a.b(1, true));
+        return Json();
+    });
+    reg.op("InventoryScript.changeWorkerSupply", [this, i32](Args& a) {
+        changeWorkerSupply(i32(a, 0), a.b(1, true));
+        return Json();
+    });
+    reg.op("InventoryScript.changeWorkerDemand", [this, i32](Args& a) {
+        changeWorkerDemand(i32(a, 0), a.b(1, true));
+        return Json();
+    });
+    reg.op("InventoryScript.changeStockpileCap", [this, i32](Args& a) {
+        changeStockpileCap(i32(a, 0), a.b(1, true));
+        return Json();
+    });
+    reg.op("InventoryScript.changeStockpile", [this, i32](Args& a) {
+        changeStockpile(a.s(0), i32(a, 1), a.b(2, true));
+        return Json();
+    });
+    reg.op("InventoryScript.changeMaxArmySize", [this, i32](Args& a) {
+        changeMaxArmySize(i32(a, 0), a.b(1, true));
+        return Json();
+    });
+    reg.op("InventoryScript.changeCurrentArmySize", [this, i32](Args& a) {
+        changeCurrentArmySize(i32(a, 0), a.b(1, true), a.b(2, true));
+        return Json();
+    });
+    reg.op("InventoryScript.checkItem", [this](Args& a) { return Json(checkItem(a.s(0))); });
+    reg.op("InventoryScript.largestPossible", [this](Args& a) {
+        return Json(largestPossible(static_cast<uint8_t>(a.i(0, 0, 255, "amount")), a.b(1, false)));
+    });
+    reg.op("InventoryScript.available", [this, i32](Args& a) { return Json(available(i32(a, 0), a.s(1))); });
+    reg.op("InventoryScript.getUnemployment", [this, i32](Args& a) { return Json(getUnemployment(i32(a, 0))); });
+    reg.op("InventoryScript.getResourceVal", [this](Args& a) { return Json(items.getResourceVal(a.s(0))); });
+    reg.op("InventoryScript.control", [this](Args&) {
+        control();
+        return Json();
+    });
+    reg.op("InventoryScript.monthlyEvents", [this](Args&) {
+        monthlyEvents();
+        return Json();
+    });
+    reg.op("InventoryScript.setStartingInventory", [this](Args&) {
+        // The console passes the episode being played.
+        setStartingInventory(GlobalScript::r->currentEpisode());
+        return Json();
+    });
+    auto display = [&reg, this](const char* name, void (InventoryScript::*fn)()) {
+        reg.op(std::string("InventoryScript.") + name, [this, fn](Args&) {
+            (this->*fn)();
+            return Json();
+        });
+    };
+    display("updateAllValueUIs", &InventoryScript::updateAllValueUIs);
+    display("updateTreasuryUI", &InventoryScript::updateTreasuryUI);
+    display("updateStockpileUI", &InventoryScript::updateStockpileUI);
+    display("updateAuthorityUI", &InventoryScript::updateAuthorityUI);
+    display("updateCitizenUI", &InventoryScript::updateCitizenUI);
+    display("updateBuildingUI", &InventoryScript::updateBuildingUI);
+    display("updateArmyUI", &InventoryScript::updateArmyUI);
+    display("updateThrowPanel", &InventoryScript::updateThrowPanel);
+    display("openCloseThrowPanel", &InventoryScript::openCloseThrowPanel);
+    reg.op("InventoryScript.throwResource", [this](Args& a) {
+        throwResource(a.s(0));
+        return Json();
+    });
+#ifdef OIKIST_DEV
+    display("cheat", &InventoryScript::cheat);
+    reg.command("cheat", [this](Args&) { cheat(); });
+#endif
+    reg.dump("InventoryScript", [this] {
+        Json j = Json::object();
+        j.set("items", dumpItems());
+        j.set("startingSoldiers", startingSoldiers);
+        return j;
+    });
+}

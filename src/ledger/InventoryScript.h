@@ -1,5 +1,13 @@
 #pragma once
+// The ledger of the city: every change goes through here so that limits, derived totals
+// and the displays stay right.
+#include <cstdint>
+#include <string>
+
 #include "engine/Registry.h"
+#include "ledger/Items.h"
+
+class Episode;
 
 class InventoryScript {
 public:
@@ -15,5 +23,55 @@ public:
     // Console reach: operations by name and the fields for `dump`.
     void registerConsole(eng::Registry& reg);
 
+    Items items;
+    int32_t startingSoldiers = 5;
+
+    // UI model panels the ledger fills.
+    static constexpr const char* topBarPanel = "topBar";          // labels treasury, stockpile, authority
+    static constexpr const char* detailsPanelName = "detailsPanel";  // labels line0..line5
+    static constexpr const char* throwPanelName = "throwPanel";    // label title, labels and buttons per good
+
+    // ---- Change operations (an amount of 0 does nothing at all) ----
+    void changeTreasury(int32_t amount, bool updateUI);
+    void changeAuthority(int32_t amount, bool updateUI);
+    void changeWorkerSupply(int32_t amount, bool updateUI);
+    void changeWorkerDemand(int32_t amount, bool updateUI);
+    void changeStockpileCap(int32_t amount, bool updateUI);
+    void changeStockpile(const std::string& type, int32_t amountInt, bool updateUI);
+    void changeMaxArmySize(int32_t amount, bool updateUI);
+    void changeCurrentArmySize(int32_t amount, bool updateUI, bool limit);
+
+    // ---- Queries ----
+    int32_t checkItem(const std::string& r) const;
+    uint8_t largestPossible(uint8_t amount, bool army) const;
+    int32_t available(int32_t amount, const std::string& type) const;
+    int32_t getUnemployment(int32_t hypothetical) const;
+
+    // ---- Month end and the start of a city ----
     void control();
+    void monthlyEvents() { control(); }
+    void setStartingInventory(const Episode& e);
+
+    // ---- Displays ----
+    void updateAllValueUIs();
+    void updateTreasuryUI();
+    void updateStockpileUI();
+    void updateAuthorityUI();
+    void updateCitizenUI();
+    void updateBuildingUI();
+    void updateArmyUI();
+    void updateThrowPanel();
+
+    // ---- The throw panel's buttons ----
+    void openCloseThrowPanel();
+    void throwResource(const std::string& type);
+
+#ifdef OIKIST_DEV
+    // Developer command: a little of everything.
+    void cheat();
+#endif
+
+private:
+    eng::Json dumpItems() const;
+    void afterStockOrTreasuryShown();
 };

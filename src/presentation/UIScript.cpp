@@ -1,5 +1,16 @@
 #include "presentation/UIScript.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "construction/Building.h"
+#include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+
 UIScript* UIScript::r = nullptr;
 
 UIScript::UIScript() { r = this; }
@@ -7,8 +18,494 @@ UIScript::~UIScript() {
     if (r == this) r = nullptr;
 }
 
-void UIScript::start() {}
+namespace {
 
-void UIScript::registerConsole(eng::Registry& reg) { (void)reg; }
+eng::UiModel& ui() { return eng::Engine::r->ui; }
 
-void UIScript::monthlyEvents() {}
+uint32_t rgba(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | 255u; }
+
+void playSound(void (SoundScript::*cue)()) {
+    if (SoundScript::r) (SoundScript::r->*cue)();
+}
+
+std::string popPanelName(int32_t n) { return "bldPop" + std::to_string(n); }
+
+}  // namespace
+
+void UIScript::start() {
+    auto& m = ui();
+    m.panel(mainUiPanel).layer = "main";
+    m.show(mainUiPanel);
+    m.panel(screenshotPanel).layer = "screenshot";
+    auto& s = m.panel(screenshotPanel);
+    s.button("back").label = "Back";
+    s.button("back").onClick = [this] { returnFromScreenshot(); };
+    s.button("capture").label = "Capture";
+    s.button("capture").onClick = [this] { takeScreenshot(); };
+    s.button("capture2").label = "Capture to data folder";
+    s.button("capture2").onClick = [this] { takeScreenshot2(); };
+    s.button("capture3").label = "Capture by name";
+    s.button("capture3").onClick = [this] { takeScreenshot3(); };
+    refreshMessageList();
+}
+
+// ---- Messages ----
+
+void UIScript::message(const std::string& title, const std::string& message, int32_t indicatorType,
+                       const std::string& effect) {
+    MessageCard c;
+    c.card = nextCard_++;
+    c.text = "<b>" + title + "</b><size=34>\n" + message;
+    c.effect = "<b>" + effect;
+    c.attention = indicatorType == 1;
+    c.danger = indicatorType == 2;
+    messages.insert(messages.begin(), c);  // newest on top
+    ++badges;
+    refreshMessageList();
+
+    eng::Json n = eng::Json::object();
+    n.set("notice", "message");
+    n.set("title", title);
+    n.set("text", message);
+    n.set("indicator", indicatorType);
+    n.set("effect", effect);
+    eng::Engine::r->notice(n);
+
+    // Several messages within a second make one sound.
+    double now = eng::Engine::r->scheduler.seconds();
+    if (now - lastMessageTime > 1.0) {
+        playSound(&SoundScript::playMessage);
+        lastMessageTime = now;
+    }
+}
+
+void UIScript::destroyMessage(int32_t card) {
+    auto it = std::find_if(messages.begin(), messages.end(), [card](const MessageCard& c) { return c.card == card; });
+    if (it == messages.end()) return;
+    messages.erase(it);
+    if (badges > 0) --badges;
+    refreshMessageList();
+}
+
+void UIScript::removeAllMessages() {
+    messages.clear();
+    badges = 0;
+    refreshMessageList();
+}
+
+void UIScript::refreshMessageList() {
+    auto& p = ui().panel(messageListPanel);
+    p.labels.clear();
+    p.buttons.clear();
+    p.images.clear();
+    p.label("badges").text = std::to_string(badges);
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const MessageCard& c = messages[i];
+        std::string k = "card" + std::to_string(i);
+        p.label(k).text = c.text;
+        p.label(k + ".effect").text = c.effect;
+        if (c.attention) p.image(k + ".attention").sprite = "attentionMarker";
+        if (c.danger) p.image(k + ".danger").sprite = "dangerMarker";
+        auto& b = p.button(k + ".close");
+        b.label = "X";
+        int32_t id = c.card;
+        b.onClick = [this, id] { destroyMessage(id); };
+    }
+    if (!messages.empty()) ui().show(messageListPanel);
+    else ui().hide(messageListPanel);
+}
+
+// ---- Boxes and announcements ----
+
+void UIScript::fingerPosition(float& x, float& y) const {
+    const auto& in = eng::Engine::r->input;
+    if (!in.touches.empty()) {
+        x = in.touches.front().x;
+        y = in.touches.front().y;
+    } else {
+        x = in.mouseX;
+        y = in.mouseY;
+    }
+}
+
+void UIScript::showBox(const std::string& name, const std::string& t, uint32_t colour, float x, float y) {
+    // Hiding first restarts the appearing animation and replaces an earlier box; showing puts it on top.
+    ui().hide(name);
+    auto& p = ui().panel(name);
+    p.label("text").text = t;
+    p.textColour = rgba(70, 70, 70);
+    p.background = colour;
+    p.x = x;
+    p.y = y;
+    ui().show(name);
+}
+
+void UIScript::infoBox(const std::string& t, int32_t xAdj, int32_t yAdj) {
+    playSound(&SoundScript::playInfoBox);
+    float x, y;
+    fingerPosition(x, y);
+    showBox(infoBoxPanel, t, rgba(255, 186, 162), x + float(xAdj), y + float(yAdj) + 60);
+    eng::Json n = eng::Json::object();
+    n.set("notice", "infoBox");
+    n.set("text", t);
+    eng::Engine::r->notice(n);
+}
+
+void UIScript::helpBox(const std::string& t) {
+    playSound(&SoundScript::playHelpBox);
+    float x, y;
+    fingerPosition(x, y);
+    showBox(helpBoxPanel, t, rgba(220, 245, 255), x, y + 60);
+    eng::Json n = eng::Json::object();
+    n.set("notice", "helpBox");
+    n.set("text", t);
+    eng::Engine::r->notice(n);
+}
+
+void UIScript::announcement(const std::string& t) {
+    // The panel fades itself out; showing it again restarts that.
+    ui().hide(announcementPanel);
+    ui().panel(announcementPanel).label("text").text = t;
+    ui().show(announcementPanel);
+    eng::Json n = eng::Json::object();
+    n.set("notice", "announcement");
+    n.set("text", t);
+    eng::Engine::r->notice(n);
+}
+
+// ---- Inventory change popups ----
+
+namespace {
+
+std::string invIcon(const std::string& type) {
+    if (type == "soldiers") return " <sprite=9>";
+    std::string s = UIScript::r->getTxtSprite(type);
+    return s.empty() ? std::string() : " " + s;
+}
+
+std::string invLine(const std::string& type, int32_t amount, bool beneficial) {
+    const StandardColors& c = *StandardColors::r;
+    return (beneficial ? c.lightGreenTxt : c.lightRedTxt) + (amount > 0 ? "+" : "") + std::to_string(amount) +
+           invIcon(type);
+}
+
+}  // namespace
+
+void UIScript::invChange(const std::string& typeA, int32_t amountA, bool beneficialA, const std::string& typeB,
+                         int32_t amountB, bool beneficialB) {
+    ui().show(invChangePanel);
+    ui().hide(invChangePanel);  // to the front
+    ui().show(invChangePanel);
+    std::string text = invLine(typeA, amountA, beneficialA);
+    if (amountB != 0) text += "</color>\n" + invLine(typeB, amountB, beneficialB);
+    InvChangePop pop;
+    pop.text = text;
+    fingerPosition(pop.x, pop.y);
+    pop.y += 60;
+    invChangePops.push_back(pop);
+    ui().panel(invChangePanel).label("pop" + std::to_string(invChangePops.size() - 1)).text = text;
+
+    eng::Json n = eng::Json::object();
+    n.set("notice", "invChange");
+    n.set("text", text);
+    n.set("typeA", typeA);
+    n.set("amountA", amountA);
+    n.set("beneficialA", beneficialA);
+    n.set("typeB", typeB);
+    n.set("amountB", amountB);
+    n.set("beneficialB", beneficialB);
+    eng::Engine::r->notice(n);
+}
+
+void UIScript::monthlyEvents() {
+    invChangePops.clear();
+    ui().panel(invChangePanel).labels.clear();
+}
+
+// ---- Icons ----
+
+std::string UIScript::getTxtSprite(const std::string& type) const {
+    static const char* const words[] = {"food",   "wool",   "oil",       "lumber", "marble",
+                                        "bronze", "weapon", "sculpture", "silver", "soldier"};
+    for (int i = 0; i < 10; ++i)
+        if (type == words[i]) return "<sprite=" + std::to_string(i) + ">";
+    return {};
+}
+
+std::string UIScript::getResourceSprite(const std::string& type) const {
+    return getTxtSprite(type).empty() ? std::string() : "icon:" + type;
+}
+
+// ---- Panels and the screen ----
+
+void UIScript::openClose(const std::string& panel) {
+    if (ui().shown(panel)) {
+        ui().hide(panel);
+        playSound(&SoundScript::playClosePanel);
+    } else {
+        ui().show(panel);
+        playSound(&SoundScript::playButtonPress);
+    }
+}
+
+bool UIScript::overUI(float x, float y) const { return ui().hits("main", x, y); }
+
+// ---- Building popups ----
+
+BldPop* UIScript::findBldPop(const std::string& id) {
+    for (auto& p : activeBldPops)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+BldPop& UIScript::getBldPop(const std::shared_ptr<LocalBuilding>& lb) {
+    if (BldPop* p = findBldPop(lb->id)) return *p;
+    BldPop p;
+    p.id = lb->id;
+    p.x = float(lb->xPos) + float(lb->width) * 0.5f;
+    p.z = float(lb->zPos) + float(lb->depth) * 0.5f;
+    p.y = lb->yPos;
+    p.tr = popPanelName(nextPop_++);
+    p.lb = lb;
+    auto& panel = ui().panel(p.tr);
+    panel.layer = "popups";
+    panel.label("building").text = lb->id;
+    activeBldPops.push_back(p);
+    return activeBldPops.back();
+}
+
+void UIScript::newCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
+    if (!lb) return;
+    BldPop& p = getBldPop(lb);
+    std::string good;
+    if (ConstructionScript::r)
+        if (const Building* t = ConstructionScript::r->typeOf(*lb)) good = t->outputType;
+    p.collectShown = true;
+    p.collectSprite = getResourceSprite(good);
+    p.collectAmount = lb->storedProduce;
+    auto& panel = ui().panel(p.tr);
+    panel.image("collect").sprite = p.collectSprite;
+    panel.image("collect").visible = true;
+    panel.label("collect").text = std::to_string(p.collectAmount);
+    panel.label("collect").visible = true;
+    ui().show(p.tr);
+    moveBldPops();
+}
+
+void UIScript::newAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
+    if (!lb) return;
+    BldPop& p = getBldPop(lb);
+    p.alertShown = true;
+    auto& panel = ui().panel(p.tr);
+    panel.image("alert").sprite = "alertSign";
+    panel.image("alert").visible = true;
+    ui().show(p.tr);
+    moveBldPops();
+}
+
+void UIScript::destroyBldPop(size_t i) {
+    ui().remove(activeBldPops[i].tr);
+    activeBldPops.erase(activeBldPops.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void UIScript::removeCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
+    if (!lb) return;
+    for (size_t i = 0; i < activeBldPops.size(); ++i) {
+        BldPop& p = activeBldPops[i];
+        if (p.id != lb->id) continue;
+        p.collectShown = false;
+        if (!p.alertShown) {
+            destroyBldPop(i);
+        } else {
+            auto& panel = ui().panel(p.tr);
+            panel.image("collect").visible = false;
+            panel.label("collect").visible = false;
+        }
+        return;
+    }
+}
+
+void UIScript::removeAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
+    if (!lb) return;
+    for (size_t i = 0; i < activeBldPops.size(); ++i) {
+        BldPop& p = activeBldPops[i];
+        if (p.id != lb->id) continue;
+        p.alertShown = false;
+        if (!p.collectShown) destroyBldPop(i);
+        else ui().panel(p.tr).image("alert").visible = false;
+        return;
+    }
+}
+
+void UIScript::moveBldPops() {
+    for (auto& p : activeBldPops) {
+        Vec2f s{0, 0};
+        if (CameraScript::r) s = CameraScript::r->worldToScreen({p.x, p.y, p.z});
+        p.screenX = s.x;
+        p.screenY = s.y;
+        auto& panel = ui().panel(p.tr);
+        panel.x = s.x;
+        panel.y = s.y;
+    }
+}
+
+void UIScript::removeAllBldPops() {
+    for (auto& p : activeBldPops) ui().remove(p.tr);
+    activeBldPops.clear();
+}
+
+// ---- Screenshot mode ----
+
+void UIScript::openScreenshotUI() {
+    ui().hide(mainUiPanel);
+    ui().show(screenshotPanel);
+    screenshotMode = true;
+    playSound(&SoundScript::playButtonPress);
+}
+
+void UIScript::returnFromScreenshot() {
+    ui().hide(screenshotPanel);
+    ui().show(mainUiPanel);
+    screenshotMode = false;
+}
+
+void UIScript::capture(const std::string& where) {
+    // The screenshot layer stays out of its own picture.
+    ui().hide(screenshotPanel);
+    std::string path = captureScreen ? captureScreen(where, "test123.png") : std::string();
+    if (path.empty()) eng::log("screenshot: no screen to capture");
+    else eng::log("screenshot written to " + path);
+    lastScreenshot = path;
+    ui().show(screenshotPanel);
+    playSound(&SoundScript::playButtonPress);
+}
+
+void UIScript::takeScreenshot() { capture("cwd"); }
+void UIScript::takeScreenshot2() { capture("data"); }
+void UIScript::takeScreenshot3() { capture("bare"); }
+
+// ---- Console ----
+
+eng::Json UIScript::dumpFields() const {
+    using eng::Json;
+    Json j = Json::object();
+    Json pops = Json::array();
+    for (const auto& p : activeBldPops) {
+        Json b = Json::object();
+        b.set("id", p.id);
+        b.set("x", p.x);
+        b.set("z", p.z);
+        b.set("y", p.y);
+        b.set("tr", p.tr);
+        b.set("collectShown", p.collectShown);
+        b.set("collectSprite", p.collectSprite);
+        b.set("collectAmount", p.collectAmount);
+        b.set("alertShown", p.alertShown);
+        pops.push(b);
+    }
+    j.set("activeBldPops", pops);
+    j.set("lastMessageTime", lastMessageTime);
+    Json ms = Json::array();
+    for (const auto& m : messages) {
+        Json c = Json::object();
+        c.set("card", m.card);
+        c.set("text", m.text);
+        c.set("effect", m.effect);
+        c.set("attention", m.attention);
+        c.set("danger", m.danger);
+        ms.push(c);
+    }
+    j.set("messages", ms);
+    j.set("badges", badges);
+    Json inv = Json::array();
+    for (const auto& p : invChangePops) inv.push(p.text);
+    j.set("invChangePops", inv);
+    j.set("screenshotMode", screenshotMode);
+    j.set("lastScreenshot", lastScreenshot);
+    return j;
+}
+
+void UIScript::registerConsole(eng::Registry& reg) {
+    using eng::Args;
+    using eng::Json;
+    auto i32 = [](Args& a, size_t k, int64_t def) {
+        return static_cast<int32_t>(k < a.size() ? a.i(k, INT32_MIN, INT32_MAX, "number") : def);
+    };
+    reg.op("UIScript.message", [this, i32](Args& a) {
+        message(a.s(0), a.s(1), i32(a, 2, 0), a.s(3, ""));
+        return Json();
+    });
+    reg.op("UIScript.destroyMessage", [this, i32](Args& a) {
+        destroyMessage(i32(a, 0, 0));
+        return Json();
+    });
+    reg.op("UIScript.removeAllMessages", [this](Args&) {
+        removeAllMessages();
+        return Json();
+    });
+    reg.op("UIScript.infoBox", [this, i32](Args& a) {
+        infoBox(a.s(0), i32(a, 1, 0), i32(a, 2, 0));
+        return Json();
+    });
+    reg.op("UIScript.helpBox", [this](Args& a) {
+        helpBox(a.s(0));
+        return Json();
+    });
+    reg.op("UIScript.announcement", [this](Args& a) {
+        announcement(a.s(0));
+        return Json();
+    });
+    reg.op("UIScript.invChange", [this, i32](Args& a) {
+        invChange(a.s(0), i32(a, 1, 0), a.b(2, true), a.s(3, ""), i32(a, 4, 0), a.b(5, true));
+        return Json();
+    });
+    reg.op("UIScript.monthlyEvents", [this](Args&) {
+        monthlyEvents();
+        return Json();
+    });
+    reg.op("UIScript.getTxtSprite", [this](Args& a) { return Json(getTxtSprite(a.s(0))); });
+    reg.op("UIScript.getResourceSprite", [this](Args& a) { return Json(getResourceSprite(a.s(0))); });
+    reg.op("UIScript.openClose", [this](Args& a) {
+        openClose(a.s(0));
+        return Json();
+    });
+    reg.op("UIScript.overUI", [this](Args& a) { return Json(overUI(float(a.f(0)), float(a.f(1)))); });
+    auto byBuilding = [this, &reg](const char* name, void (UIScript::*fn)(const std::shared_ptr<LocalBuilding>&)) {
+        reg.op(std::string("UIScript.") + name, [this, fn](Args& a) {
+            std::shared_ptr<LocalBuilding> lb;
+            if (ConstructionScript::r) {
+                std::string id = a.s(0);
+                for (const auto& b : ConstructionScript::r->placedLbs)
+                    if (b && b->id == id) lb = b;
+            }
+            if (!lb) throw eng::ArgError("no placed building with id " + a.s(0));
+            (this->*fn)(lb);
+            return Json();
+        });
+    };
+    byBuilding("newCollectPop", &UIScript::newCollectPop);
+    byBuilding("removeCollectPop", &UIScript::removeCollectPop);
+    byBuilding("newAlertPop", &UIScript::newAlertPop);
+    byBuilding("removeAlertPop", &UIScript::removeAlertPop);
+    reg.op("UIScript.getBldPop", [this](Args& a) {
+        std::string id = a.s(0);
+        if (ConstructionScript::r)
+            for (const auto& b : ConstructionScript::r->placedLbs)
+                if (b && b->id == id) return Json(getBldPop(b).tr);
+        throw eng::ArgError("no placed building with id " + id);
+    });
+    auto plain = [this, &reg](const char* name, void (UIScript::*fn)()) {
+        reg.op(std::string("UIScript.") + name, [this, fn](Args&) {
+            (this->*fn)();
+            return Json();
+        });
+    };
+    plain("moveBldPops", &UIScript::moveBldPops);
+    plain("removeAllBldPops", &UIScript::removeAllBldPops);
+    plain("openScreenshotUI", &UIScript::openScreenshotUI);
+    plain("returnFromScreenshot", &UIScript::returnFromScreenshot);
+    plain("takeScreenshot", &UIScript::takeScreenshot);
+    plain("takeScreenshot2", &UIScript::takeScreenshot2);
+    plain("takeScreenshot3", &UIScript::takeScreenshot3);
+    reg.dump("UIScript", [this] { return dumpFields(); });
+}

@@ -100,8 +100,32 @@ public:
     // Name of the delayed step advance routine (its twins are stopped when one fires).
     static constexpr const char* nextStepName = "TutorialScript.nextStep";
 
+    // UI model names.
+    static constexpr const char* largePanel = "tutorialLarge";       // label "text", image "picture", button "close"
+    static constexpr const char* smallPanel = "tutorialSmall";       // label "text"
+    static constexpr const char* battleExplPanel = "battleExplanation";  // labels "text", "text2"
+    static constexpr const char* testPanel = "tutorialTest";
+    static constexpr const char* indPanel = "indContainer";          // images "ind0".."ind7"
+    static constexpr const char* cornerPanel = "cornerButtons";
+    static constexpr const char* cornerButton8 = "b8";               // reopens the large panel
+    static constexpr const char* worldButtonPanel = "cornerButtons";
+    static constexpr const char* worldButtonName = "world";          // the world map button
+
+    // The current step's goal is met now.
+    bool goalMet() const;
+    // The count compared with the goal for the counting kinds.
+    int32_t goalCount() const;
+    // The menu button at (category, position) is shown and usable.
+    bool buttonAvailable(int cat, int pos) const;
+    // The indicator shown now, -1 for none.
+    int32_t shownIndicator() const;
+    eng::Json dumpFields() const;
+
 private:
     eng::Routine nextStep();
-    bool goalMet() const;
-    int32_t goalCount() const;
+    void ensureUi();
+    void advance(bool justEnable);
+    void hideInds();
+    static std::string title(const std::string& t);
+    std::string battleExplText(int part) const;
 };

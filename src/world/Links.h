@@ -63,8 +63,10 @@ void inGameBattleExplain();
 
 // Buildings and the palace.
 int32_t choosenGod();  // 0 Zeus, 99 none
-int32_t nrOfBlds(const std::string& kind);
-int32_t nrOfBldsCompl(const std::string& kind);
+// Building counts per catalogue kind (0 Shack, 4/26/27 palace levels 1-3, 11 Modest temple,
+// 12 Grand temple, 22 Theatre).
+int32_t nrOfBlds(int kind);
+int32_t nrOfBldsCompl(int kind);
 int32_t festivalHappiness();
 // True when a completed palace offers an advisor position that is vacant.
 bool advisorPositionOpen();
@@ -76,6 +78,7 @@ void hideCityInterface();
 // A trade station loses its partner city.
 void dropStationCity(const std::shared_ptr<LocalBuilding>& lb);
 void refreshTradePanels();
+std::string buildingId(const std::shared_ptr<LocalBuilding>& lb);  // empty when none
 void refreshTradeSlider();
 
 // Battle.

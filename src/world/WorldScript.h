@@ -123,6 +123,12 @@ public:
     void close();
 
 private:
+    uint8_t panelCityNr = 0;  // the last real city selected (currentCity's number)
+    int nrOf(const City& c);
+    City* panelCity();
+    bool panelShows(const City& c);
+    void endConflict();
+    void closeWorldNow();
     void raidLoot(City& raided);
     void raidOnPlayer(City& enemy);
     void refreshIfShown(const City& c);
