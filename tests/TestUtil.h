@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/Console.h"
 #include "gameflow/Game.h"
@@ -41,6 +42,27 @@ struct ConsoleGame {
         std::istringstream in(lines);
         con->run(in);
         return out.str();
+    }
+    // Runs lines and returns the first output line that is an object with this key (null if none).
+    eng::Json jsonWith(const std::string& lines, const std::string& key) {
+        std::istringstream out(run(lines));
+        std::string l;
+        while (std::getline(out, l)) {
+            eng::Json j;
+            if (eng::Json::parse(l, j) && j.isObject() && j.find(key)) return j;
+        }
+        return eng::Json();
+    }
+    // Every output line of these lines that is an object with this key.
+    std::vector<eng::Json> allWith(const std::string& lines, const std::string& key) {
+        std::vector<eng::Json> found;
+        std::istringstream out(run(lines));
+        std::string l;
+        while (std::getline(out, l)) {
+            eng::Json j;
+            if (eng::Json::parse(l, j) && j.isObject() && j.find(key)) found.push_back(j);
+        }
+        return found;
     }
     eng::Json json(const std::string& line) {
         std::string s = run(line);

@@ -24,8 +24,8 @@ struct Rgba {
 };
 // The map colours the grid reader knows (only red tells them apart).
 const Rgba colours[] = {
-    {50, 200, 50, 255},   {60, 50, 200, 255},  {200, 5, 50, 255},  {10, 100, 10, 255},  {210, 200, 200, 255},
-    {90, 70, 0, 255},     {190, 150, 20, 255}, {40, 150, 250, 255}, {220, 220, 10, 255},
+    {50, 200, 50, 255}, {60, 50, 200, 255},  {200, 5, 50, 255},   {10, 100, 10, 255},  {210, 200, 200, 255},
+    {90, 70, 0, 255},   {190, 150, 20, 255}, {40, 150, 250, 255}, {220, 220, 10, 255},
 };
 
 struct Point {
@@ -34,7 +34,7 @@ struct Point {
 
 // One city being drawn. Coordinates are tiles: x to the right, z up, (0, 0) the bottom-left.
 class Map {
-public:
+  public:
     std::string name;
     int n;
     std::vector<Kind> tiles;
@@ -66,9 +66,13 @@ public:
             }
     }
     // A flat rise of the ground: a terrace at height h over the rectangle.
-    void terrace(float x0, float z0, float x1, float z1, float h) { terrain.rects.push_back({x0, z0, x1, z1, h}); }
+    void terrace(float x0, float z0, float x1, float z1, float h) {
+        terrain.rects.push_back({x0, z0, x1, z1, h});
+    }
     // The 21 x 10 battle field of an episode, kept flat at its battle height.
-    void battleField(float x, float z, float h) { terrain.rects.push_back({x - 1, z - 1, x + 22, z + 11, h}); }
+    void battleField(float x, float z, float h) {
+        terrain.rects.push_back({x - 1, z - 1, x + 22, z + 11, h});
+    }
     void ship(std::vector<Point> route) { ships.push_back(std::move(route)); }
 };
 
@@ -199,8 +203,12 @@ Map anaktorion() {
     m.terrace(30, 30, 90, 90, 0.7f);
     m.terrace(50, 50, 80, 80, 1.2f);
     m.terrace(58, 58, 70, 70, 1.7f);
-    for (auto [x, z, r] : {std::tuple{40.f, 30.f, 5.f}, {60.f, 50.f, 6.f}, {30.f, 60.f, 4.f}, {75.f, 25.f, 5.f},
-                           {85.f, 70.f, 6.f}, {50.f, 85.f, 5.f}})
+    for (auto [x, z, r] : {std::tuple{40.f, 30.f, 5.f},
+                           {60.f, 50.f, 6.f},
+                           {30.f, 60.f, 4.f},
+                           {75.f, 25.f, 5.f},
+                           {85.f, 70.f, 6.f},
+                           {50.f, 85.f, 5.f}})
         m.disc(x, z, r, Block);
     m.rect(34, 40, 38, 44, Copper);
     m.rect(66, 76, 70, 80, Copper);
@@ -339,15 +347,15 @@ bool write(const Map& m, const std::filesystem::path& dir) {
 int main(int argc, char** argv) {
     const std::filesystem::path dir = argc > 1 ? argv[1] : OIKIST_ASSET_DIR;
     bool ok = true;
-    for (const Map& m : {neapolis(), athens(), histiaia(), sparta(), corinth(), anaktorion(), naxos(), miletos(),
-                         abydos()}) {
+    for (const Map& m : {neapolis(), athens(), histiaia(), sparta(), corinth(), anaktorion(), naxos(),
+                         miletos(), abydos()}) {
         if (!write(m, dir)) {
             std::fprintf(stderr, "could not write %s\n", m.name.c_str());
             ok = false;
             continue;
         }
-        std::printf("%s: %d x %d, %zu terraces, %zu ships\n", m.name.c_str(), m.n, m.n, m.terrain.rects.size(),
-                    m.ships.size());
+        std::printf("%s: %d x %d, %zu terraces, %zu ships\n", m.name.c_str(), m.n, m.n,
+                    m.terrain.rects.size(), m.ships.size());
     }
     return ok ? 0 : 1;
 }

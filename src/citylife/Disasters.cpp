@@ -74,6 +74,12 @@ void ConstructionScript::continueFire() {
     for (size_t i = currentFireSpots.size(); i-- > 0;) {
         if (i >= currentFireSpots.size()) continue;
         FireSpot& spot = currentFireSpots[i];
+        if (!spot.lb || spot.lb->ruins) {
+            // Brought down by something else while burning: nothing left to burn.
+            if (spot.lb) spot.lb->onFire = false;
+            currentFireSpots.erase(currentFireSpots.begin() + std::ptrdiff_t(i));
+            continue;
+        }
         --spot.duration;
         if (spot.duration <= 0) {
             Lb lb = spot.lb;
@@ -137,28 +143,5 @@ void ConstructionScript::attemptEarthQuake() {
         cl::save();
     } else {
         cl::setCameraShake(random.range(30, 59));
-    }
-}
-
-void ConstructionScript::earthQuakeStep() {
-    if (earthQuakeBlds.empty()) return;
-    if (--earthQuakeDelay > 0) return;
-    earthQuakeDelay = 25;
-    Lb lb = earthQuakeBlds.front();
-    earthQuakeBlds.erase(earthQuakeBlds.begin());
-    // A building demolished while it waited is simply passed over.
-    const bool standing = lb && !lb->ruins && std::find(placedLbs.begin(), placedLbs.end(), lb) != placedLbs.end();
-    if (standing) {
-        if (lb->onFire) {
-            lb->onFire = false;
-            showFire(lb, false);
-            std::erase_if(currentFireSpots, [&](const FireSpot& f) { return f.lb == lb; });
-        }
-        bldDestruction(lb);
-        cl::save();
-    }
-    if (earthQuakeBlds.empty()) {
-        cl::setCameraShake(5);
-        cl::stopEarthQuake();
     }
 }

@@ -330,7 +330,11 @@ std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::sh
     instantiateBld(newType);
     Lb made;
     if (instLb) {
+        const Building& nt = bldTypes[size_t(newType)];
+        const bool swapped = old->rotation % 2 == 1;
         instLb->rotation = old->rotation;
+        instLb->width = swapped ? nt.depth : nt.width;
+        instLb->depth = swapped ? nt.width : nt.depth;
         instLb->xPos = old->xPos;
         instLb->zPos = old->zPos;
         instLb->yPos = old->yPos;
@@ -349,7 +353,8 @@ std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::sh
 void ConstructionScript::upDownGradeBld(int32_t upDown) {
     if (cl::tutorialActive()) return cl::infoBox("Not allowed in tutorial", -120, -60);
     const Lb lb = currentLb;
-    if (!lb || !isHousehold(lb->type) || lb->ruins || (upDown != 1 && upDown != -1)) return;
+    if (constructing || !lb || !isHousehold(lb->type) || !lb->constCompleted || lb->ruins || (upDown != 1 && upDown != -1))
+        return;
     const int target = lb->type + upDown;
     if (!isHousehold(target)) return;
     if (inDanger(lb)) return cl::infoBox("Not possible right now!", -120, -60);

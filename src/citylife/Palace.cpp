@@ -13,7 +13,6 @@ constexpr uint32_t kHiredTint = 0xF0F0F0FF;    // (0.94, 0.94, 0.94)
 constexpr uint32_t kCurrentTint = 0xF0F0B5FF;  // (0.94, 0.94, 0.71)
 constexpr uint32_t kFadedGod = 0xFFFFFF37;     // alpha 0.2157
 
-std::string n2(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
 bool hasGrandTemple(const ConstructionScript& c) { return c.nrOfBldsCompl.size() > 12 && c.nrOfBldsCompl[12] > 0; }
 }  // namespace
@@ -89,7 +88,7 @@ void ConstructionScript::updatePalacePanel() {
 }
 
 void ConstructionScript::upgradePalace() {
-    if (palaceLevel >= 2) return;
+    if (palaceLevel >= 2 || constructing) return;
     const Lb old = workingPalace();
     if (!old) return;
     if (inDanger(old)) return cl::infoBox("Not possible right now!");

@@ -12,12 +12,12 @@
 class LocalBuilding;
 
 class WalkerScript {
-public:
+  public:
     static WalkerScript* r;
 
     // A grid step: one of the four directions, or (999, 999) while none is found.
     class V2 {
-    public:
+      public:
         int32_t x = 0;
         int32_t z = 0;
         V2() = default;
@@ -26,19 +26,19 @@ public:
     };
 
     class Walker {
-    public:
-        int g = 0;               // scene node of the figure
-        std::string bldId;       // id of the household it belongs to
+      public:
+        int g = 0;          // scene node of the figure
+        std::string bldId;  // id of the household it belongs to
         V2 dir{999, 999};
-        eng::Vec3 dest;          // (x, height, z) of the tile it walks to
-        int32_t rot = 0;         // turning stage
-        eng::Vec3 rotLook;       // the point it faces in the first turning stage
+        eng::Vec3 dest;     // (x, height, z) of the tile it walks to
+        int32_t rot = 0;    // turning stage
+        eng::Vec3 rotLook;  // the point it faces in the first turning stage
     };
 
     class Ship {
-    public:
+      public:
         bool active = false;
-        int g = 0;               // scene node of the ship
+        int g = 0;  // scene node of the ship
         std::vector<eng::Vec3> path;
         int32_t nextNode = 1;
     };
@@ -79,7 +79,7 @@ public:
 
     eng::Json toJson() const;
 
-private:
+  private:
     int routineId_ = 0;
     int frameCb_ = 0;
     double frameDt_ = 1.0 / 30.0;  // duration of the frame the routine runs in

@@ -308,9 +308,3 @@ eng::Json ConstructionScript::buildingJson(const Building& b) {
     j.set("zoneReq", b.zoneReq);
     return j;
 }
-
-void ConstructionScript::forgetBuilding(const std::shared_ptr<LocalBuilding>& lb) {
-    if (!lb) return;
-    if (currentLb == lb) currentLb = nullptr;
-    if (pressedLb == lb) pressedLb = nullptr;
-}

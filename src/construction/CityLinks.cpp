@@ -1,5 +1,7 @@
 #include "construction/CityLinks.h"
 
+#include <algorithm>
+
 #include "campaigns/Campaign.h"
 #include "citylife/WalkerScript.h"
 #include "construction/Building.h"
@@ -9,7 +11,7 @@
 #include "ledger/InventoryScript.h"
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
-// StandardColors.h: its Color32 clashes with the grid's until one of them is renamed
+#include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
@@ -26,50 +28,108 @@ void checkGoals() {
     if (GlobalScript::r) GlobalScript::r->checkgoals();
 }
 
-int32_t treasury() { return 0; }
-int32_t stock(const std::string&) { return 0; }
-void changeTreasury(int32_t) {}
-void changeStockpile(const std::string&, int32_t) {}
-int32_t largestPossible(int32_t amount) { return amount; }
-void changeAuthority(int32_t) {}
-void changeCurrentArmySize(int32_t) {}
-void changeStockpileCap(int32_t) {}
-void changeWorkerSupply(int32_t) {}
-void changeWorkerDemand(int32_t) {}
-void changeMaxArmySize(int32_t) {}
-void updateBuildingUI() {}
+namespace {
+InventoryScript* inv() { return InventoryScript::r; }
+}  // namespace
+
+int32_t treasury() { return inv() ? inv()->items.treasury : 0; }
+int32_t stock(const std::string& good) { return inv() ? inv()->checkItem(good) : 0; }
+void changeTreasury(int32_t amount) {
+    if (inv()) inv()->changeTreasury(amount, true);
+}
+void changeStockpile(const std::string& good, int32_t amount) {
+    if (inv()) inv()->changeStockpile(good, amount, true);
+}
+int32_t largestPossible(int32_t amount) {
+    if (!inv()) return amount;
+    return inv()->largestPossible(static_cast<uint8_t>(std::clamp(amount, 0, 255)), false);
+}
+void changeAuthority(int32_t amount) {
+    if (inv()) inv()->changeAuthority(amount, true);
+}
+void changeCurrentArmySize(int32_t amount) {
+    if (inv()) inv()->changeCurrentArmySize(amount, true, true);
+}
+void changeStockpileCap(int32_t amount) {
+    if (inv()) inv()->changeStockpileCap(amount, true);
+}
+void changeWorkerSupply(int32_t amount) {
+    if (inv()) inv()->changeWorkerSupply(amount, true);
+}
+void changeWorkerDemand(int32_t amount) {
+    if (inv()) inv()->changeWorkerDemand(amount, true);
+}
+void changeMaxArmySize(int32_t amount) {
+    if (inv()) inv()->changeMaxArmySize(amount, true);
+}
+void updateBuildingUI() {
+    if (!inv()) return;
+    inv()->updateBuildingUI();
+    inv()->updateCitizenUI();
+}
 
 void infoBox(const std::string& text) {
-    eng::Json j = eng::Json::object();
-    j.set("notice", "infoBox");
-    j.set("text", text);
-    if (eng::Engine::r) eng::Engine::r->notice(j);
+    if (UIScript::r) UIScript::r->infoBox(text);
 }
-void removeBldPops(const std::string&) {}
-void newCollectPop(const std::shared_ptr<LocalBuilding>&) {}
-std::string txtSprite(const std::string& word) {
-    static const char* names[] = {"food", "wool", "oil", "lumber", "marble", "bronze", "weapon", "sculpture", "silver"};
-    for (int i = 0; i < 9; ++i)
-        if (word == names[i]) return "<sprite=" + std::to_string(i) + ">";
-    return "";
+void removeBldPops(const std::shared_ptr<LocalBuilding>& lb) {
+    if (!UIScript::r || !lb) return;
+    UIScript::r->removeCollectPop(lb);
+    UIScript::r->removeAlertPop(lb);
 }
-std::string goodGreenTxt() { return "<color=#188A11>"; }
-std::string badRedTxt() { return "<color=#BF2623>"; }
-std::string lightGreyTxt() { return "<color=#B4B4B4>"; }
-bool overUI() { return false; }
+void newCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
+    if (UIScript::r) UIScript::r->newCollectPop(lb);
+}
+std::string txtSprite(const std::string& word) { return UIScript::r ? UIScript::r->getTxtSprite(word) : ""; }
+std::string goodGreenTxt() { return StandardColors::r ? StandardColors::r->goodGreenTxt : ""; }
+std::string badRedTxt() { return StandardColors::r ? StandardColors::r->badRedTxt : ""; }
+std::string lightGreyTxt() { return StandardColors::r ? StandardColors::r->lightGreyTxt : ""; }
+bool overUI() {
+    // Only a real pointer can lie on the interface; a console tap has none.
+    if (!UIScript::r || !eng::Engine::r) return false;
+    const eng::Input& in = eng::Engine::r->input;
+    if (!in.touches.empty()) return UIScript::r->overUI(in.touches[0].x, in.touches[0].y);
+    if (in.mouseButton[0] || in.mouseUpThisFrame[0]) return UIScript::r->overUI(in.mouseX, in.mouseY);
+    return false;
+}
 
-void playBldPlacement() {}
-void playDemolish() {}
-void playClearRubble() {}
-void playClosePanel() {}
-void playBldSelection(int) {}
+void playBldPlacement() {
+    if (SoundScript::r) SoundScript::r->playBldPlacement();
+}
+void playDemolish() {
+    if (SoundScript::r) SoundScript::r->playDemolish();
+}
+void playClearRubble() {
+    if (SoundScript::r) SoundScript::r->playClearRubble();
+}
+void playClosePanel() {
+    if (SoundScript::r) SoundScript::r->playClosePanel();
+}
+void playBldSelection(const std::shared_ptr<LocalBuilding>& lb) {
+    if (SoundScript::r) SoundScript::r->playBldSelection(lb);
+}
 void stopEarthquake() {}
 
-bool cameraCenter(float&, float&) { return false; }
-bool setCameraCenter(float, float) { return false; }
-void setBuildSlow(float) {}
-void setDontMove(bool) {}
-void shakeCamera(int) {}
+bool cameraCenter(float& x, float& z) {
+    if (!CameraScript::r) return false;
+    const eng::Vec3 c = CameraScript::r->viewCenter();
+    x = c.x;
+    z = c.z;
+    return true;
+}
+bool setCameraCenter(float x, float z) {
+    if (!CameraScript::r) return false;
+    CameraScript::r->setViewCenter(x, z);
+    return true;
+}
+void setBuildSlow(float f) {
+    if (CameraScript::r) CameraScript::r->buildSlow = f;
+}
+void setDontMove(bool on) {
+    if (CameraScript::r) CameraScript::r->dontMove = on;
+}
+void shakeCamera(int count) {
+    if (CameraScript::r) CameraScript::r->cameraShake = count;
+}
 
 bool tutorialActive() { return TutorialScript::r && TutorialScript::r->tutorialActive; }
 int32_t tutorialStep() { return TutorialScript::r ? TutorialScript::r->currentStep : 0; }

@@ -31,7 +31,7 @@ void updateBuildingUI();
 
 // Notices and popups.
 void infoBox(const std::string& text);
-void removeBldPops(const std::string& id);
+void removeBldPops(const std::shared_ptr<LocalBuilding>& lb);  // collect and alert popups
 void newCollectPop(const std::shared_ptr<LocalBuilding>& lb);
 std::string txtSprite(const std::string& word);
 std::string goodGreenTxt();
@@ -44,7 +44,7 @@ void playBldPlacement();
 void playDemolish();
 void playClearRubble();
 void playClosePanel();
-void playBldSelection(int type);
+void playBldSelection(const std::shared_ptr<LocalBuilding>& lb);
 void stopEarthquake();
 
 // Camera.

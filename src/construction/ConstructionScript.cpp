@@ -1,13 +1,24 @@
 #include "construction/ConstructionScript.h"
 
+#include "engine/Engine.h"
+
 ConstructionScript* ConstructionScript::r = nullptr;
 
-ConstructionScript::ConstructionScript() { r = this; }
+ConstructionScript::ConstructionScript() {
+    r = this;
+    // The catalogue and the counters exist before any other manager's start-up needs them.
+    initialization();
+}
+
 ConstructionScript::~ConstructionScript() {
     if (r == this) r = nullptr;
 }
 
-void ConstructionScript::start() {}
-
-void ConstructionScript::registerConsole(eng::Registry& reg) { (void)reg; }
-
+void ConstructionScript::start() {
+    setupMenu();
+    ensureContainers();
+    auto& scheduler = eng::Engine::r->scheduler;
+    scheduler.onFixedStep([this] { fixedStep(); });
+    scheduler.onFrame([this](double) { placementUpdate(); });
+    startCityLife();
+}

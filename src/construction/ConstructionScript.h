@@ -375,8 +375,6 @@ public:
     void startLocalFire(const std::shared_ptr<LocalBuilding>& lb);
     void loadFire();
     void attemptEarthQuake();
-    // One fixed step of the collapse sequence.
-    void earthQuakeStep();
     static bool neverCatchesFire(int type);
     static bool neverQuakes(int type);
     void showFire(const std::shared_ptr<LocalBuilding>& lb, bool on);
@@ -419,5 +417,6 @@ public:
     // City life console reach and start hook (src/citylife/CityLifeConsole.cpp)
     void registerCityLifeConsole(eng::Registry& reg);
     void startCityLife();
+    std::shared_ptr<LocalBuilding> lbById(const std::string& id) const;
     eng::Json cityLifeFields() const;
 };

@@ -129,7 +129,7 @@ void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb
     --nrOfBlds[lb->type];
     if (lb->constCompleted) {
         --nrOfBldsCompl[lb->type];
-        links::removeBldPops(lb->id);
+        links::removeBldPops(lb);
         if (lb->active) {
             reverseImmidiateBldEffects(lb, true);
         } else {
@@ -157,7 +157,7 @@ void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb
         eng::Engine::r->scene.destroy(node);
     }
     links::updateBuildingUI();
-    links::removeBldPops(lb->id);
+    links::removeBldPops(lb);
     links::checkGoals();
     links::save();
 }

@@ -62,7 +62,8 @@ void ConstructionScript::readGridImg(const eng::Image& img) {
         gridSize = 0;
         tileGrid = TileGrid(0);
     };
-    if (img.width <= 0 || img.height <= 0 || img.rgba.size() != static_cast<size_t>(img.width) * img.height * 4) {
+    if (img.width <= 0 || img.height <= 0 ||
+        img.rgba.size() != static_cast<size_t>(img.width) * img.height * 4) {
         refuse("no pixels");
         return;
     }
@@ -84,8 +85,8 @@ void ConstructionScript::readGridImg(const eng::Image& img) {
         return;
     }
     if (n > img.height) {
-        refuse("grid of " + std::to_string(n) + " tiles is taller than the image (" + std::to_string(img.height) +
-               " rows)");
+        refuse("grid of " + std::to_string(n) + " tiles is taller than the image (" +
+               std::to_string(img.height) + " rows)");
         return;
     }
 
@@ -149,7 +150,9 @@ void ConstructionScript::gridSetup() {
     }
 }
 
-std::optional<float> ConstructionScript::groundHeight(float x, float z) const { return terrain.heightAt(x, z); }
+std::optional<float> ConstructionScript::groundHeight(float x, float z) const {
+    return terrain.heightAt(x, z);
+}
 
 std::string ConstructionScript::mapCityName(const std::string& cityName) {
     static const std::string suffix = " sandbox";
@@ -210,7 +213,8 @@ void ConstructionScript::loadCityModel(const std::string& cityName) {
         return;
     }
     auto point = [](const eng::Json& p, eng::Vec3& out) {
-        if (!p.isArray() || p.size() != 3 || !p.at(0).isNumber() || !p.at(1).isNumber() || !p.at(2).isNumber())
+        if (!p.isArray() || p.size() != 3 || !p.at(0).isNumber() || !p.at(1).isNumber() ||
+            !p.at(2).isNumber())
             return false;
         out = {static_cast<float>(p.at(0).asDouble()), static_cast<float>(p.at(1).asDouble()),
                static_cast<float>(p.at(2).asDouble())};
@@ -221,7 +225,8 @@ void ConstructionScript::loadCityModel(const std::string& cityName) {
     for (const eng::Json& route : list->items()) {
         eng::Vec3 start;
         if (!route.isArray() || route.size() < 2 || !point(route.at(0), start)) {
-            eng::log("ship route " + std::to_string(nr) + " of " + city + " skipped: needs a start and a point");
+            eng::log("ship route " + std::to_string(nr) + " of " + city +
+                     " skipped: needs a start and a point");
             ++nr;
             continue;
         }

@@ -285,7 +285,7 @@ void ConstructionScript::bldPressUp(const std::shared_ptr<LocalBuilding>& lb) {
     pressedLb = nullptr;
     if (links::overUI() || constructing) return;
     if (eng::Engine::r->scheduler.seconds() - bldPressTime > kBldTapSeconds) return;
-    links::playBldSelection(lb->type);
+    links::playBldSelection(lb);
     displayBldPanel(lb);
 }
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 class TerrainRect {
-public:
+  public:
     float x0 = 0, z0 = 0, x1 = 0, z1 = 0;  // covers x0 <= x < x1, z0 <= z < z1
     float h = 0;
 };
 
 class Terrain {
-public:
+  public:
     float baseHeight = 0;
     // The ground reaches over minX <= x <= maxX, minZ <= z <= maxZ; outside it a probe misses.
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;

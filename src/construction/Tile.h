@@ -21,7 +21,7 @@ struct TileResource {
 };
 
 class Tile {
-public:
+  public:
     uint8_t roadVal = 0;
     bool hasRoad = false;
     float height = 0;
@@ -36,7 +36,7 @@ public:
 
 // A tile coordinate pair.
 class V2 {
-public:
+  public:
     uint8_t x = 0;
     uint8_t z = 0;
     V2() = default;
@@ -44,10 +44,9 @@ public:
     bool operator==(const V2&) const = default;
 };
 
-
 // The n x n grid, indexed [x, z] with x first. Tile (x, z) covers (x, z)..(x + 1, z + 1).
 class TileGrid {
-public:
+  public:
     TileGrid() = default;
     explicit TileGrid(int n) : n_(n < 0 ? 0 : n), cells_(static_cast<size_t>(n_) * n_) {}
 
@@ -61,7 +60,7 @@ public:
     Tile* at(int x, int z) { return inside(x, z) ? &(*this)(x, z) : nullptr; }
     const Tile* at(int x, int z) const { return inside(x, z) ? &(*this)(x, z) : nullptr; }
 
-private:
+  private:
     int n_ = 0;
     std::vector<Tile> cells_;
 };

@@ -351,7 +351,7 @@ public:
 
     void run() {
         g_.clear();
-        if (u8() != Header) fail("not a serialized object stream (no header record)");
+        if (left() == 0 || u8() != Header) fail("not a serialized object stream (no header record)");
         int32_t rootId = i32();
         i32();  // header id
         int32_t major = i32(), minor = i32();
@@ -383,11 +383,11 @@ public:
         }
         if (p_ != end_) fail("bytes after the end of the message");
         resolve();
+        typeCheck();
         auto it = ids_.find(rootId);
         if (it == ids_.end()) fail("the root object " + std::to_string(rootId) + " is missing");
         g_.root = it->second;
         if (g_.objs[g_.root].kind != Kind::Instance) fail("the root is not a class instance");
-        typeCheck();
     }
 
 private:

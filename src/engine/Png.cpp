@@ -80,7 +80,8 @@ bool decodeInto(Codec& c, const PngLimits& limits) {
         return false;
     }
     png_set_read_fn(png, &c, readBytes);
-    png_set_user_limits(png, static_cast<png_uint_32>(limits.maxSide), static_cast<png_uint_32>(limits.maxSide));
+    png_set_user_limits(png, static_cast<png_uint_32>(limits.maxSide),
+                        static_cast<png_uint_32>(limits.maxSide));
     png_set_chunk_malloc_max(png, 8u << 20);
     png_read_info(png, info);
 
@@ -88,7 +89,8 @@ bool decodeInto(Codec& c, const PngLimits& limits) {
     int depth = 0, colour = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
     if (w == 0 || h == 0) png_error(png, "empty image");
-    if (static_cast<int64_t>(w) * static_cast<int64_t>(h) > limits.maxPixels) png_error(png, "image too large");
+    if (static_cast<int64_t>(w) * static_cast<int64_t>(h) > limits.maxPixels)
+        png_error(png, "image too large");
 
     // Stored bytes come out as they are: no gamma or colour-space correction.
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -130,7 +132,8 @@ bool encodeFrom(Codec& c, const Image& img) {
     }
     png_set_write_fn(png, &c, writeBytes, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, c.rows.data());
     png_write_end(png, nullptr);

@@ -11,7 +11,7 @@ namespace eng {
 // RGBA pixels, 4 bytes each, row after row. Row 0 is the first row stored in the file (the top
 // of the picture) unless the owner flips it; `flipRows` turns it upside down in place.
 class Image {
-public:
+  public:
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
@@ -29,8 +29,8 @@ public:
 };
 
 struct PngLimits {
-    int maxSide = 8192;               // widest or tallest image accepted
-    int64_t maxPixels = 16777216;     // 4096 x 4096
+    int maxSide = 8192;            // widest or tallest image accepted
+    int64_t maxPixels = 16777216;  // 4096 x 4096
 };
 
 // Decodes PNG bytes of any colour type and bit depth into 8-bit RGBA (16-bit channels are

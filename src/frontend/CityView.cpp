@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "construction/ConstructionScript.h"
+#include "presentation/CameraScript.h"
 #include "engine/Log.h"
 #include "frontend/Gl.h"
 #include "frontend/RichText.h"
@@ -17,10 +18,20 @@ bool CityView::init() { return renderer_.init(); }
 
 M4 CityView::viewProj(int w, int h) const {
     float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 16.0f / 9.0f;
+    V3 eye;
+    if (CameraScript* cam = CameraScript::r) {
+        // The rig's tilted camera, turned with the rig about the vertical axis.
+        float a = cam->trans.yaw * 3.14159265f / 180.0f, c = std::cos(a), sn = std::sin(a);
+        V3 off{c * cam->sideCam.x + sn * cam->sideCam.z, cam->sideCam.y, -sn * cam->sideCam.x + c * cam->sideCam.z};
+        V3 at{cam->trans.pos.x, cam->trans.pos.y, cam->trans.pos.z};
+        eye = at + off;
+        // The world is left-handed (looking along +z, +x is to the right): mirror x on screen.
+        return perspective(45.0f, aspect, 0.5f, 3000.0f) * scale({-1, 1, 1}) * lookAt(eye, at, {0, 1, 0});
+    }
     float py = pitch_ * 3.14159265f / 180.0f, yw = yaw_ * 3.14159265f / 180.0f;
-    V3 eye{target_.x - std::cos(py) * std::sin(yw) * distance_, target_.y + std::sin(py) * distance_,
+    eye = {target_.x - std::cos(py) * std::sin(yw) * distance_, target_.y + std::sin(py) * distance_,
            target_.z - std::cos(py) * std::cos(yw) * distance_};
-    return perspective(45.0f, aspect, 0.5f, 2000.0f) * lookAt(eye, target_, {0, 1, 0});
+    return perspective(45.0f, aspect, 0.5f, 3000.0f) * scale({-1, 1, 1}) * lookAt(eye, target_, {0, 1, 0});
 }
 
 bool CityView::screenToGround(float sx, float sy, int w, int h, float groundY, V3& out) const {
@@ -48,6 +59,14 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
         case SDL_MOUSEBUTTONDOWN:
             if (uiHasMouse) break;
             if (ev.button.button == SDL_BUTTON_LEFT) {
+                // The mouse is one finger to the camera: a drag pans.
+                eng::Touch t;
+                t.id = -1;
+                t.phase = eng::TouchPhase::Began;
+                t.x = static_cast<float>(ev.button.x);
+                t.y = static_cast<float>(h - ev.button.y);
+                std::erase_if(in.touches, [](const eng::Touch& x) { return x.id == -1; });
+                in.touches.push_back(t);
                 dragging_ = true;
                 moved_ = false;
                 downX_ = static_cast<float>(ev.button.x);
@@ -62,6 +81,9 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
             }
             break;
         case SDL_MOUSEBUTTONUP:
+            if (ev.button.button == SDL_BUTTON_LEFT) {
+                for (auto& t : in.touches) if (t.id == -1) t.phase = eng::TouchPhase::Ended;
+            }
             if (ev.button.button == SDL_BUTTON_LEFT && dragging_) {
                 dragging_ = false;
                 // A short tap that did not move selects what is under it; a drag only pans.
@@ -90,13 +112,22 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
             float dx = static_cast<float>(ev.motion.xrel), dy = static_cast<float>(ev.motion.yrel);
             if (dragging_) {
                 if (std::fabs(static_cast<float>(ev.motion.x) - downX_) + std::fabs(static_cast<float>(ev.motion.y) - downY_) > 6) moved_ = true;
-                if (moved_) {
+                for (auto& t : in.touches) {
+                    if (t.id != -1) continue;
+                    t.dx += static_cast<float>(ev.motion.x) - t.x;
+                    t.dy += static_cast<float>(h - ev.motion.y) - t.y;
+                    t.x = static_cast<float>(ev.motion.x);
+                    t.y = static_cast<float>(h - ev.motion.y);
+                    if (t.phase != eng::TouchPhase::Began) t.phase = eng::TouchPhase::Moved;
+                }
+                if (moved_ && !CameraScript::r) {
                     float yw = yaw_ * 3.14159265f / 180.0f;
                     float k = distance_ / 600.0f;
                     target_.x -= (std::cos(yw) * dx - std::sin(yw) * dy) * k;
                     target_.z -= (-std::sin(yw) * dx - std::cos(yw) * dy) * k;
                 }
             }
+            if (rotating_ && CameraScript::r) CameraScript::r->trans.yaw += dx * 0.3f;
             if (rotating_) {
                 yaw_ += dx * 0.3f;
                 pitch_ = std::clamp(pitch_ - dy * 0.2f, 20.0f, 85.0f);
@@ -106,6 +137,7 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
         case SDL_MOUSEWHEEL:
             if (uiHasMouse) break;
             in.wheel += static_cast<float>(ev.wheel.y);
+            if (CameraScript::r && ev.wheel.y != 0) CameraScript::r->newZoom(ev.wheel.y > 0);
             distance_ = std::clamp(distance_ * (ev.wheel.y > 0 ? 0.9f : 1.1f), 8.0f, 300.0f);
             break;
         case SDL_FINGERDOWN:
@@ -136,6 +168,22 @@ void CityView::update(eng::Input& in, double dt) {
     float step = static_cast<float>(dt) * distance_ * 0.8f;
     float yw = yaw_ * 3.14159265f / 180.0f;
     V3 fwd{std::sin(yw), 0, std::cos(yw)}, right{std::cos(yw), 0, -std::sin(yw)};
+    if (CameraScript* cam = CameraScript::r) {
+        float a = cam->trans.yaw * 3.14159265f / 180.0f, c = std::cos(a), sn = std::sin(a);
+        float lx = 0, lz = 0, k = static_cast<float>(dt) * 30;
+        if (ks[SDL_SCANCODE_W] || ks[SDL_SCANCODE_UP]) lz += k;
+        if (ks[SDL_SCANCODE_S] || ks[SDL_SCANCODE_DOWN]) lz -= k;
+        if (ks[SDL_SCANCODE_D] || ks[SDL_SCANCODE_RIGHT]) lx += k;
+        if (ks[SDL_SCANCODE_A] || ks[SDL_SCANCODE_LEFT]) lx -= k;
+        if ((lx != 0 || lz != 0) && !cam->dontMove)
+            cam->setViewCenter(cam->trans.pos.x + lx * c + lz * sn, cam->trans.pos.z - lx * sn + lz * c);
+        if (ks[SDL_SCANCODE_Q]) cam->trans.yaw -= static_cast<float>(dt) * 60;
+        if (ks[SDL_SCANCODE_E]) cam->trans.yaw += static_cast<float>(dt) * 60;
+        zoomTimer_ -= dt;
+        if (zoomTimer_ <= 0 && (ks[SDL_SCANCODE_EQUALS] || ks[SDL_SCANCODE_KP_PLUS])) { cam->newZoom(true); zoomTimer_ = 0.05; }
+        if (zoomTimer_ <= 0 && (ks[SDL_SCANCODE_MINUS] || ks[SDL_SCANCODE_KP_MINUS])) { cam->newZoom(false); zoomTimer_ = 0.05; }
+        return;
+    }
     if (ks[SDL_SCANCODE_W] || ks[SDL_SCANCODE_UP]) target_ = target_ + fwd * step;
     if (ks[SDL_SCANCODE_S] || ks[SDL_SCANCODE_DOWN]) target_ = target_ - fwd * step;
     if (ks[SDL_SCANCODE_D] || ks[SDL_SCANCODE_RIGHT]) target_ = target_ - right * step;
@@ -208,6 +256,9 @@ void CityView::draw(eng::Engine& e, int w, int h) {
     renderer_.beginFrame(w, h, 0x87B5D8);
     renderer_.setViewProj(viewProj(w, h), {-0.4f, -1.0f, -0.3f});
     renderer_.drawTerrain(terrain_);
+    // The sea reaches to the horizon beyond the grid.
+    float n = static_cast<float>(std::max(terrain_.size, 1));
+    renderer_.addBox({n / 2, -0.35f, n / 2}, {n * 30, 0.05f, n * 30}, 0x2F6FA8);
     renderer_.drawScene(e.scene, {"", "city", "overlay", "battle"});
     pushToRules();
 }

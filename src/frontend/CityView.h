@@ -34,6 +34,7 @@ private:
     float downX_ = 0, downY_ = 0;
     Uint32 downTicks_ = 0;
     bool centred_ = false;
+    double zoomTimer_ = 0;
 };
 
 }  // namespace frontend

@@ -167,6 +167,8 @@ void Renderer::beginFrame(int width, int height, uint32_t clear) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
+    // The view mirrors x (a left-handed world), which turns every face around.
+    glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 }
 
@@ -235,8 +237,15 @@ void fillInstance(Instance& in, const M4& m, uint32_t rgb, uint32_t tint, float 
 
 }  // namespace
 
+void Renderer::addBox(V3 base, V3 size, uint32_t rgb) {
+    Instance in;
+    fillInstance(in, translate(base) * scale(size), rgb, 0xFFFFFFFF, 1);
+    extra_.push_back(in);
+}
+
 void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>& layers) {
-    boxes_.clear();
+    boxes_.swap(extra_);
+    extra_.clear();
     roofs_.clear();
     for (auto& [id, n] : scene.nodes()) {
         if (!n.visible) continue;

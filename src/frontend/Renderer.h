@@ -36,6 +36,8 @@ public:
     // Draws every visible node of the given layers ("" matches nodes without a layer).
     void drawScene(const eng::Scene& scene, const std::vector<std::string>& layers);
     int drawCalls() const { return drawCalls_; }
+    // A plain box drawn with the next drawScene (sea, grid frame, markers).
+    void addBox(V3 base, V3 size, uint32_t rgb);
 
 private:
     struct Mesh {
@@ -54,7 +56,7 @@ private:
     uint64_t terrainRevision_ = ~0ull;
     int terrainSize_ = -1;
     int drawCalls_ = 0;
-    std::vector<Instance> boxes_, roofs_;
+    std::vector<Instance> boxes_, roofs_, extra_;
 };
 
 }  // namespace frontend

@@ -21,19 +21,32 @@ const uint32_t kSpriteColors[11] = {0xE0C050, 0xF0F0E0, 0xB0B040, 0x8B5A2B, 0xE8
 
 }  // namespace
 
-void drawRichText(const std::string& s) {
-    bool first = true;
+void drawRichText(const std::string& s, float wrapWidth) {
+    // Lays words out left to right, breaking lines at the wrap width, so coloured and
+    // iconed pieces flow like one paragraph.
+    float left = ImGui::GetCursorPosX();
+    float x = 0;
+    bool lineStarted = false;
+    auto place = [&](float w) {
+        if (lineStarted && x + w > wrapWidth) {
+            x = 0;
+            lineStarted = false;
+        }
+        if (lineStarted) ImGui::SameLine(0, 0);
+        else ImGui::SetCursorPosX(left);
+        x += w;
+        lineStarted = true;
+    };
     for (auto& r : parseRichText(s)) {
         if (r.lineBreak) {
-            if (first) ImGui::NewLine();
-            first = true;
+            if (!lineStarted) ImGui::Dummy(ImVec2(1, ImGui::GetTextLineHeight()));
+            x = 0;
+            lineStarted = false;
             continue;
         }
-        if (!first) ImGui::SameLine(0, 0);
-        first = false;
         if (r.sprite >= 0) {
-            // Icons are small tinted squares with the good's initial.
             float h = ImGui::GetTextLineHeight();
+            place(h + 2);
             ImVec2 p = ImGui::GetCursorScreenPos();
             uint32_t c = kSpriteColors[std::clamp(r.sprite, 0, 10)];
             ImGui::GetWindowDrawList()->AddRectFilled(p, ImVec2(p.x + h, p.y + h), ImGui::GetColorU32(rgb(c)), 3);
@@ -44,11 +57,22 @@ void drawRichText(const std::string& s) {
             continue;
         }
         if (r.space > 0) {
-            ImGui::Dummy(ImVec2(r.space * ImGui::GetFontSize(), ImGui::GetTextLineHeight()));
+            float w = r.space * ImGui::GetFontSize();
+            place(w);
+            ImGui::Dummy(ImVec2(w, ImGui::GetTextLineHeight()));
             continue;
         }
         if (r.color) ImGui::PushStyleColor(ImGuiCol_Text, rgb(r.color & 0xFFFFFF));
-        ImGui::TextUnformatted(r.text.c_str());
+        size_t i = 0;
+        while (i < r.text.size()) {
+            size_t j = r.text.find(' ', i);
+            j = (j == std::string::npos) ? r.text.size() : j + 1;
+            std::string word = r.text.substr(i, j - i);
+            float w = ImGui::CalcTextSize(word.c_str()).x;
+            place(w);
+            ImGui::TextUnformatted(word.c_str());
+            i = j;
+        }
         if (r.color) ImGui::PopStyleColor();
     }
 }
@@ -61,13 +85,31 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
     int column = 0;
     for (auto& [o, name] : order) {
         eng::UiPanel& p = ui.panel(name);
+        bool any = false;
+        for (auto& [k, l] : p.labels) any = any || (l.visible && !l.text.empty());
+        for (auto& [k, b] : p.buttons) any = any || b.visible;
+        for (auto& [k, v] : p.sliders) any = any || v.visible;
+        for (auto& [k, v] : p.toggles) any = any || v.visible;
+        for (auto& [k, v] : p.images) any = any || v.visible;
+        if (!any) continue;
         ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                  ImGuiWindowFlags_NoCollapse;
-        if (p.x != 0 || p.y != 0) {
-            ImGui::SetNextWindowPos(ImVec2(p.x, static_cast<float>(height) - p.y), ImGuiCond_Always);
+        float W = static_cast<float>(width), H = static_cast<float>(height);
+        if (name == "timeDisplay") {
+            ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always);
+        } else if (name == "inGameUI" || name == "cornerUI") {
+            ImGui::SetNextWindowPos(ImVec2(W - 10, 44), ImGuiCond_Always, ImVec2(1, 0));
+        } else if (name == "buildControls") {
+            ImGui::SetNextWindowPos(ImVec2(W / 2, H - 20), ImGuiCond_Always, ImVec2(0.5f, 1));
+        } else if (name.find("utorial") != std::string::npos || name.find("pisode") != std::string::npos) {
+            ImGui::SetNextWindowPos(ImVec2(W / 2, 60), ImGuiCond_Always, ImVec2(0.5f, 0));
+        } else if (p.x != 0 || p.y != 0) {
+            ImGui::SetNextWindowPos(ImVec2(p.x, H - p.y), ImGuiCond_Always);
+        } else if (name == "infoBox" || name == "helpBox") {
+            ImGui::SetNextWindowPos(ImVec2(W / 2, H * 0.7f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
         } else {
-            ImGui::SetNextWindowPos(ImVec2(10.0f + 260.0f * (column % 4), 40.0f + 120.0f * (column / 4)),
-                                    ImGuiCond_FirstUseEver);
+            ImGui::SetNextWindowPos(ImVec2(10.0f + 270.0f * (column % 3), 200.0f + 150.0f * (column / 3)),
+                                    ImGuiCond_Appearing);
             ++column;
         }
         ImGui::SetNextWindowSizeConstraints(ImVec2(120, 0), ImVec2(static_cast<float>(width) * 0.6f, static_cast<float>(height) * 0.9f));
@@ -78,7 +120,7 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
         for (auto& [ln, l] : p.labels) {
             if (!l.visible || l.text.empty()) continue;
             ImGui::PushID(ln.c_str());
-            drawRichText(l.text);
+            drawRichText(l.text, 440.0f * scale);
             ImGui::PopID();
         }
         for (auto& [in, im] : p.images) {

@@ -20,6 +20,6 @@ private:
 };
 
 // Draws one rich-text string inline.
-void drawRichText(const std::string& s);
+void drawRichText(const std::string& s, float wrapWidth);
 
 }  // namespace frontend

@@ -11,6 +11,7 @@
 
 #include "campaigns/Campaign.h"
 #include "engine/Registry.h"
+#include "gameflow/SaveData.h"  // Save games
 
 class GlobalScript {
 public:
@@ -104,11 +105,31 @@ public:
     void lockAllSandboxes();
 #endif
 
-    // ---- Saves (save games and stored preferences) ----
-    void save(int32_t version);
-    void load(const std::string& fileName, bool startup, bool returnCity = false);
+    // Save games (gameflow/Save*.cpp, record in gameflow/SaveData.h)
+    // Writes the running city to "<cityName>_<version>.sav" (0 running, 1 episode start) and
+    // points the preferences at it. False when nothing was written; the previous file stays.
+    bool save(int32_t version);
+    // Restores the managers from a save (or its backup). False, with nothing changed, when the
+    // file is missing, not a save of a known city, or unreadable: the caller decides what next.
+    bool load(const std::string& fileName, bool startup, bool returnCity = false);
     void removeSaveFile(const std::string& city, int32_t version);
-    // ---- end of Saves ----
+    // Full path of a city's save in the data folder.
+    std::string saveFilePath(const std::string& city, int32_t version) const;
+    // The save a preference names, looked up in the data folder; "" unless it names
+    // "<known city>_<0|1>.sav".
+    std::string savePathFromPref(const std::string& key) const;
+    static bool isCatalogueCity(const std::string& city);
+    static bool isCatalogueCampaign(const std::string& camp);
+    SaveData makeSaveData() const;
+    void applySaveData(SaveData d, bool startup, bool returnCity);
+    void registerSaveConsole(eng::Registry& reg);
+    bool saveFailureShown = false;  // a failed write is told once until a save succeeds
+#ifdef OIKIST_DEV
+    void removeSaveCampFiles();
+    void changeRecentSave();
+    void deleteAllProgressFiles();
+#endif
+    // ---- end of Save games ----
 
 private:
     Episode noEpisode_;  // stands in for currentEpisode while no campaign is loaded

@@ -349,7 +349,7 @@ uint32_t listCapacity(size_t n) {
 
 struct Encoder {
     Graph& g;
-    uint32_t obj = 0;
+    uint32_t cur = 0;
     uint32_t k = 0;
     std::unordered_map<const LocalBuilding*, uint32_t> lbs;
 
@@ -361,7 +361,7 @@ struct Encoder {
     }
     uint32_t listClass(const char* elem) { return uint32_t(g.findClass(listOf(elem))); }
 
-    Val& slot() { return g.vals[g.objs[obj].first + k++]; }
+    Val& slot() { return g.vals[g.objs[cur].first + k++]; }
     void i32(const char*, int32_t& x) { slot() = Val::of(Prim::Int32, x); }
     void i16(const char*, int16_t& x) { slot() = Val::of(Prim::Int16, x); }
     void u8(const char*, uint8_t& x) { slot() = Val::of(Prim::Byte, x); }
@@ -376,11 +376,11 @@ struct Encoder {
     template <class T>
     uint32_t make(T& t) {
         uint32_t o = g.newInstance(classIndex<T>());
-        uint32_t so = obj, sk = k;
-        obj = o;
+        uint32_t so = cur, sk = k;
+        cur = o;
         k = 0;
         fields(*this, t);
-        obj = so;
+        cur = so;
         k = sk;
         return o;
     }
@@ -395,25 +395,25 @@ struct Encoder {
     void obj(const char*, T& t) {
         ++k;
         uint32_t o = make(t);
-        g.vals[g.objs[obj].first + k - 1] = Val::to(o);
+        g.vals[g.objs[cur].first + k - 1] = Val::to(o);
     }
     template <class E>
     void enm(const char*, E& e) {
         ++k;
         uint32_t o = g.newInstance(classIndex<E>());
         g.vals[g.objs[o].first] = Val::of(Prim::Int32, int32_t(e));
-        g.vals[g.objs[obj].first + k - 1] = Val::to(o);
+        g.vals[g.objs[cur].first + k - 1] = Val::to(o);
     }
     void lbRef(const char*, LbPtr& lb) {
         ++k;
         Val v = lb ? Val::to(makeLb(lb)) : Val::null();
-        g.vals[g.objs[obj].first + k - 1] = v;
+        g.vals[g.objs[cur].first + k - 1] = v;
     }
     void lbArray(const char*, std::vector<LbPtr>& v, bool) {
         ++k;
         uint32_t a = g.newClassArray(Cls<LocalBuilding>::name, uint32_t(v.size()));
         fillLbs(a, v);
-        g.vals[g.objs[obj].first + k - 1] = Val::to(a);
+        g.vals[g.objs[cur].first + k - 1] = Val::to(a);
     }
     void fillLbs(uint32_t a, std::vector<LbPtr>& v) {
         for (size_t i = 0; i < v.size(); ++i) {
@@ -433,7 +433,7 @@ struct Encoder {
         ++k;
         uint32_t a = g.newClassArray(Cls<T>::name, uint32_t(v.size()));
         fill(a, v);
-        g.vals[g.objs[obj].first + k - 1] = Val::to(a);
+        g.vals[g.objs[cur].first + k - 1] = Val::to(a);
     }
     uint32_t newList(const char* elem, size_t n, uint32_t& items) {
         uint32_t l = g.newInstance(listClass(elem));
@@ -450,14 +450,14 @@ struct Encoder {
         uint32_t items;
         uint32_t l = newList(Cls<T>::name, v.size(), items);
         fill(items, v);
-        g.vals[g.objs[obj].first + k - 1] = Val::to(l);
+        g.vals[g.objs[cur].first + k - 1] = Val::to(l);
     }
     void lbList(const char*, std::vector<LbPtr>& v) {
         ++k;
         uint32_t items;
         uint32_t l = newList(Cls<LocalBuilding>::name, v.size(), items);
         fillLbs(items, v);
-        g.vals[g.objs[obj].first + k - 1] = Val::to(l);
+        g.vals[g.objs[cur].first + k - 1] = Val::to(l);
     }
 };
 
@@ -469,17 +469,17 @@ struct DecodeError : std::runtime_error {
 
 struct Decoder {
     const Graph& g;
-    uint32_t obj = 0;
+    uint32_t cur = 0;
     uint32_t k = 0;
     const char* where = "";
     std::unordered_map<uint32_t, LbPtr> lbs;
 
     const Val& next(const char* name) {
         where = name;
-        return g.vals[g.objs[obj].first + k++];
+        return g.vals[g.objs[cur].first + k++];
     }
     [[noreturn]] void fail(const std::string& why) const {
-        throw DecodeError(g.classOf(obj).name + "." + where + ": " + why);
+        throw DecodeError(g.classOf(cur).name + "." + where + ": " + why);
     }
     void i32(const char* n, int32_t& x) { x = int32_t(next(n).i); }
     void i16(const char* n, int16_t& x) { x = int16_t(next(n).i); }
@@ -503,12 +503,12 @@ struct Decoder {
     }
     template <class T>
     void read(uint32_t o, T& t) {
-        uint32_t so = obj, sk = k;
+        uint32_t so = cur, sk = k;
         const char* sw = where;
-        obj = o;
+        cur = o;
         k = 0;
         fields(*this, t);
-        obj = so;
+        cur = so;
         k = sk;
         where = sw;
     }
@@ -779,7 +779,7 @@ void encodeTo(std::string& out, const SaveData& d) {
     static thread_local Graph g;
     g.clear();
     for (auto& c : schema().classes) g.addClass(c);
-    Encoder e{g};
+    Encoder e{g, 0, 0, {}};
     g.root = e.make(const_cast<SaveData&>(d));
     out.clear();
     eng::nrbf::writeTo(out, g, libraryName);
@@ -803,7 +803,7 @@ bool decode(std::string_view bytes, SaveData& out, std::string* why) {
         return false;
     }
     try {
-        Decoder dec{g};
+        Decoder dec{g, 0, 0, "", {}};
         SaveData d;
         dec.read(g.root, d);
         out = std::move(d);

@@ -26,7 +26,7 @@ eng::Image filled(int w, int h, Rgb c) {
 }
 
 class GridTest : public ::testing::Test {
-protected:
+  protected:
     testutil::ConsoleGame g{"grid", 1, false};
     ConstructionScript& cs = *ConstructionScript::r;
     std::vector<std::string> logLines;
@@ -49,9 +49,15 @@ TEST_F(GridTest, EachMapColourMakesItsKindOfTile) {
         bool blocked;
         uint8_t resource;
     } cases[] = {
-        {"land", land, false, 99},     {"water", water, true, 99},    {"blocked", block, true, 99},
-        {"fertile", fertile, false, 0}, {"lumber", lumber, false, 1},  {"marble", marble, false, 2},
-        {"copper", copper, false, 3},  {"fish", fish, true, 4},        {"tower", tower, false, 5},
+        {"land", land, false, 99},
+        {"water", water, true, 99},
+        {"blocked", block, true, 99},
+        {"fertile", fertile, false, 0},
+        {"lumber", lumber, false, 1},
+        {"marble", marble, false, 2},
+        {"copper", copper, false, 3},
+        {"fish", fish, true, 4},
+        {"tower", tower, false, 5},
         // Only the red channel identifies a colour.
         {"fish by red alone", {40, 1, 2}, true, 4},
         {"water by red alone", {60, 255, 255}, true, 99},
@@ -89,10 +95,11 @@ TEST_F(GridTest, SiteCountersAreWholeBuildingsWorthOfTiles) {
         int tiles;
         std::vector<int> want;
     } cases[] = {
-        {fertile, 16, {1, 0, 0, 0, 0, 0}}, {fertile, 15, {0, 0, 0, 0, 0, 0}}, {fertile, 32, {2, 0, 0, 0, 0, 0}},
-        {lumber, 3, {0, 0, 0, 0, 0, 0}},   {lumber, 4, {0, 0, 1, 0, 0, 0}},   {lumber, 7, {0, 0, 1, 0, 0, 0}},
-        {fish, 8, {0, 2, 0, 0, 0, 0}},     {marble, 5, {0, 0, 0, 1, 0, 0}},   {copper, 12, {0, 0, 0, 0, 3, 0}},
-        {tower, 4, {0, 0, 0, 0, 0, 1}},
+        {fertile, 16, {1, 0, 0, 0, 0, 0}}, {fertile, 15, {0, 0, 0, 0, 0, 0}},
+        {fertile, 32, {2, 0, 0, 0, 0, 0}}, {lumber, 3, {0, 0, 0, 0, 0, 0}},
+        {lumber, 4, {0, 0, 1, 0, 0, 0}},   {lumber, 7, {0, 0, 1, 0, 0, 0}},
+        {fish, 8, {0, 2, 0, 0, 0, 0}},     {marble, 5, {0, 0, 0, 1, 0, 0}},
+        {copper, 12, {0, 0, 0, 0, 3, 0}},  {tower, 4, {0, 0, 0, 0, 0, 1}},
     };
     for (const auto& c : cases) {
         eng::Image img = filled(8, 8, land);
@@ -254,7 +261,9 @@ TEST_F(GridTest, TerrainDescriptionsRoundTripAndBadOnesAreRefused) {
     EXPECT_EQ(back.heightAt(-5, -5), 0.442f);
 
     const char* bad[] = {
-        "", "[]", "{\"baseHeight\":0.2}",
+        "",
+        "[]",
+        "{\"baseHeight\":0.2}",
         "{\"baseHeight\":0.2,\"minX\":0,\"minZ\":0,\"maxX\":-1,\"maxZ\":5}",
         "{\"baseHeight\":0.2,\"minX\":0,\"minZ\":0,\"maxX\":5,\"maxZ\":5,\"rects\":{}}",
         "{\"baseHeight\":0.2,\"minX\":0,\"minZ\":0,\"maxX\":5,\"maxZ\":5,\"rects\":[{\"x0\":1}]}",

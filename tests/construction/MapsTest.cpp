@@ -3,6 +3,7 @@
 // view, flat battle fields and ship routes that stay at sea.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -12,12 +13,12 @@
 
 #include "../TestUtil.h"
 #include "construction/ConstructionScript.h"
-#include "engine/Files.h"
+#include "engine/Engine.h"
 
 namespace {
 
-const char* const cities[] = {"Neapolis", "Athens",  "Histiaia", "Sparta", "Corinth",
-                              "Anaktorion", "Naxos", "Miletos",  "Abydos"};
+const char* const cities[] = {"Neapolis",   "Athens", "Histiaia", "Sparta", "Corinth",
+                              "Anaktorion", "Naxos",  "Miletos",  "Abydos"};
 
 // Resource building kinds of the catalogue and the counter that bounds each.
 enum Site { farmLand, lumberMill, quarry, smelter, fishery, tower };
@@ -40,8 +41,8 @@ const std::map<std::string, std::map<Site, int>> needs = {
 
 // Where the camera starts in each city.
 const std::map<std::string, std::pair<float, float>> startViews = {
-    {"Abydos", {10.9f, 16.7f}},  {"Miletos", {18.3f, 9.5f}}, {"Naxos", {19.4f, 18.3f}},
-    {"Anaktorion", {13, 23.5f}}, {"Corinth", {28, 18}},      {"Sparta", {23.7f, 16.1f}},
+    {"Abydos", {10.9f, 16.7f}},  {"Miletos", {18.3f, 9.5f}},   {"Naxos", {19.4f, 18.3f}},
+    {"Anaktorion", {13, 23.5f}}, {"Corinth", {28, 18}},        {"Sparta", {23.7f, 16.1f}},
     {"Athens", {27.2f, 14.2f}},  {"Histiaia", {20.2f, 23.9f}}, {"Neapolis", {29.7f, 23.4f}},
 };
 
@@ -52,13 +53,13 @@ struct Battle {
 };
 // Every battle location of every episode, sandbox cities included (they reuse these).
 const Battle battles[] = {
-    {"Neapolis", 63, 46, 0.2f}, {"Athens", 10, 52, 0.2f},  {"Histiaia", -58, -10, 0.2f},
-    {"Sparta", 11, -11, 0.2f},  {"Corinth", -4, -10, 0.2f}, {"Anaktorion", 0, 71, 0.2f},
+    {"Neapolis", 63, 46, 0.2f}, {"Athens", 10, 52, 0.2f},    {"Histiaia", -58, -10, 0.2f},
+    {"Sparta", 11, -11, 0.2f},  {"Corinth", -4, -10, 0.2f},  {"Anaktorion", 0, 71, 0.2f},
     {"Naxos", -49, 10, 0.44f},  {"Miletos", 30, 48, 0.442f}, {"Abydos", 1, -9, 0.442f},
 };
 
 class MapsTest : public ::testing::Test {
-protected:
+  protected:
     testutil::ConsoleGame g{"maps", 1, false};
     ConstructionScript& cs = *ConstructionScript::r;
 
@@ -125,12 +126,12 @@ protected:
 };
 
 TEST_F(MapsTest, ReportOfEveryMap) {
-    std::printf("%-11s %5s  %7s %6s %6s %6s %6s %6s\n", "city", "grid", "fertile", "lumber", "marble", "copper",
-                "fish", "tower");
+    std::printf("%-11s %5s  %7s %6s %6s %6s %6s %6s\n", "city", "grid", "fertile", "lumber", "marble",
+                "copper", "fish", "tower");
     for (const char* city : cities) {
         open(city);
-        std::printf("%-11s %5d  %7d %6d %6d %6d %6d %6d\n", city, cs.gridSize, cs.fertileAccess, cs.lumberAccess,
-                    cs.marbleAccess, cs.bronzeAccess, cs.fishAccess, cs.towerAccess);
+        std::printf("%-11s %5d  %7d %6d %6d %6d %6d %6d\n", city, cs.gridSize, cs.fertileAccess,
+                    cs.lumberAccess, cs.marbleAccess, cs.bronzeAccess, cs.fishAccess, cs.towerAccess);
     }
 }
 
@@ -138,8 +139,9 @@ TEST_F(MapsTest, EveryCityOffersTheSitesItsGoalsNeedWithRoomForMore) {
     for (const char* city : cities) {
         open(city);
         for (const auto& [site, count] : needs.at(city)) {
-            EXPECT_GT(sites(site), count) << city << " needs " << count << " " << siteNames[site] << " sites (counter "
-                                          << counter(site) << ", placeable " << placeable(site) << ")";
+            EXPECT_GT(sites(site), count)
+                << city << " needs " << count << " " << siteNames[site] << " sites (counter " << counter(site)
+                << ", placeable " << placeable(site) << ")";
         }
         // Every city can feed itself and cut the lumber that every building costs.
         EXPECT_GE(sites(farmLand) + sites(fishery), 1) << city;
@@ -166,7 +168,8 @@ TEST_F(MapsTest, CitiesLookLikeTheirStories) {
     int southFish = 0, northFish = 0;
     for (int x = 0; x < cs.gridSize; ++x)
         for (int z = 0; z < cs.gridSize; ++z)
-            if (cs.tileGrid(x, z).resource == TileResource::fish) ++(z < cs.gridSize / 2 ? southFish : northFish);
+            if (cs.tileGrid(x, z).resource == TileResource::fish)
+                ++(z < cs.gridSize / 2 ? southFish : northFish);
     EXPECT_GT(southFish, 0);
     EXPECT_GT(northFish, 0);
     // Anaktorion: rich in copper and marble, poor in forest and food.
@@ -212,7 +215,8 @@ TEST_F(MapsTest, TheNeapolisTutorialSitesLieNearTheStartView) {
         double best = 1e9;
         for (int x = 0; x < cs.gridSize; ++x)
             for (int z = 0; z < cs.gridSize; ++z)
-                if (cs.tileGrid(x, z).resource == resource) best = std::min(best, std::hypot(x - 29.7, z - 23.4));
+                if (cs.tileGrid(x, z).resource == resource)
+                    best = std::min(best, std::hypot(x - 29.7, z - 23.4));
         return best;
     };
     EXPECT_LT(nearest(TileResource::fish), 20);
@@ -228,14 +232,17 @@ TEST_F(MapsTest, EveryBattleFieldIsFlatGroundAtItsBattleHeight) {
                     for (float dz : {-0.5f, 0.0f, 0.5f}) {
                         const float px = b.x + x + dx, pz = b.z + z + dz;
                         std::optional<float> h = cs.groundHeight(px, pz);
-                        ASSERT_TRUE(h.has_value()) << b.city << " battle ground missing at " << px << " " << pz;
+                        ASSERT_TRUE(h.has_value())
+                            << b.city << " battle ground missing at " << px << " " << pz;
                         EXPECT_EQ(*h, b.h) << b.city << " battle ground at " << px << " " << pz;
                     }
         // Where the field lies on the grid, soldiers stand on land.
         for (int x = b.x; x <= b.x + 20; ++x)
             for (int z = b.z; z <= b.z + 9; ++z)
-                if (cs.tileGrid.inside(x, z))
-                    EXPECT_FALSE(cs.tileGrid(x, z).alwaysBlocked) << b.city << " battle tile " << x << " " << z;
+                if (cs.tileGrid.inside(x, z)) {
+                    EXPECT_FALSE(cs.tileGrid(x, z).alwaysBlocked)
+                        << b.city << " battle tile " << x << " " << z;
+                }
     }
 }
 
@@ -272,7 +279,8 @@ TEST_F(MapsTest, ShipsSailOnlyOverWater) {
             std::vector<eng::Vec3> path{ship.pos};
             for (const auto& [mid, marker] : scene.nodes())
                 if (marker.parent == id)
-                    path.push_back({ship.pos.x + marker.pos.x, ship.pos.y + marker.pos.y, ship.pos.z + marker.pos.z});
+                    path.push_back(
+                        {ship.pos.x + marker.pos.x, ship.pos.y + marker.pos.y, ship.pos.z + marker.pos.z});
             ASSERT_GE(path.size(), 2u) << city;
             for (size_t i = 0; i + 1 < path.size(); ++i) {
                 const eng::Vec3 a = path[i], b = path[i + 1];
@@ -283,7 +291,8 @@ TEST_F(MapsTest, ShipsSailOnlyOverWater) {
                     const int z = static_cast<int>(std::floor(a.z + (b.z - a.z) * t));
                     if (!cs.tileGrid.inside(x, z)) continue;
                     const uint8_t r = red(x, z);
-                    EXPECT_TRUE(r == cs.waterCol.r || r == cs.fishCol.r) << city << " ship over land at " << x << " " << z;
+                    EXPECT_TRUE(r == cs.waterCol.r || r == cs.fishCol.r)
+                        << city << " ship over land at " << x << " " << z;
                 }
             }
         }
@@ -292,8 +301,7 @@ TEST_F(MapsTest, ShipsSailOnlyOverWater) {
     EXPECT_EQ(coastal, 8);
 }
 
-TEST_F(MapsTest, MapContentIsWhatTheToolWrites) {
-    // The committed terrain descriptions parse and reach past every side of the grid.
+TEST_F(MapsTest, TerrainReachesFarBeyondTheGrid) {
     for (const char* city : cities) {
         open(city);
         const float n = static_cast<float>(cs.gridSize);

@@ -41,8 +41,8 @@ eng::Image sample(int w, int h) {
     eng::Image img(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.set(x, y, static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 11), static_cast<uint8_t>(x ^ y),
-                    static_cast<uint8_t>(255 - x));
+            img.set(x, y, static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 11),
+                    static_cast<uint8_t>(x ^ y), static_cast<uint8_t>(255 - x));
     return img;
 }
 

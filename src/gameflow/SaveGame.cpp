@@ -1,0 +1,363 @@
+// Save games: writing the running city to its file, reading a file back into the managers,
+// and the stored preferences that point at the files.
+#include <algorithm>
+#include <set>
+
+#include "campaigns/CampaignMaker.h"
+#include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/SaveData.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/UIScript.h"
+#include "world/WorldScript.h"
+
+namespace {
+
+eng::Files& files() { return eng::Engine::r->files; }
+eng::Prefs& prefs() { return eng::Engine::r->prefs; }
+
+// The ledger's record and display refresh, wired whichever way the ledger declares them.
+template <class Inv>
+void takeItems(Inv* inv, Items& out) {
+    if constexpr (requires { inv->items; }) {
+        if (inv) out = inv->items;
+    }
+}
+template <class Inv>
+void putItems(Inv* inv, const Items& in) {
+    if constexpr (requires { inv->items; }) {
+        if (inv) inv->items = in;
+    }
+}
+template <class Inv>
+void updateAllValueUIs(Inv* inv) {
+    if constexpr (requires { inv->updateAllValueUIs(); }) {
+        if (inv) inv->updateAllValueUIs();
+    }
+}
+
+// Every city and campaign name of the catalogue: the only names a save file may carry.
+struct CatalogueNames {
+    std::set<std::string> cities;
+    std::set<std::string> campaigns;
+};
+
+const CatalogueNames& catalogueNames() {
+    static CatalogueNames names;
+    if (!names.cities.empty() || !CampaignMaker::r) return names;
+    CampaignMaker& m = *CampaignMaker::r;
+    Campaign (CampaignMaker::*builders[])() = {
+        &CampaignMaker::neapolis,          &CampaignMaker::athens,           &CampaignMaker::sparta,
+        &CampaignMaker::corinth,           &CampaignMaker::naxos,            &CampaignMaker::miletos,
+        &CampaignMaker::neapolisSandbox,   &CampaignMaker::athensSandbox,    &CampaignMaker::histiaiaSandbox,
+        &CampaignMaker::spartaSandbox,     &CampaignMaker::corinthSandbox,   &CampaignMaker::anaktorionSandbox,
+        &CampaignMaker::naxosSandbox,      &CampaignMaker::miletosSandbox,   &CampaignMaker::abydosSandbox,
+    };
+    for (auto b : builders) {
+        Campaign c = (m.*b)();
+        if (!c.campName.empty()) names.campaigns.insert(c.campName);
+        for (auto& e : c.episodes)
+            if (!e.cityName.empty()) names.cities.insert(e.cityName);
+    }
+    return names;
+}
+
+std::string versionText(int32_t version) { return std::to_string(version); }
+
+// "<city>_<version>.sav", relative to the data folder.
+std::string saveName(const std::string& city, int32_t version) { return city + "_" + versionText(version) + ".sav"; }
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A file name that names a save: "<known city>_<0|1>.sav".
+bool isSaveName(const std::string& name) {
+    const std::string tail0 = "_0.sav", tail1 = "_1.sav";
+    if (name.size() <= tail0.size()) return false;
+    std::string tail = name.substr(name.size() - tail0.size());
+    if (tail != tail0 && tail != tail1) return false;
+    return GlobalScript::isCatalogueCity(name.substr(0, name.size() - tail0.size()));
+}
+
+// The first free "<name>.damaged-<n>".
+std::string damagedName(const std::string& rel) {
+    for (int n = 1;; ++n) {
+        std::string d = rel + ".damaged-" + std::to_string(n);
+        if (!files().exists(d)) return d;
+    }
+}
+
+bool readSave(const std::string& rel, SaveData& d, std::string& why) {
+    auto bytes = files().read(rel);
+    if (!bytes) {
+        why = "it cannot be opened";
+        return false;
+    }
+    if (!saves::decode(*bytes, d, &why)) return false;
+    int32_t grid = ConstructionScript::r ? ConstructionScript::r->gridSize : 100;
+    return saves::validate(d, grid, &why);
+}
+
+// Reads a save, or its backup when the save is missing or unreadable. A file that exists
+// but cannot be read is set aside, never deleted, and the player is told.
+bool readWithBackup(const std::string& rel, const std::string& city, SaveData& d) {
+    const std::string bak = rel + ".bak";
+    std::string why;
+    bool mainExists = files().exists(rel);
+    if (mainExists) {
+        if (readSave(rel, d, why)) return true;
+        std::string aside = damagedName(rel);
+        files().rename(rel, aside);
+        eng::log("Save file " + rel + " is unreadable (" + why + "); set aside as " + aside);
+    }
+    if (!files().exists(bak)) {
+        if (mainExists && UIScript::r)
+            UIScript::r->message("Save damaged", "The save of " + city + " could not be read. It was set aside.", 2, "");
+        return false;
+    }
+    std::string whyBak;
+    if (readSave(bak, d, whyBak)) {
+        eng::log("Loaded the backup " + bak);
+        if (UIScript::r)
+            UIScript::r->message("Save restored",
+                                 mainExists ? "The save of " + city + " could not be read, so the previous save was loaded."
+                                            : "The last save of " + city + " was missing, so the previous save was loaded.",
+                                 1, "");
+        return true;
+    }
+    std::string aside = damagedName(bak);
+    files().rename(bak, aside);
+    eng::log("Backup " + bak + " is unreadable too (" + whyBak + "); set aside as " + aside);
+    if (UIScript::r)
+        UIScript::r->message("Save damaged", "The save of " + city + " and its backup could not be read. They were set aside.",
+                             2, "");
+    return false;
+}
+
+void setPrefIfChanged(const std::string& key, const std::string& value) {
+    if (prefs().hasKey(key) && prefs().getString(key) == value) return;
+    prefs().setString(key, value);
+}
+
+}  // namespace
+
+bool GlobalScript::isCatalogueCity(const std::string& city) { return catalogueNames().cities.count(city) > 0; }
+bool GlobalScript::isCatalogueCampaign(const std::string& camp) { return catalogueNames().campaigns.count(camp) > 0; }
+
+std::string GlobalScript::saveFilePath(const std::string& city, int32_t version) const {
+    return files().path(saveName(city, version));
+}
+
+std::string GlobalScript::savePathFromPref(const std::string& key) const {
+    if (!prefs().hasKey(key)) return "";
+    std::string name = baseName(prefs().getString(key));
+    if (!isSaveName(name)) return "";
+    return files().path(name);
+}
+
+SaveData GlobalScript::makeSaveData() const {
+    SaveData d;
+    if (TimeScript::r) d.totalDays = TimeScript::r->totalDays;
+    if (ConstructionScript::r) {
+        const ConstructionScript& c = *ConstructionScript::r;
+        d.placedLbs = c.placedLbs;
+        d.workerPrioList = c.workerPrioList;
+        d.hiredAdvisors.assign(c.hiredAdvisors.begin(), c.hiredAdvisors.end());
+        d.choosenGod = c.choosenGod;
+        d.lastDisasterTime = c.lastDisasterTime;
+        d.fireStrength = c.fireStrength;
+        d.currentFireSpots = c.currentFireSpots;
+        d.earthQuakeBlds = c.earthQuakeBlds;
+        d.lastFestival = c.lastFestival;
+        d.festivalHappiness = c.festivalHappiness;
+        d.lastExtraTax = c.lastExtraTax;
+        d.hasBuiltWarehouse = c.hasBuiltWarehouse;
+    } else {
+        d.hiredAdvisors.assign(3, 99);
+    }
+    if (WorldScript::r) {
+        d.conflictData = WorldScript::r->conflictData;
+        d.waitingInterractions.assign(WorldScript::r->waitingInterractions.begin(),
+                                      WorldScript::r->waitingInterractions.end());
+        d.lastAiAttack = WorldScript::r->lastAiAttack;
+    }
+    takeItems(InventoryScript::r, d.items);
+    d.campaign = currentCampaign;
+    d.freeMode = freeMode;
+    return d;
+}
+
+bool GlobalScript::save(int32_t version) {
+    const std::string city = currentEpisode().cityName;
+    if (version != 0 && version != 1) {
+        eng::log("save: unknown version " + std::to_string(version));
+        return false;
+    }
+    if (!isCatalogueCity(city)) {
+        eng::log("save: '" + city + "' is not a city of the catalogue; nothing written");
+        return false;
+    }
+    std::string bytes;
+    saves::encodeTo(bytes, makeSaveData());
+
+    // The new file is complete on disk before the old one moves aside, so a crash at any point
+    // leaves a loadable save or backup.
+    const std::string rel = saveName(city, version), fresh = rel + ".new", bak = rel + ".bak";
+    std::string why;
+    bool ok = files().writeAtomic(fresh, bytes, &why);
+    if (ok && files().exists(rel) && !files().rename(rel, bak)) {
+        ok = false;
+        why = "the previous save could not be kept";
+    }
+    if (ok && !files().rename(fresh, rel)) {
+        ok = false;
+        why = "the new save could not be put in place";
+        files().rename(bak, rel);
+    }
+    if (!ok) {
+        files().remove(fresh);
+        eng::log("Could not write save data for '" + city + "' in " + files().dataDir() + " (version " +
+                 versionText(version) + "): " + why);
+        if (!saveFailureShown && UIScript::r) {
+            UIScript::r->message("Saving failed",
+                                 "The game could not be saved (" + why + "). Your previous save is kept.", 2, "");
+        }
+        saveFailureShown = true;
+        return false;
+    }
+    saveFailureShown = false;
+
+    const std::string full = files().path(rel);
+    setPrefIfChanged("recentSave", full);
+    if (isCatalogueCampaign(currentCampaign.campName)) setPrefIfChanged(currentCampaign.campName, full);
+    setPrefIfChanged(city, full);
+    eng::log("Wrote save data for '" + city + "' successfully in " + files().dataDir() + " (version " +
+             versionText(version) + ")");
+    return true;
+}
+
+bool GlobalScript::load(const std::string& fileName, bool startup, bool returnCity) {
+    const std::string rel = baseName(fileName);
+    if (!isSaveName(rel)) {
+        eng::log("CAN'T FIND FILE: " + fileName + " (not a save of a known city)");
+        return false;
+    }
+    if (!files().exists(rel) && !files().exists(rel + ".bak")) {
+        eng::log("CAN'T FIND FILE: " + fileName);
+        return false;
+    }
+    const std::string city = rel.substr(0, rel.size() - std::string("_0.sav").size());
+    SaveData d;
+    if (!readWithBackup(rel, city, d)) return false;
+    if (!startup) {
+        // The running campaign stays; the file's city numbers must fit its world.
+        const size_t n = currentCampaign.cities.size();
+        auto fits = [&](int c) { return c == 99 || size_t(c) < n; };
+        bool ok = fits(d.conflictData.enemyCity);
+        for (auto& w : d.waitingInterractions) ok = ok && size_t(w.city) < n;
+        for (auto& lb : d.placedLbs) ok = ok && fits(lb->tradeCity);
+        if (!ok) {
+            eng::log("Save file " + rel + " names cities this campaign does not have; not loaded");
+            return false;
+        }
+    }
+    applySaveData(std::move(d), startup, returnCity);
+    eng::log("Loaded '" + fileName + "' successfully");
+    return true;
+}
+
+void GlobalScript::applySaveData(SaveData d, bool startup, bool returnCity) {
+    if (!returnCity && TimeScript::r) TimeScript::r->loadTime(d.totalDays);
+    if (WorldScript::r) {
+        WorldScript& w = *WorldScript::r;
+        w.waitingInterractions.assign(d.waitingInterractions.begin(), d.waitingInterractions.end());
+        w.conflictData = d.conflictData;
+        w.lastAiAttack = d.lastAiAttack;
+    }
+    putItems(InventoryScript::r, d.items);
+    updateAllValueUIs(InventoryScript::r);
+    if (startup) {
+        currentCampaign = std::move(d.campaign);
+        freeMode = d.freeMode;
+        applyEpisode(true);
+    }
+    if (ConstructionScript::r) {
+        ConstructionScript& c = *ConstructionScript::r;
+        for (size_t i = 0; i < c.hiredAdvisors.size(); ++i)
+            c.hiredAdvisors[i] = i < d.hiredAdvisors.size() ? d.hiredAdvisors[i] : 99;
+        c.choosenGod = d.choosenGod;
+        c.lastDisasterTime = d.lastDisasterTime;
+        c.currentFireSpots = std::move(d.currentFireSpots);
+        c.fireStrength = d.fireStrength;
+        c.earthQuakeBlds = std::move(d.earthQuakeBlds);
+        c.lastFestival = d.lastFestival;
+        c.festivalHappiness = d.festivalHappiness;
+        c.lastExtraTax = d.lastExtraTax;
+        c.hasBuiltWarehouse = d.hasBuiltWarehouse;
+        c.insertWorkerPrio(d.workerPrioList);
+        c.insertBlds(d.placedLbs);
+        c.loadFire();
+        c.loadGodAndAdvisorEffects();
+    }
+    updateAllValueUIs(InventoryScript::r);
+}
+
+void GlobalScript::removeSaveFile(const std::string& city, int32_t version) {
+    if (!isCatalogueCity(city) || (version != 0 && version != 1)) {
+        eng::log("removeSaveFile: no save of '" + city + "' version " + std::to_string(version));
+        return;
+    }
+    const std::string rel = saveName(city, version);
+    if (files().exists(rel)) files().remove(rel);
+    if (files().exists(rel + ".bak")) files().remove(rel + ".bak");
+}
+
+#ifdef OIKIST_DEV
+void GlobalScript::removeSaveCampFiles() {
+    for (const char* city : {"Athens", "Neapolis", "Histiaia"})
+        for (int v = 0; v <= 1; ++v) removeSaveFile(city, v);
+}
+
+void GlobalScript::changeRecentSave() { prefs().setString("recentSave", files().path("Abydos_0.sav")); }
+
+void GlobalScript::deleteAllProgressFiles() {
+    prefs().deleteAll();
+    for (const std::string& name : files().list("")) {
+        bool save = name.size() > 4 && name.compare(name.size() - 4, 4, ".sav") == 0;
+        bool bak = name.size() > 8 && name.compare(name.size() - 8, 8, ".sav.bak") == 0;
+        if (save || bak) files().remove(name);
+    }
+}
+#endif
+
+void GlobalScript::registerSaveConsole(eng::Registry& reg) {
+    reg.op("GlobalScript.save", [this](eng::Args& a) {
+        return eng::Json(save(int32_t(a.i(0, 0, 1, "version"))));
+    });
+    reg.op("GlobalScript.load", [this](eng::Args& a) {
+        return eng::Json(load(a.s(0), a.b(1, true), a.b(2, false)));
+    });
+    reg.op("GlobalScript.removeSaveFile", [this](eng::Args& a) {
+        removeSaveFile(a.s(0), int32_t(a.i(1, 0, 1, "version")));
+        return eng::Json();
+    });
+#ifdef OIKIST_DEV
+    reg.op("GlobalScript.removeSaveCampFiles", [this](eng::Args&) {
+        removeSaveCampFiles();
+        return eng::Json();
+    });
+    reg.op("GlobalScript.changeRecentSave", [this](eng::Args&) {
+        changeRecentSave();
+        return eng::Json();
+    });
+    reg.op("GlobalScript.deleteAllProgressFiles", [this](eng::Args&) {
+        deleteAllProgressFiles();
+        return eng::Json();
+    });
+#endif
+}
