@@ -74,6 +74,29 @@ class Map {
         terrain.rects.push_back({x - 1, z - 1, x + 22, z + 11, h});
     }
     void ship(std::vector<Point> route) { ships.push_back(std::move(route)); }
+
+    // A ragged edge: `edge` (the sea, or a mountain wall) lies beyond `base` on one side (south:
+    // z < base, north: z >= base, west: x < base, east: x >= base), the line wandering by up
+    // to `amp` tiles, except over the spans kept straight (fishing grounds), where it stays at
+    // `base`. Only the band within `amp` of the line is redrawn, so draw edges before sites.
+    enum Side { south, north, west, east };
+    void shore(Side side, int base, int amp, int from, int to, std::vector<std::pair<int, int>> straight,
+               float seed, Kind edge = Water) {
+        for (int t = from; t < to; ++t) {
+            bool flat = false;
+            for (auto [a, b] : straight) flat = flat || (t >= a - 1 && t < b + 1);
+            const double w = 0.6 * std::sin(0.23 * t + seed) + 0.4 * std::sin(0.071 * t + 2.3 * seed);
+            const int line = base + (flat ? 0 : static_cast<int>(std::lround(amp * w)));
+            for (int d = base - amp; d <= base + amp; ++d) {
+                const bool beyond = (side == south || side == west) ? d < line : d >= line;
+                const Kind k = beyond ? edge : Land;
+                if (side == south || side == north)
+                    set(t, d, k);
+                else
+                    set(d, t, k);
+            }
+        }
+    }
 };
 
 // ---- The cities ----------------------------------------------------------------------------
@@ -82,7 +105,8 @@ class Map {
 // view, fishing water on the shore just south of it and forest to its west.
 Map neapolis() {
     Map m("Neapolis", 96, 0.2f);
-    m.rect(0, 0, 96, 12, Water);
+    m.rect(0, 0, 96, 10, Water);
+    m.shore(Map::south, 12, 2, 0, 96, {{22, 40}}, 1.0f);
     m.rect(50, 12, 64, 14, Water);  // a small bay
     m.disc(88, 8, 7, Water);
     m.rect(22, 10, 40, 12, Fish);
@@ -109,12 +133,17 @@ Map neapolis() {
 // and a long fishing shore because grain will not grow here.
 Map athens() {
     Map m("Athens", 96, 0.2f);
-    m.rect(0, 0, 96, 6, Water);
-    m.rect(64, 6, 96, 10, Water);
+    m.rect(0, 0, 96, 4, Water);
+    m.rect(64, 0, 96, 8, Water);
+    m.shore(Map::south, 6, 2, 0, 64, {{14, 46}}, 2.0f);
+    m.shore(Map::south, 10, 2, 64, 96, {}, 3.0f);
     m.rect(14, 4, 46, 6, Fish);
-    m.rect(0, 24, 4, 96, Block);
-    m.rect(84, 20, 96, 70, Block);
-    m.rect(0, 86, 96, 96, Block);
+    m.rect(0, 24, 2, 96, Block);
+    m.shore(Map::west, 4, 2, 24, 96, {}, 4.0f, Block);  // Aigaleo
+    m.rect(86, 20, 96, 70, Block);
+    m.shore(Map::east, 84, 2, 20, 70, {}, 5.0f, Block);  // Hymettus
+    m.rect(0, 88, 96, 96, Block);
+    m.shore(Map::north, 86, 2, 0, 96, {}, 6.0f, Block);  // Parnes
     m.rect(36, 16, 56, 32, Fertile);
     m.rect(60, 40, 68, 48, Lumber);
     m.rect(74, 40, 76, 44, Copper);
@@ -133,8 +162,10 @@ Map athens() {
 // Farmland on the north shore of Euboea.
 Map histiaia() {
     Map m("Histiaia", 80, 0.2f);
-    m.rect(0, 0, 80, 10, Water);
-    m.rect(0, 10, 4, 40, Water);
+    m.rect(0, 0, 80, 8, Water);
+    m.shore(Map::south, 10, 2, 0, 80, {{12, 36}}, 7.0f);
+    m.rect(0, 10, 2, 40, Water);
+    m.shore(Map::west, 4, 2, 10, 40, {}, 8.0f);
     m.rect(12, 8, 36, 10, Fish);
     m.rect(28, 16, 56, 36, Fertile);
     m.rect(8, 40, 16, 48, Lumber);
@@ -152,12 +183,18 @@ Map histiaia() {
 // The fertile Eurotas valley between Taygetos and Parnon, far from the sea.
 Map sparta() {
     Map m("Sparta", 96, 0.2f);
-    m.rect(0, 40, 4, 96, Block);
-    m.rect(90, 0, 96, 96, Block);
-    m.rect(0, 90, 96, 96, Block);
-    m.rect(46, 0, 48, 96, Water);  // the river, with two fords
-    m.rect(46, 30, 48, 34, Land);
-    m.rect(46, 62, 48, 66, Land);
+    m.rect(0, 40, 2, 96, Block);
+    m.shore(Map::west, 4, 2, 40, 96, {}, 22.0f, Block);  // Taygetos
+    m.rect(92, 0, 96, 96, Block);
+    m.shore(Map::east, 90, 2, 0, 96, {}, 23.0f, Block);  // Parnon
+    m.rect(0, 92, 96, 96, Block);
+    m.shore(Map::north, 90, 2, 0, 96, {}, 24.0f, Block);
+    // The Eurotas winds through the valley; two fords keep both banks in reach.
+    for (int z = 0; z < 96; ++z) {
+        if ((z >= 30 && z < 34) || (z >= 62 && z < 66)) continue;
+        const int x = 46 + static_cast<int>(std::lround(2 * std::sin(z * 0.12)));
+        m.rect(x, z, x + 2, z + 1, Water);
+    }
     m.rect(20, 24, 44, 44, Fertile);
     m.rect(52, 20, 68, 36, Fertile);
     m.rect(70, 50, 78, 58, Lumber);
@@ -174,8 +211,10 @@ Map sparta() {
 // A narrow, poor isthmus between two seas, under the rock of Acrocorinth.
 Map corinth() {
     Map m("Corinth", 80, 0.2f);
-    m.rect(0, 0, 80, 10, Water);
-    m.rect(0, 54, 80, 80, Water);
+    m.rect(0, 0, 80, 8, Water);
+    m.shore(Map::south, 10, 2, 0, 80, {{14, 30}}, 9.0f);
+    m.rect(0, 56, 80, 80, Water);
+    m.shore(Map::north, 54, 2, 0, 80, {{52, 68}}, 10.0f);
     m.rect(30, 10, 50, 14, Water);
     m.rect(30, 48, 50, 54, Water);
     m.rect(14, 8, 30, 10, Fish);
@@ -198,7 +237,8 @@ Map corinth() {
 // Rugged land on the Ambracian gulf: copper and marble everywhere, little forest or food.
 Map anaktorion() {
     Map m("Anaktorion", 96, 0.2f);
-    m.rect(0, 0, 96, 8, Water);
+    m.rect(0, 0, 96, 6, Water);
+    m.shore(Map::south, 8, 2, 0, 96, {{16, 20}}, 11.0f);
     m.rect(16, 6, 20, 8, Fish);
     m.terrace(30, 30, 90, 90, 0.7f);
     m.terrace(50, 50, 80, 80, 1.2f);
@@ -230,6 +270,10 @@ Map naxos() {
     Map m("Naxos", 80, 0.44f);
     m.rect(0, 0, 80, 80, Water);
     m.rect(6, 6, 74, 74, Land);
+    m.shore(Map::north, 74, 2, 6, 74, {}, 12.0f);
+    m.shore(Map::east, 74, 2, 6, 74, {}, 13.0f);
+    m.shore(Map::south, 6, 2, 8, 72, {{12, 38}}, 14.0f);
+    m.shore(Map::west, 6, 2, 8, 72, {{20, 40}}, 15.0f);
     m.disc(6, 74, 10, Water);
     m.disc(74, 74, 8, Water);
     m.disc(74, 6, 10, Water);
@@ -256,9 +300,13 @@ Map naxos() {
 // A peninsula reaching west from the Anatolian coast, water to its north, west and south.
 Map miletos() {
     Map m("Miletos", 96, 0.442f);
-    m.rect(0, 0, 6, 96, Water);
-    m.rect(0, 0, 96, 4, Water);
-    m.rect(0, 72, 64, 96, Water);
+    m.rect(0, 0, 4, 96, Water);
+    m.rect(0, 0, 96, 2, Water);
+    m.shore(Map::south, 4, 2, 4, 96, {{10, 40}}, 16.0f);
+    m.shore(Map::west, 6, 2, 4, 72, {{20, 40}}, 17.0f);
+    m.rect(0, 75, 64, 96, Water);
+    m.shore(Map::north, 72, 3, 0, 64, {}, 18.0f);
+    m.shore(Map::west, 64, 3, 73, 96, {}, 21.0f);
     m.rect(10, 2, 40, 4, Fish);
     m.rect(4, 20, 6, 40, Fish);
     m.rect(20, 16, 44, 32, Fertile);
@@ -280,6 +328,8 @@ Map miletos() {
 Map abydos() {
     Map m("Abydos", 80, 0.442f);
     m.rect(0, 58, 80, 72, Water);
+    m.shore(Map::north, 58, 2, 0, 80, {{14, 30}}, 19.0f);
+    m.shore(Map::south, 72, 2, 0, 80, {}, 20.0f);
     m.rect(14, 58, 30, 60, Fish);
     m.rect(24, 12, 40, 24, Fertile);
     m.rect(6, 40, 10, 42, Lumber);

@@ -118,7 +118,13 @@ void GlobalScript::applyEpisode(bool fromLoad) {
             WalkerScript::r->removeAllWalkers();
             eng::Engine::r->ui.hide(InventoryScript::detailsPanelName);
             cs->resetValuesForNewCity();
-            load(eng::Engine::r->prefs.getString(ep.cityName), false, true);
+            // The city as it was last saved. Without that file the fallback of a failed load
+            // would start the tutorial in the middle of this episode: the city starts empty instead.
+            const std::string cityFile = eng::Engine::r->prefs.getString(ep.cityName);
+            if (!cityFile.empty() && eng::Engine::r->files.exists(cityFile))
+                load(cityFile, false, true);
+            else
+                eng::log("applyEpisode: no save of '" + ep.cityName + "' to return to; the city starts empty");
             // The city's timers stood still while the player was away: since the episode that
             // founded the colony began.
             const Episode* founding = nullptr;

@@ -322,11 +322,11 @@ bool ConstructionScript::inDanger(const std::shared_ptr<LocalBuilding>& lb) cons
 }
 
 std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::shared_ptr<LocalBuilding>& old, int newType) {
+    upDownGrading = true;  // the removal keeps the palace level and the advisors
     removeABldRenderer(old);
     std::erase(placedLbs, old);
     std::erase(workerPrioList, old);
     removeBuilding(old, false);
-    upDownGrading = true;
     instantiateBld(newType);
     Lb made;
     if (instLb) {

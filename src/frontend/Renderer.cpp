@@ -182,20 +182,30 @@ void Renderer::setViewProj(const M4& vp, V3 light) {
 void Renderer::drawTerrain(const TerrainSource& t) {
     if (t.size <= 0 || !t.color || !t.height) return;
     if (t.revision != terrainRevision_ || t.size != terrainSize_) {
-        // One quad per tile, flat shaded by its slope; rebuilt only when the grid changes.
+        // Flat runs of one colour along z become one quad, sloped tiles stay single: a software
+        // renderer then has far fewer vertices to transform. Rebuilt only when the grid changes.
         std::vector<Vtx> v;
-        v.reserve(static_cast<size_t>(t.size) * t.size * 6);
+        v.reserve(static_cast<size_t>(t.size) * t.size);
+        auto quad = [&](V3 p00, V3 p10, V3 p11, V3 p01, uint32_t c) {
+            float r = ((c >> 16) & 255) / 255.0f, g = ((c >> 8) & 255) / 255.0f, b = (c & 255) / 255.0f;
+            V3 n = normalize(cross(p01 - p00, p10 - p00));
+            for (V3 p : {p00, p01, p11, p00, p11, p10}) v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {r, g, b, 1}});
+        };
         for (int x = 0; x < t.size; ++x) {
-            for (int z = 0; z < t.size; ++z) {
+            int z = 0;
+            while (z < t.size) {
                 uint32_t c = t.color(x, z);
-                float r = ((c >> 16) & 255) / 255.0f, g = ((c >> 8) & 255) / 255.0f, b = (c & 255) / 255.0f;
-                V3 p00{static_cast<float>(x), t.height(x, z), static_cast<float>(z)};
-                V3 p10{static_cast<float>(x + 1), t.height(x + 1, z), static_cast<float>(z)};
-                V3 p11{static_cast<float>(x + 1), t.height(x + 1, z + 1), static_cast<float>(z + 1)};
-                V3 p01{static_cast<float>(x), t.height(x, z + 1), static_cast<float>(z + 1)};
-                V3 n = normalize(cross(p01 - p00, p10 - p00));
-                for (V3 p : {p00, p01, p11, p00, p11, p10})
-                    v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {r, g, b, 1}});
+                float h00 = t.height(x, z), h10 = t.height(x + 1, z), h11 = t.height(x + 1, z + 1), h01 = t.height(x, z + 1);
+                bool flat = h00 == h10 && h10 == h11 && h11 == h01;
+                int end = z + 1;
+                if (flat) {
+                    while (end < t.size && t.color(x, end) == c && t.height(x, end + 1) == h00 &&
+                           t.height(x + 1, end + 1) == h00)
+                        ++end;
+                }
+                float fx = static_cast<float>(x), fz = static_cast<float>(z), fe = static_cast<float>(end);
+                quad({fx, h00, fz}, {fx + 1, h10, fz}, {fx + 1, flat ? h00 : h11, fe}, {fx, flat ? h00 : h01, fe}, c);
+                z = end;
             }
         }
         glBindVertexArray(terrainVao_);

@@ -28,15 +28,13 @@ void WorldScript::start() { buildUi(); }
 // ---------------------------------------------------------------- city access
 
 City* WorldScript::cityAt(int nr) {
-    std::vector<City>* arr = wl::campaignCities();
-    if (!arr) arr = cities;
+    std::vector<City>* arr = cities ? cities : wl::campaignCities();
     if (!arr || nr < 0 || nr >= static_cast<int>(arr->size())) return nullptr;
     return &(*arr)[static_cast<size_t>(nr)];
 }
 
 int WorldScript::cityCount() const {
-    std::vector<City>* arr = wl::campaignCities();
-    if (!arr) arr = cities;
+    std::vector<City>* arr = cities ? cities : wl::campaignCities();
     return arr ? static_cast<int>(arr->size()) : 0;
 }
 

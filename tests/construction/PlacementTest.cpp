@@ -266,7 +266,8 @@ TEST_F(Placement, TheFirstWarehouseIsFreeTheSecondIsNot) {
     place(10, 10, 10);
     ASSERT_EQ(c.placedLbs.size(), 1u);
     EXPECT_EQ(items.treasury, 40);
-    EXPECT_EQ(items.lumberStockpile, 60);
+    // 70, plus a third of the catalogue price back from the demolition, minus the price.
+    EXPECT_EQ(items.lumberStockpile, 70 + 3 - 10);
 }
 
 TEST_F(Placement, ConfirmationTestsThePriceAgain) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +309,7 @@ TEST_F(Presentation, MusicSwitchedOffSwapsAtOnceAndSwitchingOnRestoresTheStartVo
     SoundScript& s = *SoundScript::r;
     float standard = s.musicStandVol;
     e.audio.music.volume = 0.3f;
+    ui.openClose(SoundScript::settingsPanel);
     g.run("press settings music\n");
     EXPECT_EQ(e.audio.music.volume, 0);
     EXPECT_EQ(e.prefs.getInt("musicOff"), 1);

@@ -25,9 +25,9 @@ TEST(SaveFormat, RoundTripKeepsEveryValueAndOneObjectPerBuilding) {
     EXPECT_EQ(back.earthQuakeBlds.at(1).get(), back.placedLbs[2].get());
     EXPECT_EQ(back.campaign.cities.at(1).lb.get(), back.placedLbs[1].get());
     EXPECT_EQ(back.campaign.cities.at(0).lb, nullptr);
+    EXPECT_TRUE(saves::encode(back) == bytes) << "writing what was read gives the same file";
     back.workerPrioList[0]->employed = false;
     EXPECT_FALSE(back.placedLbs[39]->employed);
-    EXPECT_EQ(saves::encode(back), bytes) << "writing what was read gives the same file";
 }
 
 TEST(SaveFormat, ListsAreWrittenToCapacityAndReadByTheirSize) {
