@@ -18,12 +18,12 @@ eng::Scene& scene() { return eng::Engine::r->scene; }
 eng::UiModel& ui() { return eng::Engine::r->ui; }
 
 // Panels of the battle screen.
-const char* const battlePanel = "battlePanel";        // title, text, start and return buttons
-const char* const battleHud = "battleHud";            // morale bars and the flee button
-const char* const stancePicture = "stancePicture";    // the enemy's stance: "attack", "open"
-const char* const responseGroup = "responseGroup";    // five answer buttons and the countdown
-const char* const feedbackPanel = "battleFeedback";   // "success" or "failure"
-const char* const fadePanel = "fade";                 // the full-screen fade
+const char* const battlePanel = "battlePanel";       // title, text, start and return buttons
+const char* const battleHud = "battleHud";           // morale bars and the flee button
+const char* const stancePicture = "stancePicture";   // the enemy's stance: "attack", "open"
+const char* const responseGroup = "responseGroup";   // five answer buttons and the countdown
+const char* const feedbackPanel = "battleFeedback";  // "success" or "failure"
+const char* const fadePanel = "fade";                // the full-screen fade
 
 constexpr float soldierSpeed = 2.5f;
 constexpr float arrowSpeed = 35.0f;
@@ -122,12 +122,15 @@ void BattleScript::ensureUi() {
 void BattleScript::setAnim(const Soldier& s, const std::string& state, bool on) {
     eng::SceneNode* n = scene().get(s.g);
     if (!n) return;
-    if (on) n->anim = state;
-    else if (n->anim == state) n->anim.clear();
+    if (on)
+        n->anim = state;
+    else if (n->anim == state)
+        n->anim.clear();
 }
 
 void BattleScript::createSoldierModel(Soldier& s, uint8_t side) {
-    s.g = scene().create("soldier" + std::to_string(s.id), side == playerTile ? "soldierPlayer" : "soldierEnemy");
+    s.g = scene().create("soldier" + std::to_string(s.id),
+                         side == playerTile ? "soldierPlayer" : "soldierEnemy");
     eng::SceneNode* n = scene().get(s.g);
     n->layer = "battle";
     n->pos = s.exactLoc;
@@ -153,7 +156,8 @@ void BattleScript::showSoldierLayer(bool on) {
 
 uint8_t BattleScript::tile(int32_t x, int32_t z) const {
     if (x < 0 || z < 0 || x >= gridWidth || z >= gridDepth) return emptyTile;
-    if (static_cast<size_t>(x) >= tileGrid.size() || static_cast<size_t>(z) >= tileGrid[x].size()) return emptyTile;
+    if (static_cast<size_t>(x) >= tileGrid.size() || static_cast<size_t>(z) >= tileGrid[x].size())
+        return emptyTile;
     return tileGrid[x][z];
 }
 
@@ -265,8 +269,10 @@ void BattleScript::placeAndTowers(const ConflictData& cd) {
 
 int32_t BattleScript::fieldColumns(int32_t pSize, int32_t eSize) const {
     int32_t d = std::max(pSize, eSize);
-    if (d >= 20) d /= 3;
-    else if (d >= 2) d /= 2;
+    if (d >= 20)
+        d /= 3;
+    else if (d >= 2)
+        d /= 2;
     return std::clamp(d, 0, gridWidth);
 }
 
@@ -639,9 +645,11 @@ void BattleScript::moveSoldiers() {
     const int32_t M = W / 2;
     auto close = [&](int32_t z, uint8_t side) {
         for (int32_t x = M; x < W; ++x)
-            if (x - 1 >= 0 && tile(x, z) == side && tile(x - 1, z) == emptyTile) moveSoldier(x, z, x - 1, z, side, true);
+            if (x - 1 >= 0 && tile(x, z) == side && tile(x - 1, z) == emptyTile)
+                moveSoldier(x, z, x - 1, z, side, true);
         for (int32_t x = M; x >= 0; --x)
-            if (x + 1 < W && tile(x, z) == side && tile(x + 1, z) == emptyTile) moveSoldier(x, z, x + 1, z, side, true);
+            if (x + 1 < W && tile(x, z) == side && tile(x + 1, z) == emptyTile)
+                moveSoldier(x, z, x + 1, z, side, true);
     };
     close(sFront, S);
     close(nFront, N);
@@ -726,12 +734,19 @@ void BattleScript::setEnemyStance() {
 }
 
 void BattleScript::randomizeButtons() {
+    // Each button in turn is taken out of the row and put back at a drawn place; the others
+    // close up around it, as buttons in a layout row do.
     for (int p = 0; p < 5; ++p) {
         int to = engine().random.range(0, 4);
-        std::swap(responseOrder[p], responseOrder[to]);
+        int32_t moved = responseOrder[p];
+        std::vector<int32_t> row(responseOrder.begin(), responseOrder.end());
+        row.erase(row.begin() + p);
+        row.insert(row.begin() + to, moved);
+        std::copy(row.begin(), row.end(), responseOrder.begin());
     }
     eng::UiPanel& rg = ui().panel(responseGroup);
-    for (int p = 0; p < 5; ++p) rg.button("response" + std::to_string(p)).label = capitalised(responseWords[responseOrder[p]]);
+    for (int p = 0; p < 5; ++p)
+        rg.button("response" + std::to_string(p)).label = capitalised(responseWords[responseOrder[p]]);
 }
 
 void BattleScript::playerResponse(const std::string& word) {
@@ -770,8 +785,10 @@ void BattleScript::feedback(bool correct) {
     fb.image("failure").visible = !correct;
     ui().hide(feedbackPanel);
     ui().show(feedbackPanel);
-    if (correct) bl::playBattleInterSuccess();
-    else bl::playBattleInterfail();
+    if (correct)
+        bl::playBattleInterSuccess();
+    else
+        bl::playBattleInterfail();
 }
 
 void BattleScript::attackInter(bool pAttack) {
@@ -807,7 +824,6 @@ void BattleScript::endBattle() {
     ui().hide(responseGroup);
     ui().hide(stancePicture);
     ui().hide(feedbackPanel);
-    ui().panel(battleHud).button("flee").visible = false;
     timeRemaining = 0;
     battleInfoPanel(false);
 }
@@ -915,7 +931,6 @@ void BattleScript::battleLocationSwitch() {
         if (field) field->visible = true;
         showSoldierLayer(true);
         onForeignField = true;
-        bl::showCityInterface(false);
         worldWasOpen = bl::worldOpen();
         if (worldWasOpen && WorldScript::r) WorldScript::r->openCity();
         bl::toFromForeignBattle(true);

@@ -15,7 +15,7 @@ class ConflictData;
 
 // One soldier model on the field.
 class Soldier {
-public:
+  public:
     int g = 0;  // scene node of its model
     bool hasArrived = true;
     int32_t id = 0;
@@ -27,7 +27,7 @@ public:
 
 // One arrow in flight.
 class Arrow {
-public:
+  public:
     int g = 0;  // scene node of its model
     eng::Vec3 target;
     int32_t targetId = 0;
@@ -35,7 +35,7 @@ public:
 };
 
 class BattleScript {
-public:
+  public:
     static BattleScript* r;
 
     BattleScript();
@@ -90,7 +90,8 @@ public:
     bool inBattle = false;
 
     // The five answers to a stance, as the buttons read them.
-    static constexpr std::array<const char*, 5> responseWords{"attack", "defend", "hold", "charge", "retreat"};
+    static constexpr std::array<const char*, 5> responseWords{"attack", "defend", "hold", "charge",
+                                                              "retreat"};
     // responseOrder[p] = index into responseWords of the button now at position p.
     std::array<int32_t, 5> responseOrder{0, 1, 2, 3, 4};
 
@@ -123,7 +124,8 @@ public:
     void tick();  // one pass of the battle routine
     void attack();
     void moveSoldiers();
-    void moveSoldier(int32_t oldX, int32_t oldZ, int32_t newX, int32_t newZ, uint8_t side, bool affectTileGrid);
+    void moveSoldier(int32_t oldX, int32_t oldZ, int32_t newX, int32_t newZ, uint8_t side,
+                     bool affectTileGrid);
     // Index into soldiers of a standing soldier: by location when id is -1, else by id; -1 if none.
     int findSoldier(int32_t id, int32_t x, int32_t z);
     void towerActions();
@@ -164,7 +166,7 @@ public:
     void showSoldierLayer(bool on);
     eng::Json dumpFields() const;
 
-private:
+  private:
     eng::Routine battleTurns();
     eng::Routine fadeRoutine();
     int routineId_ = 0;

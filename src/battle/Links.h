@@ -18,14 +18,14 @@
 namespace bl {
 
 // ---- Sound cues ----
-#define BL_CUE(fn)                                                \
-    template <class S = SoundScript>                              \
-    void fn() {                                                   \
-        if constexpr (requires(S& s) { s.fn(); }) {               \
-            if (S::r) S::r->fn();                                 \
-        } else {                                                  \
-            eng::Engine::r->audio.playOneShot(#fn);               \
-        }                                                         \
+#define BL_CUE(fn)                                   \
+    template <class S = SoundScript>                 \
+    void fn() {                                      \
+        if constexpr (requires(S & s) { s.fn(); }) { \
+            if (S::r) S::r->fn();                    \
+        } else {                                     \
+            eng::Engine::r->audio.playOneShot(#fn);  \
+        }                                            \
     }
 BL_CUE(playDeathSound)
 BL_CUE(playArrow)
@@ -42,20 +42,20 @@ BL_CUE(playNextTut)
 // The end of the battle music (a fade back to the playlist).
 template <class S = SoundScript>
 void endBattleMusic() {
-    if constexpr (requires(S& s) { s.endBattle(); })
+    if constexpr (requires(S & s) { s.endBattle(); })
         if (S::r) S::r->endBattle();
 }
 
 // ---- Colour tags ----
 template <class C = StandardColors>
 std::string goodGreenTxt() {
-    if constexpr (requires(C& c) { std::string(c.goodGreenTxt); })
+    if constexpr (requires(C & c) { std::string(c.goodGreenTxt); })
         if (C::r) return C::r->goodGreenTxt;
     return "<color=#67BA46>";
 }
 template <class C = StandardColors>
 std::string badRedTxt() {
-    if constexpr (requires(C& c) { std::string(c.badRedTxt); })
+    if constexpr (requires(C & c) { std::string(c.badRedTxt); })
         if (C::r) return C::r->badRedTxt;
     return "<color=#CD6868>";
 }
@@ -63,25 +63,30 @@ std::string badRedTxt() {
 // ---- Camera ----
 template <class C = CameraScript>
 void cameraMoveTo(eng::Vec3 p) {
-    if constexpr (requires(C& c) { c.moveTo(p); })
+    if constexpr (requires(C & c) { c.moveTo(p); })
         if (C::r) C::r->moveTo(p);
 }
 template <class C = CameraScript>
 void cameraMoveBack() {
-    if constexpr (requires(C& c) { c.moveBack(); })
+    if constexpr (requires(C & c) { c.moveBack(); })
         if (C::r) C::r->moveBack();
 }
 template <class C = CameraScript>
 void toFromForeignBattle(bool toBattle) {
-    if constexpr (requires(C& c) { c.toFromForeignBattle(toBattle); })
+    if constexpr (requires(C & c) { c.toFromForeignBattle(toBattle); })
         if (C::r) C::r->toFromForeignBattle(toBattle);
 }
 
 // ---- City interface: corner controls, top bar, building popups, message list ----
 template <class U = UIScript>
 void showCityInterface(bool on) {
-    if constexpr (requires(U& u) { u.showCityInterface(on); })
+    if constexpr (requires(U & u) { u.showCityInterface(on); }) {
         if (U::r) U::r->showCityInterface(on);
+    } else {
+        eng::UiModel& ui = eng::Engine::r->ui;
+        for (const char* p : {"cornerButtons", InventoryScript::topBarPanel, UIScript::messageListPanel})
+            ui.show(p, on);
+    }
 }
 
 // ---- Calendar and saves ----
@@ -96,7 +101,7 @@ inline void save() {
 // ---- Ledger ----
 template <class I = InventoryScript>
 void changeCurrentArmySize(int32_t n, bool ui, bool limit) {
-    if constexpr (requires(I& i) { i.changeCurrentArmySize(n, ui, limit); })
+    if constexpr (requires(I & i) { i.changeCurrentArmySize(n, ui, limit); })
         if (I::r) I::r->changeCurrentArmySize(n, ui, limit);
 }
 

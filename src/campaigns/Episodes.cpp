@@ -121,10 +121,12 @@ void GlobalScript::applyEpisode(bool fromLoad) {
             // The city as it was last saved. Without that file the fallback of a failed load
             // would start the tutorial in the middle of this episode: the city starts empty instead.
             const std::string cityFile = eng::Engine::r->prefs.getString(ep.cityName);
-            if (!cityFile.empty() && eng::Engine::r->files.exists(cityFile))
-                load(cityFile, false, true);
-            else
+            if (!cityFile.empty() && eng::Engine::r->files.exists(cityFile)) {
+                if (!load(cityFile, false, true))
+                    eng::log("applyEpisode: '" + cityFile + "' could not be read; the city starts empty");
+            } else {
                 eng::log("applyEpisode: no save of '" + ep.cityName + "' to return to; the city starts empty");
+            }
             // The city's timers stood still while the player was away: since the episode that
             // founded the colony began.
             const Episode* founding = nullptr;

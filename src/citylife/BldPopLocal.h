@@ -5,7 +5,7 @@
 class LocalBuilding;
 
 class BldPopLocal {
-public:
+  public:
     std::shared_ptr<LocalBuilding> lb;
 
     BldPopLocal() = default;

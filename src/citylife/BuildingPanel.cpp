@@ -6,10 +6,13 @@
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
 
-const char* const kButtons[] = {"demolish", "clearRubble", "prodOrder", "tradePartner", "palace",    "temple",
-                                "warehouse", "upgrade",    "downgrade", "takeWorker",   "clearQue", "callTrader"};
+const char* const kButtons[] = {"demolish",  "clearRubble", "prodOrder", "tradePartner",
+                                "palace",    "temple",      "warehouse", "upgrade",
+                                "downgrade", "takeWorker",  "clearQue",  "callTrader"};
 
-std::string mark(bool ok) { return ok ? cl::goodGreenTxt() + "•</color>  " : cl::badRedTxt() + "x</color>  "; }
+std::string mark(bool ok) {
+    return ok ? cl::goodGreenTxt() + "•</color>  " : cl::badRedTxt() + "x</color>  ";
+}
 
 std::string monthOf(int32_t m) {
     std::string w = cl::getMonthName(m);
@@ -26,7 +29,10 @@ void ConstructionScript::bindBldPanelButtons() {
     p.button("tradePartner").onClick = [this] { openTradeRoutesPanel(); };
     p.button("palace").onClick = [this] { openPalacePanel(); };
     p.button("temple").onClick = [this] { openTemplePanel(); };
-    p.button("warehouse").onClick = [] {};
+    // The warehouse is where goods can be thrown away to free the store.
+    p.button("warehouse").onClick = [] {
+        if (InventoryScript::r) InventoryScript::r->openCloseThrowPanel();
+    };
     p.button("upgrade").onClick = [this] { upDownGradeBld(1); };
     p.button("downgrade").onClick = [this] { upDownGradeBld(-1); };
     p.button("takeWorker").onClick = [this] { openTakeWorkerPanel(); };
@@ -62,18 +68,23 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
     enoughMaterialsA = true;
     enoughMaterialsB = true;
     demolitionQuote(lb);
-    std::string demolish = "Demolish<size=28>\n" + cl::badRedTxt() + "-" + std::to_string(removeBldCost) + " <sprite=8>" +
-                           cl::goodGreenTxt();
+    std::string demolish = "Demolish<size=28>\n" + cl::badRedTxt() + "-" + std::to_string(removeBldCost) +
+                           " <sprite=8>" + cl::goodGreenTxt();
     if (demolishLumber > 0) demolish += "   +" + std::to_string(demolishLumber) + " <sprite=3>\n";
-    if (demolishMarble > 0) demolish += "   +" + std::to_string(demolishMarble) + " <sprite=4>" + (demolishLumber > 0 ? "" : "\n");
+    if (demolishMarble > 0)
+        demolish +=
+            "   +" + std::to_string(demolishMarble) + " <sprite=4>" + (demolishLumber > 0 ? "" : "\n");
     if (demolishSculpture > 0) demolish += "   +" + std::to_string(demolishSculpture) + " <sprite=7>";
     p.button("demolish").label = demolish;
 
     clearZone();
     if (lb->constCompleted && lb->active && !lb->ruins) {
-        if (t.zoneType == "fancy") displayZone(8, false, true);
-        else if (lb->type == 21) displayZone(7, false, true);
-        else if (lb->type == 3) displayZone(6, false, true);
+        if (t.zoneType == "fancy")
+            displayZone(8, false, true);
+        else if (lb->type == 21)
+            displayZone(7, false, true);
+        else if (lb->type == 3)
+            displayZone(6, false, true);
     }
 
     const int32_t tm = cl::totalMonths();
@@ -81,21 +92,23 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
         text += "\nOn fire!\n";
         p.button("demolish").visible = false;
     } else if (lb->ruins) {
-        text = "<b>Ruined " + t.bldName + "</b>\n<size=30>-" + std::to_string(ruinsAuthorityEffect) + "  <sprite=10>";
+        text = "<b>Ruined " + t.bldName + "</b>\n<size=30>-" + std::to_string(ruinsAuthorityEffect) +
+               "  <sprite=10>";
         p.button("demolish").visible = false;
         removeBldCost = t.width * t.depth / 3 + 1;
         p.button("clearRubble").visible = true;
-        p.button("clearRubble").label = "Clear<size=28>\n" + cl::redWarningTxt() + "-" + std::to_string(removeBldCost) + " <sprite=8>";
+        p.button("clearRubble").label =
+            "Clear<size=28>\n" + cl::redWarningTxt() + "-" + std::to_string(removeBldCost) + " <sprite=8>";
     } else if (lb->abandon != 0) {
-        text = "<b>Abandoned " + t.bldName + "</b>\n<size=30>-" + std::to_string(abandonAuthorityEffect) + " <sprite=10>" +
-               abandonedTxt();
+        text = "<b>Abandoned " + t.bldName + "</b>\n<size=30>-" + std::to_string(abandonAuthorityEffect) +
+               " <sprite=10>" + abandonedTxt();
         if (lb->type == 1 || lb->type == 2) p.button("downgrade").visible = true;
     } else if (lb->constCompleted) {
         text += completedTxt(lb);
     } else {
         const int32_t n = lb->constructionCompletionMonth - tm;
-        text += cl::lightGreyTxt() + "\n\nUnder construction\n<b>" + cl::mediumGreyTxt() + std::to_string(n) + "  month" +
-                (n == 1 ? "" : "s") + " remaining";
+        text += cl::lightGreyTxt() + "\n\nUnder construction\n<b>" + cl::mediumGreyTxt() + std::to_string(n) +
+                "  month" + (n == 1 ? "" : "s") + " remaining";
     }
     p.label("main").text = text;
 }
@@ -114,26 +127,69 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
     }
     const std::string grey = cl::lightGreyTxt();
     switch (lb->type) {
-        case 0: case 1: case 2: text += residentialTxt(); break;
-        case 3: text += grey + "\n\nThis market distributes\nfood, wool, and olive oil\nto nearby households"; break;
-        case 4: case 26: case 27: text += palaceTxt(); break;
-        case 5: text += grey + "\n\nThis tree provides some much\nappriciated shade during\nthe hot summer months"; break;
-        case 8: text += grey + "\n\nOur citizens love spending\nsome quality time in this park"; break;
-        case 9: text += grey + "\n\nThis beautiful monument\nadds a bit of grandeur to\nour city"; break;
-        case 10: text += grey + "\n\nGoods from far and wide\ncan safely be stored here"; break;
-        case 11: case 12: text += templeTxt(); break;
-        case 18: case 19: case 23: text += prodTxt(false); break;
-        case 20: text += tradeStationTxt(); break;
-        case 21: text += grey + "\n\nThe firefighter working\nhere is busy reducing\nfire hazards"; break;
-        case 22: text += grey + "\n\nPeople come here to watch\nthe newest comedies\nand tragedies"; break;
-        case 24: text += grey + "\n\nThis tower will shoot\narrows at invading armies"; break;
-        case 25: text += grey + "\n\nA square like this one\neasily becomes a great\nmeeting spot"; break;
-        case 28: text += grey + "\n\nA tall and proud column\nthat adds a touch of\nbeauty to the city"; break;
-        case 29: text += grey + "\n\nCold clear water flows\nin this beautiful fountain"; break;
-        default: text += prodTxt(true); break;
+        case 0:
+        case 1:
+        case 2:
+            text += residentialTxt();
+            break;
+        case 3:
+            text += grey + "\n\nThis market distributes\nfood, wool, and olive oil\nto nearby households";
+            break;
+        case 4:
+        case 26:
+        case 27:
+            text += palaceTxt();
+            break;
+        case 5:
+            text +=
+                grey + "\n\nThis tree provides some much\nappriciated shade during\nthe hot summer months";
+            break;
+        case 8:
+            text += grey + "\n\nOur citizens love spending\nsome quality time in this park";
+            break;
+        case 9:
+            text += grey + "\n\nThis beautiful monument\nadds a bit of grandeur to\nour city";
+            break;
+        case 10:
+            text += grey + "\n\nGoods from far and wide\ncan safely be stored here";
+            break;
+        case 11:
+        case 12:
+            text += templeTxt();
+            break;
+        case 18:
+        case 19:
+        case 23:
+            text += prodTxt(false);
+            break;
+        case 20:
+            text += tradeStationTxt();
+            break;
+        case 21:
+            text += grey + "\n\nThe firefighter working\nhere is busy reducing\nfire hazards";
+            break;
+        case 22:
+            text += grey + "\n\nPeople come here to watch\nthe newest comedies\nand tragedies";
+            break;
+        case 24:
+            text += grey + "\n\nThis tower will shoot\narrows at invading armies";
+            break;
+        case 25:
+            text += grey + "\n\nA square like this one\neasily becomes a great\nmeeting spot";
+            break;
+        case 28:
+            text += grey + "\n\nA tall and proud column\nthat adds a touch of\nbeauty to the city";
+            break;
+        case 29:
+            text += grey + "\n\nCold clear water flows\nin this beautiful fountain";
+            break;
+        default:
+            text += prodTxt(true);
+            break;
     }
     if (t.workerDemand > 0) {
-        p.label("staffing").text = lb->active ? cl::goodGreenTxt() + "Staffed" : cl::badRedTxt() + "No worker";
+        p.label("staffing").text =
+            lb->active ? cl::goodGreenTxt() + "Staffed" : cl::badRedTxt() + "No worker";
         if (!lb->active) p.button("takeWorker").visible = true;
     }
     if (t.manualProd) {
@@ -163,11 +219,13 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
     }
     if (lb->type == 0 && bldTypes.size() > 1) {
         p.button("upgrade").visible = true;
-        p.button("upgrade").label = "Upgrade\n" + std::to_string(bldTypes[1].constLumber - bldTypes[0].constLumber) + " " +
+        p.button("upgrade").label = "Upgrade\n" +
+                                    std::to_string(bldTypes[1].constLumber - bldTypes[0].constLumber) + " " +
                                     cl::getTxtSprite("lumber");
     } else if (lb->type == 1 && bldTypes.size() > 2) {
         p.button("upgrade").visible = true;
-        p.button("upgrade").label = "Upgrade\n" + std::to_string(bldTypes[2].constLumber - bldTypes[1].constLumber) + " " +
+        p.button("upgrade").label = "Upgrade\n" +
+                                    std::to_string(bldTypes[2].constLumber - bldTypes[1].constLumber) + " " +
                                     cl::getTxtSprite("lumber") + "    " +
                                     std::to_string(bldTypes[2].constMarble - bldTypes[1].constMarble) + " " +
                                     cl::getTxtSprite("marble");
@@ -185,16 +243,22 @@ std::string ConstructionScript::residentialTxt() {
     const Lb lb = currentLb;
     if (!lb || lb->type >= bldTypes.size()) return {};
     const Building& t = bldTypes[lb->type];
-    std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " + cl::getTxtSprite(t.outputType) +
-                    " in  <b>" + monthOf(lb->nextProduction) + "</b>";
-    if (lb->constructionCompletionMonth == cl::totalMonths()) return s + "\n\n<b>Newcomers</b>\nBusy moving in";
+    std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " +
+                    cl::getTxtSprite(t.outputType) + " in  <b>" + monthOf(lb->nextProduction) + "</b>";
+    if (lb->constructionCompletionMonth == cl::totalMonths())
+        return s + "\n\n<b>Newcomers</b>\nBusy moving in";
     s += "\n\n";
-    if (lb->unhappy == 0 && lb->employed && !lb->financeUnhappy) s += cl::goodGreenTxt() + "<b>Happy</color></b>";
-    else if (festivalHappiness > 0) s += cl::goodGreenTxt() + "<b>Happy - due to festival</color></b>";
-    else s += cl::badRedTxt() + "<b>Unhappy</color></b>";
-    s += "\n" + (lb->employed ? cl::goodGreenTxt() + "•</color>  Employed" : cl::badRedTxt() + "x</color>  Unemployed");
+    if (lb->unhappy == 0 && lb->employed && !lb->financeUnhappy)
+        s += cl::goodGreenTxt() + "<b>Happy</color></b>";
+    else if (festivalHappiness > 0)
+        s += cl::goodGreenTxt() + "<b>Happy - due to festival</color></b>";
+    else
+        s += cl::badRedTxt() + "<b>Unhappy</color></b>";
+    s += "\n" + (lb->employed ? cl::goodGreenTxt() + "•</color>  Employed"
+                              : cl::badRedTxt() + "x</color>  Unemployed");
     s += "\n" + mark(lb->foodStock > 0) + std::to_string(lb->foodStock) + " months of food";
-    if (lb->type >= 1) s += "\n" + mark(lb->woolStock > 0) + std::to_string(lb->woolStock) + " months of wool";
+    if (lb->type >= 1)
+        s += "\n" + mark(lb->woolStock > 0) + std::to_string(lb->woolStock) + " months of wool";
     if (lb->type == 2) {
         s += "\n" + mark(lb->oilStock > 0) + std::to_string(lb->oilStock) + " months of oil";
         s += "\n" + mark(checkAccess(lb, "fancy")) + "In fancy area";
@@ -208,11 +272,14 @@ std::string ConstructionScript::prodTxt(bool autoProd) {
     if (!lb || lb->type >= bldTypes.size()) return {};
     const Building& t = bldTypes[lb->type];
     std::string when;
-    if (!autoProd && lb->productionQue == 0) when = "?\nNothing in queue";
-    else if (!lb->active) when = "?\nBuilding inactive";
-    else when = monthOf(lb->nextProduction);
-    std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " + cl::getTxtSprite(t.outputType) +
-                    " in  <b>" + when + "</b>";
+    if (!autoProd && lb->productionQue == 0)
+        when = "?\nNothing in queue";
+    else if (!lb->active)
+        when = "?\nBuilding inactive";
+    else
+        when = monthOf(lb->nextProduction);
+    std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " +
+                    cl::getTxtSprite(t.outputType) + " in  <b>" + when + "</b>";
     if (!autoProd) s += "\n\nProduction queue :  " + std::to_string(lb->productionQue);
     return s;
 }
@@ -221,9 +288,12 @@ std::string ConstructionScript::palaceTxt() {
     std::string s = "\n\nLevel  " + std::to_string(palaceLevel + 1) + "\n\nHired advisors\n<b>";
     for (int pos = 0; pos < 3; ++pos) {
         const uint8_t a = hiredAdvisors[size_t(pos)];
-        if (a != 99 && a < 9) s += "•  " + advisorNames[a] + "\n";
-        else if ((pos == 1 && palaceLevel == 0) || (pos == 2 && palaceLevel < 2)) s += "\n";
-        else s += cl::goodGreenTxt() + "•  Vacant position\n</color>";
+        if (a != 99 && a < 9)
+            s += "•  " + advisorNames[a] + "\n";
+        else if ((pos == 1 && palaceLevel == 0) || (pos == 2 && palaceLevel < 2))
+            s += "\n";
+        else
+            s += cl::goodGreenTxt() + "•  Vacant position\n</color>";
     }
     return s;
 }
@@ -242,21 +312,25 @@ std::string ConstructionScript::abandonedTxt() {
         return "\n" + (ok ? cl::goodGreenTxt() + good : cl::badRedTxt() + bad);
     };
     std::string lines;
-    lines += line(cl::workerSupply() < cl::workerDemand(), "•</color>   Jobs available", "x</color>   Jobs available");
+    lines += line(cl::workerSupply() < cl::workerDemand(), "•</color>   Jobs available",
+                  "x</color>   Jobs available");
     lines += line(checkAccess(lb, "market"), "•</color>   Market access", "x</color>   Market access");
-    lines += line(cl::checkItem("food") > 0, "•</color>   Enough food in city", "x</color>  Enough food in city");
+    lines +=
+        line(cl::checkItem("food") > 0, "•</color>   Enough food in city", "x</color>  Enough food in city");
     if (lb->type == 1 || lb->type == 2)
-        lines += line(cl::checkItem("wool") > 0, "•</color>   Enough wool in city", "x</color>   Enough wool in city");
+        lines += line(cl::checkItem("wool") > 0, "•</color>   Enough wool in city",
+                      "x</color>   Enough wool in city");
     if (lb->type == 2) {
-        lines += line(cl::checkItem("oil") > 0, "•</color>   Enough oil in city", "x</color>   Enough oil in city");
+        lines += line(cl::checkItem("oil") > 0, "•</color>   Enough oil in city",
+                      "x</color>   Enough oil in city");
         lines += line(checkAccess(lb, "fancy"), "•</color>   In fancy area", "x</color>   In fancy area");
     }
     if (cl::totalMonths() < lastExtraTax + 6) {
         lines += "\n" + cl::badRedTxt() + "x</color>   High taxes";
         desirable = false;
     }
-    return "\n\n<b>Desirable :  " + (desirable ? cl::goodGreenTxt() + "Yes</color></b>" : cl::badRedTxt() + "No</color></b>") +
-           lines;
+    return "\n\n<b>Desirable :  " +
+           (desirable ? cl::goodGreenTxt() + "Yes</color></b>" : cl::badRedTxt() + "No</color></b>") + lines;
 }
 
 void ConstructionScript::displayResourcePanel(const std::string& t) {
@@ -265,17 +339,28 @@ void ConstructionScript::displayResourcePanel(const std::string& t) {
     closeBldPanel();
     std::string text;
     if (t == "fertile")
-        text = "<b>Fertile land</b>\n<size=32>\nThis rich piece of land is perfect for farms, herders, and olive groves";
+        text =
+            "<b>Fertile land</b>\n<size=32>\nThis rich piece of land is perfect for farms, herders, and "
+            "olive groves";
     else if (t == "marble")
-        text = "<b>Marble deposit</b>\n<size=32>\nBeautiful marble can be extracted from this location by workers from a quarry";
+        text =
+            "<b>Marble deposit</b>\n<size=32>\nBeautiful marble can be extracted from this location by "
+            "workers from a quarry";
     else if (t == "fish")
-        text = "<b>Fish shoal</b>\n<size=32>\nThe sea is teeming with life here, an ideal location for a fishery";
+        text =
+            "<b>Fish shoal</b>\n<size=32>\nThe sea is teeming with life here, an ideal location for a "
+            "fishery";
     else if (t == "forest")
-        text = "<b>Forest</b>\n<size=32>\nA lumber mill would be able to produce plenty of useful lumber here";
+        text =
+            "<b>Forest</b>\n<size=32>\nA lumber mill would be able to produce plenty of useful lumber here";
     else if (t == "bronze")
-        text = "<b>Copper deposit</b>\n<size=32>\nThe copper found here can be fashioned into bronze by workers at a smelter";
-    if (t == "fish") cl::playOcean();
-    else if (!text.empty()) cl::playBirds();
+        text =
+            "<b>Copper deposit</b>\n<size=32>\nThe copper found here can be fashioned into bronze by workers "
+            "at a smelter";
+    if (t == "fish")
+        cl::playOcean();
+    else if (!text.empty())
+        cl::playBirds();
     ui.panel("resourcePanel").label("text").text = text;
     ui.show("resourcePanel");
 }

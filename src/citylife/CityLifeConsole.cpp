@@ -82,9 +82,21 @@ void ConstructionScript::registerCityLifeConsole(eng::Registry& reg) {
     };
     auto none = [] { return eng::Json(); };
     const std::string m = "ConstructionScript.";
-#define CL_OP0(name) reg.op(m + #name, [this, none](eng::Args&) { name(); return none(); })
-#define CL_OPI(name) reg.op(m + #name, [this, none](eng::Args& a) { name(int32_t(a.i(0))); return none(); })
-#define CL_OPLB(name) reg.op(m + #name, [this, none, lbArg](eng::Args& a) { name(lbArg(a, 0)); return none(); })
+#define CL_OP0(name)                             \
+    reg.op(m + #name, [this, none](eng::Args&) { \
+        name();                                  \
+        return none();                           \
+    })
+#define CL_OPI(name)                               \
+    reg.op(m + #name, [this, none](eng::Args& a) { \
+        name(int32_t(a.i(0)));                     \
+        return none();                             \
+    })
+#define CL_OPLB(name)                                     \
+    reg.op(m + #name, [this, none, lbArg](eng::Args& a) { \
+        name(lbArg(a, 0));                                \
+        return none();                                    \
+    })
     CL_OP0(dailyEvents);
     CL_OP0(midMonthlyUpdates);
     CL_OP0(monthlyUpdates);
@@ -193,7 +205,8 @@ void ConstructionScript::registerCityLifeConsole(eng::Registry& reg) {
     // A tap on the collect popup of the building covering tile (X, Z).
     reg.command("collect", [this](eng::Args& a) {
         Lb lb = lbAt(int(a.i(0)), int(a.i(1)));
-        if (!lb) throw eng::ArgError("no building at " + std::to_string(a.i(0)) + " " + std::to_string(a.i(1)));
+        if (!lb)
+            throw eng::ArgError("no building at " + std::to_string(a.i(0)) + " " + std::to_string(a.i(1)));
         collect(lb);
     });
 #undef CL_OP0

@@ -14,7 +14,9 @@ bool covers(const LocalBuilding& lb, int x, int z) {
 }
 }  // namespace
 
-bool ConstructionScript::neverCatchesFire(int type) { return type == 11 || type == 12 || type == 26 || type == 27; }
+bool ConstructionScript::neverCatchesFire(int type) {
+    return type == 11 || type == 12 || type == 26 || type == 27;
+}
 
 bool ConstructionScript::neverQuakes(int type) {
     return type == 11 || type == 12 || type == 23 || type == 26 || type == 27;
@@ -28,10 +30,11 @@ void ConstructionScript::attemptFire() {
         Lb lb = placedLbs[i];
         if (!isHousehold(lb->type) || lb->ruins || lb->onFire || !lb->constCompleted) continue;
         if (checkAccess(lb, "inspector") || rnd() <= 0.8f) continue;
-        cl::message("Fire in the city!",
-                    "One of the city's households have caught fire! The raging blaze might now spread to other "
-                    "buildings that are close by, unless they're protected by a fire station.",
-                    0, "");
+        cl::message(
+            "Fire in the city!",
+            "One of the city's households have caught fire! The raging blaze might now spread to other "
+            "buildings that are close by, unless they're protected by a fire station.",
+            0, "");
         fireStrength = eng::Engine::r->random.range(2, 9);
         lastDisasterTime = tm;
         startLocalFire(lb);
@@ -130,7 +133,8 @@ void ConstructionScript::attemptEarthQuake() {
         if (lb->ruins || neverQuakes(lb->type)) continue;
         if (checkAccess(lb, "inspector") && rnd() <= 0.2f) continue;
         if (lb->xPos < cx - r || lb->xPos > cx + r || lb->zPos < cz - r || lb->zPos > cz + r) continue;
-        if (rnd() < 0.4f && std::find(earthQuakeBlds.begin(), earthQuakeBlds.end(), lb) == earthQuakeBlds.end()) {
+        if (rnd() < 0.4f &&
+            std::find(earthQuakeBlds.begin(), earthQuakeBlds.end(), lb) == earthQuakeBlds.end()) {
             earthQuakeBlds.push_back(lb);
             any = true;
         }

@@ -6,7 +6,7 @@
 class LocalBuilding;
 
 class FireSpot {
-public:
+  public:
     std::shared_ptr<LocalBuilding> lb;
     int16_t duration = 15;  // fire advances left before the building burns out
 

@@ -11,7 +11,9 @@ using Lb = std::shared_ptr<LocalBuilding>;
 
 const char* const kNeeds[3] = {"food", "wool", "oil"};
 
-uint8_t& stockOf(LocalBuilding& lb, int k) { return k == 0 ? lb.foodStock : (k == 1 ? lb.woolStock : lb.oilStock); }
+uint8_t& stockOf(LocalBuilding& lb, int k) {
+    return k == 0 ? lb.foodStock : (k == 1 ? lb.woolStock : lb.oilStock);
+}
 
 float rnd() { return eng::Engine::r->random.value(); }
 
@@ -60,7 +62,8 @@ void ConstructionScript::checkBuildings() {
                 if (stockOf(*lb, k) > 0) --stockOf(*lb, k);
             if (checkAccess(lb, "market"))
                 for (int k = 0; k < 3; ++k)
-                    if (householdNeeds(lb->type, kNeeds[k]) && stockOf(*lb, k) == 0 && cl::checkItem(kNeeds[k]) >= 1) {
+                    if (householdNeeds(lb->type, kNeeds[k]) && stockOf(*lb, k) == 0 &&
+                        cl::checkItem(kNeeds[k]) >= 1) {
                         stockOf(*lb, k) = 12;
                         cl::changeStockpile(kNeeds[k], -1, false);
                     }
@@ -68,11 +71,13 @@ void ConstructionScript::checkBuildings() {
         const bool produces = t.outputAmount > 0 || lb->type == 20;
         // An idle workshop (nothing ordered) keeps its idle marker and produces nothing.
         if (!produces || (t.manualProd && lb->productionQue == 0)) continue;
-        if (!lb->active || (lb->productionQue > 0 && lb->storedProduce >= t.outputStorageLimit)) ++lb->nextProduction;
+        if (!lb->active || (lb->productionQue > 0 && lb->storedProduce >= t.outputStorageLimit))
+            ++lb->nextProduction;
         if (tm != lb->nextProduction) continue;
         int stored = lb->storedProduce + t.outputAmount;
         if (lb->type == 20 && lb->tradeCity != 99)
-            if (auto* cs = cl::cities(); cs && lb->tradeCity < cs->size()) (*cs)[lb->tradeCity].remainingTradeVol = 12;
+            if (auto* cs = cl::cities(); cs && lb->tradeCity < cs->size())
+                (*cs)[lb->tradeCity].remainingTradeVol = 12;
         if (isHousehold(lb->type) && advisorHired(4) && rnd() < 0.25f) ++stored;
         lb->storedProduce = uint8_t(std::min<int>(stored, t.outputStorageLimit));
         if (t.manualProd) {
@@ -89,7 +94,8 @@ void ConstructionScript::checkBuildings() {
         if (!isHousehold(lb->type) || !working(*lb)) continue;
         if (lb->active) {
             checkHappiness(lb, true, false);
-            if (tm - cl::epStartMonth() >= 12 && festivalHappiness == 0 && lb->unhappyTime >= 6 && !cl::tutorialActive())
+            if (tm - cl::epStartMonth() >= 12 && festivalHappiness == 0 && lb->unhappyTime >= 6 &&
+                !cl::tutorialActive())
                 abandonHousehold(lb);
         } else {
             if (lb->abandon < 255) ++lb->abandon;
@@ -110,28 +116,30 @@ void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuildin
         }
     }
     if (eng::SceneNode* node = eng::Engine::r->scene.get(rendererOf(lb))) node->material = "normal";
-    if ((t.outputAmount > 0 && !t.manualProd) || lb->type == 20) lb->nextProduction = tm + t.outputCooldown;
-    else lb->nextProduction = t.manualProd ? -1 : 0;
+    if ((t.outputAmount > 0 && !t.manualProd) || lb->type == 20)
+        lb->nextProduction = tm + t.outputCooldown;
+    else
+        lb->nextProduction = t.manualProd ? -1 : 0;
     lb->constCompleted = true;
     if (lb->type < nrOfBldsCompl.size()) ++nrOfBldsCompl[lb->type];
     applyImmidiateBldEffects(lb, true);
+    if (isPalace(lb->type)) palaceId = lb->id;
     if (isHousehold(lb->type)) cl::newWalker(lb);
     if (lb->type == 3) marketGrant(index);
 }
 
 void ConstructionScript::marketGrant(size_t marketIndex) {
-    const Lb market = placedLbs[marketIndex];
     for (size_t j = 0; j < placedLbs.size(); ++j) {
         const Lb& hh = placedLbs[j];
         if (!isHousehold(hh->type) || !working(*hh) || !hh->active || !checkAccess(hh, "market")) continue;
         for (int k = 0; k < 3; ++k) {
-            if (!householdNeeds(hh->type, kNeeds[k]) || stockOf(*hh, k) != 0 || cl::checkItem(kNeeds[k]) < 1) continue;
+            if (!householdNeeds(hh->type, kNeeds[k]) || stockOf(*hh, k) != 0 || cl::checkItem(kNeeds[k]) < 1)
+                continue;
             // Households after the Market are still counted down in this same pass.
             stockOf(*hh, k) = j > marketIndex ? 13 : 12;
             cl::changeStockpile(kNeeds[k], -1, false);
         }
     }
-    (void)market;
 }
 
 bool ConstructionScript::householdDesirable(const std::shared_ptr<LocalBuilding>& lb) {
@@ -166,7 +174,8 @@ void ConstructionScript::reoccupyHousehold(const std::shared_ptr<LocalBuilding>&
     }
 }
 
-void ConstructionScript::checkHappiness(const std::shared_ptr<LocalBuilding>& lb, bool addTime, bool updateDetailsPanel) {
+void ConstructionScript::checkHappiness(const std::shared_ptr<LocalBuilding>& lb, bool addTime,
+                                        bool updateDetailsPanel) {
     const uint8_t old = lb->unhappy;
     int u = lb->foodStock == 0 ? 2 : 0;
     if (lb->woolStock == 0 && lb->type != 0) u |= 1;
@@ -177,8 +186,10 @@ void ConstructionScript::checkHappiness(const std::shared_ptr<LocalBuilding>& lb
     if (lb->financeUnhappy) ++u;
     lb->unhappy = uint8_t(u);
     if (addTime) {
-        if ((lb->unhappy == 0 && lb->employed) || festivalHappiness != 0) lb->unhappyTime = 0;
-        else if (lb->unhappyTime < 10) ++lb->unhappyTime;
+        if ((lb->unhappy == 0 && lb->employed) || festivalHappiness != 0)
+            lb->unhappyTime = 0;
+        else if (lb->unhappyTime < 10)
+            ++lb->unhappyTime;
     }
     if (updateDetailsPanel && lb->unhappy != old) cl::updateCitizenUI();
 }
@@ -189,8 +200,10 @@ void ConstructionScript::updateBldPops() {
         if (!isHousehold(lb->type) || !working(*lb)) continue;
         const bool hide = (lb->unhappy == 0 && lb->employed) || !lb->active || festivalHappiness != 0 ||
                           lb->constructionCompletionMonth == tm;
-        if (hide) cl::removeAlertPop(lb);
-        else cl::newAlertPop(lb);
+        if (hide)
+            cl::removeAlertPop(lb);
+        else
+            cl::newAlertPop(lb);
     }
 }
 
@@ -228,7 +241,8 @@ void ConstructionScript::quickGive(const std::string& type, int32_t amount) {
     int32_t served = 0;
     for (size_t i = 0; i < placedLbs.size() && served < amount; ++i) {
         Lb lb = placedLbs[i];
-        if (!isHousehold(lb->type) || !working(*lb) || !lb->active || !householdNeeds(lb->type, type)) continue;
+        if (!isHousehold(lb->type) || !working(*lb) || !lb->active || !householdNeeds(lb->type, type))
+            continue;
         if (stockOf(*lb, k) != 0 || !checkAccess(lb, "market")) continue;
         stockOf(*lb, k) = 12;
         cl::changeStockpile(type, -1, true);
@@ -260,8 +274,10 @@ void ConstructionScript::collect(const std::shared_ptr<LocalBuilding>& lb) {
     } else {
         const bool army = t == "soldier";
         a = cl::largestPossible(lb->storedProduce, army);
-        if (army) cl::changeCurrentArmySize(a, true, true);
-        else cl::changeStockpile(t, a, true);
+        if (army)
+            cl::changeCurrentArmySize(a, true, true);
+        else
+            cl::changeStockpile(t, a, true);
         if (a > 0) {
             cl::invChange(t, a, true, "", 0, false);
             cl::playCollectResource();
@@ -275,8 +291,10 @@ void ConstructionScript::collect(const std::shared_ptr<LocalBuilding>& lb) {
         cl::save();
         if (panelOpenOn(lb)) displayBldPanel(lb);
     }
-    if (lb->storedProduce == 0) cl::removeCollectPop(lb);
-    else cl::newCollectPop(lb);
+    if (lb->storedProduce == 0)
+        cl::removeCollectPop(lb);
+    else
+        cl::newCollectPop(lb);
 }
 
 void ConstructionScript::addProdMaterials() {
@@ -287,7 +305,8 @@ void ConstructionScript::addProdMaterials() {
     enoughMaterialsA = t.inputTypeA.empty() || cl::checkItem(t.inputTypeA) >= t.inputAmountA;
     enoughMaterialsB = t.inputTypeB.empty() || cl::checkItem(t.inputTypeB) >= t.inputAmountB;
     if (!lb->active) return cl::infoBox("Building not staffed!");
-    if (!enoughMaterialsA) return cl::infoBox("Not enough " + t.inputTypeA + (t.inputTypeA == "weapon" ? "s" : "") + "!");
+    if (!enoughMaterialsA)
+        return cl::infoBox("Not enough " + t.inputTypeA + (t.inputTypeA == "weapon" ? "s" : "") + "!");
     if (!enoughMaterialsB) return cl::infoBox("Not enough " + t.inputTypeB + "!");
     if (lb->productionQue >= 10) return cl::infoBox("Queue full!");
     if (!t.inputTypeA.empty()) cl::changeStockpile(t.inputTypeA, -t.inputAmountA, true);
@@ -321,7 +340,8 @@ bool ConstructionScript::inDanger(const std::shared_ptr<LocalBuilding>& lb) cons
     return std::find(earthQuakeBlds.begin(), earthQuakeBlds.end(), lb) != earthQuakeBlds.end();
 }
 
-std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::shared_ptr<LocalBuilding>& old, int newType) {
+std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::shared_ptr<LocalBuilding>& old,
+                                                                   int newType) {
     upDownGrading = true;  // the removal keeps the palace level and the advisors
     removeABldRenderer(old);
     std::erase(placedLbs, old);
@@ -353,7 +373,8 @@ std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::sh
 void ConstructionScript::upDownGradeBld(int32_t upDown) {
     if (cl::tutorialActive()) return cl::infoBox("Not allowed in tutorial", -120, -60);
     const Lb lb = currentLb;
-    if (constructing || !lb || !isHousehold(lb->type) || !lb->constCompleted || lb->ruins || (upDown != 1 && upDown != -1))
+    if (constructing || !lb || !isHousehold(lb->type) || !lb->constCompleted || lb->ruins ||
+        (upDown != 1 && upDown != -1))
         return;
     const int target = lb->type + upDown;
     if (!isHousehold(target)) return;

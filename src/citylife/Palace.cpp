@@ -13,8 +13,9 @@ constexpr uint32_t kHiredTint = 0xF0F0F0FF;    // (0.94, 0.94, 0.94)
 constexpr uint32_t kCurrentTint = 0xF0F0B5FF;  // (0.94, 0.94, 0.71)
 constexpr uint32_t kFadedGod = 0xFFFFFF37;     // alpha 0.2157
 
-
-bool hasGrandTemple(const ConstructionScript& c) { return c.nrOfBldsCompl.size() > 12 && c.nrOfBldsCompl[12] > 0; }
+bool hasGrandTemple(const ConstructionScript& c) {
+    return c.nrOfBldsCompl.size() > 12 && c.nrOfBldsCompl[12] > 0;
+}
 }  // namespace
 
 bool ConstructionScript::advisorHired(int32_t nr) const {
@@ -47,7 +48,8 @@ void ConstructionScript::openPalacePanel() {
     eng::UiPanel& p = ui.panel("palacePanel");
     p.button("expand").onClick = [this] { upgradePalace(); };
     p.button("extraTax").onClick = [this] { extraTax(); };
-    for (int pos = 0; pos < 3; ++pos) p.button("advisor" + std::to_string(pos)).onClick = [this, pos] { openAdvisorPanel(pos); };
+    for (int pos = 0; pos < 3; ++pos)
+        p.button("advisor" + std::to_string(pos)).onClick = [this, pos] { openAdvisorPanel(pos); };
     ui.show("palacePanel");
     updatePalacePanel();
     cl::playPalacePanel();
@@ -61,13 +63,14 @@ void ConstructionScript::updatePalacePanel() {
         expand.label = "Palace has reached max level";
         expand.enabled = false;
     } else {
-        expand.label = "Expand palace\n<size=28>-" + std::to_string(palaceUpgradeCostsMoney) + " <sprite=8>     -" +
-                       std::to_string(palaceUpgradeCostsMarble) + " <sprite=4>";
+        expand.label = "Expand palace\n<size=28>-" + std::to_string(palaceUpgradeCostsMoney) +
+                       " <sprite=8>     -" + std::to_string(palaceUpgradeCostsMarble) + " <sprite=4>";
         expand.enabled = true;
     }
     eng::UiButton& tax = p.button("extraTax");
     if (tm < lastExtraTax + 24)
-        tax.label = "Extra tax\n<size=28>" + cl::mediumGreyTxt() + std::to_string(lastExtraTax + 24 - tm) + " months cooldown";
+        tax.label = "Extra tax\n<size=28>" + cl::mediumGreyTxt() + std::to_string(lastExtraTax + 24 - tm) +
+                    " months cooldown";
     else
         tax.label = "Extra tax\n<size=28>+" + std::to_string(extraTaxAmount) + " <sprite=8>     -" +
                     std::to_string(extraTaxCost) + " <sprite=10>";
@@ -78,12 +81,14 @@ void ConstructionScript::updatePalacePanel() {
         const bool locked = (pos == 1 && palaceLevel < 1) || (pos == 2 && palaceLevel < 2);
         lock.visible = false;
         b.enabled = true;
-        if (a != 99 && a < 9) b.label = advisorNames[a];
+        if (a != 99 && a < 9)
+            b.label = advisorNames[a];
         else if (locked) {
             b.label = "Locked";
             lock.visible = true;
             b.enabled = false;
-        } else b.label = cl::goodGreenTxt() + (pos == 0 ? "Vacant position" : "Position available!");
+        } else
+            b.label = cl::goodGreenTxt() + (pos == 0 ? "Vacant position" : "Position available!");
     }
 }
 
@@ -127,9 +132,9 @@ void ConstructionScript::extraTax() {
 // ---- Advisors ----
 
 void ConstructionScript::setAdvisorTexts() {
-    advisorNames = {"Kleon the Minister",        "Lysandros the General",   "Kallias the Merchant",
+    advisorNames = {"Kleon the Minister",          "Lysandros the General",      "Kallias the Merchant",
                     "Theophrastos the Agronomist", "Hipponax the Tax collector", "Iktinos the Architect",
-                    "Alkibiades the Diplomat",  "Dryas the Forester",      ""};
+                    "Alkibiades the Diplomat",     "Dryas the Forester",         ""};
     advisorSummaries = {"<b>Minister</b><size=28>\nExtra authority",
                         "<b>General</b><size=28>\nHigher army morale",
                         "<b>Merchant</b><size=28>\nBetter trade prices",
@@ -152,10 +157,12 @@ void ConstructionScript::setAdvisorTexts() {
 
 void ConstructionScript::openAdvisorPanel(int32_t pos) {
     if (pos < 0 || pos > 2) return;
-    if ((pos == 1 && palaceLevel < 1) || (pos == 2 && palaceLevel < 2)) return cl::infoBox("Palace expansion needed!");
+    if ((pos == 1 && palaceLevel < 1) || (pos == 2 && palaceLevel < 2))
+        return cl::infoBox("Palace expansion needed!");
     cl::playButtonPress();
     eng::UiPanel& p = eng::Engine::r->ui.panel("advisorPanel");
-    for (int nr = 0; nr < 8; ++nr) p.button("entry" + std::to_string(nr)).onClick = [this, nr] { selectAdvisor(nr); };
+    for (int nr = 0; nr < 8; ++nr)
+        p.button("entry" + std::to_string(nr)).onClick = [this, nr] { selectAdvisor(nr); };
     p.button("confirm").label = "Confirm";
     p.button("confirm").onClick = [this] { confirmAdvisor(); };
     eng::Engine::r->ui.show("advisorPanel");
@@ -276,17 +283,18 @@ void ConstructionScript::reverseAdvisorEffect(int32_t nr) {
 // ---- Temple and gods ----
 
 void ConstructionScript::setGodTexts() {
-    GodNames = {"Zeus", "Demeter", "Poseidon", "Athena", "Apollo", "Aphrodite", "Ares", "Hephaistos", "Dionysos"};
-    godDescriptions = {
-        "<b>Zeus</b></color><size=28>\n+5 Authority\nTributaries & colonies will never rebel",
-        "<b>Demeter</b></color><size=28>\n+2 food from farms",
-        "<b>Poseidon</b></color><size=28>\n+2 food from fisheries",
-        "<b>Athena</b></color><size=28>\n+2 olive oil from olive groves",
-        "<b>Apollo</b></color><size=28>\n+4 authority from residences",
-        "<b>Aphrodite</b></color><size=28>\n+1 opinion with other cities",
-        "<b>Ares</b></color><size=28>\n+2 army morale",
-        "<b>Hephaistos</b></color><size=28>\n-3 production time for smelters\n-1 production time for weaponsmiths",
-        "<b>Dionysos</b></color><size=28>\n+5 authority from theatres\n-30% festival cost"};
+    GodNames = {"Zeus",      "Demeter", "Poseidon",   "Athena",  "Apollo",
+                "Aphrodite", "Ares",    "Hephaistos", "Dionysos"};
+    godDescriptions = {"<b>Zeus</b></color><size=28>\n+5 Authority\nTributaries & colonies will never rebel",
+                       "<b>Demeter</b></color><size=28>\n+2 food from farms",
+                       "<b>Poseidon</b></color><size=28>\n+2 food from fisheries",
+                       "<b>Athena</b></color><size=28>\n+2 olive oil from olive groves",
+                       "<b>Apollo</b></color><size=28>\n+4 authority from residences",
+                       "<b>Aphrodite</b></color><size=28>\n+1 opinion with other cities",
+                       "<b>Ares</b></color><size=28>\n+2 army morale",
+                       "<b>Hephaistos</b></color><size=28>\n-3 production time for smelters\n-1 production "
+                       "time for weaponsmiths",
+                       "<b>Dionysos</b></color><size=28>\n+5 authority from theatres\n-30% festival cost"};
 }
 
 void ConstructionScript::openTemplePanel() {
@@ -322,10 +330,11 @@ void ConstructionScript::updateTemplePanel() {
     const int32_t w = festivalCooldownMonths();
     eng::UiButton& fest = p.button("festival");
     if (tm < lastFestival + w)
-        fest.label = "Hold festival<size=30>\n" + cl::lightGreyTxt() + std::to_string(lastFestival + w - tm) + " months cooldown";
+        fest.label = "Hold festival<size=30>\n" + cl::lightGreyTxt() + std::to_string(lastFestival + w - tm) +
+                     " months cooldown";
     else
-        fest.label = "Hold festival<size=30>\n" + cl::badRedTxt() + "-" + std::to_string(festivalPrice()) + " <sprite=8>     " +
-                     cl::goodGreenTxt() + "+6 <sprite=10>";
+        fest.label = "Hold festival<size=30>\n" + cl::badRedTxt() + "-" + std::to_string(festivalPrice()) +
+                     " <sprite=8>     " + cl::goodGreenTxt() + "+6 <sprite=10>";
 }
 
 void ConstructionScript::openGodPanel() {
@@ -397,7 +406,8 @@ void ConstructionScript::changeAuthorityIncr(int type, int amount) {
 
 void ConstructionScript::changeCooldown(int type, int amount) {
     if (type < 0 || type >= int(bldTypes.size())) return;
-    bldTypes[size_t(type)].outputCooldown = uint8_t(std::max(1, bldTypes[size_t(type)].outputCooldown + amount));
+    bldTypes[size_t(type)].outputCooldown =
+        uint8_t(std::max(1, bldTypes[size_t(type)].outputCooldown + amount));
 }
 
 void ConstructionScript::applyGodEffect(int32_t nr, bool initial) {
@@ -489,8 +499,8 @@ void ConstructionScript::holdFestival() {
 
 void ConstructionScript::closeSpecialPanels() {
     auto& ui = eng::Engine::r->ui;
-    for (const char* p : {"templePanel", "godPanel", "godChangeConfirm", "palacePanel", "advisorPanel", "resourcePanel",
-                          "tradeRoutesPanel", "throwPanel"})
+    for (const char* p : {"templePanel", "godPanel", "godChangeConfirm", "palacePanel", "advisorPanel",
+                          "resourcePanel", "tradeRoutesPanel", "throwPanel"})
         ui.hide(p);
 }
 

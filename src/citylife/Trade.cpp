@@ -43,7 +43,8 @@ void ConstructionScript::openTradeRoutesPanel() {
 
 void ConstructionScript::updateTradeRoutesPanel() {
     eng::UiPanel& p = eng::Engine::r->ui.panel("tradeRoutesPanel");
-    p.label("title").text = currentLb && currentLb->tradeCity != 99 ? "Change trade partner" : "Select a trade partner";
+    p.label("title").text =
+        currentLb && currentLb->tradeCity != 99 ? "Change trade partner" : "Select a trade partner";
     auto* cs = cl::cities();
     if (!cs) return;
     for (size_t c = 0; c < cs->size(); ++c) {
@@ -94,7 +95,9 @@ void ConstructionScript::selectTradeCity(int32_t c) {
 void ConstructionScript::openSmallTradePanel() {
     eng::UiPanel& p = eng::Engine::r->ui.panel("smallTradePanel");
     for (int k = 0; k < 4; ++k)
-        p.button(k < 2 ? "buy" + std::to_string(k) : "sell" + std::to_string(k - 2)).onClick = [this, k] { buySell2(k); };
+        p.button(k < 2 ? "buy" + std::to_string(k) : "sell" + std::to_string(k - 2)).onClick = [this, k] {
+            buySell2(k);
+        };
     eng::Engine::r->ui.show("smallTradePanel");
     updateSmallTradePanel();
 }
@@ -120,8 +123,8 @@ void ConstructionScript::updateSmallTradePanel() {
             b.label = "Buy\n<size=38>" + cl::getTxtSprite(goods[k]) + "</size>\n" + cl::badRedTxt() + "-" +
                       std::to_string(tradeBuyPrice(goods[k])) + " <size=28><sprite=8>";
         else
-            b.label = "Sell\n<size=38>" + cl::getTxtSprite(goods[k]) + "</size>\n" + cl::goodGreenTxt() + "+" +
-                      std::to_string(cl::getResourceVal(goods[k])) + " <size=28><sprite=8>";
+            b.label = "Sell\n<size=38>" + cl::getTxtSprite(goods[k]) + "</size>\n" + cl::goodGreenTxt() +
+                      "+" + std::to_string(cl::getResourceVal(goods[k])) + " <size=28><sprite=8>";
     }
 }
 
@@ -141,7 +144,7 @@ void ConstructionScript::buySell2(int32_t type) {
     // The partner may have been lost while the panel stayed open.
     City* city = tradePartnerOf(lb);
     if (!city) return;
-    const std::string good = type == 0 ? city->sellTypeA
+    const std::string good = type == 0   ? city->sellTypeA
                              : type == 1 ? city->sellTypeB
                              : type == 2 ? city->buyTypeA
                                          : city->buyTypeB;
@@ -161,7 +164,8 @@ void ConstructionScript::buySell2(int32_t type) {
     }
     cl::playBuySell();
     --city->remainingTradeVol;
-    if (city->remainingTradeVol == 0) eng::Engine::r->ui.panel("bldPanel").button("callTrader").visible = true;
+    if (city->remainingTradeVol == 0)
+        eng::Engine::r->ui.panel("bldPanel").button("callTrader").visible = true;
     updateTradeVolSlider();
     cl::checkgoals();
     cl::save();
@@ -183,7 +187,8 @@ std::string ConstructionScript::tradeStationTxt() {
     if (!city) return "\n\nNo trade partner\nselected!";
     const int32_t tm = cl::totalMonths();
     std::string w;
-    if (!currentLb->active) w = "? - Building inactive";
+    if (!currentLb->active)
+        w = "? - Building inactive";
     else {
         w = cl::getMonthName(currentLb->nextProduction);
         if (w == cl::getMonthName(tm)) w = "next " + w;
@@ -191,8 +196,9 @@ std::string ConstructionScript::tradeStationTxt() {
     std::string cooldown;
     const int32_t n = currentLb->lastTradePartnerSelection + 6 - tm;
     if (n > 0) cooldown = std::to_string(n) + (n == 1 ? "  month cooldown" : "  months cooldown");
-    return "\n\nTrade station for\n<b><size=32>" + city->name + "</size></b>\n\nNew trader coming in\n<b><size=32>" + w +
-           "</b></size>\n\n\n" + cl::mediumGreyTxt() + cooldown;
+    return "\n\nTrade station for\n<b><size=32>" + city->name +
+           "</size></b>\n\nNew trader coming in\n<b><size=32>" + w + "</b></size>\n\n\n" +
+           cl::mediumGreyTxt() + cooldown;
 }
 
 int32_t ConstructionScript::getAvailTradeCities() {

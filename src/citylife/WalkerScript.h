@@ -82,5 +82,5 @@ class WalkerScript {
   private:
     int routineId_ = 0;
     int frameCb_ = 0;
-    double frameDt_ = 1.0 / 30.0;  // duration of the frame the routine runs in
+    double frameDt_ = 1.0 / 30.0;  // duration of the last frame, which the routine moves by
 };

@@ -44,8 +44,10 @@ void ConstructionScript::assignWorkers() {
             LocalBuilding& hh = *placedLbs[i];
             if (!isHousehold(hh.type) || !working(hh) || !hh.active) continue;
             const int ws = bldTypes[hh.type].workerSupply;
-            if (free < ws) hh.employed = true;
-            else if (!hh.employed) free = int16_t(free - ws);
+            if (free < ws)
+                hh.employed = true;
+            else if (!hh.employed)
+                free = int16_t(free - ws);
         }
         for (size_t i = placedLbs.size(); i-- > 0 && free != 0;) {
             LocalBuilding& hh = *placedLbs[i];
@@ -87,7 +89,8 @@ void ConstructionScript::updateTakeWorkerPanel() {
     eng::UiPanel& p = ui.panel("takeWorkerPanel");
     bool offered[31] = {};
     for (const Lb& lb : placedLbs)
-        if (lb->active && working(*lb) && lb->type < bldTypes.size() && bldTypes[lb->type].workerDemand > 0 && lb->type < 31)
+        if (lb->active && working(*lb) && lb->type < bldTypes.size() && bldTypes[lb->type].workerDemand > 0 &&
+            lb->type < 31)
             offered[lb->type] = true;
     for (int pos = 0; pos < 13; ++pos) p.button(entryName(pos)).visible = offered[kTakeWorkerKinds[pos]];
 }
@@ -96,7 +99,8 @@ void ConstructionScript::moveWorker(int32_t type) {
     auto& ui = eng::Engine::r->ui;
     const Lb selected = currentLb;
     Lb donor;
-    const bool selectedPlaced = selected && std::find(placedLbs.begin(), placedLbs.end(), selected) != placedLbs.end();
+    const bool selectedPlaced =
+        selected && std::find(placedLbs.begin(), placedLbs.end(), selected) != placedLbs.end();
     if (selectedPlaced)
         for (size_t i = workerPrioList.size(); i-- > 0;) {
             const Lb& lb = workerPrioList[i];
@@ -119,7 +123,8 @@ void ConstructionScript::moveWorker(int32_t type) {
     cl::save();
 }
 
-void ConstructionScript::rePrioritize(const std::shared_ptr<LocalBuilding>& a, const std::shared_ptr<LocalBuilding>& b) {
+void ConstructionScript::rePrioritize(const std::shared_ptr<LocalBuilding>& a,
+                                      const std::shared_ptr<LocalBuilding>& b) {
     if (!a || !b) return;
     size_t pa = workerPrioList.size(), pb = workerPrioList.size();
     for (size_t i = 0; i < workerPrioList.size(); ++i) {

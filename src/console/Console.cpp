@@ -163,8 +163,10 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         std::string key = args.s(0);
         if (args.size() > 1) {
             const Json& v = args.raw(1);
-            if (v.isInt()) e.prefs.setInt(key, static_cast<int>(v.asInt()));
-            else e.prefs.setString(key, args.s(1));
+            if (v.isInt())
+                e.prefs.setInt(key, static_cast<int>(v.asInt()));
+            else
+                e.prefs.setString(key, args.s(1));
         }
         Json j = Json::object();
         j.set("pref", key);

@@ -15,7 +15,7 @@ namespace console {
 bool tokenize(const std::string& line, std::vector<eng::Json>& out, std::string* error);
 
 class Console {
-public:
+  public:
     Console(Game& game, std::ostream& out);
     ~Console();
 
@@ -27,7 +27,7 @@ public:
 
     void print(const eng::Json& j);
 
-private:
+  private:
     void runCommand(const std::string& cmd, std::vector<eng::Json>& args);
     void advanceTicks(double n);
     void advanceDays(int64_t n, bool months);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/Console.h"
+#include "console/SaveDump.h"
 #include "engine/Log.h"
 #include "gameflow/Game.h"
 #ifdef OIKIST_HAS_FRONTEND
@@ -30,6 +31,7 @@ void usage(std::ostream& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "save-dump") return console::saveDumpMain(argc, argv);
     GameOptions opt;
     bool headless = false;
     std::string script, screenshot;
@@ -103,6 +105,11 @@ int main(int argc, char** argv) {
     }
     opt.headless = true;
     Game game(opt);
+    if (!game.dataDirProblem.empty() && !opt.dataDir.empty()) {
+        // A folder the player named but that cannot hold saves is an unusable argument.
+        std::cerr << "oikist: " << game.dataDirProblem << "\n";
+        return 2;
+    }
     console::Console con(game, std::cout);
     game.start();
     con.run(script.empty() ? std::cin : file);

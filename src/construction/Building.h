@@ -8,7 +8,7 @@
 
 // One kind of building in the catalogue `bldTypes`; `type` is its own index.
 class Building {
-public:
+  public:
     uint8_t type = 0;
     std::string bldName = "placeholder";
     uint8_t constTime = 0;  // months; 0 finishes the moment it is placed
@@ -16,8 +16,8 @@ public:
     int16_t constLumber = 0;
     int16_t constMarble = 0;
     int16_t constSculptures = 0;
-    uint8_t width = 0;  // along x at rotation 0
-    uint8_t depth = 0;  // along z at rotation 0
+    uint8_t width = 0;    // along x at rotation 0
+    uint8_t depth = 0;    // along z at rotation 0
     float height = 0.8f;  // tap box height
     uint8_t roadVal = 10;
     bool coastal = false;
@@ -44,7 +44,7 @@ public:
 
 // One building placed in the city. `id` is "xPos zPos" and names its model too.
 class LocalBuilding {
-public:
+  public:
     std::string id;
     uint8_t type = 0;
     uint8_t variant = 0;
@@ -91,7 +91,7 @@ struct BldTemplate {
     uint8_t modelWidth = 1;  // without the margin ring
     uint8_t modelDepth = 1;
     bool twoLooks = false;
-    TemplatePoint access;                  // the road tile in front of the entrance
+    TemplatePoint access;                    // the road tile in front of the entrance
     std::vector<TemplatePoint> pathMarkers;  // the building's own path tiles
     std::vector<TemplatePoint> smoke;        // chimney emitters
     int category = 99;                       // menu category 0..3; 99 = not in the menu (upgrades only)

@@ -26,8 +26,8 @@ std::vector<BldTemplate> makeTemplates() {
     set(3, 2, 2, false, {0.5f, -0.5f}, {{0.5f, 0.5f}, {1.5f, 0.5f}}, {}, 0, 3);
     // The palace levels share one footprint; the front row of the ring is its forecourt.
     for (int p : {4, 26, 27})
-        set(p, 4, 4, false, {2.5f, -0.5f}, {{1.5f, 0.5f}, {2.5f, 0.5f}, {3.5f, 0.5f}}, {},
-            p == 4 ? 2 : 99, 0);
+        set(p, 4, 4, false, {2.5f, -0.5f}, {{1.5f, 0.5f}, {2.5f, 0.5f}, {3.5f, 0.5f}}, {}, p == 4 ? 2 : 99,
+            0);
     set(5, 1, 1, true, {0.5f, -0.5f}, {}, {}, 3, 8);
     // Fertile-land kinds cover 16 tiles, the other resource kinds 4.
     set(6, 4, 4, true, {1.5f, -0.5f}, {}, {}, 1, 0);
@@ -72,21 +72,36 @@ struct Prices {
 
 // Construction, size and roads, by kind.
 constexpr std::array<Prices, 31> kPrices{{
-    {"Shack", 2, 5, 4, 0, 0, 10, 0.55f},         {"Abode", 3, 10, 6, 0, 0, 10, 0.55f},
-    {"Residence", 4, 15, 8, 2, 0, 10, 0.8f},     {"Market", 2, 16, 10, 4, 0, 10, 0.8f},
-    {"Palace", 6, 25, 12, 10, 0, 1, 0.8f},       {"Tree", 0, 3, 0, 0, 0, 1, 0.8f},
-    {"Farm", 3, 10, 8, 0, 0, 0, 0.4f},           {"Olive grove", 3, 10, 8, 0, 0, 0, 0.8f},
-    {"Park", 3, 12, 4, 0, 0, 1, 0.55f},          {"Monument", 2, 8, 0, 1, 1, 1, 0.8f},
-    {"Warehouse", 3, 10, 10, 0, 0, 10, 0.8f},    {"Modest temple", 12, 50, 18, 25, 3, 1, 2.0f},
-    {"Grand temple", 18, 60, 22, 40, 5, 1, 2.0f}, {"Lumber mill", 3, 10, 0, 0, 0, 0, 0.55f},
-    {"Marble quarry", 3, 10, 6, 0, 0, 0, 0.55f}, {"Bronze smelter", 3, 10, 6, 0, 0, 0, 0.55f},
-    {"Fishery", 2, 8, 6, 0, 0, 1, 0.55f},        {"Herder", 3, 8, 4, 0, 0, 0, 0.4f},
-    {"Sculptor", 4, 10, 10, 0, 0, 10, 0.8f},     {"Weaponsmith", 4, 10, 10, 0, 0, 10, 0.8f},
-    {"Trade station", 3, 10, 12, 0, 0, 10, 0.8f}, {"Fire station", 3, 15, 6, 0, 0, 10, 0.8f},
-    {"Theatre", 10, 35, 14, 18, 2, 1, 0.8f},     {"Barracks", 4, 10, 14, 0, 0, 10, 0.8f},
-    {"Tower", 8, 10, 10, 18, 0, 0, 2.0f},        {"Square", 0, 8, 0, 0, 0, 1, 0.5f},
-    {"Palace", 6, 40, 12, 20, 0, 1, 0.8f},       {"Palace", 6, 55, 12, 30, 0, 1, 0.8f},
-    {"Column", 0, 5, 0, 1, 0, 1, 0.8f},          {"Fountain", 2, 8, 0, 1, 0, 1, 0.5f},
+    {"Shack", 2, 5, 4, 0, 0, 10, 0.55f},
+    {"Abode", 3, 10, 6, 0, 0, 10, 0.55f},
+    {"Residence", 4, 15, 8, 2, 0, 10, 0.8f},
+    {"Market", 2, 16, 10, 4, 0, 10, 0.8f},
+    {"Palace", 6, 25, 12, 10, 0, 1, 0.8f},
+    {"Tree", 0, 3, 0, 0, 0, 1, 0.8f},
+    {"Farm", 3, 10, 8, 0, 0, 0, 0.4f},
+    {"Olive grove", 3, 10, 8, 0, 0, 0, 0.8f},
+    {"Park", 3, 12, 4, 0, 0, 1, 0.55f},
+    {"Monument", 2, 8, 0, 1, 1, 1, 0.8f},
+    {"Warehouse", 3, 10, 10, 0, 0, 10, 0.8f},
+    {"Modest temple", 12, 50, 18, 25, 3, 1, 2.0f},
+    {"Grand temple", 18, 60, 22, 40, 5, 1, 2.0f},
+    {"Lumber mill", 3, 10, 0, 0, 0, 0, 0.55f},
+    {"Marble quarry", 3, 10, 6, 0, 0, 0, 0.55f},
+    {"Bronze smelter", 3, 10, 6, 0, 0, 0, 0.55f},
+    {"Fishery", 2, 8, 6, 0, 0, 1, 0.55f},
+    {"Herder", 3, 8, 4, 0, 0, 0, 0.4f},
+    {"Sculptor", 4, 10, 10, 0, 0, 10, 0.8f},
+    {"Weaponsmith", 4, 10, 10, 0, 0, 10, 0.8f},
+    {"Trade station", 3, 10, 12, 0, 0, 10, 0.8f},
+    {"Fire station", 3, 15, 6, 0, 0, 10, 0.8f},
+    {"Theatre", 10, 35, 14, 18, 2, 1, 0.8f},
+    {"Barracks", 4, 10, 14, 0, 0, 10, 0.8f},
+    {"Tower", 8, 10, 10, 18, 0, 0, 2.0f},
+    {"Square", 0, 8, 0, 0, 0, 1, 0.5f},
+    {"Palace", 6, 40, 12, 20, 0, 1, 0.8f},
+    {"Palace", 6, 55, 12, 30, 0, 1, 0.8f},
+    {"Column", 0, 5, 0, 1, 0, 1, 0.8f},
+    {"Fountain", 2, 8, 0, 1, 0, 1, 0.5f},
     {"Mint", 5, 10, 12, 2, 0, 10, 0.8f},
 }};
 
@@ -220,8 +235,7 @@ const Building* ConstructionScript::typeOf(const LocalBuilding& lb) const {
 std::shared_ptr<LocalBuilding> ConstructionScript::lbAt(int x, int z) const {
     for (const auto& lb : placedLbs) {
         if (!lb || !lb->placed) continue;
-        if (x >= lb->xPos && x < lb->xPos + lb->width && z >= lb->zPos && z < lb->zPos + lb->depth)
-            return lb;
+        if (x >= lb->xPos && x < lb->xPos + lb->width && z >= lb->zPos && z < lb->zPos + lb->depth) return lb;
     }
     return nullptr;
 }
@@ -230,10 +244,17 @@ TemplatePoint ConstructionScript::placePoint(const LocalBuilding& lb, const Buil
     const float w = t.width, d = t.depth;
     TemplatePoint q = p;
     switch (lb.rotation % 4) {
-        case 1: q = {p.z, w - p.x}; break;
-        case 2: q = {w - p.x, d - p.z}; break;
-        case 3: q = {d - p.z, p.x}; break;
-        default: break;
+        case 1:
+            q = {p.z, w - p.x};
+            break;
+        case 2:
+            q = {w - p.x, d - p.z};
+            break;
+        case 3:
+            q = {d - p.z, p.x};
+            break;
+        default:
+            break;
     }
     return {q.x + lb.xPos, q.z + lb.zPos};
 }

@@ -100,9 +100,8 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
         changeAccess(lbArg(*this, a, 0), static_cast<int8_t>(a.i(1, -1, 1, "amount")));
         return eng::Json();
     });
-    reg.op("ConstructionScript.checkAccess", [this](eng::Args& a) {
-        return eng::Json(checkAccess(lbArg(*this, a, 0), a.s(1)));
-    });
+    reg.op("ConstructionScript.checkAccess",
+           [this](eng::Args& a) { return eng::Json(checkAccess(lbArg(*this, a, 0), a.s(1))); });
     reg.op("ConstructionScript.changeRoadVals", [this](eng::Args& a) {
         changeRoadVals(lbArg(*this, a, 0), a.b(1));
         return eng::Json();
@@ -133,6 +132,13 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
         bldDestruction(lbArg(*this, a, 0));
         return eng::Json();
     });
+    // Restores the city's own records onto a fresh grid read from its map, as a load does.
+    op0("insertBlds", [this] {
+        const std::vector<Lb> lbs = placedLbs;
+        gridSetup();
+        insertBlds(lbs);
+    });
+    op0("displayZoneLiveUpdate", [this] { displayZoneLiveUpdate(instLb); });
     op0("resetValuesForNewCity", [this] { resetValuesForNewCity(); });
     op0("returnToCityValues", [this] { returnToCityValues(); });
     op0("openBldCatPanel", [this] { openBldCatPanel(); });

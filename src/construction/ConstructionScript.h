@@ -10,12 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "construction/Building.h"
 #include "citylife/FireSpot.h"  // Fire and earthquakes
+#include "construction/Building.h"
 #include "construction/Terrain.h"  // Terrain grid
 #include "construction/Tile.h"     // Terrain grid
-#include "engine/Png.h"            // Terrain grid
 #include "engine/Json.h"
+#include "engine/Png.h"  // Terrain grid
 #include "engine/Registry.h"
 #include "engine/Scene.h"
 
@@ -40,7 +40,7 @@ struct BuildingPlacement {
 class City;  // Trade: a world city (world/City.h)
 
 class ConstructionScript {
-public:
+  public:
     static ConstructionScript* r;
 
     ConstructionScript();
@@ -63,9 +63,9 @@ public:
     // ---- Terrain grid (terrain topic: Tile.h, Grid.cpp) ----
     // Terrain grid
     int32_t gridSize = 100;
-    TileGrid tileGrid;   // [x, z], gridSize x gridSize
-    eng::Image cityMap;  // the open city's map image, row 0 the bottom row
-    Terrain terrain;     // the surface groundHeight probes
+    TileGrid tileGrid;    // [x, z], gridSize x gridSize
+    eng::Image cityMap;   // the open city's map image, row 0 the bottom row
+    Terrain terrain;      // the surface groundHeight probes
     MapColor currentCol;  // colour of the pixel last decoded
     MapColor landCol, waterCol, blockCol, fertileCol, marbleCol, lumberCol, copperCol, fishCol, towerCol,
         nothingCol;
@@ -355,10 +355,10 @@ public:
     void loadGodAndAdvisorEffects();
     void modifyCooldowns(int32_t m);
     bool advisorHired(int32_t nr) const;
-    int32_t festivalCooldownMonths() const;  // 12 under Dionysos, else 24
-    int32_t festivalPrice() const;           // festivalCost, 70% under Dionysos
+    int32_t festivalCooldownMonths() const;                // 12 under Dionysos, else 24
+    int32_t festivalPrice() const;                         // festivalCost, 70% under Dionysos
     std::shared_ptr<LocalBuilding> workingPalace() const;  // completed and standing, or null
-    int32_t appliedCount(int type) const;  // completed, active, standing buildings of a kind
+    int32_t appliedCount(int type) const;                  // completed, active, standing buildings of a kind
     void changeOutput(int type, int amount);
     void changeAuthorityIncr(int type, int amount);
     void changeCooldown(int type, int amount);

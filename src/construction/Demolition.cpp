@@ -162,7 +162,8 @@ void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb
     links::save();
 }
 
-void ConstructionScript::reverseImmidiateBldEffects(const std::shared_ptr<LocalBuilding>& lb, bool bldRemoval) {
+void ConstructionScript::reverseImmidiateBldEffects(const std::shared_ptr<LocalBuilding>& lb,
+                                                    bool bldRemoval) {
     const Building* t = lb ? typeOf(*lb) : nullptr;
     if (!t) return;
     lb->active = false;
@@ -286,8 +287,10 @@ void ConstructionScript::insertBlds(const std::vector<std::shared_ptr<LocalBuild
     for (const auto& lb : placedLbs) {
         if (lb->ruins) continue;
         if (lb->type <= 2 && lb->constCompleted) {
-            if (lb->active) links::newWalker(lb);
-            else onOffBldVisuals(lb, false);
+            if (lb->active)
+                links::newWalker(lb);
+            else
+                onOffBldVisuals(lb, false);
         }
         if (lb->storedProduce > 0) links::newCollectPop(lb);
         if (lb->type == 20 && lb->tradeCity != 99) links::markTrading(lb->tradeCity, lb);

@@ -16,6 +16,13 @@ constexpr int maxGridSize = 256;
 constexpr float defaultGroundHeight = 0.2f;
 constexpr float defaultGroundExtent = 1000.0f;
 
+// City names come from campaign records and save files; a name that could reach outside the
+// asset folders is never used as part of a path.
+bool safeCityName(const std::string& city) {
+    return !city.empty() && city.find('/') == std::string::npos && city.find('\\') == std::string::npos &&
+           city.find("..") == std::string::npos;
+}
+
 float roundTo3(double v) { return static_cast<float>(eng::roundHalfEven(v * 1000.0) / 1000.0); }
 
 eng::Json colourJson(const MapColor& c) {
@@ -167,6 +174,11 @@ bool ConstructionScript::loadCityMap(const std::string& cityName) {
     const std::string dir = eng::Files::assetDir();
 
     terrain = Terrain::flat(defaultGroundHeight, defaultGroundExtent);
+    cityMap = eng::Image();
+    if (!safeCityName(city)) {
+        eng::log("no map for a city named \"" + city + "\"");
+        return false;
+    }
     if (auto text = eng::Files::readAbsolute(dir + "/terrain/" + city + ".json")) {
         std::string why;
         Terrain t;
@@ -178,7 +190,6 @@ bool ConstructionScript::loadCityMap(const std::string& cityName) {
         eng::log("no terrain for " + city + ": flat ground");
     }
 
-    cityMap = eng::Image();
     auto bytes = eng::Files::readAbsolute(dir + "/city maps/" + city + ".png");
     if (!bytes) {
         eng::log("no map image for " + city);
@@ -186,7 +197,11 @@ bool ConstructionScript::loadCityMap(const std::string& cityName) {
     }
     std::string why;
     eng::Image img;
-    if (!eng::decodePng(*bytes, img, &why)) {
+    // Far more than any grid needs (at most 256 tiles a side), far less than a bomb.
+    eng::PngLimits limits;
+    limits.maxSide = 2048;
+    limits.maxPixels = int64_t{2048} * 2048;
+    if (!eng::decodePng(*bytes, img, &why, limits)) {
         eng::log("map image of " + city + " refused: " + why);
         return false;
     }
@@ -202,6 +217,7 @@ void ConstructionScript::loadCityModel(const std::string& cityName) {
     const std::string city = mapCityName(cityName);
     cityModel = scene.create("city model", "cities/" + city);
     if (eng::SceneNode* n = scene.get(cityModel)) n->layer = "city";
+    if (!safeCityName(city)) return;
 
     auto text = eng::Files::readAbsolute(eng::Files::assetDir() + "/ship routes/" + city + ".json");
     if (!text) return;  // an inland city, or one without shipping

@@ -31,7 +31,8 @@ const char* ConstructionScript::catTitle(int cat) {
 }
 
 Rgba ConstructionScript::catColor(int cat) {
-    static const Rgba cols[] = {{195, 135, 105, 55}, {135, 195, 130, 60}, {195, 170, 75, 60}, {170, 135, 200, 60}};
+    static const Rgba cols[] = {
+        {195, 135, 105, 55}, {135, 195, 130, 60}, {195, 170, 75, 60}, {170, 135, 200, 60}};
     return cat >= 0 && cat <= 3 ? cols[cat] : Rgba{};
 }
 
@@ -126,15 +127,16 @@ void ConstructionScript::selectBld(int type) {
         title += green + "\n" + num(t.workerSupply) + "  worker      " + end + red + num(t.authorityIncr) +
                  "  authority" + end;
     } else if (type == 2) {
-        title += green + "\n" + num(t.workerSupply) + "  worker      " + num(t.authorityIncr) + "  authority" + end +
-                 grey + "\nNeeds fancy area" + end;
+        title += green + "\n" + num(t.workerSupply) + "  worker      " + num(t.authorityIncr) +
+                 "  authority" + end + grey + "\nNeeds fancy area" + end;
     } else {
         if (t.zoneType == "fancy") title += green + "\nCreates a fancy area" + end;
         if (t.workerSupply > 0) title += green + "\n" + num(t.workerSupply) + "  worker" + end;
         if (t.authorityIncr > 0) title += green + "\n" + num(t.authorityIncr) + "  authority" + end;
         if (t.authorityIncr < 0) title += red + "\n" + num(t.authorityIncr) + "  authority" + end;
         if (t.storageIncr > 0) title += green + "\n" + num(t.storageIncr) + "  stockpile capacity" + end;
-        if (type > 2 && t.maxArmySizeIncr > 0) title += green + "\n+" + num(t.maxArmySizeIncr) + "  army capacity" + end;
+        if (type > 2 && t.maxArmySizeIncr > 0)
+            title += green + "\n+" + num(t.maxArmySizeIncr) + "  army capacity" + end;
     }
     auto& card = ui().panel("bldInfo");
     card.label("title").text = title;
@@ -142,24 +144,41 @@ void ConstructionScript::selectBld(int type) {
 
     std::string desc;
     switch (type) {
-        case 3: desc = "Distributes food, wool, & oil"; break;
-        case 4: desc = "Enables advisors & increases tax income"; break;
+        case 3:
+            desc = "Distributes food, wool, & oil";
+            break;
+        case 4:
+            desc = "Enables advisors & increases tax income";
+            break;
         case 5:
         case 25:
-        case 28: desc = "Decoration"; break;
-        case 11: desc = "Enables festivals & unlocks some gods"; break;
-        case 12: desc = "Enables festivals & unlocks all gods"; break;
+        case 28:
+            desc = "Decoration";
+            break;
+        case 11:
+            desc = "Enables festivals & unlocks some gods";
+            break;
+        case 12:
+            desc = "Enables festivals & unlocks all gods";
+            break;
         case 20:
             desc = "Enables trade with foreign cities (" + num(getAvailTradeCities()) + " available)";
             break;
-        case 21: desc = "Prevents fires.\nNeeds  " + num(t.workerDemand) + "  worker"; break;
-        case 22: desc = "Allows theatre events to occur"; break;
-        case 24: desc = "Shoots arrows at invading armies"; break;
+        case 21:
+            desc = "Prevents fires.\nNeeds  " + num(t.workerDemand) + "  worker";
+            break;
+        case 22:
+            desc = "Allows theatre events to occur";
+            break;
+        case 24:
+            desc = "Shoots arrows at invading armies";
+            break;
         default:
             if (t.outputType.empty()) break;
             if (t.manualProd) {
                 desc = num(t.inputAmountA) + " " + links::txtSprite(t.inputTypeA);
-                if (t.inputAmountB > 0) desc += "  " + num(t.inputAmountB) + " " + links::txtSprite(t.inputTypeB);
+                if (t.inputAmountB > 0)
+                    desc += "  " + num(t.inputAmountB) + " " + links::txtSprite(t.inputTypeB);
                 desc += "   -->    " + num(t.outputAmount) + " " + links::txtSprite(t.outputType);
             } else {
                 desc = num(t.outputAmount) + " " + links::txtSprite(t.outputType);
@@ -193,7 +212,8 @@ void ConstructionScript::updateBuildReqs(int bldType) {
         text = "Construction";
         auto line = [&](int price, int have, const char* sprite) {
             if (price <= 0) return;
-            text += have >= price ? links::goodGreenTxt() + "\n•  </color>" : links::badRedTxt() + "\nx  </color>";
+            text += have >= price ? links::goodGreenTxt() + "\n•  </color>"
+                                  : links::badRedTxt() + "\nx  </color>";
             text += num(price) + sprite;
         };
         line(t.constMoney, links::treasury(), "  <sprite=8>");

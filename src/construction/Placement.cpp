@@ -14,13 +14,20 @@ int sideOf(const ConstructionScript& c) { return std::max(0, std::min<int>(c.gri
 
 const char* requirementName(int req) {
     switch (req) {
-        case 0: return "fertile land";
-        case 1: return "forest";
-        case 2: return "marble deposit";
-        case 3: return "copper deposit";
-        case 4: return "fish";
-        case 5: return "strategic location";
-        default: return "";
+        case 0:
+            return "fertile land";
+        case 1:
+            return "forest";
+        case 2:
+            return "marble deposit";
+        case 3:
+            return "copper deposit";
+        case 4:
+            return "fish";
+        case 5:
+            return "strategic location";
+        default:
+            return "";
     }
 }
 
@@ -33,22 +40,33 @@ struct SiteRule {
 
 const SiteRule* siteRule(int type) {
     static const SiteRule lumber{&ConstructionScript::lumberAccess, "No forests!", "No forests left!"};
-    static const SiteRule marble{&ConstructionScript::marbleAccess, "No marble deposits!", "No marble deposits left!"};
-    static const SiteRule bronze{&ConstructionScript::bronzeAccess, "No copper deposits!", "No copper deposits left!"};
-    static const SiteRule fish{&ConstructionScript::fishAccess, "No fishing spots!", "No fishing spots left!"};
+    static const SiteRule marble{&ConstructionScript::marbleAccess, "No marble deposits!",
+                                 "No marble deposits left!"};
+    static const SiteRule bronze{&ConstructionScript::bronzeAccess, "No copper deposits!",
+                                 "No copper deposits left!"};
+    static const SiteRule fish{&ConstructionScript::fishAccess, "No fishing spots!",
+                               "No fishing spots left!"};
     static const SiteRule tower{&ConstructionScript::towerAccess, "No strategic locations!",
                                 "No strategic locations left!"};
     switch (type) {
-        case 13: return &lumber;
-        case 14: return &marble;
-        case 15: return &bronze;
-        case 16: return &fish;
-        case 24: return &tower;
-        default: return nullptr;
+        case 13:
+            return &lumber;
+        case 14:
+            return &marble;
+        case 15:
+            return &bronze;
+        case 16:
+            return &fish;
+        case 24:
+            return &tower;
+        default:
+            return nullptr;
     }
 }
 
-void setCornerButton5Tint(uint32_t tint) { eng::Engine::r->ui.panel("cornerButtons").image("b5").tint = tint; }
+void setCornerButton5Tint(uint32_t tint) {
+    eng::Engine::r->ui.panel("cornerButtons").image("b5").tint = tint;
+}
 
 void movePausePanel(const eng::Vec3& p) {
     auto& panel = eng::Engine::r->ui.panel("pausePanel");
@@ -88,12 +106,16 @@ void ConstructionScript::build() {
         if (type == 6 && !links::canHaveFarms()) {
             refusal = "Crops can't grow here!";
         } else if (type == 6 || type == 7 || type == 17) {
-            if (fertileAccess <= 0) refusal = "No fertile land!";
-            else if (fertileAccess - n(6) - n(7) - n(17) <= 0) refusal = "No fertile land left!";
+            if (fertileAccess <= 0)
+                refusal = "No fertile land!";
+            else if (fertileAccess - n(6) - n(7) - n(17) <= 0)
+                refusal = "No fertile land left!";
         } else if (const SiteRule* site = siteRule(type)) {
             const int32_t sites = this->*(site->counter);
-            if (sites <= 0) refusal = site->none;
-            else if (sites - n(type) <= 0) refusal = site->noneLeft;
+            if (sites <= 0)
+                refusal = site->none;
+            else if (sites - n(type) <= 0)
+                refusal = site->noneLeft;
         }
         if (refusal.empty()) refusal = priceRefusal(type);
     }
@@ -133,12 +155,18 @@ void ConstructionScript::instantiateBld(int type) {
     if (bldTemplate(type).twoLooks && !hasMargin(type))
         instLb->variant = static_cast<uint8_t>(nrOfBlds[static_cast<size_t>(type)] % 2);
 
-    if ((type == 0 || type == 1) && !upDownGrading) displayZone(9, false, false);
-    else if (type == 21) displayZone(7, false, false);
-    else if (type == 3) displayZone(6, false, false);
-    else if (type == 2 && !upDownGrading) displayZone(10, false, false);
-    else if (t.zoneType == "fancy") displayZone(8, false, false);
-    else if (t.zoneReq <= 9) displayZone(t.zoneReq, true, false);
+    if ((type == 0 || type == 1) && !upDownGrading)
+        displayZone(9, false, false);
+    else if (type == 21)
+        displayZone(7, false, false);
+    else if (type == 3)
+        displayZone(6, false, false);
+    else if (type == 2 && !upDownGrading)
+        displayZone(10, false, false);
+    else if (t.zoneType == "fancy")
+        displayZone(8, false, false);
+    else if (t.zoneReq <= 9)
+        displayZone(t.zoneReq, true, false);
 
     previewNode = makeBldModel(*instLb);
     auto& scene = eng::Engine::r->scene;
@@ -207,7 +235,8 @@ void ConstructionScript::checkPlacement() {
     placement.groundOK = groundCheck();
     placement.resourceOK = placement.groundOK && resourceCheck();
     canConfirm = placement.groundOK && placement.resourceOK;
-    if (eng::SceneNode* node = eng::Engine::r->scene.get(previewNode)) node->material = canConfirm ? "preview" : "inactive";
+    if (eng::SceneNode* node = eng::Engine::r->scene.get(previewNode))
+        node->material = canConfirm ? "preview" : "inactive";
 }
 
 void ConstructionScript::rotateBld() {
@@ -232,11 +261,14 @@ void ConstructionScript::confirmBld() {
     const int type = instLb->type;
     const Building& t = bldTypes[static_cast<size_t>(type)];
     if (!canConfirm && !upDownGrading) {
-        if (!placement.groundOK) links::infoBox("Needs clear land");
-        else links::infoBox(std::string("Needs ") + requirementName(t.zoneReq));
+        if (!placement.groundOK)
+            links::infoBox("Needs clear land");
+        else
+            links::infoBox(std::string("Needs ") + requirementName(t.zoneReq));
         return;
     }
-    if (type == 0 && links::tutorialActive() && links::tutorialStep() == 3 && !checkAccess(instLb, "market")) {
+    if (type == 0 && links::tutorialActive() && links::tutorialStep() == 3 &&
+        !checkAccess(instLb, "market")) {
         links::infoBox("Build in market zone!");
         return;
     }
@@ -267,7 +299,8 @@ void ConstructionScript::confirmBld() {
             node->pos.y = lb->yPos;
             node->material = "normal";
         }
-        lb->nextProduction = (!t.outputType.empty() && !t.manualProd) ? links::totalMonths() + t.outputCooldown : 0;
+        lb->nextProduction =
+            (!t.outputType.empty() && !t.manualProd) ? links::totalMonths() + t.outputCooldown : 0;
         lb->constCompleted = true;
         ++nrOfBldsCompl[static_cast<size_t>(type)];
         applyImmidiateBldEffects(lb, true);
@@ -295,7 +328,8 @@ void ConstructionScript::confirmBld() {
     if (type != 3 && type != 8)
         for (const TemplatePoint& p : bldTemplate(type).pathMarkers) {
             const TemplatePoint q = placePoint(*lb, t, p);
-            if (Tile* tile = tileGrid.at(static_cast<int>(std::floor(q.x)), static_cast<int>(std::floor(q.z))))
+            if (Tile* tile =
+                    tileGrid.at(static_cast<int>(std::floor(q.x)), static_cast<int>(std::floor(q.z))))
                 tile->hasRoad = true;
         }
     if (type == 10) hasBuiltWarehouse = true;
@@ -345,7 +379,8 @@ void ConstructionScript::cancelBld() {
     endBuild();
 }
 
-void ConstructionScript::applyImmidiateBldEffects(const std::shared_ptr<LocalBuilding>& lb, bool bldCreation) {
+void ConstructionScript::applyImmidiateBldEffects(const std::shared_ptr<LocalBuilding>& lb,
+                                                  bool bldCreation) {
     const Building* t = lb ? typeOf(*lb) : nullptr;
     if (!t) return;
     lb->active = true;

@@ -15,15 +15,24 @@ constexpr int kMarket = 1, kInspector = 2, kFancy = 4, kResource = 8;
 
 const char* tileKindName(int mask) {
     switch (mask) {
-        case kMarket: return "marketZone";
-        case kInspector: return "fireStationZone";
-        case kFancy: return "fancyZone";
-        case kMarket | kInspector: return "marketFireStationZone";
-        case kMarket | kFancy: return "marketFancyZone";
-        case kInspector | kFancy: return "fireStationFancyZone";
-        case kMarket | kInspector | kFancy: return "marketFireStaionFancyZone";
-        case kResource: return "resourceZone";
-        default: return "";
+        case kMarket:
+            return "marketZone";
+        case kInspector:
+            return "fireStationZone";
+        case kFancy:
+            return "fancyZone";
+        case kMarket | kInspector:
+            return "marketFireStationZone";
+        case kMarket | kFancy:
+            return "marketFancyZone";
+        case kInspector | kFancy:
+            return "fireStationFancyZone";
+        case kMarket | kInspector | kFancy:
+            return "marketFireStaionFancyZone";
+        case kResource:
+            return "resourceZone";
+        default:
+            return "";
     }
 }
 
@@ -37,12 +46,18 @@ int overlayKind(int code, const Tile& t) {
     if (code >= 0 && code <= 5) return t.resource == code ? kResource : 0;
     int c = coverage(t);
     switch (code) {
-        case 6: return c & kMarket;
-        case 7: return c & kInspector;
-        case 8: return c & kFancy;
-        case 9: return c & (kMarket | kInspector);
-        case 10: return c;
-        default: return 0;
+        case 6:
+            return c & kMarket;
+        case 7:
+            return c & kInspector;
+        case 8:
+            return c & kFancy;
+        case 9:
+            return c & (kMarket | kInspector);
+        case 10:
+            return c;
+        default:
+            return 0;
     }
 }
 
@@ -65,9 +80,12 @@ void ConstructionScript::changeAccess(const std::shared_ptr<LocalBuilding>& lb, 
     const Building* t = lb ? typeOf(*lb) : nullptr;
     if (!t || t->zoneSize == 0) return;
     int8_t Tile::*count = nullptr;
-    if (t->zoneType == "market") count = &Tile::marketAccess;
-    else if (t->zoneType == "inspector") count = &Tile::inspectorAccess;
-    else if (t->zoneType == "fancy") count = &Tile::fancyAccess;
+    if (t->zoneType == "market")
+        count = &Tile::marketAccess;
+    else if (t->zoneType == "inspector")
+        count = &Tile::inspectorAccess;
+    else if (t->zoneType == "fancy")
+        count = &Tile::fancyAccess;
     if (!count) return;
     const int n = sideOf(*this), s = t->zoneSize;
     const int x0 = std::max(1, lb->xPos - s), x1 = std::min(n - 1, lb->xPos + lb->width + s - 1);
@@ -80,7 +98,8 @@ void ConstructionScript::changeAccess(const std::shared_ptr<LocalBuilding>& lb, 
         }
 }
 
-bool ConstructionScript::checkAccess(const std::shared_ptr<LocalBuilding>& lb, const std::string& type) const {
+bool ConstructionScript::checkAccess(const std::shared_ptr<LocalBuilding>& lb,
+                                     const std::string& type) const {
     bool inspector = false, market = false, fancy = false;
     if (lb) {
         const int n = sideOf(*this);
@@ -130,7 +149,8 @@ void ConstructionScript::makeRoads() {
                 continue;
             }
             tile.hasRoad = true;
-            if (used == roadTiles.nodes.size()) roadTiles.nodes.push_back(scene.create("road", "", roadContainer));
+            if (used == roadTiles.nodes.size())
+                roadTiles.nodes.push_back(scene.create("road", "", roadContainer));
             eng::SceneNode* node = scene.get(roadTiles.nodes[used]);
             node->model = tile.roadVal == 10 ? "simpleRoad" : "properRoad";
             node->pos = {x + 0.5f, tile.height, z + 0.5f};
@@ -199,8 +219,10 @@ void ConstructionScript::displayZone(int zoneType, bool blink, bool affectBlds) 
             const Tile& t = tileGrid(x, z);
             const int kind = overlayKind(zoneType, t);
             if (kind) {
-                if (z > 0 && prevKind == kind && tileGrid(x, z - 1).height == t.height) extendZoneTile(false);
-                else instZoneTile(x, z, tileKindName(kind), false);
+                if (z > 0 && prevKind == kind && tileGrid(x, z - 1).height == t.height)
+                    extendZoneTile(false);
+                else
+                    instZoneTile(x, z, tileKindName(kind), false);
             }
             prevKind = kind;
         }
@@ -230,8 +252,10 @@ void ConstructionScript::displayZoneLiveUpdate(const std::shared_ptr<LocalBuildi
                 prevDrawn = false;
                 continue;
             }
-            if (prevDrawn && tileGrid(x, z - 1).height == tile.height) extendZoneTile(true);
-            else instZoneTile(x, z, kind, true);
+            if (prevDrawn && tileGrid(x, z - 1).height == tile.height)
+                extendZoneTile(true);
+            else
+                instZoneTile(x, z, kind, true);
             prevDrawn = true;
         }
     }

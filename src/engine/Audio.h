@@ -14,7 +14,7 @@ struct MusicChannel {
 };
 
 class Audio {
-public:
+  public:
     MusicChannel music;
     // One-shot cues, in the order they were asked for. The front end drains `pending`;
     // `history` keeps the last cues for tests and the console.

@@ -1,5 +1,6 @@
 #include "engine/Nrbf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -63,23 +64,47 @@ bool parseListName(std::string_view name, std::string_view& cls, std::string_vie
     return !cls.empty() && cls.find('[') == std::string_view::npos;
 }
 
-void putU8(std::string& o, uint8_t v) { o.push_back(char(v)); }
-void putI32(std::string& o, int32_t v) {
+// The writer's output: bounds are checked once per value, not per byte.
+struct Out {
+    std::string& s;
+    size_t n;
+    char* room(size_t k) {
+        if (n + k > s.size()) s.resize(std::max(s.size() * 2, n + k + 4096));
+        char* p = s.data() + n;
+        n += k;
+        return p;
+    }
+    void finish() { s.resize(n); }
+};
+
+void putU8(Out& o, uint8_t v) { *o.room(1) = char(v); }
+void putI32(Out& o, int32_t v) {
     uint32_t u = uint32_t(v);
-    char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
-    o.append(b, 4);
+    char* p = o.room(4);
+    p[0] = char(u);
+    p[1] = char(u >> 8);
+    p[2] = char(u >> 16);
+    p[3] = char(u >> 24);
 }
-void putString(std::string& o, std::string_view s) {
+void putU64(Out& o, uint64_t u) {
+    char* p = o.room(8);
+    for (int k = 0; k < 8; ++k) p[k] = char(u >> (8 * k));
+}
+void putString(Out& o, std::string_view s) {
     uint32_t n = uint32_t(s.size());
+    char* p = o.room(5 + s.size());
+    size_t w = 0;
     while (n >= 0x80) {
-        o.push_back(char((n & 0x7F) | 0x80));
+        p[w++] = char((n & 0x7F) | 0x80);
         n >>= 7;
     }
-    o.push_back(char(n));
-    o.append(s);
+    p[w++] = char(n);
+    std::memcpy(p + w, s.data(), s.size());
+    o.n -= 5 - w;
 }
+void putBytes(Out& o, const void* data, size_t k) { std::memcpy(o.room(k), data, k); }
 
-void putPrim(std::string& o, Prim p, const Val& v) {
+void putPrim(Out& o, Prim p, const Val& v) {
     switch (p) {
         case Prim::Boolean:
             putU8(o, v.i != 0);
@@ -91,8 +116,9 @@ void putPrim(std::string& o, Prim p, const Val& v) {
         case Prim::Int16:
         case Prim::UInt16: {
             uint16_t u = uint16_t(v.i);
-            char b[2] = {char(u), char(u >> 8)};
-            o.append(b, 2);
+            char* q = o.room(2);
+            q[0] = char(u);
+            q[1] = char(u >> 8);
             return;
         }
         case Prim::Int32:
@@ -102,11 +128,9 @@ void putPrim(std::string& o, Prim p, const Val& v) {
         case Prim::Int64:
         case Prim::UInt64:
         case Prim::TimeSpan:
-        case Prim::DateTime: {
-            uint64_t u = uint64_t(v.i);
-            for (int k = 0; k < 8; ++k) o.push_back(char(u >> (8 * k)));
+        case Prim::DateTime:
+            putU64(o, uint64_t(v.i));
             return;
-        }
         case Prim::Single: {
             float f = float(v.d);
             uint32_t u;
@@ -117,7 +141,7 @@ void putPrim(std::string& o, Prim p, const Val& v) {
         case Prim::Double: {
             uint64_t u;
             std::memcpy(&u, &v.d, 8);
-            for (int k = 0; k < 8; ++k) o.push_back(char(u >> (8 * k)));
+            putU64(o, u);
             return;
         }
         default:
@@ -129,13 +153,13 @@ bool isArrayName(std::string_view t) { return t.size() > 2 && t.substr(t.size() 
 
 class Writer {
 public:
-    Writer(std::string& out, const Graph& g, std::string_view lib) : o_(out), g_(g), lib_(lib) {}
+    Writer(std::string& out, const Graph& g, std::string_view lib) : o_{out, out.size()}, g_(g), lib_(lib) {}
 
     void run() {
         ids_.assign(g_.objs.size(), 0);
         classId_.assign(g_.classes.size(), 0);
         arrayClassWritten_ = false;
-        o_.reserve(o_.size() + g_.vals.size() * 3 + g_.bytes.size() + 256);
+        o_.s.resize(std::max(o_.s.size(), o_.n + g_.vals.size() * 3 + g_.bytes.size() + 4096));
         ids_[g_.root] = next_++;
         libId_ = next_++;
         putU8(o_, Header);
@@ -149,10 +173,11 @@ public:
         queue_.push_back(g_.root);
         for (size_t q = 0; q < queue_.size(); ++q) writeObject(queue_[q]);
         putU8(o_, MessageEnd);
+        o_.finish();
     }
 
 private:
-    std::string& o_;
+    Out o_;
     const Graph& g_;
     std::string_view lib_;
     std::vector<int32_t> ids_;
@@ -176,7 +201,7 @@ private:
                 putI32(o_, id);
                 putI32(o_, int32_t(ob.count / sz));
                 putU8(o_, uint8_t(ob.prim));
-                o_.append(reinterpret_cast<const char*>(g_.bytes.data() + ob.first), ob.count);
+                putBytes(o_, g_.bytes.data() + ob.first, ob.count);
                 break;
             }
             case Kind::ClassArray: {
@@ -344,10 +369,46 @@ bool validUtf8(std::string_view s) {
     return true;
 }
 
+// Object ids: dense small ids in a vector (what writers use), anything else in a map.
+class IdTable {
+public:
+    explicit IdTable(size_t denseLimit) : limit_(denseLimit) {}
+    bool add(int32_t id, uint32_t idx) {
+        if (id >= 0 && size_t(id) < limit_) {
+            if (size_t(id) >= dense_.size()) dense_.resize(std::min(limit_, std::max<size_t>(size_t(id) + 1, dense_.size() * 2)), 0);
+            if (dense_[size_t(id)] != 0) return false;
+            dense_[size_t(id)] = idx + 1;
+            return true;
+        }
+        return sparse_.emplace(id, idx).second;
+    }
+    bool find(int32_t id, uint32_t& idx) const {
+        if (id >= 0 && size_t(id) < dense_.size()) {
+            if (dense_[size_t(id)] == 0) return false;
+            idx = dense_[size_t(id)] - 1;
+            return true;
+        }
+        auto it = sparse_.find(id);
+        if (it == sparse_.end()) return false;
+        idx = it->second;
+        return true;
+    }
+
+private:
+    size_t limit_;
+    std::vector<uint32_t> dense_;
+    std::unordered_map<int32_t, uint32_t> sparse_;
+};
+
 class Reader {
 public:
     Reader(std::string_view bytes, const Schema& s, Graph& g, const ReadLimits& l)
-        : p_(reinterpret_cast<const uint8_t*>(bytes.data())), end_(p_ + bytes.size()), s_(s), g_(g), lim_(l) {}
+        : p_(reinterpret_cast<const uint8_t*>(bytes.data())),
+          end_(p_ + bytes.size()),
+          s_(s),
+          g_(g),
+          lim_(l),
+          ids_(bytes.size() + 64) {}
 
     void run() {
         g_.clear();
@@ -384,9 +445,7 @@ public:
         if (p_ != end_) fail("bytes after the end of the message");
         resolve();
         typeCheck();
-        auto it = ids_.find(rootId);
-        if (it == ids_.end()) fail("the root object " + std::to_string(rootId) + " is missing");
-        g_.root = it->second;
+        if (!ids_.find(rootId, g_.root)) fail("the root object " + std::to_string(rootId) + " is missing");
         if (g_.objs[g_.root].kind != Kind::Instance) fail("the root is not a class instance");
     }
 
@@ -396,7 +455,7 @@ private:
     const Schema& s_;
     Graph& g_;
     const ReadLimits& lim_;
-    std::unordered_map<int32_t, uint32_t> ids_;        // object id -> object index
+    IdTable ids_;                                      // object id -> object index
     std::unordered_map<int32_t, uint32_t> metaClass_;  // id of a record with metadata -> class index
     std::unordered_map<int32_t, std::string> libs_;    // library id -> simple name
     std::vector<std::pair<uint32_t, int32_t>> fixups_;  // value index, referenced id
@@ -463,7 +522,7 @@ private:
         uint32_t idx = uint32_t(g_.objs.size());
         g_.objs.push_back(o);
         objIds_.push_back(id);
-        if (!ids_.emplace(id, idx).second) fail("object id " + std::to_string(id) + " used twice");
+        if (!ids_.add(id, idx)) fail("object id " + std::to_string(id) + " used twice");
         return idx;
     }
     uint32_t addVals(uint32_t n) {
@@ -735,57 +794,71 @@ private:
 
     void resolve() {
         for (auto& [slot, id] : fixups_) {
-            auto it = ids_.find(id);
-            if (it == ids_.end()) fail("reference to missing object " + std::to_string(id));
-            g_.vals[slot].ref = it->second;
+            if (!ids_.find(id, g_.vals[slot].ref)) fail("reference to missing object " + std::to_string(id));
         }
     }
 
     std::string what(uint32_t obj) const { return "object " + std::to_string(objIds_[obj]); }
 
-    // A reference must point at an object of the declared kind and class.
-    void checkRef(const Val& v, BinType t, Prim prim, const std::string& typeName, const std::string& where) {
-        if (v.tag == Val::Null) return;
-        const Obj& o = g_.objs[v.ref];
-        bool ok = false;
-        switch (t) {
+    // What a reference in a member must point at: a kind and, for classes and class arrays,
+    // the index of the class (or element class) in this graph; -1 when nothing fits.
+    struct Expect {
+        Kind kind;
+        Prim prim;
+        int64_t index;
+    };
+    Expect expectFor(const Member& m) const {
+        switch (m.type) {
             case BinType::String:
-                ok = o.kind == Kind::String;
-                break;
+                return {Kind::String, Prim::None, 0};
             case BinType::PrimitiveArray:
-                ok = o.kind == Kind::PrimArray && o.prim == prim;
-                break;
-            case BinType::Class:
-            case BinType::SystemClass:
-                if (isArrayName(typeName))
-                    ok = o.kind == Kind::ClassArray &&
-                         g_.elemNames[o.cls].size() + 2 == typeName.size() &&
-                         typeName.compare(0, typeName.size() - 2, g_.elemNames[o.cls]) == 0;
-                else
-                    ok = o.kind == Kind::Instance && g_.classes[o.cls].name == typeName;
-                break;
+                return {Kind::PrimArray, m.prim, 0};
             default:
                 break;
         }
-        if (!ok) fail(where + " refers to an object of the wrong kind");
+        if (isArrayName(m.typeName)) {
+            std::string_view elem(m.typeName.data(), m.typeName.size() - 2);
+            for (size_t k = 0; k < g_.elemNames.size(); ++k)
+                if (g_.elemNames[k] == elem) return {Kind::ClassArray, Prim::None, int64_t(k)};
+            return {Kind::ClassArray, Prim::None, -1};
+        }
+        return {Kind::Instance, Prim::None, g_.findClass(m.typeName)};
+    }
+    bool fits(const Val& v, const Expect& e) const {
+        if (v.tag == Val::Null) return true;
+        const Obj& o = g_.objs[v.ref];
+        if (o.kind != e.kind) return false;
+        switch (e.kind) {
+            case Kind::String:
+                return true;
+            case Kind::PrimArray:
+                return o.prim == e.prim;
+            default:
+                return int64_t(o.cls) == e.index;
+        }
     }
 
     void typeCheck() {
+        std::vector<std::vector<Expect>> expects(g_.classes.size());
+        for (size_t c = 0; c < g_.classes.size(); ++c)
+            for (auto& m : g_.classes[c].members) expects[c].push_back(expectFor(m));
+        std::vector<int64_t> elemClass(g_.elemNames.size());
+        for (size_t k = 0; k < g_.elemNames.size(); ++k) elemClass[k] = g_.findClass(g_.elemNames[k]);
         for (uint32_t i = 0; i < g_.objs.size(); ++i) {
             const Obj& o = g_.objs[i];
             if (o.kind == Kind::Instance) {
                 const ClassDef& c = g_.classes[o.cls];
                 for (size_t k = 0; k < c.members.size(); ++k) {
-                    const Member& m = c.members[k];
-                    if (m.type == BinType::Primitive) continue;
+                    if (c.members[k].type == BinType::Primitive) continue;
                     const Val& v = g_.vals[o.first + k];
-                    if (v.tag == Val::Ref && v.ref == i && m.type != BinType::String) fail(what(i) + " refers to itself");
-                    checkRef(v, m.type, m.prim, m.typeName, c.name + "." + m.name + " of " + what(i));
+                    if (!fits(v, expects[o.cls][k]) || (v.tag == Val::Ref && v.ref == i))
+                        fail(c.name + "." + c.members[k].name + " of " + what(i) + " refers to an object of the wrong kind");
                 }
             } else if (o.kind == Kind::ClassArray) {
-                const std::string& e = g_.elemNames[o.cls];
+                const Expect e{Kind::Instance, Prim::None, elemClass[o.cls]};
                 for (uint32_t k = 0; k < o.count; ++k)
-                    checkRef(g_.vals[o.first + k], BinType::Class, Prim::None, e, "element " + std::to_string(k) + " of " + what(i));
+                    if (!fits(g_.vals[o.first + k], e))
+                        fail("element " + std::to_string(k) + " of " + what(i) + " refers to an object of the wrong kind");
             }
         }
     }
@@ -827,6 +900,17 @@ void Graph::clear() {
     root = 0;
     interned_.clear();
     classIndex_.clear();
+    elemIndex_.clear();
+}
+
+void Graph::clearObjects() {
+    objs.clear();
+    vals.clear();
+    strings.clear();
+    elemNames.clear();
+    bytes.clear();
+    root = 0;
+    interned_.clear();
     elemIndex_.clear();
 }
 

@@ -123,6 +123,8 @@ public:
     uint32_t root = 0;
 
     void clear();
+    // Drops the objects and keeps the classes (a writer filling the same kinds again).
+    void clearObjects();
     // Adds a class, or gives the index of the one of that name.
     uint32_t addClass(const ClassDef& c);
     int32_t findClass(std::string_view name) const;

@@ -6,7 +6,8 @@ Json UiPanel::toJson() const {
     Json j = Json::object();
     j.set("shown", shown);
     Json l = Json::object();
-    for (auto& [k, v] : labels) if (v.visible) l.set(k, v.text);
+    for (auto& [k, v] : labels)
+        if (v.visible) l.set(k, v.text);
     j.set("labels", l);
     Json b = Json::object();
     for (auto& [k, v] : buttons) {
@@ -31,7 +32,8 @@ Json UiPanel::toJson() const {
     }
     if (!toggles.empty()) {
         Json t = Json::object();
-        for (auto& [k, v] : toggles) if (v.visible) t.set(k, v.on);
+        for (auto& [k, v] : toggles)
+            if (v.visible) t.set(k, v.on);
         j.set("toggles", t);
     }
     if (!images.empty()) {
@@ -106,7 +108,8 @@ Json UiModel::toJson(const std::string& only) const {
         j.set(only, p ? p->toJson() : Json());
         return j;
     }
-    for (auto& [k, p] : panels_) if (p.shown) j.set(k, p.toJson());
+    for (auto& [k, p] : panels_)
+        if (p.shown) j.set(k, p.toJson());
     return j;
 }
 

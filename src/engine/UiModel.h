@@ -17,7 +17,7 @@ struct UiLabel {
 
 struct UiButton {
     std::string label;
-    bool enabled = true;   // interactable
+    bool enabled = true;  // interactable
     bool visible = true;
     std::function<void()> onClick;
 };
@@ -49,11 +49,11 @@ struct UiPanel {
     std::map<std::string, UiSlider> sliders;
     std::map<std::string, UiToggle> toggles;
     std::map<std::string, UiImage> images;
-    float x = 0, y = 0;  // anchor position for panels that float (info box, popups)
-    int order = 0;       // draw order; later panels on top
-    uint32_t shows = 0;  // times shown; a front end restarts a panel's appearing animation when it grows
-    float w = 0, h = 0;  // size in screen units, for hit tests (0: not hit-testable)
-    std::string layer;   // interface layer: "main" for the main interface, "screenshot", "popups", ...
+    float x = 0, y = 0;       // anchor position for panels that float (info box, popups)
+    int order = 0;            // draw order; later panels on top
+    uint32_t shows = 0;       // times shown; a front end restarts a panel's appearing animation when it grows
+    float w = 0, h = 0;       // size in screen units, for hit tests (0: not hit-testable)
+    std::string layer;        // interface layer: "main" for the main interface, "screenshot", "popups", ...
     uint32_t background = 0;  // RGBA of the panel's box (0: the front end's default)
     uint32_t textColour = 0;  // RGBA of its plain text (0: the front end's default)
 
@@ -66,7 +66,7 @@ struct UiPanel {
 };
 
 class UiModel {
-public:
+  public:
     UiPanel& panel(const std::string& name) { return panels_[name]; }
     const UiPanel* find(const std::string& name) const;
     bool shown(const std::string& name) const;
@@ -76,7 +76,8 @@ public:
     const std::map<std::string, UiPanel>& panels() const { return panels_; }
     std::map<std::string, UiPanel>& panels() { return panels_; }
 
-    // Presses a button by "panel.button"; false when it is missing, hidden, disabled or the panel is not shown.
+    // Presses a button by "panel.button"; false when it is missing, hidden, disabled or the panel is not
+    // shown.
     bool press(const std::string& panel, const std::string& button, std::string* why = nullptr);
 
     // True when a shown panel of `layer` covers the screen point (origin bottom left). A front end
@@ -87,7 +88,7 @@ public:
     // Every shown panel, or one panel (shown or not) when a name is given.
     Json toJson(const std::string& only = {}) const;
 
-private:
+  private:
     std::map<std::string, UiPanel> panels_;
     int nextOrder_ = 1;
 };

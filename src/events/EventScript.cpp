@@ -63,21 +63,51 @@ void EventScript::chooseRandomEvent() {
 
 void EventScript::tryEvent(int32_t k) {
     switch (k) {
-        case 0: request(); break;
-        case 1: gift(); break;
-        case 2: debtHelp(); break;
-        case 3: insult(); break;
-        case 4: compliment(); break;
-        case 5: theft(); break;
-        case 6: badFinances(); break;
-        case 7: impressedVisitors(); break;
-        case 8: theatreContest(); break;
-        case 9: generousDonation(); break;
-        case 10: slums(); break;
-        case 11: losingFace(); break;
-        case 12: financialRelief(); break;
-        case 13: authorityRelief(); break;
-        default: eng::log("tryEvent: no event slot " + str(k)); break;
+        case 0:
+            request();
+            break;
+        case 1:
+            gift();
+            break;
+        case 2:
+            debtHelp();
+            break;
+        case 3:
+            insult();
+            break;
+        case 4:
+            compliment();
+            break;
+        case 5:
+            theft();
+            break;
+        case 6:
+            badFinances();
+            break;
+        case 7:
+            impressedVisitors();
+            break;
+        case 8:
+            theatreContest();
+            break;
+        case 9:
+            generousDonation();
+            break;
+        case 10:
+            slums();
+            break;
+        case 11:
+            losingFace();
+            break;
+        case 12:
+            financialRelief();
+            break;
+        case 13:
+            authorityRelief();
+            break;
+        default:
+            eng::log("tryEvent: no event slot " + str(k));
+            break;
     }
 }
 
@@ -87,7 +117,8 @@ void EventScript::request() {
     if (!c) return;
     City* player = world()->getPlayerCity();
     if (!player) return;
-    if (c->status == cityStatus::own || c->status == cityStatus::closed || c->status == cityStatus::overlord) return;
+    if (c->status == cityStatus::own || c->status == cityStatus::closed || c->status == cityStatus::overlord)
+        return;
     if (c->requestDeadline != -1 || !c->visable || wl::month() < 36) return;
     float p = 0;
     std::string tone;
@@ -131,27 +162,31 @@ void EventScript::request() {
     std::string effect = "New request:  " + str(amount) + " " + wl::txtSprite(type) + " to " + c->name;
     const std::string& name = c->name;
     if (tone == "plea")
-        wl::message(name + " asks for help",
-                    "Our friends in " + name +
-                        " have gone through rough times lately. Because of the desperation this has led to they now "
-                        "humbly request " +
-                        str(amount) + " " + type + " within " + str(m) + " months, in order to ease their burden.",
-                    2, effect);
+        wl::message(
+            name + " asks for help",
+            "Our friends in " + name +
+                " have gone through rough times lately. Because of the desperation this has led to they now "
+                "humbly request " +
+                str(amount) + " " + type + " within " + str(m) + " months, in order to ease their burden.",
+            2, effect);
     else if (tone == "request")
-        wl::message(name + " requests " + word,
-                    "The " + c->adjective +
-                        "s have apparently had some difficulty managing their city lately, and have sent us a message "
-                        "asking for help. Maybe the greatness of our city was enough to make them try their luck? In "
-                        "any case, they're asking for " +
-                        str(amount) + " " + type + " within " + str(m) + " months.",
-                    2, effect);
+        wl::message(
+            name + " requests " + word,
+            "The " + c->adjective +
+                "s have apparently had some difficulty managing their city lately, and have sent us a "
+                "message "
+                "asking for help. Maybe the greatness of our city was enough to make them try their luck? In "
+                "any case, they're asking for " +
+                str(amount) + " " + type + " within " + str(m) + " months.",
+            2, effect);
     else
-        wl::message(name + " demands " + word,
-                    "The disresptectful thugs of " + name + " have sent us a absurd demand; " + str(amount) + " " +
-                        type + " within " + str(m) +
-                        " months. The messenger made clear that there 'will be consequences' if we were to refuse, "
-                        "their greed clearly knows no bounds!",
-                    2, effect);
+        wl::message(
+            name + " demands " + word,
+            "The disresptectful thugs of " + name + " have sent us a absurd demand; " + str(amount) + " " +
+                type + " within " + str(m) +
+                " months. The messenger made clear that there 'will be consequences' if we were to refuse, "
+                "their greed clearly knows no bounds!",
+            2, effect);
 }
 
 void EventScript::gift() {
@@ -159,8 +194,8 @@ void EventScript::gift() {
     uint8_t nr = 0;
     City* c = randomCity(nr);
     if (!c) return;
-    if (c->status == cityStatus::own || c->status == cityStatus::formerOverlord || c->status == cityStatus::closed ||
-        !c->visable)
+    if (c->status == cityStatus::own || c->status == cityStatus::formerOverlord ||
+        c->status == cityStatus::closed || !c->visable)
         return;
     int n = wl::largestPossible(5, false);
     if (n == 0 || c->sellTypeA.empty() || c->opinion < 5) return;
@@ -169,7 +204,8 @@ void EventScript::gift() {
     int old = wl::checkItem(good);
     wl::changeStockpile(good, n);
     wl::message("A gift from " + c->name,
-                "We've received a generous gift of " + str(n) + " " + good + " from our friends in " + c->name +
+                "We've received a generous gift of " + str(n) + " " + good + " from our friends in " +
+                    c->name +
                     "! Apparently they had far too much of it and thought we might have some use for it.",
                 0,
                 "+" + str(n) + " " + good + " " + wl::txtSprite(good) + "\n" + grey + str(old) + "  -->  " +
@@ -184,18 +220,21 @@ void EventScript::insult() {
     uint8_t nr = 0;
     City* c = randomCity(nr);
     if (!c) return;
-    if (c->status == cityStatus::own || c->status == cityStatus::closed || !c->visable || c->opinion <= -10) return;
-    float p = c->status == cityStatus::formerOverlord ? 0.6f : (c->status == cityStatus::independent ? 0.1f : 0.05f);
+    if (c->status == cityStatus::own || c->status == cityStatus::closed || !c->visable || c->opinion <= -10)
+        return;
+    float p = c->status == cityStatus::formerOverlord ? 0.6f
+                                                      : (c->status == cityStatus::independent ? 0.1f : 0.05f);
     if (!roll(p)) return;
     world()->changeOpinion(nr, -1);
     refreshPanelFor(nr);
-    wl::message(c->name + " insults us!",
-                "At a recent gathering of prominent greek figures the leader of " + c->name +
-                    " took the oppertunity to repeatedly insult our city! What caused this shameful act is unknown, "
-                    "but it's clear that " +
-                    c->name + "'s opinion of us is not what it used to be.",
-                0,
-                c->adjective + " opinion lowered by 1\n" + grey + str(c->opinion + 1) + "  -->  " + str(c->opinion));
+    wl::message(
+        c->name + " insults us!",
+        "At a recent gathering of prominent greek figures the leader of " + c->name +
+            " took the oppertunity to repeatedly insult our city! What caused this shameful act is unknown, "
+            "but it's clear that " +
+            c->name + "'s opinion of us is not what it used to be.",
+        0,
+        c->adjective + " opinion lowered by 1\n" + grey + str(c->opinion + 1) + "  -->  " + str(c->opinion));
 }
 
 void EventScript::compliment() {
@@ -211,13 +250,16 @@ void EventScript::compliment() {
     if (!roll(subject ? 0.2f : 0.1f)) return;
     world()->changeOpinion(nr, 1);
     refreshPanelFor(nr);
-    wl::message(c->name + " honors us",
-                "During a local festival " + c->name +
-                    "'s leader held a long speech in front of the crowd where our city was mentioned again and again, "
-                    "held up as an example of a well-run city. Needless to say this has improved our reputation in " +
-                    c->name + " considerably!",
-                0,
-                c->adjective + " opinion increased by 1\n" + grey + str(c->opinion - 1) + "  -->  " + str(c->opinion));
+    wl::message(
+        c->name + " honors us",
+        "During a local festival " + c->name +
+            "'s leader held a long speech in front of the crowd where our city was mentioned again and "
+            "again, "
+            "held up as an example of a well-run city. Needless to say this has improved our reputation in " +
+            c->name + " considerably!",
+        0,
+        c->adjective + " opinion increased by 1\n" + grey + str(c->opinion - 1) + "  -->  " +
+            str(c->opinion));
 }
 
 void EventScript::theft() {
@@ -229,13 +271,15 @@ void EventScript::theft() {
     if (b < 2) return;
     int lost = b / 2;
     wl::changeStockpile(good, -lost);
-    wl::message("Missing goods",
-                "With our authority in more or less gone it has been difficult to keep track of all stored resources. "
-                "The consequences of this became clear during a recent inventory check when " +
-                    str(lost) + " " + good +
-                    " were found missing. How it went missing is unknown, but theft seems likely.",
-                0,
-                "-" + str(lost) + " " + good + " " + wl::txtSprite(good) + "\n" + str(b) + "  -->  " + str(b - lost));
+    wl::message(
+        "Missing goods",
+        "With our authority in more or less gone it has been difficult to keep track of all stored "
+        "resources. "
+        "The consequences of this became clear during a recent inventory check when " +
+            str(lost) + " " + good +
+            " were found missing. How it went missing is unknown, but theft seems likely.",
+        0,
+        "-" + str(lost) + " " + good + " " + wl::txtSprite(good) + "\n" + str(b) + "  -->  " + str(b - lost));
 }
 
 void EventScript::badFinances() {}
@@ -251,12 +295,14 @@ void EventScript::impressedVisitors() {
     int before = c->opinion;
     world()->changeOpinion(nr, 1);
     refreshPanelFor(nr);
-    wl::message("Impressed visitors",
-                "Some upper class citizens from " + c->name +
-                    " recently visited our city, and during their stay they fell in love with a new play written by "
-                    "one of our citizens. Now they shower praise over both the writer and our city back home, calling "
-                    "it a 'city of theatre'",
-                0, c->adjective + " opinion increased by 1\n" + grey + str(before) + "  -->  " + str(c->opinion));
+    wl::message(
+        "Impressed visitors",
+        "Some upper class citizens from " + c->name +
+            " recently visited our city, and during their stay they fell in love with a new play written by "
+            "one of our citizens. Now they shower praise over both the writer and our city back home, "
+            "calling "
+            "it a 'city of theatre'",
+        0, c->adjective + " opinion increased by 1\n" + grey + str(before) + "  -->  " + str(c->opinion));
 }
 
 void EventScript::theatreContest() {
@@ -264,11 +310,12 @@ void EventScript::theatreContest() {
     if (!roll(0.1f)) return;
     int old = wl::authority();
     wl::changeAuthority(3);
-    wl::message("A great spectacle",
-                "A group of excellent plays have been performed at the theatre recently. Large parts of the populace "
-                "have seen these great works of art and have come to be prouder of their city and more trusting "
-                "towards the ones ruling it as a result.",
-                0, "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " + str(wl::authority()));
+    wl::message(
+        "A great spectacle",
+        "A group of excellent plays have been performed at the theatre recently. Large parts of the populace "
+        "have seen these great works of art and have come to be prouder of their city and more trusting "
+        "towards the ones ruling it as a result.",
+        0, "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " + str(wl::authority()));
 }
 
 void EventScript::generousDonation() {
@@ -276,11 +323,12 @@ void EventScript::generousDonation() {
     if (!roll(0.1f)) return;
     int old = wl::checkItem("sculpture");
     wl::changeStockpile("sculpture", 1);
-    wl::message("A generous donation",
-                "A wealthy citizen recently donated a new sculpture to the theatre. However, the theatre didn't have "
-                "space to properly display it. A decision was finally made to replace an old sculpture with it, "
-                "meaning that the old sculpture is now waiting for a new home.",
-                0, "+1 sculpture\n" + grey + str(old) + "  -->  " + str(wl::checkItem("sculpture")));
+    wl::message(
+        "A generous donation",
+        "A wealthy citizen recently donated a new sculpture to the theatre. However, the theatre didn't have "
+        "space to properly display it. A decision was finally made to replace an old sculpture with it, "
+        "meaning that the old sculpture is now waiting for a new home.",
+        0, "+1 sculpture\n" + grey + str(old) + "  -->  " + str(wl::checkItem("sculpture")));
 }
 
 void EventScript::slums() {
@@ -288,11 +336,13 @@ void EventScript::slums() {
     if (!roll(0.25f)) return;
     int old = wl::treasury();
     wl::changeTreasury(-20);
-    wl::message("Slums",
-                "The shacks in our city have degraded to a shamefull state, creating messy slums. The citizens, angry "
-                "with the situation and with no strong authority to stop them, have now forced us to improve the "
-                "living conditions there, regardless of the cost.",
-                0, "-20 <sprite=8>\n" + grey + str(old) + "  -->  " + str(wl::treasury()));
+    wl::message(
+        "Slums",
+        "The shacks in our city have degraded to a shamefull state, creating messy slums. The citizens, "
+        "angry "
+        "with the situation and with no strong authority to stop them, have now forced us to improve the "
+        "living conditions there, regardless of the cost.",
+        0, "-20 <sprite=8>\n" + grey + str(old) + "  -->  " + str(wl::treasury()));
 }
 
 void EventScript::losingFace() {
@@ -305,12 +355,15 @@ void EventScript::losingFace() {
     if (!roll(0.25f)) return;
     world()->changeOpinion(nr, -1);
     refreshPanelFor(nr);
-    wl::message("Losing face",
-                "With our waning authority at home it's no wonder that foreign cities start loosing respect of us. "
-                "This is exactly what seems to have happened in " +
-                    c->name + " where it has become all too obvious that our city's reputation has taken a serious hit.",
-                0,
-                c->adjective + " opinion decreased by 1\n" + grey + str(c->opinion + 1) + "  -->  " + str(c->opinion));
+    wl::message(
+        "Losing face",
+        "With our waning authority at home it's no wonder that foreign cities start loosing respect of us. "
+        "This is exactly what seems to have happened in " +
+            c->name +
+            " where it has become all too obvious that our city's reputation has taken a serious hit.",
+        0,
+        c->adjective + " opinion decreased by 1\n" + grey + str(c->opinion + 1) + "  -->  " +
+            str(c->opinion));
 }
 
 void EventScript::financialRelief() {
@@ -319,11 +372,13 @@ void EventScript::financialRelief() {
     int old = wl::treasury();
     wl::changeTreasury(20);
     given = true;
-    wl::message("Financial relief",
-                "Our citizens have seen the sorry state of our current finances, and have decided to help the "
-                "government by donating some silver. They expect you to use their contribution wisely for the benefit "
-                "of the city.",
-                0, "+" + str(20) + " silver <sprite=8>\n" + grey + str(old) + "  -->  " + str(wl::treasury()));
+    wl::message(
+        "Financial relief",
+        "Our citizens have seen the sorry state of our current finances, and have decided to help the "
+        "government by donating some silver. They expect you to use their contribution wisely for the "
+        "benefit "
+        "of the city.",
+        0, "+" + str(20) + " silver <sprite=8>\n" + grey + str(old) + "  -->  " + str(wl::treasury()));
 }
 
 void EventScript::authorityRelief() {
@@ -332,11 +387,13 @@ void EventScript::authorityRelief() {
     int old = wl::authority();
     wl::changeAuthority(3);
     given = true;
-    wl::message("Renewed trust",
-                "Your authority is not what it used to be, and it's starting to become a problem. Luckily your most "
-                "devoted supporters have managed to convince some people that you are in fact quite enlightened, thus "
-                "increasing the people's trust in you as their ruler.",
-                0, "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " + str(wl::authority()));
+    wl::message(
+        "Renewed trust",
+        "Your authority is not what it used to be, and it's starting to become a problem. Luckily your most "
+        "devoted supporters have managed to convince some people that you are in fact quite enlightened, "
+        "thus "
+        "increasing the people's trust in you as their ruler.",
+        0, "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " + str(wl::authority()));
 }
 
 void EventScript::tutGift() {
@@ -352,8 +409,8 @@ void EventScript::tutGift() {
                 "We've received a generous gift of " + str(n) + " marble from our friends in " + giver->name +
                     "! Apparently they had far too much of it and thought we might have some use for it.",
                 0,
-                "+" + str(n) + " " + giver->sellTypeA + " " + wl::txtSprite("marble") + "\n" + grey + str(old) +
-                    "  -->  " + str(wl::checkItem("marble")));
+                "+" + str(n) + " " + giver->sellTypeA + " " + wl::txtSprite("marble") + "\n" + grey +
+                    str(old) + "  -->  " + str(wl::checkItem("marble")));
 }
 
 void EventScript::checkReminders() {
@@ -362,10 +419,11 @@ void EventScript::checkReminders() {
         if (!temple || wl::choosenGod() != 99) {
             godReminderWait = 0;
         } else if (++godReminderWait > 3) {
-            wl::message("Impatient populace",
-                        "Although the temple has been ready for a long time no patron god has been choosen for the "
-                        "city. The people have grown impatient and implore you to choose one as soon as possible!",
-                        2, "");
+            wl::message(
+                "Impatient populace",
+                "Although the temple has been ready for a long time no patron god has been choosen for the "
+                "city. The people have grown impatient and implore you to choose one as soon as possible!",
+                2, "");
             godReminderWait = -1;
         }
     }
@@ -373,10 +431,11 @@ void EventScript::checkReminders() {
         if (!wl::advisorPositionOpen()) {
             advisoReminderWait = 0;
         } else if (++advisoReminderWait > 3) {
-            wl::message("Vacant position in the palace",
-                        "The people urges you to take advantage of the palace's facilities and hire an advisor, as "
-                        "this will help you in governing the city.",
-                        2, "");
+            wl::message(
+                "Vacant position in the palace",
+                "The people urges you to take advantage of the palace's facilities and hire an advisor, as "
+                "this will help you in governing the city.",
+                2, "");
             advisoReminderWait = -1;
         }
     }

@@ -5,7 +5,7 @@
 #include "engine/Registry.h"
 
 class EventScript {
-public:
+  public:
     static EventScript* r;
 
     EventScript();
@@ -44,7 +44,7 @@ public:
     void authorityRelief();
     void tutGift();
 
-private:
+  private:
     // Sets `chance` and draws: true when the event goes ahead.
     bool roll(float p);
 };

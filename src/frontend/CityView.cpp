@@ -201,7 +201,7 @@ namespace {
 uint32_t paintedColor(const ConstructionScript& c, const uint8_t* px, int x, int z) {
     Color32 col(px[0], px[1], px[2], px[3]);
     // A faint chequer of 4-tile blocks reads as ground and keeps long runs for the mesher.
-    uint32_t jitter = (((x / 4) + (z / 4)) & 1) ? 10 : 4;
+    uint32_t jitter = (((x / 4) + (z / 4)) & 1) ? 8 : 5;
     auto shade = [&](uint32_t rgb) {
         int r = static_cast<int>((rgb >> 16) & 255) - 6 + static_cast<int>(jitter);
         int g = static_cast<int>((rgb >> 8) & 255) - 6 + static_cast<int>(jitter);

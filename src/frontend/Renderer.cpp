@@ -1,11 +1,15 @@
 #include "frontend/Renderer.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/Scene.h"
 #include "frontend/Gl.h"
+#include "frontend/Looks.h"
 
 namespace frontend {
 
@@ -253,42 +257,107 @@ void Renderer::addBox(V3 base, V3 size, uint32_t rgb) {
     extra_.push_back(in);
 }
 
+namespace {
+
+bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+uint32_t shadeFor(const std::string& material, uint32_t rgb) {
+    if (material == "inactive") {
+        uint32_t r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255, grey = (r + g + b) / 3;
+        return (grey << 16) | (grey << 8) | grey;
+    }
+    if (material == "preview") return (((rgb >> 16) & 255) / 2) << 16 | ((((rgb >> 8) & 255) / 2 + 110) << 8) | ((rgb & 255) / 2);
+    if (material == "previewBad") return ((((rgb >> 16) & 255) / 2 + 120) << 16) | ((((rgb >> 8) & 255) / 3) << 8) | ((rgb & 255) / 3);
+    return rgb;
+}
+
+}  // namespace
+
+void Renderer::addPart(const M4& world, const Part& part, float w0, float d0, float hScale, uint32_t rgb, uint32_t tint) {
+    M4 m = world * translate({part.x0 * w0, part.y0 * hScale, part.z0 * d0}) *
+           scale({(part.x1 - part.x0) * w0, (part.y1 - part.y0) * hScale, (part.z1 - part.z0) * d0}) *
+           translate({0.5f, 0, 0.5f});
+    Instance in;
+    fillInstance(in, m, rgb, tint, 1);
+    (part.roof ? roofs_ : boxes_).push_back(in);
+}
+
 void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>& layers) {
     boxes_.swap(extra_);
     extra_.clear();
     roofs_.clear();
     for (auto& [id, n] : scene.nodes()) {
-        if (!n.visible) continue;
+        if (!n.visible || n.model.empty() || n.model == "container" || startsWith(n.model, "cities/")) continue;
         bool want = false;
         for (auto& l : layers) if (l == n.layer) want = true;
-        if (!want) continue;
-        // Walk up the parents for the world transform (positions and turns add up).
-        M4 world = translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
+        // Children without a layer of their own take their parent's.
         const eng::SceneNode* p = scene.get(n.parent);
+        if (!want && n.layer.empty()) {
+            const eng::SceneNode* q = p;
+            int guard = 0;
+            while (q && q->layer.empty() && guard++ < 16) q = scene.get(q->parent);
+            if (q) for (auto& l : layers) if (l == q->layer) want = true;
+        }
+        if (!want) continue;
+        // Positions and turns of the parents add up.
+        M4 parentM;
         int guard = 0;
         while (p && guard++ < 16) {
-            if (!p->visible) { world = M4(); want = false; break; }
-            world = translate({p->pos.x, p->pos.y, p->pos.z}) * rotateY(p->rot.y) * world;
+            if (!p->visible) { want = false; break; }
+            parentM = translate({p->pos.x, p->pos.y, p->pos.z}) * rotateY(p->rot.y) * parentM;
             p = scene.get(p->parent);
         }
         if (!want) continue;
-        uint32_t rgb = modelColor(n.model);
-        float alpha = 1;
-        if (n.material == "inactive") rgb = 0x808080;
-        if (n.material == "construction") rgb = 0xC8B48C;
-        if (n.material == "preview") rgb = 0x60D060;
-        if (n.material == "previewBad") rgb = 0xD05050;
-        float sy = n.scale.y;
-        if (n.material == "construction") sy *= 0.4f;
-        M4 body = world * scale({n.scale.x, sy * 0.7f, n.scale.z});
-        Instance in;
-        fillInstance(in, body, rgb, n.tint, alpha);
-        boxes_.push_back(in);
-        if (n.model.rfind("bld", 0) == 0 && n.material != "construction") {
-            M4 roof = world * translate({0, sy * 0.7f, 0}) * scale({n.scale.x * 1.05f, sy * 0.3f, n.scale.z * 1.05f});
-            fillInstance(in, roof, 0xA0442C, n.tint, alpha);
-            roofs_.push_back(in);
+        if (startsWith(n.model, "bld:")) {
+            // A building's node stands on its footprint's low corner with its turned width and depth.
+            int kind = std::atoi(n.model.c_str() + 4);
+            size_t colon = n.model.find(':', 4);
+            int variant = colon == std::string::npos ? 0 : std::atoi(n.model.c_str() + colon + 1);
+            int quarter = (static_cast<int>(std::lround(n.rot.y / 90.0f)) % 4 + 4) % 4;
+            float w0 = quarter % 2 ? n.scale.z : n.scale.x, d0 = quarter % 2 ? n.scale.x : n.scale.z;
+            M4 world = parentM * translate({n.pos.x + n.scale.x / 2, n.pos.y, n.pos.z + n.scale.z / 2}) *
+                       rotateY(90.0f * quarter) * translate({-w0 / 2, 0, -d0 / 2});
+            bool building = n.material == "construction";
+            float hs = building ? 0.45f : 1.0f;
+            for (const Part& part : buildingLook(kind, variant)) {
+                uint32_t rgb = building ? (part.roof ? 0xC8B48C : 0xB8A070) : shadeFor(n.material, part.rgb);
+                if (building && part.roof) continue;
+                addPart(world, part, w0, d0, hs, rgb, n.tint);
+            }
+            if (building) {
+                // Scaffolding poles at the corners.
+                for (float cx : {0.02f, 0.94f})
+                    for (float cz : {0.02f, 0.94f}) addPart(world, {cx, cz, cx + 0.04f, cz + 0.04f, 0, 1.0f, 0x6A4A2A}, w0, d0, 1, 0x6A4A2A, n.tint);
+            }
+            if (std::find(n.effects.begin(), n.effects.end(), "fire") != n.effects.end())
+                addPart(world, {0.2f, 0.2f, 0.8f, 0.8f, 0.2f, 1.8f, 0xFF6A10}, w0, d0, 1, 0xFF6A10, 0xFFFFFFFF);
+            continue;
         }
+        M4 world = parentM * translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
+        Instance in;
+        auto box = [&](V3 base, V3 size, uint32_t rgb) {
+            fillInstance(in, world * translate(base) * scale(size), shadeFor(n.material, rgb), n.tint, 1);
+            boxes_.push_back(in);
+        };
+        const std::string& m = n.model;
+        if (m == "simpleRoad") box({0, 0.01f, 0}, {1, 0.03f, 1}, 0xA89060);
+        else if (m == "properRoad") box({0, 0.01f, 0}, {1, 0.04f, 1}, 0x9C9890);
+        else if (startsWith(m, "rubble")) box({0.5f, 0, 0.5f}, {0.7f, 0.25f, 0.6f}, 0x6A6258);
+        else if (m == "ship") { box({0, 0, 0}, {0.9f, 0.5f, 2.2f}, 0x7A4A22); box({0, 0.5f, 0}, {0.08f, 1.8f, 0.08f}, 0x5A3A1A); box({0, 1.0f, 0}, {1.4f, 0.9f, 0.05f}, 0xF0E8D8); }
+        else if (startsWith(m, "soldierPlayer")) { box({0, 0, 0}, {0.35f, 0.9f, 0.3f}, 0x2050B0); box({0, 0.9f, 0}, {0.2f, 0.2f, 0.2f}, 0xD8B080); }
+        else if (startsWith(m, "soldierEnemy")) { box({0, 0, 0}, {0.35f, 0.9f, 0.3f}, 0xB02020); box({0, 0.9f, 0}, {0.2f, 0.2f, 0.2f}, 0xD8B080); }
+        else if (startsWith(m, "arrow")) box({0, 0, 0}, {0.05f, 0.05f, 0.6f}, 0x402010);
+        else if (m == "tower") box({0, 0, 0}, {1.6f, 4.0f, 1.6f}, 0x9A9488);
+        else if (m == "battlefield") box({0, -0.05f, 0}, {60, 0.05f, 60}, 0x7A9A50);
+        else if (m == "selectionFrame") box({0, 0.02f, 0}, {1.05f, 0.05f, 1.05f}, 0xFFF0A0);
+        else if (m == "playerCity") box({0, 0, 0}, {1.6f, 1.2f, 1.6f}, 0x3060D0);
+        else if (m == "greekCity") box({0, 0, 0}, {1.4f, 1.0f, 1.4f}, 0xF0E8D0);
+        else if (m == "nonGreekCity") box({0, 0, 0}, {1.4f, 1.0f, 1.4f}, 0xA07050);
+        else if (m == "cityHighlight") box({0, -0.02f, 0}, {2.6f, 0.05f, 2.6f}, 0xFFE060);
+        else if (startsWith(m, "cityMarker")) box({0, 1.3f, 0}, {0.4f, 0.4f, 0.4f}, 0xE04040);
+        else if (n.layer == "overlay" || startsWith(m, "zone") || m.find("Zone") != std::string::npos)
+            box({0.5f, 0, 0.5f}, {1, 0.04f, 1}, (n.tint >> 8) ? (n.tint >> 8) : 0xE0C040);
+        else box({0, 0, 0}, {n.scale.x * 0.8f, n.scale.y * 0.8f, n.scale.z * 0.8f}, modelColor(m));
     }
     glUniform1i(uTerrain_, 0);
     drawInstances(box_, boxes_);

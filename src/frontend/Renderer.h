@@ -44,6 +44,7 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0, instanceVbo = 0;
         int indexCount = 0;
     };
+    void addPart(const M4& world, const struct Part& part, float w0, float d0, float hScale, uint32_t rgb, uint32_t tint);
     void makeBox();
     void makeRoof();
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);

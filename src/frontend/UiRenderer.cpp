@@ -123,16 +123,28 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             drawRichText(l.text, 440.0f * scale);
             ImGui::PopID();
         }
+        bool firstImage = true;
         for (auto& [in, im] : p.images) {
-            if (!im.visible) continue;
+            if (!im.visible || im.sprite == "placeholderSprite") continue;
             ImVec2 pos = ImGui::GetCursorScreenPos();
-            float w = 120 * scale, h = 8 * scale;
             uint32_t t = im.tint;
             ImU32 col = IM_COL32((t >> 24) & 255, (t >> 16) & 255, (t >> 8) & 255, 255);
-            ImGui::GetWindowDrawList()->AddRect(pos, ImVec2(pos.x + w, pos.y + h), IM_COL32(200, 200, 200, 255));
-            ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + w * std::clamp(im.fill, 0.0f, 1.0f), pos.y + h), col);
-            ImGui::Dummy(ImVec2(w, h));
-            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", in.c_str());
+            if (im.fill != 1) {
+                // A bar: its fill is the value it shows.
+                float w = 120 * scale, h = 8 * scale;
+                ImGui::GetWindowDrawList()->AddRect(pos, ImVec2(pos.x + w, pos.y + h), IM_COL32(200, 200, 200, 255));
+                ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + w * std::clamp(im.fill, 0.0f, 1.0f), pos.y + h), col);
+                ImGui::Dummy(ImVec2(w, h));
+            } else {
+                // An icon or picture: a tinted tile with its sprite's name on hover.
+                float h = 18 * scale;
+                if (!firstImage) ImGui::SameLine();
+                ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + h, pos.y + h), col, 3);
+                ImGui::GetWindowDrawList()->AddRect(pos, ImVec2(pos.x + h, pos.y + h), IM_COL32(60, 60, 60, 255), 3);
+                ImGui::Dummy(ImVec2(h, h));
+                firstImage = false;
+            }
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", im.sprite.empty() ? in.c_str() : im.sprite.c_str());
         }
         for (auto& [sn, s] : p.sliders) {
             if (!s.visible) continue;

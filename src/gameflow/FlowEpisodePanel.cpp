@@ -113,7 +113,7 @@ void GlobalScript::resetEpisode(bool gameOver) {
     }
     ts->updateTimeUI(true);
     showInGameUI(true);
-    load(snapshot, true);
+    if (!loadOrStartTutorial(snapshot)) return;
     // 5.-7.
     setCampaignCompleteMark(false);
     ui().hide("episodePanel");

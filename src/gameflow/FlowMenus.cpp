@@ -284,7 +284,7 @@ void GlobalScript::continueCamp() {
     ts->updateTimeUI(true);
     showInGameUI(true);
     hideMenu();
-    load(prefs().getString(selectedCamp), true);
+    if (!loadOrStartTutorial(prefs().getString(selectedCamp))) return;
     ui().hide("episodePanel");
     InventoryScript::r->updateAllValueUIs();
     tutorialForCity(currentEpisode().cityName, false);
@@ -382,7 +382,7 @@ void GlobalScript::continueSandboxCity() {
     ts->updateTimeUI(true);
     showInGameUI(true);
     hideMenu();
-    load(prefs().getString(selectedSandboxCity + " sandbox"), true);
+    if (!loadOrStartTutorial(prefs().getString(selectedSandboxCity + " sandbox"))) return;
     ui().hide("episodePanel");
     InventoryScript::r->updateAllValueUIs();
     if (TutorialScript::r->tutorialActive) TutorialScript::r->leaveTutorial();

@@ -42,11 +42,12 @@ void GlobalScript::start() {
     e->screen.vSync = false;
     e->screen.targetFrameRate = 30;
 
-    // 2. The game saved last, or on the very first start the tutorial campaign.
+    // 2. The game saved last, or on the very first start the tutorial campaign. A save that
+    // cannot be read counts as none.
     std::string recent = e->prefs.getString("recentSave");
-    if (!recent.empty() && e->files.exists(recent)) {
-        load(recent, true);
-    } else {
+    bool resumed = !recent.empty() && e->files.exists(recent) && load(recent, true);
+    if (!resumed) {
+        if (!recent.empty()) eng::log("start-up: could not resume '" + recent + "'; the tutorial begins");
         // Like every other start, the calendar is set first so that its day count and month
         // agree from the first tick on.
         TimeScript::r->loadTime(0);
@@ -97,6 +98,15 @@ void GlobalScript::resetGame() {
 
     cs->resetValuesForNewCity();
     cs->openCat(0);
+}
+
+bool GlobalScript::loadOrStartTutorial(const std::string& fileName) {
+    if (load(fileName, true)) return true;
+    // A save that has gone (or cannot be read) leaves only the tutorial campaign to start.
+    eng::log("could not load '" + fileName + "'; the tutorial campaign starts afresh");
+    selectedCamp = "Neapolis campaign";
+    startCamp();
+    return false;
 }
 
 void GlobalScript::fpsCalc(float frameSeconds) {
@@ -218,10 +228,7 @@ void GlobalScript::registerConsole(eng::Registry& reg) {
     reg.op("GlobalScript.fpsCalc", none([this](eng::Args& a) { fpsCalc(static_cast<float>(a.f(0))); }));
     reg.op("GlobalScript.autoQual", none([this](eng::Args&) { autoQual(); }));
     // Save games.
-    reg.op("GlobalScript.save", none([this](eng::Args& a) { save(static_cast<int32_t>(a.i(0, 0))); }));
-    reg.op("GlobalScript.load", none([this](eng::Args& a) { load(a.s(0), a.b(1, true), a.b(2, false)); }));
-    reg.op("GlobalScript.removeSaveFile",
-           none([this](eng::Args& a) { removeSaveFile(a.s(0), static_cast<int32_t>(a.i(1, 0))); }));
+    registerSaveConsole(reg);
 #ifdef OIKIST_DEV
     reg.op("GlobalScript.unlockAllSandboxes", none([this](eng::Args&) { unlockAllSandboxes(); }));
     reg.op("GlobalScript.lockAllSandboxes", none([this](eng::Args&) { lockAllSandboxes(); }));

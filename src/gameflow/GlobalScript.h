@@ -141,5 +141,7 @@ private:
     void setGoalTexts(const std::string& footer, const std::string& goals, const std::string& states);
     void setCampaignCompleteMark(bool on);
     void markCitiesDone();
+    // Resumes a saved game; when that fails the tutorial campaign starts afresh (false).
+    bool loadOrStartTutorial(const std::string& fileName);
     eng::Json dumpFields() const;
 };

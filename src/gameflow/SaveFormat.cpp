@@ -1,6 +1,8 @@
 // The file form of a save: one field table per record, in declaration order, walked by the
 // schema builder, the encoder, the decoder and the two dumps, so the order lives in one place.
+#include <algorithm>
 #include <cstdio>
+#include <type_traits>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
@@ -351,7 +353,9 @@ struct Encoder {
     Graph& g;
     uint32_t cur = 0;
     uint32_t k = 0;
-    std::unordered_map<const LocalBuilding*, uint32_t> lbs;
+    // Buildings already in the graph, by address: placedLbs sorted up front, strays after.
+    std::vector<std::pair<const LocalBuilding*, uint32_t>> placed;
+    std::unordered_map<const LocalBuilding*, uint32_t> strays;
 
     template <class T>
     uint32_t classIndex() {
@@ -361,14 +365,16 @@ struct Encoder {
     }
     uint32_t listClass(const char* elem) { return uint32_t(g.findClass(listOf(elem))); }
 
-    Val& slot() { return g.vals[g.objs[cur].first + k++]; }
+    Val* base = nullptr;  // values of the current object; renewed whenever vals may have grown
+    void rebase() { base = g.vals.data() + g.objs[cur].first; }
+    Val& slot() { return base[k++]; }
     void i32(const char*, int32_t& x) { slot() = Val::of(Prim::Int32, x); }
     void i16(const char*, int16_t& x) { slot() = Val::of(Prim::Int16, x); }
     void u8(const char*, uint8_t& x) { slot() = Val::of(Prim::Byte, x); }
     void i8(const char*, int8_t& x) { slot() = Val::of(Prim::SByte, x); }
     void f32(const char*, float& x) { slot() = Val::real(Prim::Single, x); }
     void b(const char*, bool& x) { slot() = Val::of(Prim::Boolean, x); }
-    void str(const char*, std::string& s) { slot() = Val::to(g.internString(s)); }
+    void str(const char*, std::string& s) { slot() = Val::to(g.newString(s)); }
     void bytes(const char*, std::vector<uint8_t>& x) {
         slot() = Val::to(g.newPrimArray(Prim::Byte, x.data(), uint32_t(x.size())));
     }
@@ -379,16 +385,26 @@ struct Encoder {
         uint32_t so = cur, sk = k;
         cur = o;
         k = 0;
+        rebase();
         fields(*this, t);
         cur = so;
         k = sk;
+        rebase();
         return o;
     }
+    void addPlaced(const std::vector<LbPtr>& v) {
+        placed.reserve(v.size());
+        for (auto& lb : v)
+            if (lb) placed.emplace_back(lb.get(), make(*lb));
+        std::sort(placed.begin(), placed.end());
+    }
     uint32_t makeLb(const LbPtr& lb) {
-        auto it = lbs.find(lb.get());
-        if (it != lbs.end()) return it->second;
+        auto it = std::lower_bound(placed.begin(), placed.end(), std::make_pair(static_cast<const LocalBuilding*>(lb.get()), 0u));
+        if (it != placed.end() && it->first == lb.get()) return it->second;
+        auto s = strays.find(lb.get());
+        if (s != strays.end()) return s->second;
         uint32_t o = make(*lb);
-        lbs.emplace(lb.get(), o);
+        strays.emplace(lb.get(), o);
         return o;
     }
     template <class T>
@@ -396,6 +412,7 @@ struct Encoder {
         ++k;
         uint32_t o = make(t);
         g.vals[g.objs[cur].first + k - 1] = Val::to(o);
+        rebase();
     }
     template <class E>
     void enm(const char*, E& e) {
@@ -403,17 +420,20 @@ struct Encoder {
         uint32_t o = g.newInstance(classIndex<E>());
         g.vals[g.objs[o].first] = Val::of(Prim::Int32, int32_t(e));
         g.vals[g.objs[cur].first + k - 1] = Val::to(o);
+        rebase();
     }
     void lbRef(const char*, LbPtr& lb) {
         ++k;
         Val v = lb ? Val::to(makeLb(lb)) : Val::null();
         g.vals[g.objs[cur].first + k - 1] = v;
+        rebase();
     }
     void lbArray(const char*, std::vector<LbPtr>& v, bool) {
         ++k;
         uint32_t a = g.newClassArray(Cls<LocalBuilding>::name, uint32_t(v.size()));
         fillLbs(a, v);
         g.vals[g.objs[cur].first + k - 1] = Val::to(a);
+        rebase();
     }
     void fillLbs(uint32_t a, std::vector<LbPtr>& v) {
         for (size_t i = 0; i < v.size(); ++i) {
@@ -434,6 +454,7 @@ struct Encoder {
         uint32_t a = g.newClassArray(Cls<T>::name, uint32_t(v.size()));
         fill(a, v);
         g.vals[g.objs[cur].first + k - 1] = Val::to(a);
+        rebase();
     }
     uint32_t newList(const char* elem, size_t n, uint32_t& items) {
         uint32_t l = g.newInstance(listClass(elem));
@@ -451,6 +472,7 @@ struct Encoder {
         uint32_t l = newList(Cls<T>::name, v.size(), items);
         fill(items, v);
         g.vals[g.objs[cur].first + k - 1] = Val::to(l);
+        rebase();
     }
     void lbList(const char*, std::vector<LbPtr>& v) {
         ++k;
@@ -458,6 +480,7 @@ struct Encoder {
         uint32_t l = newList(Cls<LocalBuilding>::name, v.size(), items);
         fillLbs(items, v);
         g.vals[g.objs[cur].first + k - 1] = Val::to(l);
+        rebase();
     }
 };
 
@@ -472,7 +495,7 @@ struct Decoder {
     uint32_t cur = 0;
     uint32_t k = 0;
     const char* where = "";
-    std::unordered_map<uint32_t, LbPtr> lbs;
+    std::vector<LbPtr> lbs;  // by object index
 
     const Val& next(const char* name) {
         where = name;
@@ -513,11 +536,10 @@ struct Decoder {
         where = sw;
     }
     LbPtr readLb(uint32_t o) {
-        auto it = lbs.find(o);
-        if (it != lbs.end()) return it->second;
+        if (lbs[o]) return lbs[o];
         auto lb = std::make_shared<LocalBuilding>();
         read(o, *lb);
-        lbs.emplace(o, lb);
+        lbs[o] = lb;
         return lb;
     }
     template <class T>
@@ -777,9 +799,12 @@ const eng::nrbf::Schema& schema() {
 
 void encodeTo(std::string& out, const SaveData& d) {
     static thread_local Graph g;
-    g.clear();
-    for (auto& c : schema().classes) g.addClass(c);
-    Encoder e{g, 0, 0, {}};
+    if (g.classes.empty())
+        for (auto& c : schema().classes) g.addClass(c);
+    g.clearObjects();
+    Encoder e{g, 0, 0, {}, {}};
+    e.addPlaced(d.placedLbs);
+    g.vals.reserve(g.vals.size() + 64);
     g.root = e.make(const_cast<SaveData&>(d));
     out.clear();
     eng::nrbf::writeTo(out, g, libraryName);
@@ -803,7 +828,7 @@ bool decode(std::string_view bytes, SaveData& out, std::string* why) {
         return false;
     }
     try {
-        Decoder dec{g, 0, 0, "", {}};
+        Decoder dec{g, 0, 0, "", std::vector<LbPtr>(g.objs.size())};
         SaveData d;
         dec.read(g.root, d);
         out = std::move(d);
@@ -816,10 +841,17 @@ bool decode(std::string_view bytes, SaveData& out, std::string* why) {
 
 namespace {
 
+// Collects the first reason; the text is only built for a failure.
 struct Check {
     std::string why;
-    bool operator()(bool ok, const std::string& what) {
-        if (!ok && why.empty()) why = what;
+    template <class Text>
+    bool operator()(bool ok, Text&& what) {
+        if (!ok && why.empty()) {
+            if constexpr (std::is_invocable_v<Text>)
+                why = what();
+            else
+                why = what;
+        }
         return ok;
     }
 };
@@ -847,24 +879,31 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
     auto cityOk = [&](int64_t c) { return c >= 0 && size_t(c) < nCities; };
     auto cityOrNone = [&](int64_t c) { return c == 99 || cityOk(c); };
 
-    std::unordered_map<const LocalBuilding*, int> placed;
+    // Placed buildings by address, sorted, for the membership tests below.
+    std::vector<const LocalBuilding*> placed;
+    placed.reserve(d.placedLbs.size());
     for (size_t i = 0; i < d.placedLbs.size(); ++i) {
         const auto& lb = d.placedLbs[i];
-        std::string at = "building " + std::to_string(i);
-        if (!ok(lb != nullptr, at + " is missing")) break;
-        ok(placed.emplace(lb.get(), 0).second, at + " is listed twice");
-        ok(lb->type <= 30, at + " has an unknown kind " + std::to_string(lb->type));
-        ok(lb->rotation <= 3, at + " has rotation " + std::to_string(lb->rotation));
+        auto at = [i](const char* what) { return [i, what] { return "building " + std::to_string(i) + what; }; };
+        if (!ok(lb != nullptr, at(" is missing"))) break;
+        placed.push_back(lb.get());
+        ok(lb->type <= 30, at(" has an unknown kind"));
+        ok(lb->rotation <= 3, at(" has a rotation other than 0 to 3"));
         ok(lb->width > 0 && lb->depth > 0 && lb->xPos + lb->width <= gridSize && lb->zPos + lb->depth <= gridSize,
-           at + " lies outside the map");
-        ok(cityOrNone(lb->tradeCity), at + " trades with an unknown city");
+           at(" lies outside the map"));
+        ok(cityOrNone(lb->tradeCity), at(" trades with an unknown city"));
     }
-    auto isPlaced = [&](const LbPtr& lb) { return lb && placed.count(lb.get()) > 0; };
-    std::unordered_map<const LocalBuilding*, int> prio;
+    std::sort(placed.begin(), placed.end());
+    ok(std::adjacent_find(placed.begin(), placed.end()) == placed.end(), "a building is listed twice");
+    auto isPlaced = [&](const LbPtr& lb) { return lb && std::binary_search(placed.begin(), placed.end(), lb.get()); };
+    std::vector<const LocalBuilding*> prio;
+    prio.reserve(d.workerPrioList.size());
     for (auto& lb : d.workerPrioList) {
         ok(isPlaced(lb), "the worker list names a building that is not placed");
-        ok(prio.emplace(lb.get(), 0).second, "the worker list names a building twice");
+        prio.push_back(lb.get());
     }
+    std::sort(prio.begin(), prio.end());
+    ok(std::adjacent_find(prio.begin(), prio.end()) == prio.end(), "the worker list names a building twice");
     for (auto& f : d.currentFireSpots) ok(isPlaced(f.lb), "a fire burns a building that is not placed");
     for (auto& lb : d.earthQuakeBlds) ok(isPlaced(lb), "the earthquake names a building that is not placed");
 

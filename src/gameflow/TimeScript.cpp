@@ -35,6 +35,7 @@ void TimeScript::start() {
     p.slider("day").max = 30;
     p.button("pause").label = "Pause";
     p.button("pause").onClick = [this] { pausePlay(); };
+    p.button("speed").label = "Speed";
     p.button("speed").onClick = [this] { changeSpeed(); };
     if (p.label("speed").text.empty()) p.label("speed").text = "Normal speed";
     p.image("playing").sprite = "playingIndicator";
@@ -68,7 +69,8 @@ void TimeScript::tickOnce() {
         ++currentMonth;
         // At a year roll the month reads 13 throughout the monthly events.
         monthlyEvents();
-        if (currentMonth == 3 || currentMonth == 6 || currentMonth == 9 || currentMonth == 12) quarterlyEvents();
+        if (currentMonth == 3 || currentMonth == 6 || currentMonth == 9 || currentMonth == 12)
+            quarterlyEvents();
         if (currentMonth == 13) {
             currentMonth = 1;
             ++totalYears;

@@ -10,7 +10,7 @@
 #include "engine/Scheduler.h"
 
 class TimeScript {
-public:
+  public:
     static TimeScript* r;
 
     TimeScript();
@@ -59,7 +59,7 @@ public:
     void quarterlyEvents();
     void yearlyEvents();
 
-private:
+  private:
     int routineId_ = 0;
     int spaceKey_ = 0;
     int tabKey_ = 0;

@@ -22,7 +22,7 @@ InventoryScript::~InventoryScript() {
     if (r == this) r = nullptr;
 }
 
-void InventoryScript::start() {}
+void InventoryScript::start() { updateAllValueUIs(); }
 
 namespace {
 
@@ -193,7 +193,8 @@ void InventoryScript::afterStockOrTreasuryShown() {
     // Costs shown in an open building category depend on what the city has.
     ConstructionScript* c = ConstructionScript::r;
     if (!c) return;
-    bool catOpen = c->currentCat != 99 && eng::Engine::r->ui.shown(ConstructionScript::catPanelName(c->currentCat));
+    bool catOpen =
+        c->currentCat != 99 && eng::Engine::r->ui.shown(ConstructionScript::catPanelName(c->currentCat));
     if (catOpen && c->selectedBld != 99) c->updateBuildReqs(c->selectedBld);
 }
 
@@ -208,11 +209,12 @@ void InventoryScript::updateStockpileUI() {
     panel(topBarPanel).label("stockpile").text = c + cur + " <size=26>/ " + cap;
     auto& d = panel(detailsPanelName);
     d.label("line0").text = "Stockpile " + c + cur + "<size=24><space=em5>/" + cap;
-    d.label("line1").text = std::to_string(items.foodStockpile) + "\n" + std::to_string(items.oilStockpile) + "\n" +
-                            std::to_string(items.marbleStockpile) + "\n" + std::to_string(items.weaponStockpile);
-    d.label("line2").text = std::to_string(items.woolStockpile) + "\n" + std::to_string(items.lumberStockpile) +
-                            "\n" + std::to_string(items.bronzeStockpile) + "\n" +
-                            std::to_string(items.sculptureStockpile);
+    d.label("line1").text = std::to_string(items.foodStockpile) + "\n" + std::to_string(items.oilStockpile) +
+                            "\n" + std::to_string(items.marbleStockpile) + "\n" +
+                            std::to_string(items.weaponStockpile);
+    d.label("line2").text =
+        std::to_string(items.woolStockpile) + "\n" + std::to_string(items.lumberStockpile) + "\n" +
+        std::to_string(items.bronzeStockpile) + "\n" + std::to_string(items.sculptureStockpile);
     afterStockOrTreasuryShown();
     // A building that produces on command shows whether the store has its materials.
     if (ConstructionScript* cs = ConstructionScript::r) {
@@ -270,11 +272,13 @@ void InventoryScript::updateThrowPanel() {
     p.label("title").text = "Throw resources\n<size=32>" + mediumGrey() +
                             std::to_string(int32_t(items.stockpileCapacity) - items.currentStockpile) +
                             "  available storage spaces";
-    for (const char* g : kGoods) {
-        p.label(g).text = std::to_string(*items.stockOf(g));
-        auto& b = p.button(g);
+    // One row per good, in the order of the goods table; each row's button is named by its good.
+    for (int k = 0; k < 8; ++k) {
+        std::string good = kGoods[k], row = "row" + std::to_string(k);
+        p.label(row).text = std::to_string(*items.stockOf(good));
+        p.image(row).sprite = "icon:" + good;
+        auto& b = p.button(good);
         b.label = "Throw";
-        std::string good = g;
         b.onClick = [this, good] { throwResource(good); };
     }
 }
@@ -398,7 +402,8 @@ void InventoryScript::registerConsole(eng::Registry& reg) {
         return Json(largestPossible(static_cast<uint8_t>(a.i(0, 0, 255, "amount")), a.b(1, false)));
     });
     reg.op("InventoryScript.available", [this, i32](Args& a) { return Json(available(i32(a, 0), a.s(1))); });
-    reg.op("InventoryScript.getUnemployment", [this, i32](Args& a) { return Json(getUnemployment(i32(a, 0))); });
+    reg.op("InventoryScript.getUnemployment",
+           [this, i32](Args& a) { return Json(getUnemployment(i32(a, 0))); });
     reg.op("InventoryScript.getResourceVal", [this](Args& a) { return Json(items.getResourceVal(a.s(0))); });
     reg.op("InventoryScript.control", [this](Args&) {
         control();

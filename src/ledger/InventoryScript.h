@@ -10,7 +10,7 @@
 class Episode;
 
 class InventoryScript {
-public:
+  public:
     static InventoryScript* r;
 
     InventoryScript();
@@ -27,9 +27,9 @@ public:
     int32_t startingSoldiers = 5;
 
     // UI model panels the ledger fills.
-    static constexpr const char* topBarPanel = "topBar";          // labels treasury, stockpile, authority
+    static constexpr const char* topBarPanel = "topBar";             // labels treasury, stockpile, authority
     static constexpr const char* detailsPanelName = "detailsPanel";  // labels line0..line5
-    static constexpr const char* throwPanelName = "throwPanel";    // label title, labels and buttons per good
+    static constexpr const char* throwPanelName = "throwPanel";  // label title, labels and buttons per good
 
     // ---- Change operations (an amount of 0 does nothing at all) ----
     void changeTreasury(int32_t amount, bool updateUI);
@@ -71,7 +71,7 @@ public:
     void cheat();
 #endif
 
-private:
+  private:
     eng::Json dumpItems() const;
     void afterStockOrTreasuryShown();
 };

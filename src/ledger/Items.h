@@ -5,13 +5,13 @@
 #include <string>
 
 class Items {
-public:
-    int32_t treasury = 0;          // may go negative
-    int16_t authority = 15;        // -999..999
-    int16_t workerSupply = 0;      // 0..10000
-    int16_t workerDemand = 0;      // 0..10000
+  public:
+    int32_t treasury = 0;            // may go negative
+    int16_t authority = 15;          // -999..999
+    int16_t workerSupply = 0;        // 0..10000
+    int16_t workerDemand = 0;        // 0..10000
     int16_t stockpileCapacity = 50;  // 0..999
-    int16_t currentStockpile = 0;  // always the sum of the eight stocks
+    int16_t currentStockpile = 0;    // always the sum of the eight stocks
     int16_t foodStockpile = 0;
     int16_t woolStockpile = 0;
     int16_t oilStockpile = 0;
@@ -46,4 +46,5 @@ public:
 };
 
 // The eight goods in the order the throw panel lists them.
-inline constexpr const char* kGoods[8] = {"food", "wool", "oil", "lumber", "marble", "bronze", "weapon", "sculpture"};
+inline constexpr const char* kGoods[8] = {"food",   "wool",   "oil",    "lumber",
+                                          "marble", "bronze", "weapon", "sculpture"};

@@ -23,13 +23,17 @@ struct StartCam {
     float x, z, yaw;
 };
 constexpr StartCam kStartCams[] = {
-    {"Abydos", 10.9f, 16.7f, 61},      {"Miletos", 18.3f, 9.5f, 42},    {"Naxos", 19.4f, 18.3f, 61},
-    {"Anaktorion", 13, 23.5f, 114},    {"Corinth", 28, 18, -6},         {"Sparta", 23.7f, 16.1f, -39},
-    {"Athens", 27.2f, 14.2f, -29.1f},  {"Histiaia", 20.2f, 23.9f, -73.4f}, {"Neapolis", 29.7f, 23.4f, -30},
+    {"Abydos", 10.9f, 16.7f, 61},     {"Miletos", 18.3f, 9.5f, 42},
+    {"Naxos", 19.4f, 18.3f, 61},      {"Anaktorion", 13, 23.5f, 114},
+    {"Corinth", 28, 18, -6},          {"Sparta", 23.7f, 16.1f, -39},
+    {"Athens", 27.2f, 14.2f, -29.1f}, {"Histiaia", 20.2f, 23.9f, -73.4f},
+    {"Neapolis", 29.7f, 23.4f, -30},
 };
 
 // Reached within a thousandth of the target (or exactly, for a target of 0).
-bool reached(float v, float target) { return v == target || std::fabs(v - target) <= std::fabs(target) * 0.001f; }
+bool reached(float v, float target) {
+    return v == target || std::fabs(v - target) <= std::fabs(target) * 0.001f;
+}
 
 }  // namespace
 
@@ -52,7 +56,9 @@ void CameraScript::start() {
     if (!frameCb_) frameCb_ = eng::Engine::r->scheduler.onFrame([this](double dt) { frameUpdate(dt); });
 }
 
-float CameraScript::gridSize() const { return ConstructionScript::r ? float(ConstructionScript::r->gridSize) : 100.0f; }
+float CameraScript::gridSize() const {
+    return ConstructionScript::r ? float(ConstructionScript::r->gridSize) : 100.0f;
+}
 bool CameraScript::worldOpen() const { return WorldScript::r && WorldScript::r->worldOpen; }
 bool CameraScript::inBattle() const { return BattleScript::r && BattleScript::r->inBattle; }
 
@@ -81,7 +87,8 @@ Vec2f CameraScript::worldToScreen(const eng::Vec3& p) const {
     float lx = dx * c - dz * s;  // along the rig's right
     float lz = dx * s + dz * c;  // along the rig's forward
     float scale = float(in.screenHeight) / std::max(4.0f, sideCam.y * 1.2f);
-    return {float(in.screenWidth) * 0.5f + lx * scale, float(in.screenHeight) * 0.5f + (lz + p.y * 0.7f) * scale};
+    return {float(in.screenWidth) * 0.5f + lx * scale,
+            float(in.screenHeight) * 0.5f + (lz + p.y * 0.7f) * scale};
 }
 
 void CameraScript::setStartCam(const std::string& city) {
@@ -181,8 +188,10 @@ void CameraScript::touchInput(double dt, bool& stopFrame) {
         if (t1.phase == eng::TouchPhase::Moved || t2.phase == eng::TouchPhase::Moved) {
             twoTouchDiff = {t1.x - t2.x, t1.y - t2.y};
             newDistance = std::sqrt(twoTouchDiff.x * twoTouchDiff.x + twoTouchDiff.y * twoTouchDiff.y);
-            if (newDistance > oldDistance + 5) newZoom(true);
-            else if (newDistance < oldDistance - 5) newZoom(false);
+            if (newDistance > oldDistance + 5)
+                newZoom(true);
+            else if (newDistance < oldDistance - 5)
+                newZoom(false);
             oldDistance = newDistance;
 
             newAngle = std::atan2(twoTouchDiff.y, twoTouchDiff.x) * 180.0f / kPi;
@@ -234,8 +243,10 @@ void CameraScript::glide(double dt) {
 void CameraScript::shake() {
     if (cameraShake <= 0) return;
     float dir = (cameraShake % 2 == 1) ? 1.0f : -1.0f;
-    if (eng::Engine::r->random.value() >= 0.5f) trans.pos.x += dir;
-    else trans.pos.z += dir;
+    if (eng::Engine::r->random.value() >= 0.5f)
+        trans.pos.x += dir;
+    else
+        trans.pos.z += dir;
     float g = gridSize();
     auto keep = [g](float& v) {
         if (v <= 0) v = 0.1f;
@@ -297,6 +308,16 @@ eng::Json CameraScript::dumpFields() const {
     j.set("oldLocSideCam", vec(oldLocSideCam));
     j.set("oldSpeed", oldSpeed);
     j.set("startDragPos", vec2(startDragPos));
+    auto touch = [](const eng::Touch& t) {
+        eng::Json x = eng::Json::object();
+        x.set("id", t.id);
+        x.set("phase", static_cast<int>(t.phase));
+        x.set("x", t.x);
+        x.set("y", t.y);
+        return x;
+    };
+    j.set("t1", touch(t1));
+    j.set("t2", touch(t2));
     j.set("oldDistance", oldDistance);
     j.set("newDistance", newDistance);
     j.set("oldAngle", oldAngle);
@@ -307,6 +328,8 @@ eng::Json CameraScript::dumpFields() const {
     j.set("twoTouchDiff", vec2(twoTouchDiff));
     j.set("cameraShake", cameraShake);
     j.set("cameraShakeDelay", cameraShakeDelay);
+    j.set("landscapeOnly", landscapeOnly);
+    j.set("neverSleep", neverSleep);
     return j;
 }
 
@@ -339,6 +362,8 @@ void CameraScript::registerConsole(eng::Registry& reg) {
     });
     reg.command("view", [this](Args& a) {
         setViewCenter(float(a.f(0)), float(a.f(1)));
+        // The placement preview follows the centre of the view.
+        if (ConstructionScript::r) ConstructionScript::r->setViewCenter(trans.pos.x, trans.pos.z);
         Game::r->frame(1.0 / 30);
     });
     reg.dump("CameraScript", [this] { return dumpFields(); });

@@ -19,7 +19,7 @@ struct Vec2f {
 };
 
 class CameraScript {
-public:
+  public:
     static CameraScript* r;
 
     CameraScript();
@@ -34,8 +34,8 @@ public:
 
     float speed = 0.9f;
     float buildSlow = 1;
-    CamTransform trans;                      // the rig; trans.pos is the centre of the view
-    eng::Vec3 sideCam{0, 28, -28};           // the tilted camera's local position; y is the zoom
+    CamTransform trans;             // the rig; trans.pos is the centre of the view
+    eng::Vec3 sideCam{0, 28, -28};  // the tilted camera's local position; y is the zoom
     float defaultRot = 0;
     bool dontMove = false;
     bool forcedMove = false;
@@ -73,7 +73,7 @@ public:
     // Per frame: touch input, the glide, the shake, in that order.
     void frameUpdate(double dt);
 
-private:
+  private:
     int frameCb_ = 0;
     bool angleStarted_ = false;
     double dt_ = 0;

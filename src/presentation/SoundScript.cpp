@@ -1,6 +1,7 @@
 #include "presentation/SoundScript.h"
 
 #include "construction/Building.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 
 SoundScript* SoundScript::r = nullptr;
@@ -99,7 +100,8 @@ void SoundScript::playArrow() { playUi(arrowClip); }
 void SoundScript::playBattleMusic() { playUi(battleMusicClip); }
 
 void SoundScript::playDeathSound() {
-    const std::string* clips[6] = {&deathClipA, &deathClipB, &deathClipC, &deathClipD, &deathClipE, &deathClipF};
+    const std::string* clips[6] = {&deathClipA, &deathClipB, &deathClipC,
+                                   &deathClipD, &deathClipE, &deathClipF};
     if (deathSoundNr < 0 || deathSoundNr > 5) deathSoundNr = 0;
     playUi(*clips[deathSoundNr]);
     deathSoundNr = deathSoundNr >= 5 ? 0 : deathSoundNr + 1;
@@ -109,36 +111,59 @@ std::string SoundScript::selectionClipOf(int32_t type) const {
     switch (type) {
         case 0:
         case 1:
-        case 2: return doorOpenClip;
-        case 3: return marketClip;
+        case 2:
+            return doorOpenClip;
+        case 3:
+            return marketClip;
         case 4:
         case 26:
-        case 27: return writingClip;
-        case 6: return farmClip;
-        case 10: return bldSelectionClip;
+        case 27:
+            return writingClip;
+        case 6:
+            return farmClip;
+        case 10:
+            return bldSelectionClip;
         case 11:
-        case 12: return templeClip;
-        case 13: return sawingClip;
-        case 14: return hittingMetalClip;
-        case 15: return smelterClip;
-        case 16: return fisheryClip;
-        case 17: return herderClip;
-        case 18: return sculptingClip;
-        case 19: return weaponSmithClip;
-        case 20: return tradeStationClip;
-        case 21: return inspectorClip;
-        case 22: return theatreClip;
-        case 23: return swordClip;
-        case 24: return towerClip;
-        case 25: return chatterClip;
-        case 29: return waterClip;
-        case 30: return mintClip;
+        case 12:
+            return templeClip;
+        case 13:
+            return sawingClip;
+        case 14:
+            return hittingMetalClip;
+        case 15:
+            return smelterClip;
+        case 16:
+            return fisheryClip;
+        case 17:
+            return herderClip;
+        case 18:
+            return sculptingClip;
+        case 19:
+            return weaponSmithClip;
+        case 20:
+            return tradeStationClip;
+        case 21:
+            return inspectorClip;
+        case 22:
+            return theatreClip;
+        case 23:
+            return swordClip;
+        case 24:
+            return towerClip;
+        case 25:
+            return chatterClip;
+        case 29:
+            return waterClip;
+        case 30:
+            return mintClip;
         case 5:
         case 7:
         case 8:
         case 9:
-        case 28: return birdsClip;
-        default: return type > 30 ? bldSelectionClip : std::string();
+        case 28:
+            return birdsClip;
+        default:
+            return type > 30 ? bldSelectionClip : std::string();
     }
 }
 
@@ -323,8 +348,17 @@ void SoundScript::registerConsole(eng::Registry& reg) {
     cue("turnOnOffMusic", &SoundScript::turnOnOffMusic);
     cue("turnOnOffUi", &SoundScript::turnOnOffUi);
     cue("startMusic", &SoundScript::startMusic);
-    reg.op("SoundScript.selectionClipOf", [this](Args& a) {
-        return Json(selectionClipOf(static_cast<int32_t>(a.i(0, 0, 255, "type"))));
+    reg.op("SoundScript.playBldSelection", [this](Args& a) {
+        std::string id = a.s(0);
+        if (ConstructionScript::r)
+            for (const auto& lb : ConstructionScript::r->placedLbs)
+                if (lb && lb->id == id) {
+                    playBldSelection(lb);
+                    return Json();
+                }
+        throw eng::ArgError("no placed building with id " + id);
     });
+    reg.op("SoundScript.selectionClipOf",
+           [this](Args& a) { return Json(selectionClipOf(static_cast<int32_t>(a.i(0, 0, 255, "type")))); });
     reg.dump("SoundScript", [this] { return dumpFields(); });
 }

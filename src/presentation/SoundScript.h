@@ -18,7 +18,7 @@ struct MusicTrack {
 };
 
 class SoundScript {
-public:
+  public:
     static SoundScript* r;
 
     SoundScript();
@@ -40,8 +40,8 @@ public:
     int32_t battleFade = 0;  // 0 none, 1 into battle music, 2 back to the playlist
     int32_t currentTrack = 0;
     float waitingTime = 0;
-    std::vector<MusicTrack> musicTracks{{"musicTrack1", 150}, {"musicTrack2", 165}, {"musicTrack3", 140},
-                                        {"musicTrack4", 170}};
+    std::vector<MusicTrack> musicTracks{
+        {"musicTrack1", 150}, {"musicTrack2", 165}, {"musicTrack3", 140}, {"musicTrack4", 170}};
     int32_t deathSoundNr = 0;
 
     // Clips (scene content): a name per cue the front end synthesises.
@@ -173,7 +173,7 @@ public:
     // One fixed step of the fades.
     void fadeStep();
 
-private:
+  private:
     int fixedCb_ = 0;
     int playlistId_ = 0;
     int battleMusicId_ = 0;

@@ -6,9 +6,8 @@
 #include "engine/Color.h"  // Color32 is shared with the map images
 #include "engine/Registry.h"
 
-
 class StandardColors {
-public:
+  public:
     static StandardColors* r;
 
     StandardColors();

@@ -22,7 +22,9 @@ namespace {
 
 eng::UiModel& ui() { return eng::Engine::r->ui; }
 
-uint32_t rgba(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | 255u; }
+uint32_t rgba(uint8_t r, uint8_t g, uint8_t b) {
+    return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | 255u;
+}
 
 void playSound(void (SoundScript::*cue)()) {
     if (SoundScript::r) (SoundScript::r->*cue)();
@@ -80,7 +82,8 @@ void UIScript::message(const std::string& title, const std::string& message, int
 }
 
 void UIScript::destroyMessage(int32_t card) {
-    auto it = std::find_if(messages.begin(), messages.end(), [card](const MessageCard& c) { return c.card == card; });
+    auto it = std::find_if(messages.begin(), messages.end(),
+                           [card](const MessageCard& c) { return c.card == card; });
     if (it == messages.end()) return;
     messages.erase(it);
     if (badges > 0) --badges;
@@ -111,8 +114,10 @@ void UIScript::refreshMessageList() {
         int32_t id = c.card;
         b.onClick = [this, id] { destroyMessage(id); };
     }
-    if (!messages.empty()) ui().show(messageListPanel);
-    else ui().hide(messageListPanel);
+    if (!messages.empty())
+        ui().show(messageListPanel);
+    else
+        ui().hide(messageListPanel);
 }
 
 // ---- Boxes and announcements ----
@@ -191,8 +196,8 @@ std::string invLine(const std::string& type, int32_t amount, bool beneficial) {
 
 }  // namespace
 
-void UIScript::invChange(const std::string& typeA, int32_t amountA, bool beneficialA, const std::string& typeB,
-                         int32_t amountB, bool beneficialB) {
+void UIScript::invChange(const std::string& typeA, int32_t amountA, bool beneficialA,
+                         const std::string& typeB, int32_t amountB, bool beneficialB) {
     ui().show(invChangePanel);
     ui().hide(invChangePanel);  // to the front
     ui().show(invChangePanel);
@@ -331,8 +336,10 @@ void UIScript::removeAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
         BldPop& p = activeBldPops[i];
         if (p.id != lb->id) continue;
         p.alertShown = false;
-        if (!p.collectShown) destroyBldPop(i);
-        else ui().panel(p.tr).image("alert").visible = false;
+        if (!p.collectShown)
+            destroyBldPop(i);
+        else
+            ui().panel(p.tr).image("alert").visible = false;
         return;
     }
 }
@@ -373,8 +380,10 @@ void UIScript::capture(const std::string& where) {
     // The screenshot layer stays out of its own picture.
     ui().hide(screenshotPanel);
     std::string path = captureScreen ? captureScreen(where, "test123.png") : std::string();
-    if (path.empty()) eng::log("screenshot: no screen to capture");
-    else eng::log("screenshot written to " + path);
+    if (path.empty())
+        eng::log("screenshot: no screen to capture");
+    else
+        eng::log("screenshot written to " + path);
     lastScreenshot = path;
     ui().show(screenshotPanel);
     playSound(&SoundScript::playButtonPress);
@@ -470,7 +479,8 @@ void UIScript::registerConsole(eng::Registry& reg) {
         return Json();
     });
     reg.op("UIScript.overUI", [this](Args& a) { return Json(overUI(float(a.f(0)), float(a.f(1)))); });
-    auto byBuilding = [this, &reg](const char* name, void (UIScript::*fn)(const std::shared_ptr<LocalBuilding>&)) {
+    auto byBuilding = [this, &reg](const char* name,
+                                   void (UIScript::*fn)(const std::shared_ptr<LocalBuilding>&)) {
         reg.op(std::string("UIScript.") + name, [this, fn](Args& a) {
             std::shared_ptr<LocalBuilding> lb;
             if (ConstructionScript::r) {

@@ -14,7 +14,7 @@ class LocalBuilding;
 
 // A popup hanging over one building: a collect bubble and an alert sign.
 class BldPop {
-public:
+  public:
     std::string id;  // the building's id
     float x = 0;     // world anchor: centre of the footprint, at the building's height
     float z = 0;
@@ -32,7 +32,7 @@ public:
 
 // A card in the message list.
 class MessageCard {
-public:
+  public:
     int32_t card = 0;  // handle for destroyMessage
     std::string text;
     std::string effect;
@@ -42,14 +42,14 @@ public:
 
 // An inventory change popup, living until the next day 15.
 class InvChangePop {
-public:
+  public:
     std::string text;
     float x = 0;
     float y = 0;
 };
 
 class UIScript {
-public:
+  public:
     static UIScript* r;
 
     UIScript();
@@ -64,7 +64,7 @@ public:
 
     // ---- State ----
     std::vector<BldPop> activeBldPops;
-    double lastMessageTime = -2;  // seconds; the first message of a run always sounds
+    double lastMessageTime = -2;        // seconds; the first message of a run always sounds
     std::vector<MessageCard> messages;  // newest first
     int32_t badges = 0;                 // counter badges in the badge row
     std::vector<InvChangePop> invChangePops;
@@ -106,6 +106,7 @@ public:
     bool overUI(float x, float y) const;
 
     // ---- Building popups ----
+    // The reference holds until the next popup is made or removed.
     BldPop& getBldPop(const std::shared_ptr<LocalBuilding>& lb);
     BldPop* findBldPop(const std::string& id);
     void newCollectPop(const std::shared_ptr<LocalBuilding>& lb);
@@ -122,7 +123,7 @@ public:
     void takeScreenshot2();
     void takeScreenshot3();
 
-private:
+  private:
     int32_t nextCard_ = 1;
     int32_t nextPop_ = 1;
     eng::Json dumpFields() const;

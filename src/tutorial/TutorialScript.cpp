@@ -28,11 +28,11 @@ constexpr uint8_t kAbydos = 2;
 
 // Pictures of the large panel, one per step.
 const char* const stepPictures[23] = {
-    "placeholderSprite", "constructionSprite", "marketSprite",     "shacksSprite",   "householdsSprite",
-    "fireStationSprite", "fisherySprite",      "resourcesSprite",  "warehouseSprite", "lumberMillSprite",
-    "tradeStationSprite", "worldMapSprite",    "tradeSprite",      "tradeSprite",    "palaceSprite",
-    "palaceSprite",      "towerSprite",        "barracksSprite",   "battleSprite",   "splendorSprite",
-    "templeSprite",      "menuSprite",         "placeholderSprite"};
+    "placeholderSprite",  "constructionSprite", "marketSprite",     "shacksSprite",    "householdsSprite",
+    "fireStationSprite",  "fisherySprite",      "resourcesSprite",  "warehouseSprite", "lumberMillSprite",
+    "tradeStationSprite", "worldMapSprite",     "tradeSprite",      "tradeSprite",     "palaceSprite",
+    "palaceSprite",       "towerSprite",        "barracksSprite",   "battleSprite",    "splendorSprite",
+    "templeSprite",       "menuSprite",         "placeholderSprite"};
 
 // Menu buttons made available, cumulatively from a step on: category, position.
 struct Unlock {
@@ -117,45 +117,57 @@ std::string TutorialScript::title(const std::string& t) { return "<size=48><b>" 
 
 std::string TutorialScript::battleExplText(int part) const {
     if (part == 0)
-        return title("Battle") + "The armies meet on the field in ranks. Every few moments the soldiers in the " + h +
-               "front rows" + he + " strike at each other, and the fallen are replaced from behind. " + h + "Towers" +
-               he + " shoot arrows at the ranks of the attacker. A side is beaten when it runs out of " + h +
+        return title("Battle") +
+               "The armies meet on the field in ranks. Every few moments the soldiers in the " + h +
+               "front rows" + he + " strike at each other, and the fallen are replaced from behind. " + h +
+               "Towers" + he +
+               " shoot arrows at the ranks of the attacker. A side is beaten when it runs out of " + h +
                "soldiers" + he + " or of " + h + "morale" + he + ".";
     return title("Stances") + "Now and then the enemy takes a " + h + "stance" + he +
-           ". Answer it quickly with the right button: " + h + "Defend" + he + " when they attack, " + h + "Attack" +
-           he + " when they leave an opening. A wrong answer, or none at all, gives the enemy the upper hand. If all "
-           "is lost, you can always " + h + "flee" + he + ".";
+           ". Answer it quickly with the right button: " + h + "Defend" + he + " when they attack, " + h +
+           "Attack" + he +
+           " when they leave an opening. A wrong answer, or none at all, gives the enemy the upper hand. If "
+           "all "
+           "is lost, you can always " +
+           h + "flee" + he + ".";
 }
 
 void TutorialScript::defineSteps() {
     steps.clear();
     auto add = [this](goalTypes type, int32_t goal, const std::string& t, const std::string& text,
-                      const std::string& shortTxt) { steps.push_back({type, goal, title(t) + text, shortTxt}); };
+                      const std::string& shortTxt) {
+        steps.push_back({type, goal, title(t) + text, shortTxt});
+    };
     auto w = [this](const std::string& word) { return h + word + he; };
 
     add(goalTypes::next, 0, "Welcome to Ancient Greece!",
         "The gods have smiled upon you! You have been chosen to lead the young city of " + w("Neapolis") +
-            ". Its citizens look to you to raise their homes, fill their bowls and make their city prosper among "
+            ". Its citizens look to you to raise their homes, fill their bowls and make their city prosper "
+            "among "
             "the great city states of Greece. These notes will guide your first steps.",
         "");
     add(goalTypes::next, 0, "Construction",
-        "Every building comes at a price: " + w("silver") + ", " + w("materials") + " such as lumber and marble, and " +
-            w("time") + " before it is complete. Some buildings also need " + w("special places") +
-            ", like a forest or the shore. Everything you can build is found behind the " + w("Build Button") + ".",
+        "Every building comes at a price: " + w("silver") + ", " + w("materials") +
+            " such as lumber and marble, and " + w("time") +
+            " before it is complete. Some buildings also need " + w("special places") +
+            ", like a forest or the shore. Everything you can build is found behind the " +
+            w("Build Button") + ".",
         "");
     add(goalTypes::buildMarket, 1, "Markets and distribution",
         "A " + w("market") + " distributes food, wool and oil to the households around it. Open the " +
-            w("Build Button") + " and build one. Drag the view with " + w("one finger") + "; zoom and rotate with " +
-            w("two") + ".",
+            w("Build Button") + " and build one. Drag the view with " + w("one finger") +
+            "; zoom and rotate with " + w("two") + ".",
         "Build  1  market");
     add(goalTypes::buildShackInMarketZone, 2, "Building homes",
-        w("Shacks") + " are the humblest homes of the city. Each consumes " + w("1 food") + " a year and pays " +
-            w("tax") + " into your treasury. Build them near the market, inside its " + w("zone") +
-            ", so they can be supplied.",
+        w("Shacks") + " are the humblest homes of the city. Each consumes " + w("1 food") +
+            " a year and pays " + w("tax") + " into your treasury. Build them near the market, inside its " +
+            w("zone") + ", so they can be supplied.",
         "Build  2  shacks\nwithin market zone");
     add(goalTypes::next, 0, "Households",
-        "There are three kinds of households: " + w("shacks") + ", " + w("abodes") + " and " + w("residences") +
-            ". The finer the home, the more it asks for: food, then wool, then oil. Households left wanting for "
+        "There are three kinds of households: " + w("shacks") + ", " + w("abodes") + " and " +
+            w("residences") +
+            ". The finer the home, the more it asks for: food, then wool, then oil. Households left wanting "
+            "for "
             "too long are " +
             w("abandoned") + ". Keep a balance between the " + w("citizens") + " your homes house and the " +
             w("jobs") + " your buildings offer.",
@@ -166,8 +178,9 @@ void TutorialScript::defineSteps() {
             " category. Build one among your homes.",
         "Build  1  fire station");
     add(goalTypes::buildFishery, 1, "Finding a food source",
-        "Your citizens will soon be hungry. A " + w("fishery") + " brings in food from the sea. Build it on the shore, in the " +
-            w("Production") + " category, facing a good " + w("fishing spot") + ".",
+        "Your citizens will soon be hungry. A " + w("fishery") +
+            " brings in food from the sea. Build it on the shore, in the " + w("Production") +
+            " category, facing a good " + w("fishing spot") + ".",
         "Build  1  fishery");
     add(goalTypes::next, 0, "Resources",
         "What your buildings produce waits at the building until you " + w("collect") +
@@ -181,18 +194,19 @@ void TutorialScript::defineSteps() {
             " resources to make room.",
         "");
     add(goalTypes::activeLumberMills, 2, "Expanding the city",
-        "Lumber is needed for almost everything. " + w("Lumber mills") + " are built in the forests, and each needs " +
-            w("workers") + ", so build two more shacks as well. If you need a moment to think, the " +
-            w("Time Button") + " pauses the game.",
+        "Lumber is needed for almost everything. " + w("Lumber mills") +
+            " are built in the forests, and each needs " + w("workers") +
+            ", so build two more shacks as well. If you need a moment to think, the " + w("Time Button") +
+            " pauses the game.",
         "Build  2  lumber mills\nand  2  shacks");
     add(goalTypes::activeTradeStation, 1, "Trade stations",
         "A " + w("trade station") + " lets your city trade with other cities. It needs a " + w("worker") +
             " to be active. Build one.",
         "Have  1  active trade station");
     add(goalTypes::tradeWithAbydos, 0, "The outside world",
-        "Other cities are watching you. A city opens trade with you once its " + w("opinion") + " of you is " +
-            w("5") + " or more. Open the world map with the " + w("World Button") + " and send " + w("Abydos") +
-            " a gift to win its favour.",
+        "Other cities are watching you. A city opens trade with you once its " + w("opinion") +
+            " of you is " + w("5") + " or more. Open the world map with the " + w("World Button") +
+            " and send " + w("Abydos") + " a gift to win its favour.",
         "Send a gift to Abydos");
     add(goalTypes::next, 0, "Trading",
         "Abydos is ready to trade. Choose it as the " + w("trade partner") +
@@ -200,24 +214,26 @@ void TutorialScript::defineSteps() {
             ", which returns every " + w("12 months") + ".",
         "");
     add(goalTypes::marbleAmount, 10, "Importing goods",
-        "Your builders will need " + w("marble") + ", and Neapolis has none to spare. Buy it from " + w("Abydos") +
-            " through your trade station.",
+        "Your builders will need " + w("marble") + ", and Neapolis has none to spare. Buy it from " +
+            w("Abydos") + " through your trade station.",
         "Have  10  marble");
     add(goalTypes::next, 0, "The Palace",
-        "The " + w("palace") + " is the seat of your rule. It improves " + w("taxation") + " and lets you hire " +
-            w("advisors") + ". Later it can be " + w("expanded") + " to make room for more of them.",
+        "The " + w("palace") + " is the seat of your rule. It improves " + w("taxation") +
+            " and lets you hire " + w("advisors") + ". Later it can be " + w("expanded") +
+            " to make room for more of them.",
         "");
     add(goalTypes::hireAdvisor, 0, "Growing the administration",
         "Build a " + w("palace") + ", then open its " + w("Palace Panel") + " and " + w("hire an advisor") +
             ". Each advisor serves the city with a lasting benefit.",
         "Build a palace\nand hire an advisor");
     add(goalTypes::next, 0, "The military",
-        w("Soldiers") + " defend your city and conquer others. More of them are " + w("recruited") + " at the " +
-            w("Barracks") + ", and every recruit needs " + w("weapons") + ".",
+        w("Soldiers") + " defend your city and conquer others. More of them are " + w("recruited") +
+            " at the " + w("Barracks") + ", and every recruit needs " + w("weapons") + ".",
         "");
     add(goalTypes::weaponAmount, 1, "Preparing for war",
         "A " + w("Weaponsmith") + " forges weapons from " + w("lumber") + " and " + w("bronze") +
-            ". Neapolis has no bronze of its own: it comes from " + w("Lamia") + ". Produce your first weapon.",
+            ". Neapolis has no bronze of its own: it comes from " + w("Lamia") +
+            ". Produce your first weapon.",
         "Produce  1  weapon");
     add(goalTypes::next, 0, "Warfare",
         "Your soldiers can " + w("defend") + " the city or " + w("march") +
@@ -228,8 +244,9 @@ void TutorialScript::defineSteps() {
             ", to raise " + w("extra taxes") + " and to go to " + w("war") + ". Guard it well.",
         "");
     add(goalTypes::chooseGod, 0, "Temples",
-        w("Temples") + " come in two kinds, " + w("modest") + " and " + w("grand") + ". A temple lets you choose a " +
-            w("patron god") + " whose favour blesses the city. Build a modest temple and choose your god.",
+        w("Temples") + " come in two kinds, " + w("modest") + " and " + w("grand") +
+            ". A temple lets you choose a " + w("patron god") +
+            " whose favour blesses the city. Build a modest temple and choose your god.",
         "Build a temple\nand choose patron god");
     add(goalTypes::complete, 0, "Episode progression",
         "The game is made of " + w("campaigns") + ", each divided into " + w("episodes") +
@@ -301,9 +318,10 @@ void TutorialScript::openLargePanel() {
     if (steps.empty()) defineSteps();
     updateLargePanel();
     if (TimeScript* t = TimeScript::r) {
-        // The same steps as the clock's forced pause.
+        // The same steps as the clock's forced pause. Reopening a panel that is already up
+        // keeps the state remembered when it first opened, or the clock would stay paused.
+        if (!ui().shown(largePanel)) t->oldPlay = t->play;
         t->forced = true;
-        t->oldPlay = t->play;
         t->play = false;
         t->updateTimeUI(false);
     }
@@ -337,11 +355,20 @@ void TutorialScript::closeLargePanel() {
     ui().hide(largePanel);
     openSmallPanel();
     switch (currentStep) {
-        case 2: listen(0); break;
-        case 9: listen(5); break;
-        case 10: listen(6); break;
-        case 11: listen(7); break;
-        default: break;
+        case 2:
+            listen(0);
+            break;
+        case 9:
+            listen(5);
+            break;
+        case 10:
+            listen(6);
+            break;
+        case 11:
+            listen(7);
+            break;
+        default:
+            break;
     }
 }
 
@@ -376,7 +403,8 @@ int32_t TutorialScript::goalCount() const {
         return InventoryScript::r ? InventoryScript::r->checkItem(good) : 0;
     };
     switch (steps[currentStep].type) {
-        case goalTypes::buildMarket: return completed(kMarket);
+        case goalTypes::buildMarket:
+            return completed(kMarket);
         case goalTypes::buildShackInMarketZone: {
             int32_t n = 0;
             if (c)
@@ -386,17 +414,24 @@ int32_t TutorialScript::goalCount() const {
                         ++n;
             return n;
         }
-        case goalTypes::buildInspector: return completed(kFireStation);
-        case goalTypes::buildFishery: return completed(kFishery);
-        case goalTypes::activeLumberMills: return activePlaced(kLumberMill);
-        case goalTypes::activeTradeStation: return activePlaced(kTradeStation);
-        case goalTypes::marbleAmount: return stock("marble");
-        case goalTypes::weaponAmount: return stock("weapon");
+        case goalTypes::buildInspector:
+            return completed(kFireStation);
+        case goalTypes::buildFishery:
+            return completed(kFishery);
+        case goalTypes::activeLumberMills:
+            return activePlaced(kLumberMill);
+        case goalTypes::activeTradeStation:
+            return activePlaced(kTradeStation);
+        case goalTypes::marbleAmount:
+            return stock("marble");
+        case goalTypes::weaponAmount:
+            return stock("weapon");
         case goalTypes::recruitSoldiers:
             return InventoryScript::r
                        ? InventoryScript::r->items.currentArmySize - InventoryScript::r->startingSoldiers
                        : 0;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -404,16 +439,20 @@ bool TutorialScript::goalMet() const {
     if (currentStep < 0 || static_cast<size_t>(currentStep) >= steps.size()) return false;
     switch (steps[currentStep].type) {
         case goalTypes::next:
-        case goalTypes::end: return false;
+        case goalTypes::end:
+            return false;
         case goalTypes::tradeWithAbydos: {
             const City* abydos = WorldScript::r ? WorldScript::r->cityAt(kAbydos) : nullptr;
             return abydos && abydos->canTrade;
         }
         case goalTypes::hireAdvisor:
             return ConstructionScript::r && ConstructionScript::r->hiredAdvisors[0] != 99;
-        case goalTypes::chooseGod: return ConstructionScript::r && ConstructionScript::r->choosenGod != 99;
-        case goalTypes::complete: return GlobalScript::r && GlobalScript::r->currentCampaign.completed;
-        default: return goalCount() >= steps[currentStep].goal;
+        case goalTypes::chooseGod:
+            return ConstructionScript::r && ConstructionScript::r->choosenGod != 99;
+        case goalTypes::complete:
+            return GlobalScript::r && GlobalScript::r->currentCampaign.completed;
+        default:
+            return goalCount() >= steps[currentStep].goal;
     }
 }
 
@@ -451,7 +490,8 @@ void TutorialScript::setLimitations(bool justEnable) {
         ui().panel(largePanel).image("picture").sprite = stepPictures[currentStep];
     for (const Unlock& u : unlocks)
         if (currentStep >= u.fromStep) setButton(catPanel(u.cat), catButton(u.pos), true);
-    if (currentStep >= worldButtonFromStep && !(WorldScript::r && WorldScript::r->worldOpen)) showWorldButton(true);
+    if (currentStep >= worldButtonFromStep && !(WorldScript::r && WorldScript::r->worldOpen))
+        showWorldButton(true);
 }
 
 bool TutorialScript::buttonAvailable(int cat, int pos) const {

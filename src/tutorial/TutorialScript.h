@@ -27,7 +27,7 @@ enum class goalTypes : int32_t {
 };
 
 class TutorialStep {
-public:
+  public:
     goalTypes type = goalTypes::next;
     int32_t goal = 0;
     std::string longTxt;
@@ -35,7 +35,7 @@ public:
 };
 
 class TutorialScript {
-public:
+  public:
     static TutorialScript* r;
 
     TutorialScript();
@@ -101,15 +101,16 @@ public:
     static constexpr const char* nextStepName = "TutorialScript.nextStep";
 
     // UI model names.
-    static constexpr const char* largePanel = "tutorialLarge";       // label "text", image "picture", button "close"
-    static constexpr const char* smallPanel = "tutorialSmall";       // label "text"
+    static constexpr const char* largePanel =
+        "tutorialLarge";  // label "text", image "picture", button "close"
+    static constexpr const char* smallPanel = "tutorialSmall";           // label "text"
     static constexpr const char* battleExplPanel = "battleExplanation";  // labels "text", "text2"
     static constexpr const char* testPanel = "tutorialTest";
-    static constexpr const char* indPanel = "indContainer";          // images "ind0".."ind7"
+    static constexpr const char* indPanel = "indContainer";  // images "ind0".."ind7"
     static constexpr const char* cornerPanel = "cornerButtons";
-    static constexpr const char* cornerButton8 = "b8";               // reopens the large panel
+    static constexpr const char* cornerButton8 = "b8";  // reopens the large panel
     static constexpr const char* worldButtonPanel = "cornerButtons";
-    static constexpr const char* worldButtonName = "world";          // the world map button
+    static constexpr const char* worldButtonName = "world";  // the world map button
 
     // The current step's goal is met now.
     bool goalMet() const;
@@ -121,7 +122,7 @@ public:
     int32_t shownIndicator() const;
     eng::Json dumpFields() const;
 
-private:
+  private:
     eng::Routine nextStep();
     void ensureUi();
     void advance(bool justEnable);

@@ -8,7 +8,7 @@
 class LocalBuilding;
 
 class City {
-public:
+  public:
     uint8_t index = 0;
     std::string name = "Placeholder";
     std::string adjective = "Placeholderian";

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class ConflictData {
-public:
+  public:
     float avoidChance = 0.95f;
     uint8_t enemyCity = 99;  // 99 = none
     int32_t playerSoldiers = 0;

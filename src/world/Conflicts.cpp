@@ -149,17 +149,20 @@ void WorldScript::beforeBattle(bool testing) {
         p.button("bribe").label = str(bribeAmount) + "  <sprite=8>";
         if (wl::armySize() <= 0) {
             p.button("fight").visible = false;
-            p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) + " soldiers from " +
-                                   e->name + " is approaching our city, but without an army we stand defenseless!";
+            p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) +
+                                   " soldiers from " + e->name +
+                                   " is approaching our city, but without an army we stand defenseless!";
         } else {
             cd.playerSoldiers = wl::armySize();
-            p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) + " soldiers from " +
-                                   e->name + " is approaching our city, what should we do?!";
+            p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) +
+                                   " soldiers from " + e->name +
+                                   " is approaching our city, what should we do?!";
         }
     } else {
-        p.label("text").text = "Our army has arrived!<size=32>\n\n" + e->name +
-                               " is now only a short march away. But before we conquer it the enemy army will have to "
-                               "be defeated!";
+        p.label("text").text =
+            "Our army has arrived!<size=32>\n\n" + e->name +
+            " is now only a short march away. But before we conquer it the enemy army will have to "
+            "be defeated!";
         cd.northernBattle = true;
         p.button("surrender").visible = false;
         p.button("bribe").visible = false;
@@ -179,6 +182,8 @@ void WorldScript::goToBattle() {
             prefs.setString("battleExpl", "yes");
             wl::inGameBattleExplain();
         }
+    } else {
+        wl::startForeignFade();
     }
     eng::Engine::r->ui.hide("battleAnnouncement");
     wl::hideCityInterface();
@@ -189,12 +194,14 @@ void WorldScript::goToBattle() {
 
 void WorldScript::surrender() {
     if (!defence(conflictData.battleType)) return;
+    // Giving in to an ouster ends the game, whose panel keeps the clock stopped.
+    bool ousted = conflictData.battleType == 6;
     eng::Engine::r->ui.hide("battleAnnouncement");
     conflictData.playerWon = false;
     handleBattleOutcome();
     wl::cue("defeat");
     endConflict();
-    wl::returnPausePlay();
+    if (!ousted) wl::returnPausePlay();
 }
 
 void WorldScript::bribe() {
@@ -244,13 +251,15 @@ void WorldScript::handleBattleOutcome() {
                     e->rebellionMonths = 0;
                     wl::message("Rebellion in " + name + " quelled!",
                                 "The pathetic uprising in " + name +
-                                    " has come to an end thanks to our superior army! We can now expect our tribute to "
+                                    " has come to an end thanks to our superior army! We can now expect our "
+                                    "tribute to "
                                     "arrive as it used to.",
                                 0, "");
                 } else {
                     wl::message("Rebellion in " + name + " continues!",
                                 "Somehow the rebel scum in " + name +
-                                    " managed to defeat our army. It would seem like the uprising will continue there "
+                                    " managed to defeat our army. It would seem like the uprising will "
+                                    "continue there "
                                     "for quite some time.",
                                 2, "");
                     changeOpinion(nr, -2);
@@ -267,10 +276,11 @@ void WorldScript::handleBattleOutcome() {
                 break;
             case 4:
                 if (cd.playerWon)
-                    wl::message("Raid averted!",
-                                "Our city has been spared! The enemy army was turned back, getting none of our "
-                                "valuable resources!",
-                                0, "");
+                    wl::message(
+                        "Raid averted!",
+                        "Our city has been spared! The enemy army was turned back, getting none of our "
+                        "valuable resources!",
+                        0, "");
                 else
                     raidOnPlayer(*e);
                 break;
@@ -282,16 +292,19 @@ void WorldScript::handleBattleOutcome() {
                                 0, "");
                 } else {
                     for (int i = 0; i < cityCount(); ++i)
-                        if (cityAt(i)->status == cityStatus::overlord) cityAt(i)->status = cityStatus::formerOverlord;
+                        if (cityAt(i)->status == cityStatus::overlord)
+                            cityAt(i)->status = cityStatus::formerOverlord;
                     e->status = cityStatus::overlord;
                     if (e->opinion < 0) setOpinion(*e, 1);
                     City* p = getPlayerCity();
                     if (!p) p = cityAt(0);
                     std::string g = p->sellTypeA.empty() ? "silver" : p->sellTypeA;
                     wl::message("Defeat!",
-                                "The army from " + name + " has conquered our city! We must now pay them an annual "
-                                "tribute of " +
-                                    str(p->tributeAmount) + " " + g + " " + wl::txtSprite(g) + " Oh the shame!",
+                                "The army from " + name +
+                                    " has conquered our city! We must now pay them an annual "
+                                    "tribute of " +
+                                    str(p->tributeAmount) + " " + g + " " + wl::txtSprite(g) +
+                                    " Oh the shame!",
                                 0, "");
                     wl::checkgoals();
                 }
@@ -300,10 +313,11 @@ void WorldScript::handleBattleOutcome() {
                 if (!cd.playerWon) {
                     wl::gameOver(0);
                 } else {
-                    wl::message("Independance gained!",
-                                "We sent our old overlord marching back to their city defeated and humiliated. They "
-                                "have therefore been forced to accept our city as independent once more!",
-                                0, "");
+                    wl::message(
+                        "Independance gained!",
+                        "We sent our old overlord marching back to their city defeated and humiliated. They "
+                        "have therefore been forced to accept our city as independent once more!",
+                        0, "");
                     e->status = cityStatus::independent;
                 }
                 break;
@@ -325,9 +339,9 @@ void WorldScript::raidOnPlayer(City& enemy) {
         amount = wl::checkItem("food");
     }
     // Dearer goods are worth taking even in smaller amounts.
-    static const std::pair<const char*, double> weighted[] = {{"wool", 1.1},   {"oil", 1.2},    {"lumber", 1.3},
-                                                              {"marble", 1.4}, {"bronze", 1.6}, {"weapon", 2.0},
-                                                              {"sculpture", 2.2}};
+    static const std::pair<const char*, double> weighted[] = {
+        {"wool", 1.1},   {"oil", 1.2},    {"lumber", 1.3},   {"marble", 1.4},
+        {"bronze", 1.6}, {"weapon", 2.0}, {"sculpture", 2.2}};
     for (const auto& [g, f] : weighted) {
         int stock = wl::checkItem(g);
         if (stock * f > amount) {
@@ -338,8 +352,9 @@ void WorldScript::raidOnPlayer(City& enemy) {
     wl::changeTreasury(-silver);
     if (amount > 0) wl::changeStockpile(good, -amount);
     wl::message("Raid!",
-                "The army from " + enemy.name + " has raided our city, stealing " + str(silver) + " silver and " +
-                    str(amount) + " " + good + " from us! We must do our best to recover from this terrible setback!",
+                "The army from " + enemy.name + " has raided our city, stealing " + str(silver) +
+                    " silver and " + str(amount) + " " + good +
+                    " from us! We must do our best to recover from this terrible setback!",
                 0, "");
 }
 
@@ -349,13 +364,15 @@ void WorldScript::armyReturns() {
     int lost = cd.playerLosses;
     if (cd.playerWon)
         wl::message("Victorious soldiers return!",
-                    "Our glorious army is back. It suffered " + str(lost) + " casualties in the great battle, so " +
-                        str(sent - lost) + " out of the original " + str(sent) + " soldiers have returned.",
+                    "Our glorious army is back. It suffered " + str(lost) +
+                        " casualties in the great battle, so " + str(sent - lost) + " out of the original " +
+                        str(sent) + " soldiers have returned.",
                     0, "");
     else
         wl::message("Defeated soldiers return!",
-                    "Our humbled army has come back. It suffered " + str(lost) + " casualties in the disastrous battle, so " +
-                        str(sent - lost) + " out of the original " + str(sent) + " soldiers have returned.",
+                    "Our humbled army has come back. It suffered " + str(lost) +
+                        " casualties in the disastrous battle, so " + str(sent - lost) +
+                        " out of the original " + str(sent) + " soldiers have returned.",
                     0, "");
     if (cd.battleType == 0 && cd.playerWon)
         if (City* raided = cityAt(cd.enemyCity)) raidLoot(*raided);
@@ -387,8 +404,8 @@ void WorldScript::raidLoot(City& raided) {
     else
         list = silverPart;
     wl::message("Raided loot arrives!",
-                "Our triumphant army has brought with them " + list + " which was taken by force from " + raided.name +
-                    ".",
+                "Our triumphant army has brought with them " + list + " which was taken by force from " +
+                    raided.name + ".",
                 0, "");
 }
 
@@ -408,10 +425,11 @@ void WorldScript::customRaid(int32_t months, int32_t city) {
     conflictData.battleMonth = m + months + 1;
     lastAiAttack = conflictData.battleMonth;
     waitingInterractions.push_back(Interraction{"aiAttackWarning", m + months, static_cast<uint8_t>(city)});
-    wl::message("Raiders from " + c->name,
-                "Rumour has it that a group of " + c->adjective +
-                    "s is preparing to raid our city! We should shore up our defenses as the enemy army is expected "
-                    "to arrive in " +
-                    str(months + 1) + " months!",
-                0, "");
+    wl::message(
+        "Raiders from " + c->name,
+        "Rumour has it that a group of " + c->adjective +
+            "s is preparing to raid our city! We should shore up our defenses as the enemy army is expected "
+            "to arrive in " +
+            str(months + 1) + " months!",
+        0, "");
 }

@@ -115,7 +115,8 @@ float WorldScript::getDemandChance() {
 
 float WorldScript::getDemandChance(const City& c) {
     float p = static_cast<float>(getPlayerMilStr());
-    float chance = (p - static_cast<float>(c.militaryStr)) * 0.1f + 0.15f + static_cast<float>(c.opinion) * 0.1f;
+    float chance =
+        (p - static_cast<float>(c.militaryStr)) * 0.1f + 0.15f + static_cast<float>(c.opinion) * 0.1f;
     if (c.status == cityStatus::rebelColony || c.status == cityStatus::rebelTributary) chance -= 1.0f;
     if (c.status == cityStatus::tributary) chance += 0.1f;
     if (c.canTrade) chance += 0.1f;
@@ -160,28 +161,30 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
                             "+" + str(amount) + " " + good + "\n" + wl::lightGreyTxt + str(stock - amount) +
                                 "  -->  " + str(stock));
             } else {
-                wl::message(title,
-                            "The ruler of " + c->name +
-                                " has wisely complied with our request. However, we could not accept their goods as "
-                                "our storage spaces are full!",
-                            0, "");
+                wl::message(
+                    title,
+                    "The ruler of " + c->name +
+                        " has wisely complied with our request. However, we could not accept their goods as "
+                        "our storage spaces are full!",
+                    0, "");
             }
         } else {
             int silver = 10 + rnd().range(0, 29);
             wl::changeTreasury(silver);
             int t = wl::treasury();
-            wl::message(title,
-                        "The ruler of " + c->name + " has wisely complied with our request, sending " + str(silver) +
-                            " silver to us. However, the request has naturally lowered their opinion of us.",
-                        0,
-                        "+" + str(silver) + " silver\n" + wl::lightGreyTxt + str(t - silver) + "  -->  " + str(t));
+            wl::message(
+                title,
+                "The ruler of " + c->name + " has wisely complied with our request, sending " + str(silver) +
+                    " silver to us. However, the request has naturally lowered their opinion of us.",
+                0, "+" + str(silver) + " silver\n" + wl::lightGreyTxt + str(t - silver) + "  -->  " + str(t));
         }
     } else {
-        wl::message(c->name + " refuses our request",
-                    "The " + c->adjective +
-                        "s have refused our humble request, calling it an insult, this has naturally lowered their "
-                        "opinion of us. Their stupidity knows no bounds!",
-                    0, "");
+        wl::message(
+            c->name + " refuses our request",
+            "The " + c->adjective +
+                "s have refused our humble request, calling it an insult, this has naturally lowered their "
+                "opinion of us. Their stupidity knows no bounds!",
+            0, "");
     }
 }
 
@@ -194,15 +197,17 @@ void WorldScript::requestMetResponse(uint8_t city) {
         if (rnd().value() <= 0.25f) {
             changeOpinion(city, 1);
             title = c->name + " trusts us more";
-            text = "Our recent tribute payment to " + c->name +
-                   " seem to have given them the impression that we are loyal subjects, their opinion of us has "
-                   "therefore improved.";
+            text =
+                "Our recent tribute payment to " + c->name +
+                " seem to have given them the impression that we are loyal subjects, their opinion of us has "
+                "therefore improved.";
         } else {
-            wl::message(c->name + " acknowledges our tribute",
-                        "A message from " + c->name +
-                            " states that our tribute has been received, and that they will expect the same tribute "
-                            "next year...",
-                        0, "");
+            wl::message(
+                c->name + " acknowledges our tribute",
+                "A message from " + c->name +
+                    " states that our tribute has been received, and that they will expect the same tribute "
+                    "next year...",
+                0, "");
             return;
         }
     } else {
@@ -212,7 +217,8 @@ void WorldScript::requestMetResponse(uint8_t city) {
                " has improved due to us meeting their request. Our generosity is quite impressive!";
     }
     refreshIfShown(*c);
-    wl::message(title, text, 0, "+1 opinion with " + c->name + "\n" + str(before) + "  -->  " + str(c->opinion));
+    wl::message(title, text, 0,
+                "+1 opinion with " + c->name + "\n" + str(before) + "  -->  " + str(c->opinion));
 }
 
 void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
@@ -233,28 +239,31 @@ void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
         if (type == 6)
             wl::message(name + " seek to oust you from power!",
                         "Tired of your insubordinate behaviour " + name +
-                            " will launch an invasion to remove you from power, its army will arrive in " + months +
-                            " months! If we loose it will mean the end of your rule!",
+                            " will launch an invasion to remove you from power, its army will arrive in " +
+                            months + " months! If we loose it will mean the end of your rule!",
                         1, "");
         else if (type == 5)
-            wl::message(name + " prepares to invade us!",
-                        "Word has reached us that " + name +
-                            " is planning to conquer our city, making us their tributary! We must prepare a defense "
-                            "within " +
-                            months + " months!",
-                        1, "");
+            wl::message(
+                name + " prepares to invade us!",
+                "Word has reached us that " + name +
+                    " is planning to conquer our city, making us their tributary! We must prepare a defense "
+                    "within " +
+                    months + " months!",
+                1, "");
         else if (type == 4)
-            wl::message(name + " wish to raid our city!",
-                        "Rumour has it that " + name +
-                            " is preparing to raid our city! We should shore up our defenses as the enemy army is "
-                            "expected to arrive in " +
-                            months + " months!",
-                        1, "");
+            wl::message(
+                name + " wish to raid our city!",
+                "Rumour has it that " + name +
+                    " is preparing to raid our city! We should shore up our defenses as the enemy army is "
+                    "expected to arrive in " +
+                    months + " months!",
+                1, "");
         return;
     }
     if (type == 6)
         wl::message("Enemy army will soon arrive!",
-                    "The " + e->adjective + " army will arrive in just one month! Their aim is to oust you from power!",
+                    "The " + e->adjective +
+                        " army will arrive in just one month! Their aim is to oust you from power!",
                     1, "");
     else if (type == 5)
         wl::message("Enemy army will soon arrive!",
@@ -262,9 +271,10 @@ void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
                         " army will arrive in just one month! They desire to subjugate our beloved city!",
                     1, "");
     else if (type == 4)
-        wl::message("Enemy army will soon arrive!",
-                    "The army from " + name + " will arrive in just one month! They seek to raid our fair city!", 1,
-                    "");
+        wl::message(
+            "Enemy army will soon arrive!",
+            "The army from " + name + " will arrive in just one month! They seek to raid our fair city!", 1,
+            "");
 }
 
 // ---------------------------------------------------------------- interaction panel
@@ -274,7 +284,8 @@ void WorldScript::openInterraction(const std::string& kind) {
     if (!c) return;
     eng::UiPanel& p = panel("interractionPanel");
     for (const char* b : {"raid", "attack", "declare"}) p.button(b).visible = false;
-    for (const char* b : {"gift0", "gift1", "gift2", "demand0", "demand1", "demand2"}) p.button(b).visible = false;
+    for (const char* b : {"gift0", "gift1", "gift2", "demand0", "demand1", "demand2"})
+        p.button(b).visible = false;
     p.label("giftGroup").visible = false;
     p.label("requestGroup").visible = false;
     std::string grey = wl::lightGreyTxt;
@@ -311,7 +322,8 @@ void WorldScript::openInterraction(const std::string& kind) {
                 uint8_t s = c->status;
                 if (hasOverlord)
                     t += "You must be independent in order to attack another city!";
-                else if (s == cityStatus::independent || s == cityStatus::formerOverlord || s == cityStatus::closed) {
+                else if (s == cityStatus::independent || s == cityStatus::formerOverlord ||
+                         s == cityStatus::closed) {
                     t += "-4 <sprite=10>\n\nIf successful this city will become your tributary";
                     p.button("attack").visible = true;
                     p.button("attack").label = "<b>Attack!";

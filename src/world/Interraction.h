@@ -4,7 +4,7 @@
 #include <string>
 
 class Interraction {
-public:
+  public:
     std::string type;
     int32_t arrivalMonth = -1;
     uint8_t city = 0;

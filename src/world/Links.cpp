@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/BattleScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
@@ -12,7 +13,6 @@
 #include "presentation/SoundScript.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
-#include "battle/BattleScript.h"
 #include "world/City.h"
 #include "world/ConflictData.h"
 
@@ -53,7 +53,8 @@ int32_t resourceVal(const std::string& type) { return inv() ? inv()->items.getRe
 int32_t treasuryLowMonths() { return inv() ? inv()->items.treasuryLowMonths : 0; }
 int32_t authorityLowMonths() { return inv() ? inv()->items.authorityLowMonths : 0; }
 
-void message(const std::string& title, const std::string& text, int32_t indicator, const std::string& effect) {
+void message(const std::string& title, const std::string& text, int32_t indicator,
+             const std::string& effect) {
     if (UIScript::r) UIScript::r->message(title, text, indicator, effect);
 }
 void infoBox(const std::string& text, int32_t xAdj, int32_t yAdj) {
@@ -102,7 +103,9 @@ void gameOver(int32_t type) {
 void checkgoals() {
     if (GlobalScript::r) GlobalScript::r->checkgoals();
 }
-std::vector<City>* campaignCities() { return GlobalScript::r ? &GlobalScript::r->currentCampaign.cities : nullptr; }
+std::vector<City>* campaignCities() {
+    return GlobalScript::r ? &GlobalScript::r->currentCampaign.cities : nullptr;
+}
 bool canBeAttacked() { return GlobalScript::r && GlobalScript::r->currentEpisode().canBeAttacked; }
 bool episodeNorthernBattle() { return GlobalScript::r && GlobalScript::r->currentEpisode().northernBattle; }
 uint32_t campaignColor() {
@@ -163,7 +166,7 @@ void showDetailsPanel(bool on) { eng::Engine::r->ui.show(InventoryScript::detail
 
 template <class U = UIScript>
 void showCityInterface(bool on) {
-    if constexpr (requires(U& u) { u.showCityInterface(on); })
+    if constexpr (requires(U & u) { u.showCityInterface(on); })
         if (U::r) U::r->showCityInterface(on);
 }
 void hideCityInterface() {
@@ -187,6 +190,10 @@ std::string buildingId(const std::shared_ptr<LocalBuilding>& lb) { return lb ? l
 
 void setupBattle(ConflictData& cd) {
     if (BattleScript::r) BattleScript::r->setupBattle(cd);
+}
+
+void startForeignFade() {
+    if (BattleScript::r) BattleScript::r->startFade();
 }
 
 }  // namespace wl

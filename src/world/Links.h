@@ -83,5 +83,7 @@ void refreshTradeSlider();
 
 // Battle.
 void setupBattle(ConflictData& cd);
+// The full-screen fade that carries the view to the foreign battlefield.
+void startForeignFade();
 
 }  // namespace wl

@@ -103,21 +103,27 @@ void WorldScript::registerConsole(eng::Registry& reg) {
     reg.op(w + "cityOnOff", none([this](eng::Args& a) { cityOnOff(a.b(0), cityArg(a, 1), a.b(2, false)); }));
 
     reg.op(w + "openInterraction", none([this](eng::Args& a) { openInterraction(a.s(0)); }));
-    reg.op(w + "sendGiftInterraction", none([this](eng::Args& a) { sendGiftInterraction(static_cast<int32_t>(a.i(0))); }));
-    reg.op(w + "demandInterraction", none([this](eng::Args& a) { demandInterraction(static_cast<int32_t>(a.i(0))); }));
+    reg.op(w + "sendGiftInterraction",
+           none([this](eng::Args& a) { sendGiftInterraction(static_cast<int32_t>(a.i(0))); }));
+    reg.op(w + "demandInterraction",
+           none([this](eng::Args& a) { demandInterraction(static_cast<int32_t>(a.i(0))); }));
     reg.op(w + "addDipInter", none([this](eng::Args& a) { addDipInter(a.s(0)); }));
     reg.op(w + "checkWaitingInterractions", none([this](eng::Args&) { checkWaitingInterractions(); }));
-    reg.op(w + "aiAttackWarning", none([this](eng::Args& a) { aiAttackWarning(static_cast<int32_t>(a.i(0)), a.b(1)); }));
-    reg.op(w + "getDemandChance", [this](eng::Args&) { return eng::Json(static_cast<double>(getDemandChance())); });
+    reg.op(w + "aiAttackWarning",
+           none([this](eng::Args& a) { aiAttackWarning(static_cast<int32_t>(a.i(0)), a.b(1)); }));
+    reg.op(w + "getDemandChance",
+           [this](eng::Args&) { return eng::Json(static_cast<double>(getDemandChance())); });
     reg.op(w + "sendGift", none([this](eng::Args& a) { sendGift(cityArg(a, 0), a.s(1)); }));
     reg.op(w + "demand", none([this](eng::Args& a) { demand(cityArg(a, 0), a.s(1)); }));
     reg.op(w + "requestMetResponse", none([this](eng::Args& a) { requestMetResponse(cityArg(a, 0)); }));
 
-    reg.op(w + "displayDispatchPanel", none([this](eng::Args& a) { displayDispatchPanel(static_cast<int32_t>(a.i(0, 1))); }));
+    reg.op(w + "displayDispatchPanel",
+           none([this](eng::Args& a) { displayDispatchPanel(static_cast<int32_t>(a.i(0, 1))); }));
     reg.op(w + "getNrSoldiers", none([this](eng::Args&) { getNrSoldiers(); }));
     // The slider, moved from the console.
     reg.op(w + "setSoldiersToDispatch", none([this](eng::Args& a) {
-               eng::Engine::r->ui.panel("dispatchPanel").slider("soldiers").value = static_cast<float>(a.f(0));
+               eng::Engine::r->ui.panel("dispatchPanel").slider("soldiers").value =
+                   static_cast<float>(a.f(0));
                getNrSoldiers();
            }));
     reg.op(w + "dispatch", none([this](eng::Args&) { dispatch(); }));
@@ -155,7 +161,8 @@ void WorldScript::registerConsole(eng::Registry& reg) {
     reg.op(w + "openCity", none([this](eng::Args&) { openCity(); }));
     reg.op(w + "openCityPanel", none([this](eng::Args& a) { openCityPanel(static_cast<int32_t>(a.i(0))); }));
     reg.op(w + "pressCityIcon", none([this](eng::Args& a) { pressCityIcon(static_cast<int32_t>(a.i(0))); }));
-    reg.op(w + "updateCityPanel", none([this](eng::Args& a) { updateCityPanel(static_cast<int32_t>(a.i(0))); }));
+    reg.op(w + "updateCityPanel",
+           none([this](eng::Args& a) { updateCityPanel(static_cast<int32_t>(a.i(0))); }));
     reg.op(w + "open", none([this](eng::Args&) { open(); }));
     reg.op(w + "close", none([this](eng::Args&) { close(); }));
 

@@ -49,7 +49,9 @@ City* WorldScript::panelCity() {
     return currentCity;
 }
 
-bool WorldScript::panelShows(const City& c) { return currentCityIndex != 100 && cityAt(currentCityIndex) == &c; }
+bool WorldScript::panelShows(const City& c) {
+    return currentCityIndex != 100 && cityAt(currentCityIndex) == &c;
+}
 
 void WorldScript::refreshIfShown(const City& c) {
     if (panelShows(c)) updateCityPanel(currentCityIndex);
@@ -73,7 +75,8 @@ void WorldScript::createCities(std::vector<City>& array) {
         WorldScriptLocal icon;
         icon.index = static_cast<uint8_t>(i);
         bool own = c.status == cityStatus::own;
-        icon.node = scene.create(c.name, own ? "playerCity" : (c.culture == 0 ? "greekCity" : "nonGreekCity"));
+        icon.node =
+            scene.create(c.name, own ? "playerCity" : (c.culture == 0 ? "greekCity" : "nonGreekCity"));
         if (eng::SceneNode* n = scene.get(icon.node)) {
             n->layer = "world";
             n->pos = {c.xPos, c.yPos, 0};
@@ -86,7 +89,8 @@ void WorldScript::createCities(std::vector<City>& array) {
             n->visible = false;
         }
         for (int k = 0; k < 3; ++k) {
-            icon.markers[k] = scene.create(c.name + " marker" + str(k + 1), "cityMarker" + str(k + 1), icon.node);
+            icon.markers[k] =
+                scene.create(c.name + " marker" + str(k + 1), "cityMarker" + str(k + 1), icon.node);
             if (eng::SceneNode* n = scene.get(icon.markers[k])) {
                 n->layer = "world";
                 n->tint = tint;
@@ -154,7 +158,8 @@ void WorldScript::checkRequests(City& c) {
     }
     std::string text;
     if (c.status == cityStatus::overlord)
-        text = "We did not send the tribute of " + str(c.requestAmount) + " " + c.requestType + " that " + c.name +
+        text = "We did not send the tribute of " + str(c.requestAmount) + " " + c.requestType + " that " +
+               c.name +
                " had expected of us, and because of this their opinion of us has dropped significantly.";
     else
         text = "We did not send the " + str(c.requestAmount) + " " + c.requestType + " that " + c.name +
@@ -192,11 +197,12 @@ void WorldScript::openCloseTrade(City& c) {
                  c.status == cityStatus::overlord;
     if (agree && !c.canTrade) {
         c.canTrade = true;
-        wl::message("Trade agreement with " + c.name,
-                    "The rulers and merchants of " + c.name +
-                        " have finally understood the benefit of trading with our great city! If we assign them a "
-                        "trade station the commerce can begin.",
-                    0, "Can now trade with " + c.name);
+        wl::message(
+            "Trade agreement with " + c.name,
+            "The rulers and merchants of " + c.name +
+                " have finally understood the benefit of trading with our great city! If we assign them a "
+                "trade station the commerce can begin.",
+            0, "Can now trade with " + c.name);
         wl::refreshTradePanels();
         refreshIfShown(c);
     } else if (!agree && c.canTrade) {
@@ -208,11 +214,12 @@ void WorldScript::openCloseTrade(City& c) {
             refreshIfShown(c);
             c.lb.reset();
         }
-        wl::message("Trade with " + c.name + " ends",
-                    "The " + c.adjective +
-                        "s no longer seem to be interested in trading with us. Their merchants will no longer visit "
-                        "our city.",
-                    2, "Can no longer trade with " + c.name);
+        wl::message(
+            "Trade with " + c.name + " ends",
+            "The " + c.adjective +
+                "s no longer seem to be interested in trading with us. Their merchants will no longer visit "
+                "our city.",
+            2, "Can no longer trade with " + c.name);
     }
 }
 
@@ -228,12 +235,13 @@ void WorldScript::milStrIncr(City& c) {
 void WorldScript::checkRebellion(City& c) {
     if (paysTribute(c.status) && c.opinion < 0 && rnd().value() < 0.07f && wl::choosenGod() != 0) {
         c.status = c.status == cityStatus::colony ? cityStatus::rebelColony : cityStatus::rebelTributary;
-        wl::message(c.name + " revolts!",
-                    "Due to perceived mistreatment " + c.name +
-                        " has risen up in rebellion against us. They are refusing to pay tribute and will break free "
-                        "from our rule in two years, unless we manage to raise their opinion to 3 or crush the "
-                        "rebellion militarily.",
-                    1, "");
+        wl::message(
+            c.name + " revolts!",
+            "Due to perceived mistreatment " + c.name +
+                " has risen up in rebellion against us. They are refusing to pay tribute and will break free "
+                "from our rule in two years, unless we manage to raise their opinion to 3 or crush the "
+                "rebellion militarily.",
+            1, "");
         refreshIfShown(c);
     }
     if (!isRebel(c.status)) return;
@@ -243,21 +251,23 @@ void WorldScript::checkRebellion(City& c) {
         if (c.rebellionMonths >= 24 && nr != conflictData.enemyCity) {
             c.rebellionMonths = 0;
             c.status = cityStatus::independent;
-            wl::message(c.name + " breaks free",
-                        "With our authority now completely gone from " + c.name +
-                            " both its own inhabitants and other city states consider it an independant entity.",
-                        2, c.name + " is now an independant city");
+            wl::message(
+                c.name + " breaks free",
+                "With our authority now completely gone from " + c.name +
+                    " both its own inhabitants and other city states consider it an independant entity.",
+                2, c.name + " is now an independant city");
             refreshIfShown(c);
             setIconMarkers(static_cast<uint8_t>(nr));
         }
     } else {
         c.rebellionMonths = 0;
         c.status = c.status == cityStatus::rebelColony ? cityStatus::colony : cityStatus::tributary;
-        wl::message("Rebellion in " + c.name + " ends peacefully",
-                    "Thanks to our skilled diplomacy the people of " + c.name +
-                        " have realized the error of their ways and given up on their fruitless rebellion, becoming "
-                        "loyal to us once again.",
-                    0, "");
+        wl::message(
+            "Rebellion in " + c.name + " ends peacefully",
+            "Thanks to our skilled diplomacy the people of " + c.name +
+                " have realized the error of their ways and given up on their fruitless rebellion, becoming "
+                "loyal to us once again.",
+            0, "");
         refreshIfShown(c);
     }
 }
@@ -292,9 +302,9 @@ void WorldScript::checkTribute() {
                             0, effect);
             else
                 wl::message(c.name + " sends tribute",
-                            std::string(c.status == cityStatus::colony ? "Our colony " : "Our tributary ") + c.name +
-                                " has sent their annual tribute of " + str(c.tributeAmount) + " " + good + ". " +
-                                shortfall + " Their contribution will help glorify our city!",
+                            std::string(c.status == cityStatus::colony ? "Our colony " : "Our tributary ") +
+                                c.name + " has sent their annual tribute of " + str(c.tributeAmount) + " " +
+                                good + ". " + shortfall + " Their contribution will help glorify our city!",
                             0, effect);
         } else if (isRebel(c.status)) {
             wl::message(c.name + " refuses to pay tribute",
@@ -314,7 +324,8 @@ void WorldScript::checkTribute() {
             wl::message("Overlord demands tribute",
                         c.name + " expects us to send them " + str(p->tributeAmount) + " " + owed + " " +
                             wl::txtSprite(owed) +
-                            " in tribute within 3 months. If we fail to comply it will sour the relations between our "
+                            " in tribute within 3 months. If we fail to comply it will sour the relations "
+                            "between our "
                             "cities greatly!",
                         2, "");
         }
@@ -359,8 +370,8 @@ void WorldScript::changeOpinion(uint8_t city, int8_t amount) {
     c->opinion = static_cast<int8_t>(std::clamp(c->opinion + amount, -10, 10));
     if (panelShows(*c))
         eng::Engine::r->ui.panel("cityPanel").label("opinion").text = "Opinion  <size=36>" + str(c->opinion) +
-                                                                       "</size>       Military  <size=36>" +
-                                                                       str(c->militaryStr);
+                                                                      "</size>       Military  <size=36>" +
+                                                                      str(c->militaryStr);
 }
 
 void WorldScript::changeMilStr(uint8_t city, int8_t amount) {
@@ -369,7 +380,8 @@ void WorldScript::changeMilStr(uint8_t city, int8_t amount) {
         eng::log("changeMilStr: no city " + str(city));
         return;
     }
-    c->militaryStr = static_cast<int8_t>(std::clamp(c->militaryStr + amount, 1, std::max<int>(1, c->maxMilitaryStr)));
+    c->militaryStr =
+        static_cast<int8_t>(std::clamp(c->militaryStr + amount, 1, std::max<int>(1, c->maxMilitaryStr)));
     refreshIfShown(*c);
 }
 
@@ -396,11 +408,12 @@ void WorldScript::cityOnOff(bool on, uint8_t city, bool showMessage) {
         if (eng::SceneNode* n = eng::Engine::r->scene.get(cityIcons[city].node)) n->visible = on;
     if (!showMessage) return;
     if (on)
-        wl::message(c->name + " discovered!",
-                    "We've gotten knowledge of a city called '" + c->name +
-                        "'. It would be wise for us to learn more about this foreign place, as it might benefit us "
-                        "in the future.",
-                    0, "");
+        wl::message(
+            c->name + " discovered!",
+            "We've gotten knowledge of a city called '" + c->name +
+                "'. It would be wise for us to learn more about this foreign place, as it might benefit us "
+                "in the future.",
+            0, "");
     else
         wl::message(c->name + " disappears!", "", 0, "");
 }

@@ -13,15 +13,15 @@
 
 // The icon component of a world-map city: remembers its city number.
 class WorldScriptLocal {
-public:
+  public:
     uint8_t index = 0;
-    int node = 0;       // scene node of the icon
-    int highlight = 0;  // selection highlight node
+    int node = 0;                // scene node of the icon
+    int highlight = 0;           // selection highlight node
     int markers[3] = {0, 0, 0};  // colony / tributary markers, own-city marker
 };
 
 class WorldScript {
-public:
+  public:
     static WorldScript* r;
 
     WorldScript();
@@ -122,7 +122,7 @@ public:
     void open();
     void close();
 
-private:
+  private:
     uint8_t panelCityNr = 0;  // the last real city selected (currentCity's number)
     int nrOf(const City& c);
     City* panelCity();

@@ -69,7 +69,9 @@ void WorldScript::openWorld() {
     view.image("background1").visible = true;
     view.image("background2").visible = true;
     view.button("backToCity").visible = true;
-    view.button("army").visible = conflictData.running() && !conflictData.armyHome;
+    // An army on the march, ours or the enemy's, has its own entry.
+    view.button("army").visible =
+        !conflictData.armyHome || (conflictData.battleType >= 4 && conflictData.battleType <= 6);
     wl::closeSpecialPanels();
     if (wl::detailsPanelShown()) {
         wl::showDetailsPanel(false);
@@ -157,7 +159,8 @@ void WorldScript::updateCityPanel(int32_t i) {
         std::string t = std::string("<size=50><b>") + wl::standardGreyTxt;
         City* e = cityAt(cd.enemyCity);
         if (cd.battleType >= 4 && cd.battleType <= 6)
-            t += (e ? e->adjective : std::string()) + " army</color></b><size=32>\nMarching towards our city!";
+            t +=
+                (e ? e->adjective : std::string()) + " army</color></b><size=32>\nMarching towards our city!";
         else if (m < cd.returnMonth)
             t += cd.playerWon ? "Our army</color></b><size=32>\nMarching triumphantly back home"
                               : "Our army</color></b><size=32>\nMarching back home, defeated and ashamed";
@@ -175,8 +178,7 @@ void WorldScript::updateCityPanel(int32_t i) {
     panelCityNr = static_cast<uint8_t>(i);
     currentCity = c;
     setParts(false, false, true);
-    std::string head =
-        std::string("<size=64><b>") + wl::standardGreyTxt + c->name + "</color></b></size>\n";
+    std::string head = std::string("<size=64><b>") + wl::standardGreyTxt + c->name + "</color></b></size>\n";
     if (c->status == cityStatus::own) {
         cp.label("title").text = head + "Our city!";
         cp.label("opinion").text = "Military  <size=36>" + str(getPlayerMilStr());
@@ -260,8 +262,8 @@ void WorldScript::updateCityPanel(int32_t i) {
         ip.button("demand1").label = wl::txtSprite(c->sellTypeB);
     }
     ip.button("demand2").label = wl::txtSprite("silver");
-    cp.label("opinion").text = "Opinion  <size=36>" + str(c->opinion) + "</size>       Military  <size=36>" +
-                               str(c->militaryStr);
+    cp.label("opinion").text =
+        "Opinion  <size=36>" + str(c->opinion) + "</size>       Military  <size=36>" + str(c->militaryStr);
     cp.label("captions").text = c->canTrade ? "Buys\n\nSells" : "Needs\n\nProduces";
     cp.label("tradePartner").text = c->canTrade ? "Trade partner" : "";
     if (c->requestDeadline == -1) {

@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "gameflow/GlobalScript.h"
+#include "presentation/CameraScript.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "world/WorldScript.h"
@@ -17,7 +18,7 @@
 namespace {
 
 class BattleTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<testutil::ConsoleGame> g;
     std::vector<City> oldCities;
     std::vector<City>& cities() { return GlobalScript::r->currentCampaign.cities; }
@@ -114,8 +115,8 @@ TEST_F(BattleTest, FieldSizeAndFormationFollowTheLargerArmy) {
         int32_t pTaken, eTaken;
     };
     const Case cases[] = {
-        {25, 30, false, 10, 6, 25, 30}, {30, 25, true, 10, 6, 30, 25}, {12, 4, true, 6, 8, 12, 4},
-        {3, 1, false, 1, 10, 3, 1},     {1, 3, true, 1, 10, 1, 3},     {200, 10, true, 21, 0, 105, 10},
+        {25, 30, false, 10, 6, 25, 30},   {30, 25, true, 10, 6, 30, 25}, {12, 4, true, 6, 8, 12, 4},
+        {3, 1, false, 1, 10, 3, 1},       {1, 3, true, 1, 10, 1, 3},     {200, 10, true, 21, 0, 105, 10},
         {120, 90, false, 21, 0, 105, 90},
     };
     for (const Case& c : cases) {
@@ -180,10 +181,15 @@ TEST_F(BattleTest, SoldiersAreCreatedColumnByColumnOnTheField) {
         EXPECT_FLOAT_EQ(n->rot.y, i < 3 ? 0.f : 180.f);
     }
     EXPECT_FALSE(b->playerAttacks);
+    // The camera glides to the middle of the grid and stays there.
+    const Episode& ep = GlobalScript::r->currentEpisode();
+    EXPECT_EQ(CameraScript::r->moveLoc, (eng::Vec3{ep.battleLocX + 10.f, ep.battleLocY, ep.battleLocZ + 5.f}));
+    EXPECT_TRUE(CameraScript::r->dontMove);
     EXPECT_TRUE(eng::Engine::r->ui.shown("battlePanel"));
     EXPECT_EQ(panel("battlePanel").label("title").text, "Battle of Neapolis");
-    EXPECT_EQ(panel("battlePanel").label("text").text,
-              "1 Athenian soldiers are marching towards the city. Our army stand ready to repell the invaders!");
+    EXPECT_EQ(
+        panel("battlePanel").label("text").text,
+        "1 Athenian soldiers are marching towards the city. Our army stand ready to repell the invaders!");
     EXPECT_TRUE(panel("battlePanel").button("start").visible);
     EXPECT_FALSE(panel("battlePanel").button("return").visible);
 }
@@ -208,7 +214,8 @@ TEST_F(BattleTest, NoEnemyCityIsRefusedAndTheConflictReset) {
     EXPECT_FALSE(b->inBattle);
     EXPECT_EQ(WorldScript::r->conflictData.battleType, 99);
     EXPECT_EQ(WorldScript::r->conflictData.enemyCity, 99);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](auto& l) { return l.find("no enemy city") != l.npos; }));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [](auto& l) { return l.find("no enemy city") != l.npos; }));
 }
 
 // ---------------------------------------------------------------- morale
@@ -222,7 +229,7 @@ TEST_F(BattleTest, MoraleFromSizeWithAresAndTheGeneral) {
         std::string label;
     };
     const Case cases[] = {
-        {30, 99, {99, 99, 99}, 11, "11"},   {30, 6, {99, 99, 99}, 13, "11 + 2"},
+        {30, 99, {99, 99, 99}, 11, "11"},    {30, 6, {99, 99, 99}, 13, "11 + 2"},
         {30, 99, {99, 99, 1}, 12, "11 + 1"}, {30, 6, {1, 99, 99}, 14, "11 + 3"},
         {30, 3, {2, 0, 99}, 11, "11"},       {1, 99, {99, 99, 99}, 1, "1"},
     };
@@ -500,9 +507,9 @@ TEST_F(BattleTest, StancesAnsweredRightWrongAndNotAtAll) {
         bool success;
     };
     const Case cases[] = {
-        {"attack", "defend", 0, 0, true},  {"attack", "hold", 1, 0, false},  {"attack", "attack", 1, 0, false},
-        {"attack", nullptr, 1, 0, false},  {"open", "attack", 0, 1, true},    {"open", "defend", 0, 0, false},
-        {"open", "retreat", 0, 0, false},  {"open", nullptr, 0, 0, false},
+        {"attack", "defend", 0, 0, true}, {"attack", "hold", 1, 0, false}, {"attack", "attack", 1, 0, false},
+        {"attack", nullptr, 1, 0, false}, {"open", "attack", 0, 1, true},  {"open", "defend", 0, 0, false},
+        {"open", "retreat", 0, 0, false}, {"open", nullptr, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stance) + " / " + (c.answer ? c.answer : "none"));
@@ -601,8 +608,9 @@ TEST_F(BattleTest, FleeingBeforeAnyLossIsADefeatWithNoLosses) {
     EXPECT_FALSE(b->playerWon);
     EXPECT_EQ(b->battleEndTime, 1);
     EXPECT_EQ(panel("battlePanel").label("text").text, "We lost 0 soldiers while attacking the enemy.");
-    EXPECT_NE(panel("battlePanel").label("title").text.find("Defeat!</color><size=28>\nIn the battle of Athens"),
-              std::string::npos);
+    EXPECT_NE(
+        panel("battlePanel").label("title").text.find("Defeat!</color><size=28>\nIn the battle of Athens"),
+        std::string::npos);
     EXPECT_TRUE(panel("battlePanel").button("return").visible);
     EXPECT_FALSE(panel("battlePanel").button("start").visible);
     // The player's soldiers run away south without touching the grid.
@@ -680,6 +688,7 @@ TEST_F(BattleTest, TheForeignFieldSwitchShowsTheExplanationOncePerInstallation) 
     EXPECT_TRUE(eng::Engine::r->ui.shown("fade"));
     g->game->advance(0.6);
     EXPECT_TRUE(b->onForeignField);
+    EXPECT_EQ(CameraScript::r->trans.pos, (eng::Vec3{32, 0, 21}));
     EXPECT_TRUE(eng::Engine::r->ui.shown("battleExplanation"));
     EXPECT_EQ(eng::Engine::r->prefs.getString("battleExpl"), "yes");
     g->game->advance(0.6);
@@ -689,6 +698,7 @@ TEST_F(BattleTest, TheForeignFieldSwitchShowsTheExplanationOncePerInstallation) 
     eng::Engine::r->ui.hide("battleExplanation");
     g->game->advance(1.2);
     EXPECT_FALSE(b->onForeignField);
+    EXPECT_FALSE(CameraScript::r->dontMove);
     // The second battle does not explain again.
     ASSERT_TRUE(setup(10, 10, 1, true));
     b->startFade();

@@ -12,6 +12,7 @@
 #include "gameflow/GlobalScript.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
+#include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 
@@ -20,7 +21,7 @@ namespace citylifetest {
 using Lb = std::shared_ptr<LocalBuilding>;
 
 class CityLife : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<testutil::ConsoleGame> g;
     ConstructionScript* cs = nullptr;
     InventoryScript* inv = nullptr;
@@ -42,6 +43,7 @@ protected:
         cs->placedLbs.clear();
         cs->workerPrioList.clear();
         cs->bldRenderers.clear();
+        cs->modelNodes.clear();
         cs->currentFireSpots.clear();
         cs->earthQuakeBlds.clear();
         cs->defineBuildingTypes();
@@ -84,6 +86,7 @@ protected:
         cs->placedLbs.push_back(lb);
         cs->workerPrioList.push_back(lb);
         cs->bldRenderers.push_back(cs->makeBldModel(*lb));
+        cs->modelNodes[lb.get()] = cs->bldRenderers.back();
         for (int i = x; i < x + lb->width; ++i)
             for (int k = z; k < z + lb->depth; ++k) {
                 cs->tileGrid(i, k).building = true;
@@ -97,8 +100,10 @@ protected:
         lb->constCompleted = true;
         ++cs->nrOfBldsCompl[lb->type];
         const Building& t = cs->bldTypes[lb->type];
-        if ((t.outputAmount > 0 && !t.manualProd) || lb->type == 20) lb->nextProduction = month() + t.outputCooldown;
-        else lb->nextProduction = t.manualProd ? -1 : 0;
+        if ((t.outputAmount > 0 && !t.manualProd) || lb->type == 20)
+            lb->nextProduction = month() + t.outputCooldown;
+        else
+            lb->nextProduction = t.manualProd ? -1 : 0;
         cs->applyImmidiateBldEffects(lb, true);
     }
     // Service access on every footprint tile of lb: "market", "fancy" or "inspector".

@@ -36,7 +36,8 @@ TEST_F(CityLife, HouseholdsThroughTheMonths) {
     EXPECT_FALSE(abode->active);
     EXPECT_FALSE(residence->active);
     EXPECT_TRUE(shack->active);
-    EXPECT_EQ(items().authority, authorityBefore - 2 * cs->abandonAuthorityEffect - 5);  // the Residence's own 5 go too
+    EXPECT_EQ(items().authority,
+              authorityBefore - 2 * cs->abandonAuthorityEffect - 5);  // the Residence's own 5 go too
     EXPECT_EQ(items().workerSupply, 1);
 
     // Wool comes: the Abode is lived in again at the next month end, the Residence (no oil,
@@ -124,6 +125,11 @@ TEST_F(CityLife, MarketOpeningGrantsTwelveBeforeAndThirteenAfter) {
     EXPECT_EQ(after->woolStock, 12);
     EXPECT_EQ(building->foodStock, 0);
     EXPECT_EQ(items().foodStockpile, 8);
+    // The walkway kept back at placement is road now.
+    for (const TemplatePoint& p : ConstructionScript::bldTemplate(3).pathMarkers) {
+        const TemplatePoint q = ConstructionScript::placePoint(*market, cs->bldTypes[3], p);
+        EXPECT_TRUE(cs->tileGrid(int(q.x), int(q.z)).hasRoad);
+    }
     EXPECT_EQ(items().woolStockpile, 8);
 }
 
@@ -308,6 +314,69 @@ TEST_F(CityLife, ExtraTaxAndFestivalFigures) {
     EXPECT_EQ(cs->extraTaxAmount, 1 + 1 + 3);
     EXPECT_EQ(cs->festivalCost, 9);
     EXPECT_EQ(cs->festivalHappEffect, 2);
+}
+
+TEST_F(CityLife, TaxCollectorSometimesAddsOne) {
+    std::vector<Lb> shacks;
+    for (int k = 0; k < 40; ++k) shacks.push_back(add(0, 4 * (k % 10), 4 * (k / 10)));
+    for (const Lb& s : shacks) s->nextProduction = month() + 1;
+    cs->festivalHappiness = 5;  // nobody leaves meanwhile
+    monthEnd();
+    for (const Lb& s : shacks) EXPECT_EQ(s->storedProduce, 1);
+    cs->hiredAdvisors[2] = 4;
+    for (const Lb& s : shacks) s->nextProduction = month() + 1;
+    monthEnd();
+    int extra = 0;
+    for (const Lb& s : shacks) {
+        EXPECT_TRUE(s->storedProduce == 2 || s->storedProduce == 3);
+        extra += s->storedProduce - 2;
+    }
+    EXPECT_GT(extra, 0);
+    EXPECT_LT(extra, 40);
+}
+
+TEST_F(CityLife, AlertPopupsFollowMoodAndFestival) {
+    Lb hungry = add(0, 10, 10);
+    Lb fed = add(0, 20, 10);
+    add(6, 40, 40);
+    add(6, 50, 40);
+    access(fed, "market");
+    items().foodStockpile = 10;
+    cs->assignWorkers();
+    monthEnd();
+    auto alert = [](const Lb& lb) {
+        const BldPop* p = UIScript::r->findBldPop(lb->id);
+        return p && p->alertShown;
+    };
+    EXPECT_TRUE(alert(hungry));
+    EXPECT_FALSE(alert(fed));
+    cs->festivalHappiness = 3;
+    cs->updateBldPops();
+    EXPECT_FALSE(alert(hungry));
+    // Newcomers of this month are not flagged either.
+    cs->festivalHappiness = 0;
+    hungry->constructionCompletionMonth = month();
+    cs->updateBldPops();
+    EXPECT_FALSE(alert(hungry));
+}
+
+TEST_F(CityLife, ChimneySmokeOnlyFromLivedInHouses) {
+    Lb lived = add(0, 10, 10);
+    Lb empty = add(0, 20, 10);
+    cs->onOffBld(empty, false);
+    empty->abandon = 2;
+    auto smoking = [&](const Lb& lb) {
+        const eng::SceneNode* n = eng::Engine::r->scene.get(cs->rendererOf(lb));
+        return n && std::find(n->effects.begin(), n->effects.end(), "smoke") != n->effects.end();
+    };
+    int on = 0;
+    for (int k = 0; k < 40; ++k) {
+        cs->visualEffects();
+        on += smoking(lived);
+        EXPECT_FALSE(smoking(empty));
+    }
+    EXPECT_GT(on, 0);
+    EXPECT_LT(on, 40);
 }
 
 }  // namespace citylifetest

@@ -3,8 +3,8 @@
 
 namespace citylifetest {
 
-class Palace : public CityLife {
-protected:
+class CityLifePalace : public CityLife {
+  protected:
     Lb palace;
     void SetUp() override {
         CityLife::SetUp();
@@ -29,18 +29,18 @@ protected:
     }
 };
 
-TEST_F(Palace, ArchitectDiscountAndExactRestore) {
+TEST_F(CityLifePalace, ArchitectDiscountAndExactRestore) {
     ASSERT_EQ(cs->bldTypes[1].constMoney, 10);
     ASSERT_EQ(cs->bldTypes[4].constMoney, 25);
     hire(0, 5);
     EXPECT_EQ(cs->bldTypes[1].constMoney, 8);   // 7.5 goes to the even 8
     EXPECT_EQ(cs->bldTypes[4].constMoney, 19);  // 18.75
-    hire(0, 0);                                  // replaced by the Minister
+    hire(0, 0);                                 // replaced by the Minister
     EXPECT_EQ(cs->bldTypes[1].constMoney, 10);
     EXPECT_EQ(cs->bldTypes[4].constMoney, 25);
 }
 
-TEST_F(Palace, ReplacingMinisterByForester) {
+TEST_F(CityLifePalace, ReplacingMinisterByForester) {
     const int32_t t0 = items().treasury, a0 = items().authority;
     hire(0, 0);
     EXPECT_EQ(items().authority, a0 + 8);
@@ -51,7 +51,7 @@ TEST_F(Palace, ReplacingMinisterByForester) {
     EXPECT_EQ(cs->hiredAdvisors[0], 7);
 }
 
-TEST_F(Palace, AdvisorRefusals) {
+TEST_F(CityLifePalace, AdvisorRefusals) {
     cs->openAdvisorPanel(1);
     EXPECT_NE(said().find("Palace expansion needed!"), std::string::npos);
     cs->openAdvisorPanel(0);
@@ -71,7 +71,7 @@ TEST_F(Palace, AdvisorRefusals) {
     EXPECT_NE(said().find("Palace expansion needed!"), std::string::npos);
 }
 
-TEST_F(Palace, ApolloCountsOnlyResidencesWhoseAuthorityIsApplied) {
+TEST_F(CityLifePalace, ApolloCountsOnlyResidencesWhoseAuthorityIsApplied) {
     add(12, 60, 60);  // a Grand temple
     Lb r1 = add(2, 10, 10), r2 = add(2, 14, 10), r3 = add(2, 18, 10);
     cs->onOffBld(r3, false);  // abandoned: its authority is not in the ledger
@@ -95,7 +95,7 @@ TEST_F(Palace, ApolloCountsOnlyResidencesWhoseAuthorityIsApplied) {
     (void)r2;
 }
 
-TEST_F(Palace, DionysosToDemeterAndTheFestivalCost) {
+TEST_F(CityLifePalace, DionysosToDemeterAndTheFestivalCost) {
     add(12, 60, 60);
     add(22, 10, 10);
     add(22, 20, 10);
@@ -134,7 +134,7 @@ TEST_F(Palace, DionysosToDemeterAndTheFestivalCost) {
     EXPECT_EQ(cs->festivalCooldownMonths(), 24);
 }
 
-TEST_F(Palace, GodRefusals) {
+TEST_F(CityLifePalace, GodRefusals) {
     cs->openGodPanel();
     cs->confirmGod(true);
     EXPECT_NE(said().find("No god selected!"), std::string::npos);
@@ -154,7 +154,7 @@ TEST_F(Palace, GodRefusals) {
     EXPECT_EQ(cs->choosenGod, 6);
 }
 
-TEST_F(Palace, EffectsAreAppliedAgainAfterAReload) {
+TEST_F(CityLifePalace, EffectsAreAppliedAgainAfterAReload) {
     add(12, 60, 60);
     hire(0, 3);
     choose(1);
@@ -178,7 +178,7 @@ TEST_F(Palace, EffectsAreAppliedAgainAfterAReload) {
     EXPECT_EQ(cs->bldTypes[0].constMoney, 5);
 }
 
-TEST_F(Palace, ExtraTaxAndItsCooldown) {
+TEST_F(CityLifePalace, ExtraTaxAndItsCooldown) {
     add(0, 10, 10);
     add(1, 14, 10);
     cs->updateExtraTaxAmount();
@@ -198,7 +198,7 @@ TEST_F(Palace, ExtraTaxAndItsCooldown) {
     EXPECT_NE(said().find("Not enough authority!"), std::string::npos);
 }
 
-TEST_F(Palace, ExpansionIsRefusedWhenShortOrInDanger) {
+TEST_F(CityLifePalace, ExpansionIsRefusedWhenShortOrInDanger) {
     items().treasury = 14;
     items().marbleStockpile = 9;
     cs->upgradePalace();
@@ -221,7 +221,7 @@ TEST_F(Palace, ExpansionIsRefusedWhenShortOrInDanger) {
     EXPECT_EQ(next->constructionCompletionMonth, month() + 6);
 }
 
-TEST_F(Palace, ModifyCooldownsShiftsTimers) {
+TEST_F(CityLifePalace, ModifyCooldownsShiftsTimers) {
     Lb farm = add(6, 10, 10);
     Lb site = add(0, 30, 30, false);
     const int32_t next = farm->nextProduction, done = site->constructionCompletionMonth;
@@ -233,6 +233,38 @@ TEST_F(Palace, ModifyCooldownsShiftsTimers) {
     EXPECT_EQ(cs->lastDisasterTime, 57);
     EXPECT_EQ(cs->lastFestival, -100);
     EXPECT_EQ(cs->lastExtraTax, -100);
+}
+
+TEST_F(CityLifePalace, PanelTexts) {
+    cs->openPalacePanel();
+    const eng::UiPanel& p = eng::Engine::r->ui.panel("palacePanel");
+    EXPECT_EQ(p.buttons.at("expand").label, "Expand palace\n<size=28>-15 <sprite=8>     -10 <sprite=4>");
+    EXPECT_EQ(p.buttons.at("advisor0").label, StandardColors::r->goodGreenTxt + "Vacant position");
+    EXPECT_EQ(p.buttons.at("advisor1").label, "Locked");
+    EXPECT_EQ(p.buttons.at("advisor2").label, "Locked");
+    hire(0, 6);
+    EXPECT_EQ(p.buttons.at("advisor0").label, cs->advisorNames[6]);
+    cs->palaceLevel = 2;
+    cs->updatePalacePanel();
+    EXPECT_EQ(p.buttons.at("advisor2").label, StandardColors::r->goodGreenTxt + "Position available!");
+    EXPECT_EQ(p.buttons.at("expand").label, "Palace has reached max level");
+    EXPECT_FALSE(p.buttons.at("expand").enabled);
+    cs->openAdvisorPanel(0);
+    const eng::UiPanel& a = eng::Engine::r->ui.panel("advisorPanel");
+    EXPECT_EQ(a.labels.at("title").text, "Replace " + cs->advisorNames[6]);
+    EXPECT_EQ(a.images.at("entry6").tint, 0xF0F0B5FFu);
+    cs->selectAdvisor(2);
+    EXPECT_EQ(a.labels.at("description").text, "<b>Merchant</b><size=28>\n-2 silver when buying");
+
+    add(11, 60, 60);
+    cs->openTemplePanel();
+    EXPECT_FALSE(eng::Engine::r->ui.shown("palacePanel"));
+    const eng::UiPanel& t = eng::Engine::r->ui.panel("templePanel");
+    EXPECT_EQ(t.buttons.at("god").label, "Choose\ngod");
+    cs->openGodPanel();
+    EXPECT_EQ(eng::Engine::r->ui.panel("godPanel").images.at("god0").tint & 0xFF,
+              0x37u);  // faded: no grand temple
+    EXPECT_EQ(eng::Engine::r->ui.panel("godPanel").images.at("god5").tint & 0xFF, 0xFFu);
 }
 
 }  // namespace citylifetest

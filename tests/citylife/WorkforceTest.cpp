@@ -3,8 +3,8 @@
 
 namespace citylifetest {
 
-class Workforce : public CityLife {
-protected:
+class CityLifeWorkforce : public CityLife {
+  protected:
     Lb addStaffed(int type, int x, int z) { return add(type, x, z); }
     std::vector<Lb> households(int n, int z) {
         std::vector<Lb> v;
@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(Workforce, FewerWorkersThanJobsStaffsTheFirstInPriority) {
+TEST_F(CityLifeWorkforce, FewerWorkersThanJobsStaffsTheFirstInPriority) {
     auto hs = households(5, 4);
     auto fs = farms(7, 40);
     cs->assignWorkers();
@@ -31,7 +31,7 @@ TEST_F(Workforce, FewerWorkersThanJobsStaffsTheFirstInPriority) {
     for (const Lb& h : hs) EXPECT_TRUE(h->employed);
 }
 
-TEST_F(Workforce, UnemploymentFallsOnTheLastHouseholdsAndStaysWhereItWas) {
+TEST_F(CityLifeWorkforce, UnemploymentFallsOnTheLastHouseholdsAndStaysWhereItWas) {
     auto hs = households(7, 4);
     auto fs = farms(5, 40);
     for (const Lb& h : hs) h->employed = true;
@@ -46,7 +46,7 @@ TEST_F(Workforce, UnemploymentFallsOnTheLastHouseholdsAndStaysWhereItWas) {
     EXPECT_TRUE(hs[6]->employed);
 }
 
-TEST_F(Workforce, UnfinishedBuildingsAndRuinsAreLeftAlone) {
+TEST_F(CityLifeWorkforce, UnfinishedBuildingsAndRuinsAreLeftAlone) {
     households(1, 4);
     Lb ruin = addStaffed(6, 4, 40);
     ruin->ruins = true;
@@ -59,7 +59,7 @@ TEST_F(Workforce, UnfinishedBuildingsAndRuinsAreLeftAlone) {
     EXPECT_TRUE(farm->active);
 }
 
-TEST_F(Workforce, TakingAWorkerSwapsPrioritiesForOneAuthority) {
+TEST_F(CityLifeWorkforce, TakingAWorkerSwapsPrioritiesForOneAuthority) {
     households(1, 4);
     Lb farm = addStaffed(6, 4, 40);
     Lb mint = addStaffed(30, 20, 40);
@@ -97,7 +97,7 @@ TEST_F(Workforce, TakingAWorkerSwapsPrioritiesForOneAuthority) {
     EXPECT_FALSE(eng::Engine::r->ui.shown("takeWorkerPanel"));
 }
 
-TEST_F(Workforce, RePrioritizeAndInsertKeepTheSameRecords) {
+TEST_F(CityLifeWorkforce, RePrioritizeAndInsertKeepTheSameRecords) {
     Lb a = add(6, 4, 40), b = add(6, 10, 40), c = add(6, 16, 40);
     cs->rePrioritize(a, c);
     EXPECT_EQ(cs->workerPrioList, (std::vector<Lb>{c, b, a}));

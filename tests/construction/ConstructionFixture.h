@@ -8,18 +8,20 @@
 #include "../TestUtil.h"
 #include "construction/ConstructionScript.h"
 #include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "tutorial/TutorialScript.h"
 
 class ConstructionFixture : public ::testing::Test {
-public:
+  public:
     static constexpr int N = 24;
-    testutil::ConsoleGame g{"construction-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+    testutil::ConsoleGame g{"construction-" +
+                            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
     ConstructionScript& c = *ConstructionScript::r;
     Items& items = InventoryScript::r->items;
 
     void SetUp() override {
-        if (TutorialScript::r) TutorialScript::r->tutorialActive = false;
+        if (TutorialScript::r) TutorialScript::r->leaveTutorial();
         c.resetValuesForNewCity();
         flatGrid(N);
         items.treasury = 255;
@@ -61,18 +63,20 @@ public:
 
     // The console's place command; returns what it printed (notices).
     std::string place(int type, int x, int z, int rot = 0) {
-        return g.run("place " + std::to_string(type) + " " + std::to_string(x) + " " + std::to_string(z) + " " +
-                     std::to_string(rot) + "\n");
+        return g.run("place " + std::to_string(type) + " " + std::to_string(x) + " " + std::to_string(z) +
+                     " " + std::to_string(rot) + "\n");
     }
 
     std::shared_ptr<LocalBuilding> at(int x, int z) { return c.lbAt(x, z); }
 
-    // Finishes construction the way the month end does when its time has come.
+    // Finishes construction: the month end's building pass in the month it is due.
     void complete(const std::shared_ptr<LocalBuilding>& lb) {
-        lb->constCompleted = true;
-        ++c.nrOfBldsCompl[lb->type];
-        c.applyImmidiateBldEffects(lb, true);
+        lb->constructionCompletionMonth = TimeScript::r->totalMonths;
+        c.checkBuildings();
+        ASSERT_TRUE(lb->constCompleted);
     }
 
-    static std::string infoBox(const std::string& text) { return "{\"notice\":\"infoBox\",\"text\":\"" + text + "\""; }
+    static std::string infoBox(const std::string& text) {
+        return "{\"notice\":\"infoBox\",\"text\":\"" + text + "\"";
+    }
 };

@@ -283,6 +283,17 @@ TEST_F(GridTest, SandboxCitiesUseTheirCitysMap) {
     EXPECT_EQ(ConstructionScript::mapCityName("sandbox"), "sandbox");
 }
 
+TEST_F(GridTest, ACityNameThatLeavesTheAssetFoldersIsNeverRead) {
+    // "../city maps/Neapolis" would find a real map through the terrain folder.
+    for (const char* name : {"../city maps/Neapolis", "..\\Neapolis", "/etc/passwd", ""}) {
+        logLines.clear();
+        EXPECT_FALSE(cs.loadCityMap(name)) << name;
+        EXPECT_TRUE(cs.cityMap.empty()) << name;
+        EXPECT_EQ(logLines.size(), 1u) << name;
+    }
+    EXPECT_TRUE(cs.loadCityMap("Neapolis"));
+}
+
 TEST_F(GridTest, AMissingMapImageLeavesNoGrid) {
     EXPECT_FALSE(cs.loadCityMap("Atlantis"));
     EXPECT_TRUE(cs.cityMap.empty());

@@ -14,6 +14,9 @@
 #include "../TestUtil.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "ledger/InventoryScript.h"
+#include "tutorial/TutorialScript.h"
 
 namespace {
 
@@ -84,13 +87,16 @@ class MapsTest : public ::testing::Test {
         return x >= 1 && z >= 1 && x <= n - 2 && z <= n - 2 && !cs.tileGrid(x, z).alwaysBlocked;
     }
 
-    // How many buildings of a resource kind fit on the map side by side, found greedily with
-    // the catalogue's footprint and the placement rules' resource test.
-    int placeable(Site s) const {
+    struct Spot {
+        int x, z, rot;
+    };
+    // Where buildings of a resource kind fit on the map side by side, found greedily with the
+    // catalogue's footprint and the placement rules' resource test.
+    std::vector<Spot> spots(Site s) const {
         const Building& b = cs.bldTypes[siteKind[s]];
         const int n = cs.gridSize;
         std::set<std::pair<int, int>> used;
-        int count = 0;
+        std::vector<Spot> found;
         for (int x = 1; x < n - 1; ++x)
             for (int z = 1; z < n - 1; ++z)
                 for (int rot = 0; rot < (b.coastal ? 4 : 1); ++rot) {
@@ -112,11 +118,12 @@ class MapsTest : public ::testing::Test {
                     if (!ok) continue;
                     for (int i = 0; i < w; ++i)
                         for (int k = 0; k < d; ++k) used.insert({x + i, z + k});
-                    ++count;
+                    found.push_back({x, z, rot});
                     break;
                 }
-        return count;
+        return found;
     }
+    int placeable(Site s) const { return static_cast<int>(spots(s).size()); }
 
     // Sites the player can really use: what the counter allows and the land can hold.
     int sites(Site s) const { return std::min(counter(s), placeable(s)); }
@@ -126,12 +133,17 @@ class MapsTest : public ::testing::Test {
 };
 
 TEST_F(MapsTest, ReportOfEveryMap) {
-    std::printf("%-11s %5s  %7s %6s %6s %6s %6s %6s\n", "city", "grid", "fertile", "lumber", "marble",
+    // Site counters, and in brackets how many of each kind fit on the land side by side.
+    std::printf("%-11s %5s  %-9s %-9s %-9s %-9s %-9s %-9s\n", "city", "grid", "fertile", "lumber", "marble",
                 "copper", "fish", "tower");
     for (const char* city : cities) {
         open(city);
-        std::printf("%-11s %5d  %7d %6d %6d %6d %6d %6d\n", city, cs.gridSize, cs.fertileAccess,
-                    cs.lumberAccess, cs.marbleAccess, cs.bronzeAccess, cs.fishAccess, cs.towerAccess);
+        std::printf("%-11s %5d ", city, cs.gridSize);
+        for (Site s : {farmLand, lumberMill, quarry, smelter, fishery, tower}) {
+            const std::string cell = std::to_string(counter(s)) + " (" + std::to_string(placeable(s)) + ")";
+            std::printf(" %-9s", cell.c_str());
+        }
+        std::printf("\n");
     }
 }
 
@@ -308,6 +320,48 @@ TEST_F(MapsTest, TerrainReachesFarBeyondTheGrid) {
         for (auto [x, z] : {std::pair{-60.f, -60.f}, {n + 60, -60.f}, {-60.f, n + 60}, {n + 60, n + 60}})
             EXPECT_TRUE(cs.groundHeight(x, z).has_value()) << city << " " << x << " " << z;
         EXPECT_FALSE(cs.groundHeight(-500, 0).has_value()) << city;
+    }
+}
+
+// The same sites taken by real buildings through the placement rules, in each city as its
+// campaign opens it.
+class MapsInPlay : public MapsTest {};
+
+TEST_F(MapsInPlay, TheNeededSitesTakeRealBuildings) {
+    const struct {
+        const char* campaign;
+        int episode;
+        const char* city;
+    } openings[] = {
+        {"Neapolis campaign", 0, "Neapolis"}, {"Athens campaign", 0, "Athens"},
+        {"Athens campaign", 2, "Histiaia"},   {"Sparta campaign", 0, "Sparta"},
+        {"Corinth campaign", 0, "Corinth"},   {"Corinth campaign", 2, "Anaktorion"},
+        {"Naxos campaign", 0, "Naxos"},       {"Miletos campaign", 0, "Miletos"},
+        {"Miletos campaign", 2, "Abydos"},
+    };
+    g.game->start();
+    for (const auto& o : openings) {
+        GlobalScript::r->readCampaign(o.campaign, o.episode);
+        if (TutorialScript::r->tutorialActive) TutorialScript::r->leaveTutorial();
+        ASSERT_EQ(GlobalScript::r->currentEpisode().cityName, o.city);
+        Items& items = InventoryScript::r->items;
+        for (const auto& [site, count] : needs.at(o.city)) {
+            // Athens grows olives: its episodes forbid farms.
+            const int kind = site == farmLand && std::string(o.city) == "Athens" ? 7 : siteKind[site];
+            const std::vector<Spot> where = spots(site);
+            ASSERT_GE(static_cast<int>(where.size()), count) << o.city;
+            const int before = cs.nrOfBlds[kind];
+            for (int k = 0; k < count; ++k) {
+                items.treasury = 1000;
+                items.lumberStockpile = items.marbleStockpile = 100;
+                g.run("");  // collect notices of this placement only
+                cs.place(kind, where[k].x, where[k].z, where[k].rot);
+                if (cs.constructing) cs.cancelBld();
+                EXPECT_EQ(cs.nrOfBlds[kind], before + k + 1)
+                    << o.city << ": kind " << kind << " at " << where[k].x << " " << where[k].z << " rot "
+                    << where[k].rot << " refused: " << g.out.str();
+            }
+        }
     }
 }
 

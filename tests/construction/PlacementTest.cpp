@@ -6,7 +6,7 @@ namespace {
 
 // The test city: plain land with a fertile field, a forest, a fishing bay and a terrace.
 class Placement : public ConstructionFixture {
-protected:
+  protected:
     void SetUp() override {
         ConstructionFixture::SetUp();
         setResource(2, 2, 8, 4, 0);         // 32 fertile tiles: two farm sites
@@ -186,7 +186,8 @@ TEST_F(Placement, SiteLimitsAndPricesRefuseTheBuildButton) {
          },
          24, "No strategic locations left!"},
         {"4 silver for a shack", [](Placement& p) { p.items.treasury = 4; }, 0, "Not enough silver!"},
-        {"3 lumber for a shack", [](Placement& p) { p.items.lumberStockpile = 3; }, 0, "Not enough resources!"},
+        {"3 lumber for a shack", [](Placement& p) { p.items.lumberStockpile = 3; }, 0,
+         "Not enough resources!"},
         {"no sculpture for a monument", [](Placement& p) { p.items.sculptureStockpile = 0; }, 9,
          "Not enough resources!"},
         {"a level-1 palace stands",
@@ -218,7 +219,8 @@ TEST_F(Placement, SiteLimitsAndPricesRefuseTheBuildButton) {
 TEST_F(Placement, FarmsRefusedWhereCropsCannotGrowButGrovesAndHerdersAllowed) {
     GlobalScript::r->currentEpisode().canHaveFarms = false;
     c.selectedBld = 6;
-    EXPECT_NE(g.run("call ConstructionScript.build\n").find(infoBox("Crops can't grow here!")), std::string::npos);
+    EXPECT_NE(g.run("call ConstructionScript.build\n").find(infoBox("Crops can't grow here!")),
+              std::string::npos);
     EXPECT_FALSE(c.constructing);
     for (int type : {7, 17}) {
         c.selectedBld = type;
@@ -243,7 +245,8 @@ TEST_F(Placement, FreeModeSkipsSitesAndPrices) {
 
 TEST_F(Placement, BuildWithNothingSelectedDoesNothing) {
     c.selectedBld = 99;
-    EXPECT_EQ(g.run("call ConstructionScript.build\n"), "{\"call\":\"ConstructionScript.build\",\"result\":null}\n");
+    EXPECT_EQ(g.run("call ConstructionScript.build\n"),
+              "{\"call\":\"ConstructionScript.build\",\"result\":null}\n");
     EXPECT_FALSE(c.constructing);
     EXPECT_FALSE(eng::Engine::r->ui.shown("buildControls"));
 }

@@ -5,7 +5,7 @@
 namespace {
 
 class Zones : public ConstructionFixture {
-public:
+  public:
     // A record standing at a given origin and height, as placement would leave it.
     std::shared_ptr<LocalBuilding> record(int type, int x, int z, float y = 0) {
         auto lb = std::make_shared<LocalBuilding>();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/Audio.h"
 #include "engine/Json.h"
 #include "engine/Random.h"
 #include "engine/Scheduler.h"
+#include "engine/UiModel.h"
 
 using eng::Json;
 
@@ -70,8 +72,9 @@ TEST(Scheduler, RoutinesWakeInTimeOrderWithTiesByStartOrder) {
     s.start(ticker(log, 'a', 0.3, 3));
     s.start(ticker(log, 'b', 0.15, 4));
     s.advance(eng::toMicros(0.9));
-    std::vector<std::pair<char, eng::Micros>> want = {
-        {'b', 150000}, {'a', 300000}, {'b', 300000}, {'b', 450000}, {'a', 600000}, {'b', 600000}, {'a', 900000}};
+    std::vector<std::pair<char, eng::Micros>> want = {{'b', 150000}, {'a', 300000}, {'b', 300000},
+                                                      {'b', 450000}, {'a', 600000}, {'b', 600000},
+                                                      {'a', 900000}};
     EXPECT_EQ(log, want);
 }
 
@@ -87,4 +90,37 @@ TEST(Scheduler, StoppedRoutineNeverResumesAndFixedStepsRunFiftyPerSecond) {
     EXPECT_EQ(log.size(), 2u);
     EXPECT_FALSE(s.running(id));
     EXPECT_EQ(fixed, 62);
+}
+
+TEST(UiModel, ShowingAgainCountsAndHitTestsSeeOnlyShownPanelsOfTheirLayer) {
+    eng::UiModel ui;
+    auto& p = ui.panel("bar");
+    p.layer = "main";
+    p.x = 10;
+    p.y = 20;
+    p.w = 100;
+    p.h = 50;
+    EXPECT_FALSE(ui.hits("main", 50, 40)) << "hidden";
+    ui.show("bar");
+    ui.show("bar");
+    EXPECT_EQ(p.shows, 1u) << "already shown: no new appearance";
+    EXPECT_TRUE(ui.hits("main", 50, 40));
+    EXPECT_TRUE(ui.hits("main", 110, 70));
+    EXPECT_FALSE(ui.hits("main", 111, 40));
+    EXPECT_FALSE(ui.hits("popups", 50, 40));
+    ui.hide("bar");
+    ui.show("bar");
+    EXPECT_EQ(p.shows, 2u);
+    ui.hitTest = [](const std::string&, float, float) { return false; };
+    EXPECT_FALSE(ui.hits("main", 50, 40)) << "a front end's own hit test decides";
+}
+
+TEST(Audio, StoppingTheEffectsChannelDropsWhatIsPending) {
+    eng::Audio a;
+    a.playOneShot("x");
+    a.stopEffects();
+    a.playOneShot("y");
+    EXPECT_EQ(a.pending, (std::vector<std::string>{"y"}));
+    EXPECT_EQ(a.history, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(a.effectsStops, 1);
 }

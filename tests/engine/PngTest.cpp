@@ -201,3 +201,34 @@ TEST(PngTest, EncodingRefusesAnImageWhosePixelsDoNotMatchItsSize) {
     EXPECT_FALSE(eng::encodePng(broken, out, &why));
     EXPECT_FALSE(why.empty());
 }
+
+TEST(PngTest, DamagedFilesAreEitherRefusedOrDecodedWhole) {
+    // Flipped bytes, cut tails and garbage in every part of a real file: the decoder must never
+    // hand back an image whose pixels do not match its size (run under the sanitizers, this
+    // also shows it never reads or writes outside its buffers).
+    std::string good;
+    ASSERT_TRUE(eng::encodePng(sample(40, 30), good));
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int refused = 0;
+    for (int k = 0; k < 3000; ++k) {
+        std::string b = good;
+        const int flips = 1 + static_cast<int>(next() % 4);
+        for (int f = 0; f < flips; ++f) b[next() % b.size()] = static_cast<char>(next() & 0xFF);
+        if (k % 3 == 0) b.resize(next() % b.size());
+        eng::Image img;
+        std::string why;
+        if (eng::decodePng(b, img, &why)) {
+            EXPECT_EQ(img.rgba.size(), static_cast<size_t>(img.width) * img.height * 4);
+            EXPECT_GT(img.width, 0);
+        } else {
+            ++refused;
+            EXPECT_TRUE(img.rgba.empty());
+            EXPECT_FALSE(why.empty());
+        }
+    }
+    EXPECT_GT(refused, 2000);
+}

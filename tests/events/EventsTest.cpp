@@ -7,7 +7,7 @@ using worldtest::WorldFixture;
 namespace {
 
 class Events : public WorldFixture {
-protected:
+  protected:
     void SetUp() override {
         WorldFixture::SetUp();
         // One foreign city only, so the random city is always it.
@@ -136,7 +136,7 @@ TEST_F(Events, GiftConditions) {
         int room;
         bool happens;
     } cases[] = {
-        {cityStatus::independent, 5, 12, 10, true}, {cityStatus::independent, 4, 12, 10, false},
+        {cityStatus::independent, 5, 12, 10, true},   {cityStatus::independent, 4, 12, 10, false},
         {cityStatus::independent, 10, 11, 10, false}, {cityStatus::formerOverlord, 10, 12, 10, false},
         {cityStatus::independent, 10, 12, 0, false},
     };
@@ -164,7 +164,8 @@ TEST_F(Events, InsultAndComplimentMoveOpinionByOne) {
     argos().opinion = 0;
     ASSERT_TRUE(happensWithin(&EventScript::insult, 300, "Argos insults us!"));
     EXPECT_EQ(argos().opinion, -1);
-    EXPECT_EQ(message("Argos insults us!")["effect"].asString(), "Argosn opinion lowered by 1\n<color=#969696>0  -->  -1");
+    EXPECT_EQ(message("Argos insults us!")["effect"].asString(),
+              "Argosn opinion lowered by 1\n<color=#969696>0  -->  -1");
     argos().opinion = 10;
     EXPECT_FALSE(happensWithin(&EventScript::compliment, 200, "Argos honors us"));
     argos().status = cityStatus::rebelColony;
@@ -196,26 +197,30 @@ TEST_F(Events, TheftTakesHalfOfOneGood) {
 
 TEST_F(Events, ImpressedVisitorsReportsRealOpinionsAndStopsAtTen) {
     argos().opinion = 3;
-    EXPECT_FALSE(happensWithin(&EventScript::impressedVisitors, 300, "Impressed visitors")) << "needs a theatre";
+    EXPECT_FALSE(happensWithin(&EventScript::impressedVisitors, 300, "Impressed visitors"))
+        << "needs a theatre";
     setBuilt(22, 1, 1);
     argos().opinion = 10;
     EXPECT_FALSE(happensWithin(&EventScript::impressedVisitors, 500, "Impressed visitors"));
     argos().opinion = 3;
     ASSERT_TRUE(happensWithin(&EventScript::impressedVisitors, 500, "Impressed visitors"));
     EXPECT_EQ(argos().opinion, 4);
-    EXPECT_EQ(message("Impressed visitors")["effect"].asString(), "Argosn opinion increased by 1\n<color=#969696>3  -->  4");
+    EXPECT_EQ(message("Impressed visitors")["effect"].asString(),
+              "Argosn opinion increased by 1\n<color=#969696>3  -->  4");
 }
 
 TEST_F(Events, TheatreEvents) {
     EXPECT_FALSE(happensWithin(&EventScript::theatreContest, 300, "A great spectacle"));
     EXPECT_FALSE(happensWithin(&EventScript::generousDonation, 300, "A generous donation"));
     setBuilt(22, 1, 0);
-    EXPECT_FALSE(happensWithin(&EventScript::theatreContest, 300, "A great spectacle")) << "not yet completed";
+    EXPECT_FALSE(happensWithin(&EventScript::theatreContest, 300, "A great spectacle"))
+        << "not yet completed";
     setBuilt(22, 1, 1);
     inv().items.authority = 5;
     ASSERT_TRUE(happensWithin(&EventScript::theatreContest, 300, "A great spectacle"));
     EXPECT_EQ(inv().items.authority, 8);
-    EXPECT_EQ(message("A great spectacle")["effect"].asString(), "+3 authority <sprite=10>\n<color=#969696>5  -->  8");
+    EXPECT_EQ(message("A great spectacle")["effect"].asString(),
+              "+3 authority <sprite=10>\n<color=#969696>5  -->  8");
     ASSERT_TRUE(happensWithin(&EventScript::generousDonation, 300, "A generous donation"));
     EXPECT_EQ(inv().items.sculptureStockpile, 1);
     inv().items.stockpileCapacity = 1;
@@ -260,7 +265,8 @@ TEST_F(Events, ReliefComesOncePerCampaign) {
     events().authorityRelief();
     events().authorityRelief();
     EXPECT_EQ(inv().items.authority, 4);
-    EXPECT_EQ(message("Renewed trust")["effect"].asString(), "+3 authority <sprite=10>\n<color=#969696>1  -->  4");
+    EXPECT_EQ(message("Renewed trust")["effect"].asString(),
+              "+3 authority <sprite=10>\n<color=#969696>1  -->  4");
 }
 
 TEST_F(Events, HelpInDebtAndSlotSixNeverHappen) {
@@ -286,7 +292,8 @@ TEST_F(Events, TutorialAllowsOnlyItsMarbleGift) {
                worldtest::makeCity("Sestos", 1, 10)});
     city(2).sellTypeA = "marble";
     for (int t = 0; t < 200; ++t) events().chooseRandomEvent();
-    ASSERT_EQ(titles(), std::vector<std::string>{"A gift from Sestos"}) << "the gift comes once and nothing else";
+    ASSERT_EQ(titles(), std::vector<std::string>{"A gift from Sestos"})
+        << "the gift comes once and nothing else";
     EXPECT_TRUE(TutorialScript::r->hasGottenMarbleGift);
     EXPECT_EQ(inv().items.marbleStockpile, 20);
     EXPECT_EQ(inv().items.treasury, 0) << "no financial relief during the tutorial";
@@ -311,7 +318,8 @@ TEST_F(Events, TutorialGiftConditions) {
         inv().items.marbleStockpile = static_cast<int16_t>(k.marble);
         inv().items.currentStockpile = static_cast<int16_t>(k.marble);
         setBuilt(11, k.temples, 0);
-        setCities({worldtest::makeCity("Home", 0, 0), worldtest::makeCity("A", 1, 0), worldtest::makeCity("B", 1, 0)});
+        setCities({worldtest::makeCity("Home", 0, 0), worldtest::makeCity("A", 1, 0),
+                   worldtest::makeCity("B", 1, 0)});
         EXPECT_EQ(happensWithin(&EventScript::chooseRandomEvent, 100, "A gift from B"), k.happens) << k.step;
     }
 }

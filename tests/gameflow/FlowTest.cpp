@@ -82,10 +82,14 @@ TEST_F(Flow, FrameRateIsTakenToOneDecimal) {
     gs.dt = 0;
     gs.frameCount = 0;
     gs.calcsDone = 0;
-    for (int i = 0; i < 30; ++i) gs.fpsCalc(0.035f);  // 30 frames in 1.05 s
-    EXPECT_FLOAT_EQ(gs.fps, 28.6f);
+    for (int i = 0; i < 33; ++i) gs.fpsCalc(0.03f);  // 0.99 s: no measurement yet
+    EXPECT_EQ(gs.calcsDone, 0);
+    EXPECT_EQ(gs.frameCount, 33);
+    gs.fpsCalc(0.03f);  // 34 frames in 1.02 s
+    EXPECT_FLOAT_EQ(gs.fps, 33.3f);
+    EXPECT_EQ(panel("fpsDisplay").label("fps").text, "33.3");
     EXPECT_EQ(gs.frameCount, 0);
-    EXPECT_NEAR(gs.dt, 0.05f, 1e-4);
+    EXPECT_NEAR(gs.dt, 0.02f, 1e-4);
     EXPECT_EQ(gs.calcsDone, 1);
 }
 
@@ -198,6 +202,9 @@ TEST_F(Flow, SandboxCityStartsInItsOwnWorldCity) {
 }
 
 TEST_F(Flow, EpisodePanelStartAndPlayerStates) {
+    // Out of the tutorial's own pause first.
+    clock().forced = false;
+    clock().play = true;
     startCampaign("Naxos campaign");
     EXPECT_TRUE(ui().shown("episodePanel"));
     EXPECT_EQ(episodeLabel("title"), "Naxos campaign,  episode  1" + StandardColors::r->mediumGreyTxt +
@@ -434,4 +441,38 @@ TEST_F(Flow, ReturnEpisodeWithoutAFoundingEpisodeKeepsTheTimers) {
 TEST_F(Flow, ScreenshotButtonIsNotThereYet) {
     gs.openScreenShotUI();
     EXPECT_EQ(noticesOf("infoBox"), std::vector<std::string>{"Not implemented!"});
+}
+
+TEST_F(Flow, ContinuingAVanishedSaveStartsTheTutorial) {
+    startCampaign("Naxos campaign");
+    gs.closeEpisodePanel();
+    auto& files = eng::Engine::r->files;
+    files.remove("Naxos_1.sav");
+    files.remove("Naxos_1.sav.bak");
+    files.remove("Naxos_0.sav");
+    files.remove("Naxos_0.sav.bak");
+    gs.selectedCamp = "Naxos campaign";
+    gs.continueCamp();
+    EXPECT_EQ(gs.currentCampaign.campName, "Neapolis campaign");
+    EXPECT_EQ(gs.currentCampaign.currentEpisodeIndex, 0);
+    EXPECT_TRUE(TutorialScript::r->tutorialActive);
+}
+
+TEST_F(Flow, AnUnreadableLastSaveStartsTheTutorialAtStartUp) {
+    std::string dir = testutil::freshDataDir("flow-damaged");
+    {
+        eng::Files files(dir);
+        ASSERT_TRUE(files.writeAtomic("Athens_0.sav", "not a save"));
+        ASSERT_TRUE(files.writeAtomic("prefs.json", "{\"recentSave\":\"" + files.path("Athens_0.sav") + "\"}"));
+    }
+    g.con.reset();
+    g.game.reset();
+    GameOptions o;
+    o.dataDir = dir;
+    Game game(o);
+    game.start();
+    EXPECT_TRUE(logged("could not resume"));
+    EXPECT_EQ(GlobalScript::r->currentCampaign.campName, "Neapolis campaign");
+    EXPECT_EQ(TimeScript::r->currentDay, 0);
+    EXPECT_TRUE(GlobalScript::r->checkFps);
 }

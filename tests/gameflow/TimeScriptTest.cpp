@@ -23,7 +23,8 @@ struct Clock : ::testing::Test {
         t.play = true;
         t.forced = false;
         t.onEvent = [this](const char* e) {
-            if (std::string(e) != "daily") events.push_back(std::string(e) + "@" + std::to_string(t.currentMonth));
+            if (std::string(e) != "daily")
+                events.push_back(std::string(e) + "@" + std::to_string(t.currentMonth));
         };
     }
     void expectCalendarRule() {
@@ -98,7 +99,8 @@ TEST_F(Clock, QuarterlyEventsFollowTheMonthlyOnesInMarchJuneSeptemberDecember) {
         }
         if (events[i].rfind("midMonthly", 0) == 0) mids.push_back(events[i]);
     }
-    EXPECT_EQ(quarters, (std::vector<std::string>{"quarterly@3", "quarterly@6", "quarterly@9", "quarterly@12"}));
+    EXPECT_EQ(quarters,
+              (std::vector<std::string>{"quarterly@3", "quarterly@6", "quarterly@9", "quarterly@12"}));
     EXPECT_EQ(mids.size(), 12u) << "once a month, on day 15";
 }
 
@@ -181,7 +183,8 @@ TEST_F(Clock, EarlyTutorialStepsRefuseThePauseButCanResume) {
         t.play = true;
         std::string out = g.run("key Space\n");
         EXPECT_TRUE(t.play) << "step " << step;
-        EXPECT_NE(out.find(R"({"notice":"infoBox","text":"Can't pause right now!"})"), std::string::npos) << out;
+        EXPECT_NE(out.find(R"({"notice":"infoBox","text":"Can't pause right now!"})"), std::string::npos)
+            << out;
         t.play = false;
         t.pausePlay();
         EXPECT_TRUE(t.play) << "pressing it while paused resumes";

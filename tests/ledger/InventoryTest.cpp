@@ -8,6 +8,8 @@
 
 #include "../TestUtil.h"
 #include "campaigns/Campaign.h"
+#include "construction/Building.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Log.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/StandardColors.h"
@@ -40,14 +42,17 @@ TEST_F(Ledger, ChangeOperationsCutSumsToEachFieldsRange) {
         std::function<int64_t(const Items&)> field;
         int64_t expected;
     };
-    auto set = [](auto member, int64_t v) { return [member, v](Items& i) { i.*member = decltype(+(i.*member))(v); }; };
+    auto set = [](auto member, int64_t v) {
+        return [member, v](Items& i) { i.*member = decltype(+(i.*member))(v); };
+    };
     std::vector<Case> cases = {
-        {"storage 100 + 2000", set(&Items::stockpileCapacity, 100), [](auto& l) { l.changeStockpileCap(2000, true); },
-         [](auto& i) { return i.stockpileCapacity; }, 999},
-        {"storage 100 - 2000", set(&Items::stockpileCapacity, 100), [](auto& l) { l.changeStockpileCap(-2000, true); },
-         [](auto& i) { return i.stockpileCapacity; }, 0},
+        {"storage 100 + 2000", set(&Items::stockpileCapacity, 100),
+         [](auto& l) { l.changeStockpileCap(2000, true); }, [](auto& i) { return i.stockpileCapacity; }, 999},
+        {"storage 100 - 2000", set(&Items::stockpileCapacity, 100),
+         [](auto& l) { l.changeStockpileCap(-2000, true); }, [](auto& i) { return i.stockpileCapacity; }, 0},
         {"storage + 40000 does not wrap", set(&Items::stockpileCapacity, 100),
-         [](auto& l) { l.changeStockpileCap(40000, true); }, [](auto& i) { return i.stockpileCapacity; }, 999},
+         [](auto& l) { l.changeStockpileCap(40000, true); }, [](auto& i) { return i.stockpileCapacity; },
+         999},
         {"authority -997 - 5", set(&Items::authority, -997), [](auto& l) { l.changeAuthority(-5, true); },
          [](auto& i) { return i.authority; }, -999},
         {"authority 998 + 5", set(&Items::authority, 998), [](auto& l) { l.changeAuthority(5, true); },
@@ -56,14 +61,14 @@ TEST_F(Ledger, ChangeOperationsCutSumsToEachFieldsRange) {
          [](auto& l) { l.changeAuthority(200, true); }, [](auto& i) { return i.authority; }, 215},
         {"authority 0 - 100", set(&Items::authority, 0), [](auto& l) { l.changeAuthority(-100, false); },
          [](auto& i) { return i.authority; }, -100},
-        {"workers 9990 + 50", set(&Items::workerSupply, 9990), [](auto& l) { l.changeWorkerSupply(50, true); },
-         [](auto& i) { return i.workerSupply; }, 10000},
+        {"workers 9990 + 50", set(&Items::workerSupply, 9990),
+         [](auto& l) { l.changeWorkerSupply(50, true); }, [](auto& i) { return i.workerSupply; }, 10000},
         {"workers 30000 + 5000 does not wrap to 0", set(&Items::workerSupply, 30000),
          [](auto& l) { l.changeWorkerSupply(5000, true); }, [](auto& i) { return i.workerSupply; }, 10000},
         {"workers 3 - 10", set(&Items::workerSupply, 3), [](auto& l) { l.changeWorkerSupply(-10, true); },
          [](auto& i) { return i.workerSupply; }, 0},
-        {"demand 100 + 70000", set(&Items::workerDemand, 100), [](auto& l) { l.changeWorkerDemand(70000, true); },
-         [](auto& i) { return i.workerDemand; }, 10000},
+        {"demand 100 + 70000", set(&Items::workerDemand, 100),
+         [](auto& l) { l.changeWorkerDemand(70000, true); }, [](auto& i) { return i.workerDemand; }, 10000},
         {"demand 100 - 60", set(&Items::workerDemand, 100), [](auto& l) { l.changeWorkerDemand(-60, false); },
          [](auto& i) { return i.workerDemand; }, 40},
         {"treasury may go negative", set(&Items::treasury, 5), [](auto& l) { l.changeTreasury(-30, true); },
@@ -71,17 +76,22 @@ TEST_F(Ledger, ChangeOperationsCutSumsToEachFieldsRange) {
         {"treasury has no wrap at the top", set(&Items::treasury, 2147483600),
          [](auto& l) { l.changeTreasury(1000, true); }, [](auto& i) { return i.treasury; }, 2147483647},
         {"stock has no capacity limit", set(&Items::stockpileCapacity, 10),
-         [](auto& l) { l.changeStockpile("marble", 40, true); }, [](auto& i) { return i.marbleStockpile; }, 40},
+         [](auto& l) { l.changeStockpile("marble", 40, true); }, [](auto& i) { return i.marbleStockpile; },
+         40},
         {"stock does not wrap", set(&Items::lumberStockpile, 32000),
-         [](auto& l) { l.changeStockpile("lumber", 1000, true); }, [](auto& i) { return i.lumberStockpile; }, 32767},
+         [](auto& l) { l.changeStockpile("lumber", 1000, true); }, [](auto& i) { return i.lumberStockpile; },
+         32767},
         {"soldiers 20 - 50", set(&Items::currentArmySize, 20),
-         [](auto& l) { l.changeCurrentArmySize(-50, true, true); }, [](auto& i) { return i.currentArmySize; }, 0},
+         [](auto& l) { l.changeCurrentArmySize(-50, true, true); }, [](auto& i) { return i.currentArmySize; },
+         0},
         {"soldiers over the limit are cut", set(&Items::maxArmySize, 10),
-         [](auto& l) { l.changeCurrentArmySize(15, true, true); }, [](auto& i) { return i.currentArmySize; }, 10},
+         [](auto& l) { l.changeCurrentArmySize(15, true, true); }, [](auto& i) { return i.currentArmySize; },
+         10},
         {"survivors may exceed the maximum", set(&Items::maxArmySize, 10),
-         [](auto& l) { l.changeCurrentArmySize(15, true, false); }, [](auto& i) { return i.currentArmySize; }, 15},
-        {"max army never below 0", set(&Items::maxArmySize, 4), [](auto& l) { l.changeMaxArmySize(-9, true); },
-         [](auto& i) { return i.maxArmySize; }, 0},
+         [](auto& l) { l.changeCurrentArmySize(15, true, false); }, [](auto& i) { return i.currentArmySize; },
+         15},
+        {"max army never below 0", set(&Items::maxArmySize, 4),
+         [](auto& l) { l.changeMaxArmySize(-9, true); }, [](auto& i) { return i.maxArmySize; }, 0},
     };
     for (const Case& c : cases) {
         inv.items = Items();
@@ -146,7 +156,8 @@ TEST_F(Ledger, Queries) {
     EXPECT_EQ(inv.available(4, "oil"), 4);
 
     it.stockpileCapacity = 100;
-    for (auto [current, amount, expected] : {std::tuple{95, 10, 5}, {100, 10, 0}, {90, 10, 10}, {120, 10, 0}}) {
+    for (auto [current, amount, expected] :
+         {std::tuple{95, 10, 5}, {100, 10, 0}, {90, 10, 10}, {120, 10, 0}}) {
         it.currentStockpile = int16_t(current);
         EXPECT_EQ(inv.largestPossible(uint8_t(amount), false), expected) << current;
     }
@@ -258,16 +269,19 @@ TEST_F(Ledger, ThrowingGoodsAway) {
     inv.changeStockpile("marble", 12, false);
     inv.openCloseThrowPanel();
     ASSERT_TRUE(ui.shown(InventoryScript::throwPanelName));
-    EXPECT_EQ(label(InventoryScript::throwPanelName, "title"),
-              "Throw resources\n<size=32>" + StandardColors::r->mediumGreyTxt + "35  available storage spaces");
+    EXPECT_EQ(
+        label(InventoryScript::throwPanelName, "title"),
+        "Throw resources\n<size=32>" + StandardColors::r->mediumGreyTxt + "35  available storage spaces");
 
     g.run("press throwPanel marble\n");
     EXPECT_EQ(it.marbleStockpile, 7) << "at most five at a time";
     inv.throwResource("lumber");
     EXPECT_EQ(it.lumberStockpile, 0) << "three in store: three go";
-    EXPECT_EQ(label(InventoryScript::throwPanelName, "lumber"), "0");
-    EXPECT_EQ(label(InventoryScript::throwPanelName, "title"),
-              "Throw resources\n<size=32>" + StandardColors::r->mediumGreyTxt + "43  available storage spaces");
+    EXPECT_EQ(label(InventoryScript::throwPanelName, "row3"), "0") << "lumber is the fourth row";
+    EXPECT_EQ(label(InventoryScript::throwPanelName, "row4"), "7");
+    EXPECT_EQ(
+        label(InventoryScript::throwPanelName, "title"),
+        "Throw resources\n<size=32>" + StandardColors::r->mediumGreyTxt + "43  available storage spaces");
 
     std::string out = g.run("call InventoryScript.throwResource \"lumber\"\n");
     EXPECT_NE(out.find(R"({"notice":"infoBox","text":"Nothing to throw!"})"), std::string::npos) << out;
@@ -281,9 +295,25 @@ TEST_F(Ledger, ThrowingGoodsAway) {
     EXPECT_EQ(eng::Engine::r->audio.history.back(), "closePanelClip");
 }
 
+#ifdef OIKIST_DEV
+TEST_F(Ledger, CheatAddsALittleOfEverythingThroughTheChangeOperations) {
+    it.stockpileCapacity = 100;
+    it.maxArmySize = 5;
+    it.currentArmySize = 0;
+    g.run("cheat\n");
+    EXPECT_EQ(it.treasury, 10);
+    EXPECT_EQ(it.stockpileCapacity, 120);
+    EXPECT_EQ(it.currentStockpile, 5 + 5 + 5 + 10 + 10 + 5);
+    EXPECT_EQ(it.maxArmySize, 15);
+    EXPECT_EQ(it.currentArmySize, 10);
+    EXPECT_EQ(label(InventoryScript::topBarPanel, "treasury"), "10");
+}
+#endif
+
 TEST_F(Ledger, ConsoleReachesTheLedger) {
     it.stockpileCapacity = 100;
-    eng::Json j = g.jsonWith("call InventoryScript.changeStockpileCap 2000 true\ndump InventoryScript.items\n", "dump");
+    eng::Json j =
+        g.jsonWith("call InventoryScript.changeStockpileCap 2000 true\ndump InventoryScript.items\n", "dump");
     ASSERT_TRUE(j.isObject()) << g.out.str();
     EXPECT_EQ(j["value"]["stockpileCapacity"].asInt(), 999);
     j = g.jsonWith("call InventoryScript.checkItem \"silver\"\n", "call");
@@ -294,6 +324,37 @@ TEST_F(Ledger, ConsoleReachesTheLedger) {
     out = g.run("cheat\n");
     EXPECT_NE(out.find("unknown command cheat"), std::string::npos) << "a player build has no cheat";
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// With real households: food arriving at an empty store goes to those without any first.
+TEST(LedgerWithHouseholds, FoodArrivingAtAnEmptyStoreFeedsHouseholdsFirst) {
+    testutil::ConsoleGame g("ledger-households", 11);
+    g.run(
+        "call TutorialScript.leaveTutorial\ncall TimeScript.returnPausePlay\n"
+        "place 3 50 50\nplace 0 46 46\nplace 0 48 46\nplace 0 46 54\nmonths 2\n");
+    auto& c = *ConstructionScript::r;
+    std::vector<std::shared_ptr<LocalBuilding>> homes;
+    for (const auto& lb : c.placedLbs)
+        if (lb->type == 0) homes.push_back(lb);
+    ASSERT_EQ(homes.size(), 3u) << g.out.str();
+    InventoryScript& inv = *InventoryScript::r;
+    for (const auto& h : homes) h->foodStock = 0;
+    inv.items.foodStockpile = 0;
+    inv.changeStockpile("food", 0, false);
+    inv.changeStockpile("food", 5, true);
+    EXPECT_EQ(inv.items.foodStockpile, 2);
+    EXPECT_EQ(inv.items.currentStockpile, inv.items.sumOfStocks());
+    for (const auto& h : homes) EXPECT_GT(h->foodStock, 0) << h->id;
+
+    // A store that is not empty hands nothing out.
+    for (const auto& h : homes) h->foodStock = 0;
+    inv.changeStockpile("food", 5, true);
+    EXPECT_EQ(inv.items.foodStockpile, 7);
+    for (const auto& h : homes) EXPECT_EQ(h->foodStock, 0) << h->id;
 }
 
 }  // namespace

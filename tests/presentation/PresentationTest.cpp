@@ -52,8 +52,10 @@ TEST_F(Presentation, MessagesInOneSecondMakeOneSoundButEachACardAndABadge) {
         "call UIScript.message \"Rebellion\" \"Sparta rises\" 1 \"Authority -5\"\n"
         "call UIScript.message \"Trade\" \"Agreement ends\" 2 \"\"\n"
         "call UIScript.message \"Note\" \"Hello\" 0 \"\"\n");
-    EXPECT_NE(out.find(R"({"notice":"message","title":"Rebellion","text":"Sparta rises","indicator":1,"effect":"Authority -5"})"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            R"({"notice":"message","title":"Rebellion","text":"Sparta rises","indicator":1,"effect":"Authority -5"})"),
+        std::string::npos)
         << out;
     ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.badges, 3);
@@ -142,7 +144,8 @@ TEST_F(Presentation, InventoryChangeLinesAndTheirClearingOnDay15) {
 }
 
 TEST_F(Presentation, IconsForTheResourceWords) {
-    const char* words[] = {"food", "wool", "oil", "lumber", "marble", "bronze", "weapon", "sculpture", "silver", "soldier"};
+    const char* words[] = {"food",   "wool",   "oil",       "lumber", "marble",
+                           "bronze", "weapon", "sculpture", "silver", "soldier"};
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(ui.getTxtSprite(words[i]), "<sprite=" + std::to_string(i) + ">");
         EXPECT_FALSE(ui.getResourceSprite(words[i]).empty());
@@ -196,7 +199,8 @@ TEST_F(Presentation, PopupsFollowTheCamera) {
     CameraScript::r->setViewCenter(10, 21.5f);
     EXPECT_NE(ui.activeBldPops[0].screenX, x0);
     CameraScript::r->setViewCenter(21, 21.5f);
-    EXPECT_FLOAT_EQ(ui.activeBldPops[0].screenX, float(e.input.screenWidth) / 2) << "the anchor is in the middle";
+    EXPECT_FLOAT_EQ(ui.activeBldPops[0].screenX, float(e.input.screenWidth) / 2)
+        << "the anchor is in the middle";
 }
 
 TEST_F(Presentation, PanelToggleOverUiAndScreenshotMode) {
@@ -242,8 +246,9 @@ TEST_F(Presentation, PanelToggleOverUiAndScreenshotMode) {
 TEST_F(Presentation, DeathClipsPlayInTurnAndWrap) {
     e.audio.history.clear();
     for (int i = 0; i < 7; ++i) SoundScript::r->playDeathSound();
-    EXPECT_EQ(e.audio.history, (std::vector<std::string>{"deathClipA", "deathClipB", "deathClipC", "deathClipD",
-                                                         "deathClipE", "deathClipF", "deathClipA"}));
+    EXPECT_EQ(e.audio.history,
+              (std::vector<std::string>{"deathClipA", "deathClipB", "deathClipC", "deathClipD", "deathClipE",
+                                        "deathClipF", "deathClipA"}));
 }
 
 TEST_F(Presentation, BuildingSelectionCueByKindAndConstruction) {
@@ -252,10 +257,10 @@ TEST_F(Presentation, BuildingSelectionCueByKindAndConstruction) {
         int type;
         std::string clip;
     };
-    for (Case c : {Case{0, s.doorOpenClip}, Case{2, s.doorOpenClip}, Case{3, s.marketClip}, Case{26, s.writingClip},
-                   Case{10, s.bldSelectionClip}, Case{12, s.templeClip}, Case{16, s.fisheryClip},
-                   Case{25, s.chatterClip}, Case{28, s.birdsClip}, Case{30, s.mintClip},
-                   Case{31, s.bldSelectionClip}}) {
+    for (Case c : {Case{0, s.doorOpenClip}, Case{2, s.doorOpenClip}, Case{3, s.marketClip},
+                   Case{26, s.writingClip}, Case{10, s.bldSelectionClip}, Case{12, s.templeClip},
+                   Case{16, s.fisheryClip}, Case{25, s.chatterClip}, Case{28, s.birdsClip},
+                   Case{30, s.mintClip}, Case{31, s.bldSelectionClip}}) {
         auto lb = building("1 1", 1, 1, c.type);
         lb->constCompleted = true;
         int stops = e.audio.effectsStops;
@@ -428,7 +433,8 @@ TEST_F(Camera, ZoomStopsAtItsLimitsAndChangesThePanSpeed) {
 
 TEST_F(Camera, TwoFingersTurnOnlyPastATinyTwist) {
     cam.trans.yaw = 0;
-    touch({eng::Touch{1, eng::TouchPhase::Stationary, 400, 300}, eng::Touch{2, eng::TouchPhase::Began, 600, 300}});
+    touch({eng::Touch{1, eng::TouchPhase::Stationary, 400, 300},
+           eng::Touch{2, eng::TouchPhase::Began, 600, 300}});
     EXPECT_TRUE(cam.twoTouch);
     touch({eng::Touch{1, eng::TouchPhase::Moved, 400, 300}, eng::Touch{2, eng::TouchPhase::Moved, 600, 300}});
     // 0.1 degree of twist: ignored.
@@ -487,9 +493,8 @@ TEST_F(Camera, ShakeStepsLastFourFramesAndAlternate) {
         ++frames;
     }
     EXPECT_EQ(frames, 3 + 4);
-    // Three even steps (-1) and four odd ones (+1): one unit off in x or z in total.
-    float moved = std::fabs(cam.trans.pos.x - 50) + std::fabs(cam.trans.pos.z - 50);
-    EXPECT_LE(moved, 7.0f);
+    // Three frames of the even step (-1 each) and four of the odd one (+1 each), along x or z.
+    EXPECT_FLOAT_EQ((cam.trans.pos.x - 50) + (cam.trans.pos.z - 50), 1.0f);
     cam.trans = {{0.5f, 0, 0.5f}, 0};
     cam.cameraShake = 2;
     g.game->frame(1.0 / 30);

@@ -15,7 +15,7 @@
 namespace {
 
 class TutorialTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<testutil::ConsoleGame> g;
     TutorialScript* t = nullptr;
 
@@ -33,7 +33,8 @@ protected:
         t->lightStart();
     }
     bool worldButton() {
-        const eng::UiButton& b = ui().panel(TutorialScript::worldButtonPanel).button(TutorialScript::worldButtonName);
+        const eng::UiButton& b =
+            ui().panel(TutorialScript::worldButtonPanel).button(TutorialScript::worldButtonName);
         return b.visible && b.enabled;
     }
     void advance(double s) { g->game->advance(s); }
@@ -100,7 +101,8 @@ TEST_F(TutorialTest, StoredProgressIsReadBackClamped) {
         int step, ind, expStep, expInd;
     };
     const Case cases[] = {
-        {false, 0, 0, 0, -1}, {true, 13, 3, 13, 3}, {true, 99, 42, 22, 7}, {true, -4, -9, 0, -1}, {true, 22, 7, 22, 7},
+        {false, 0, 0, 0, -1},  {true, 13, 3, 13, 3}, {true, 99, 42, 22, 7},
+        {true, -4, -9, 0, -1}, {true, 22, 7, 22, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.step) + "/" + std::to_string(c.ind));
@@ -142,7 +144,7 @@ TEST_F(TutorialTest, LimitationsGrowStepByStep) {
     struct Unlock {
         int from, cat, pos;
     };
-    const Unlock unlocks[] = {{2, 0, 3}, {3, 0, 0}, {5, 2, 2}, {6, 1, 5},  {8, 2, 3},
+    const Unlock unlocks[] = {{2, 0, 3}, {3, 0, 0},  {5, 2, 2},  {6, 1, 5},  {8, 2, 3},
                               {9, 1, 2}, {10, 2, 1}, {15, 2, 0}, {16, 1, 8}, {20, 3, 0}};
     resumeAt(0);
     for (int step = 0; step <= 22; ++step) {
@@ -163,7 +165,8 @@ TEST_F(TutorialTest, LimitationsGrowStepByStep) {
     EXPECT_FALSE(t->tutorialActive);
     EXPECT_TRUE(worldButton());
     for (int cat = 0; cat < 4; ++cat)
-        for (auto& [name, b] : ui().panel(ConstructionScript::catPanelName(cat)).buttons) EXPECT_TRUE(b.visible) << name;
+        for (auto& [name, b] : ui().panel(ConstructionScript::catPanelName(cat)).buttons)
+            EXPECT_TRUE(b.visible) << name;
     EXPECT_FALSE(ui().shown(TutorialScript::largePanel));
     EXPECT_FALSE(ui().panel(TutorialScript::cornerPanel).button(TutorialScript::cornerButton8).visible);
 }

@@ -6,7 +6,7 @@ using worldtest::WorldFixture;
 namespace {
 
 class Conflicts : public WorldFixture {
-protected:
+  protected:
     // A battle as the battlefield reports it when the player leaves.
     void battleResult(bool won, int losses) {
         ConflictData& cd = world().conflictData;
@@ -45,7 +45,8 @@ TEST_F(Conflicts, DispatchPanelRefusalsAndTitle) {
     EXPECT_EQ(world().conflictData.enemyCity, 1);
     EXPECT_EQ(world().tempType, 1);
     EXPECT_EQ(label("dispatchPanel", "title"),
-              "Conquer Argos<color=#7D7D7D>\n<size=30>They will have between  15  and  21  soldiers\nand two towers");
+              "Conquer Argos<color=#7D7D7D>\n<size=30>They will have between  15  and  21  soldiers\nand two "
+              "towers");
     EXPECT_EQ(label("dispatchPanel", "soldiers"), "Soldiers to send:  <size=53>0");
     EXPECT_FALSE(time().play);
     world().cancelDispatch();
@@ -101,7 +102,8 @@ TEST_F(Conflicts, DefenceAnnouncementAndBribePrice) {
     const ConflictData& cd = world().conflictData;
     EXPECT_EQ(cd.playerSoldiers, 12);
     EXPECT_EQ(world().bribeAmount, cd.enemySoldiers * 3 + 5);
-    EXPECT_EQ(button("battleAnnouncement", "bribe").label, std::to_string(world().bribeAmount) + "  <sprite=8>");
+    EXPECT_EQ(button("battleAnnouncement", "bribe").label,
+              std::to_string(world().bribeAmount) + "  <sprite=8>");
     EXPECT_TRUE(button("battleAnnouncement", "fight").visible);
     EXPECT_NE(label("battleAnnouncement", "text").find("what should we do?!"), std::string::npos);
     city(1).status = cityStatus::formerOverlord;
@@ -109,7 +111,8 @@ TEST_F(Conflicts, DefenceAnnouncementAndBribePrice) {
     world().beforeBattle(true);
     EXPECT_EQ(world().bribeAmount, cd.enemySoldiers * 3 + 25);
     EXPECT_FALSE(button("battleAnnouncement", "fight").visible);
-    EXPECT_NE(label("battleAnnouncement", "text").find("without an army we stand defenseless!"), std::string::npos);
+    EXPECT_NE(label("battleAnnouncement", "text").find("without an army we stand defenseless!"),
+              std::string::npos);
 }
 
 TEST_F(Conflicts, OusterArmyAboveFifteenFightsWithThreeFewer) {
@@ -142,7 +145,8 @@ TEST_F(Conflicts, ExpeditionAnnouncementOffersOnlyTheFight) {
     EXPECT_FALSE(button("battleAnnouncement", "surrender").visible);
     EXPECT_FALSE(button("battleAnnouncement", "bribe").visible);
     EXPECT_TRUE(button("battleAnnouncement", "fight").visible);
-    EXPECT_NE(label("battleAnnouncement", "text").find("Argos is now only a short march away."), std::string::npos);
+    EXPECT_NE(label("battleAnnouncement", "text").find("Argos is now only a short march away."),
+              std::string::npos);
 }
 
 TEST_F(Conflicts, BribeNeedsTheSilverAndEndsTheConflict) {
@@ -166,10 +170,10 @@ TEST_F(Conflicts, SurrenderToARaidLosesSilverAndTheBestGood) {
         const char* good;
         int silverTaken;
     } cases[] = {
-        {50, 10, 10, 0, "wool", 50},   // 10 x 1.1 = 11 beats 10 food
-        {-5, 10, 9, 0, "food", 0},     // 9.9 does not; a debt is not taken
+        {50, 10, 10, 0, "wool", 50},  // 10 x 1.1 = 11 beats 10 food
+        {-5, 10, 9, 0, "food", 0},    // 9.9 does not; a debt is not taken
         {0, 0, 0, 0, "nothing", 0},
-        {10, 10, 10, 9, "oil", 10},    // 9 x 1.2 = 10.8 beats 10 wool
+        {10, 10, 10, 9, "oil", 10},  // 9 x 1.2 = 10.8 beats 10 wool
     };
     for (const Case& k : cases) {
         inv().items = Items();
@@ -183,7 +187,8 @@ TEST_F(Conflicts, SurrenderToARaidLosesSilverAndTheBestGood) {
         world().surrender();
         EXPECT_EQ(world().conflictData.battleType, 99);
         std::string text = message("Raid!")["text"].asString();
-        EXPECT_NE(text.find("stealing " + std::to_string(k.silverTaken) + " silver and "), std::string::npos) << text;
+        EXPECT_NE(text.find("stealing " + std::to_string(k.silverTaken) + " silver and "), std::string::npos)
+            << text;
         EXPECT_NE(text.find(std::string(" ") + k.good + " from us!"), std::string::npos) << text;
         EXPECT_EQ(inv().checkItem(k.good), 0) << k.good;
         EXPECT_EQ(inv().items.treasury, k.treasury - k.silverTaken);
@@ -214,7 +219,8 @@ TEST_F(Conflicts, ConquestWonMakesATributaryAtOpinionOne) {
     EXPECT_TRUE(world().conflictData.armyHome);
     EXPECT_EQ(world().conflictData.enemyCity, 99);
     EXPECT_EQ(message("Victorious soldiers return!")["text"].asString(),
-              "Our glorious army is back. It suffered 4 casualties in the great battle, so 16 out of the original 20 "
+              "Our glorious army is back. It suffered 4 casualties in the great battle, so 16 out of the "
+              "original 20 "
               "soldiers have returned.");
 }
 
@@ -281,8 +287,9 @@ TEST_F(Conflicts, RaidExpeditionCostsOpinionAndBringsLoot) {
     EXPECT_GE(silver, 20);
     EXPECT_LE(silver, 49);
     EXPECT_EQ(message("Raided loot arrives!")["text"].asString(),
-              "Our triumphant army has brought with them " + std::to_string(wool) + " wool, " + std::to_string(oil) +
-                  " oil, and " + std::to_string(silver) + " silver which was taken by force from Argos.");
+              "Our triumphant army has brought with them " + std::to_string(wool) + " wool, " +
+                  std::to_string(oil) + " oil, and " + std::to_string(silver) +
+                  " silver which was taken by force from Argos.");
 }
 
 TEST_F(Conflicts, SmallLootTriplesTheSilver) {
@@ -298,14 +305,16 @@ TEST_F(Conflicts, SmallLootTriplesTheSilver) {
         std::string text = message("Raided loot arrives!")["text"].asString();
         if (cap == 5) {
             EXPECT_LE(silver, 49);
-            EXPECT_NE(text.find("5 wool and " + std::to_string(silver) + " silver"), std::string::npos) << text;
+            EXPECT_NE(text.find("5 wool and " + std::to_string(silver) + " silver"), std::string::npos)
+                << text;
         } else if (cap == 3) {
             EXPECT_GE(silver, 60);
             EXPECT_EQ(silver % 3, 0);
             EXPECT_NE(text.find("3 wool and "), std::string::npos) << text;
         } else {
             EXPECT_GE(silver, 60);
-            EXPECT_NE(text.find("with them " + std::to_string(silver) + " silver which"), std::string::npos) << text;
+            EXPECT_NE(text.find("with them " + std::to_string(silver) + " silver which"), std::string::npos)
+                << text;
         }
     }
 }
@@ -330,13 +339,41 @@ TEST_F(Conflicts, ConquestOfThePlayer) {
     EXPECT_EQ(city(1).status, cityStatus::overlord);
     EXPECT_EQ(city(1).opinion, 1);
     EXPECT_EQ(city(3).status, cityStatus::formerOverlord);
-    EXPECT_EQ(message("Defeat!")["text"].asString().rfind(
-                  "The army from Argos has conquered our city! We must now pay them an annual tribute of 4 oil ", 0),
-              0u);
+    EXPECT_EQ(
+        message("Defeat!")["text"].asString().rfind(
+            "The army from Argos has conquered our city! We must now pay them an annual tribute of 4 oil ",
+            0),
+        0u);
     attackedBy(2, 5);
     battleResult(true, 0);
-    EXPECT_NE(message("Conquest averted!")["text"].asString().find("halting Thera's ambition"), std::string::npos);
+    EXPECT_NE(message("Conquest averted!")["text"].asString().find("halting Thera's ambition"),
+              std::string::npos);
     EXPECT_EQ(city(2).status, cityStatus::colony);
+}
+
+TEST_F(Conflicts, SurrenderingToAnOusterEndsTheGame) {
+    city(1).status = cityStatus::overlord;
+    attackedBy(1, 6);
+    world().beforeBattle(false);
+    world().surrender();
+    EXPECT_TRUE(game->engine->ui.shown("gameOverPanel"));
+    EXPECT_FALSE(time().play) << "the game-over panel keeps the clock stopped";
+    EXPECT_EQ(world().conflictData.battleType, 99);
+}
+
+TEST_F(Conflicts, RaidOnThePlayerRepelled) {
+    inv().items.treasury = 30;
+    inv().items.currentArmySize = 10;
+    attackedBy(1, 4);
+    world().beforeBattle(true);
+    battleResult(true, 3);
+    EXPECT_EQ(inv().items.treasury, 30);
+    EXPECT_EQ(inv().items.currentArmySize, 7);
+    EXPECT_EQ(city(1).militaryStr, 1) << "3 - 3, never below 1";
+    EXPECT_EQ(
+        message("Raid averted!")["text"].asString(),
+        "Our city has been spared! The enemy army was turned back, getting none of our valuable resources!");
+    EXPECT_EQ(world().conflictData.battleType, 99);
 }
 
 TEST_F(Conflicts, OusterWonFreesThePlayer) {
@@ -361,7 +398,8 @@ TEST_F(Conflicts, ArmyEntryOfTheCityPanel) {
     EXPECT_NE(label("cityPanel", "title").find("Marching triumphantly back home"), std::string::npos);
     world().conflictData.returnMonth = -1;
     world().updateCityPanel(100);
-    EXPECT_EQ(label("cityPanel", "title"), "<size=50><b><color=#646464>Our army</color></b><size=32>\nMarching towards ");
+    EXPECT_EQ(label("cityPanel", "title"),
+              "<size=50><b><color=#646464>Our army</color></b><size=32>\nMarching towards ");
     // A conflict ending under the army entry returns the selection to our city.
     attackedBy(1, 4);
     select(100);

@@ -6,7 +6,7 @@ using worldtest::WorldFixture;
 namespace {
 
 class Diplomacy : public WorldFixture {
-protected:
+  protected:
     // Lets the mid-month delivery of next month happen.
     void nextMonthDelivery() {
         time().totalMonths += 1;
@@ -51,7 +51,8 @@ TEST_F(Diplomacy, SilverGiftIsPaidQueuedAndThanked) {
     EXPECT_TRUE(world().waitingInterractions.empty());
     eng::Json m = message("Thanks from Argos for gift");
     EXPECT_EQ(m["text"].asString(),
-              "The gift of silver we recently sent to Argos was greatly appriciated and has increased their opinion "
+              "The gift of silver we recently sent to Argos was greatly appriciated and has increased their "
+              "opinion "
               "of us!");
     EXPECT_EQ(m["effect"].asString(), "Argosn opinion increased by 1\n<color=#969696>9  -->  10");
 }
@@ -78,7 +79,8 @@ TEST_F(Diplomacy, GoodsGiftTakesTheGoods) {
     world().sendGiftInterraction(0);
     EXPECT_EQ(inv().items.foodStockpile, 4);
     nextMonthDelivery();
-    EXPECT_NE(message("Thanks from Argos for gift")["text"].asString().find("The gift of food"), std::string::npos);
+    EXPECT_NE(message("Thanks from Argos for gift")["text"].asString().find("The gift of food"),
+              std::string::npos);
 }
 
 TEST_F(Diplomacy, DemandChanceAndItsPercentage) {
@@ -88,8 +90,8 @@ TEST_F(Diplomacy, DemandChanceAndItsPercentage) {
         bool canTrade;
         int pct;
     } cases[] = {
-        {cityStatus::independent, 0, false, 15}, {cityStatus::independent, 0, true, 25},
-        {cityStatus::tributary, 0, false, 25},   {cityStatus::rebelColony, 5, false, 0},
+        {cityStatus::independent, 0, false, 15},  {cityStatus::independent, 0, true, 25},
+        {cityStatus::tributary, 0, false, 25},    {cityStatus::rebelColony, 5, false, 0},
         {cityStatus::independent, 10, true, 100}, {cityStatus::independent, -3, false, 0},
     };
     inv().items.currentArmySize = 18;  // strength 3, as the city
@@ -114,9 +116,10 @@ TEST_F(Diplomacy, RequestCostsOpinionWhetherItSucceedsOrNot) {
     a.opinion = -9;
     nextMonthDelivery();
     EXPECT_EQ(a.opinion, -10);
-    EXPECT_EQ(message("Argos refuses our request")["text"].asString(),
-              "The Argosns have refused our humble request, calling it an insult, this has naturally lowered their "
-              "opinion of us. Their stupidity knows no bounds!");
+    EXPECT_EQ(
+        message("Argos refuses our request")["text"].asString(),
+        "The Argosns have refused our humble request, calling it an insult, this has naturally lowered their "
+        "opinion of us. Their stupidity knows no bounds!");
 }
 
 TEST_F(Diplomacy, AcceptedRequestsForGoodsAndSilver) {
@@ -130,14 +133,14 @@ TEST_F(Diplomacy, AcceptedRequestsForGoodsAndSilver) {
     EXPECT_GE(wool, 3);
     EXPECT_LE(wool, 9);
     eng::Json m = message("Argos accepts our request");
-    EXPECT_EQ(m["effect"].asString(), "+" + std::to_string(wool) + " wool\n<color=#969696>0  -->  " +
-                                          std::to_string(wool));
+    EXPECT_EQ(m["effect"].asString(),
+              "+" + std::to_string(wool) + " wool\n<color=#969696>0  -->  " + std::to_string(wool));
     world().demand(1, "demand2");
     int silver = inv().items.treasury;
     EXPECT_GE(silver, 10);
     EXPECT_LE(silver, 39);
-    EXPECT_NE(message("Argos accepts our request")["text"].asString().find("sending " + std::to_string(silver) +
-                                                                           " silver to us"),
+    EXPECT_NE(message("Argos accepts our request")["text"].asString().find(
+                  "sending " + std::to_string(silver) + " silver to us"),
               std::string::npos);
     EXPECT_EQ(a.opinion, 8);
 }
@@ -188,7 +191,8 @@ TEST_F(Diplomacy, DiplomatAwayHidesActionsForThreeMonths) {
     struct Case {
         int month;
         const char* line;
-    } cases[] = {{40, "3 months remaining"}, {41, "2 months remaining"}, {42, "1 months remaining"}, {43, ""}};
+    } cases[] = {
+        {40, "3 months remaining"}, {41, "2 months remaining"}, {42, "1 months remaining"}, {43, ""}};
     for (const Case& k : cases) {
         time().totalMonths = k.month;
         select(1);
@@ -219,7 +223,8 @@ TEST_F(Diplomacy, DeclaringIndependenceNeedsAuthorityAndBringsTheOuster) {
     inv().items.authority = 4;
     world().openInterraction("attack");
     EXPECT_TRUE(button("interractionPanel", "declare").visible);
-    EXPECT_NE(label("interractionPanel", "text").find("Become an independent state again."), std::string::npos);
+    EXPECT_NE(label("interractionPanel", "text").find("Become an independent state again."),
+              std::string::npos);
     world().addDipInter("breakFree");
     EXPECT_EQ(inv().items.authority, 0);
     EXPECT_EQ(world().conflictData.enemyCity, 1);
@@ -288,8 +293,9 @@ TEST_F(Diplomacy, AttackPanelTextsByStatusAndConflict) {
     city(1).status = cityStatus::independent;
     city(2).status = cityStatus::overlord;
     world().openInterraction("attack");
-    EXPECT_NE(label("interractionPanel", "text").find("You must be independent in order to attack another city!"),
-              std::string::npos);
+    EXPECT_NE(
+        label("interractionPanel", "text").find("You must be independent in order to attack another city!"),
+        std::string::npos);
     city(2).status = cityStatus::colony;
     world().conflictData.enemyCity = 3;
     world().conflictData.battleType = 5;

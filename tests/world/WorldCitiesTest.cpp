@@ -24,7 +24,8 @@ TEST_F(WorldCities, UnmetRequestExpiresOnlyAtItsDeadline) {
     EXPECT_TRUE(a.requestType.empty());
     eng::Json m = message("Disappointment in Argos");
     EXPECT_EQ(m["text"].asString(),
-              "We did not send the 3 wool that Argos had requested of us, and because of this their opinion of us has "
+              "We did not send the 3 wool that Argos had requested of us, and because of this their opinion "
+              "of us has "
               "dropped.");
     EXPECT_EQ(m["effect"].asString(), "-1 opinion with Argos\n4  -->  3");
 }
@@ -97,7 +98,8 @@ TEST_F(WorldCities, TradeAgreementOpensAndCloses) {
     eng::Json m = message("Trade with Argos ends");
     EXPECT_EQ(m["indicator"].asInt(), 2);
     EXPECT_EQ(m["text"].asString(),
-              "The Argosns no longer seem to be interested in trading with us. Their merchants will no longer visit "
+              "The Argosns no longer seem to be interested in trading with us. Their merchants will no "
+              "longer visit "
               "our city.");
 }
 
@@ -108,10 +110,10 @@ TEST_F(WorldCities, TradeAgreementByStatusAndItsExceptions) {
         bool visible;
         bool agrees;
     } cases[] = {
-        {cityStatus::colony, -5, true, true},     {cityStatus::tributary, -5, true, true},
-        {cityStatus::overlord, -5, true, true},   {cityStatus::independent, 4, true, false},
-        {cityStatus::closed, 10, true, false},    {cityStatus::independent, 10, false, false},
-        {cityStatus::own, 10, true, false},       {cityStatus::rebelColony, 4, true, false},
+        {cityStatus::colony, -5, true, true},   {cityStatus::tributary, -5, true, true},
+        {cityStatus::overlord, -5, true, true}, {cityStatus::independent, 4, true, false},
+        {cityStatus::closed, 10, true, false},  {cityStatus::independent, 10, false, false},
+        {cityStatus::own, 10, true, false},     {cityStatus::rebelColony, 4, true, false},
     };
     for (const Case& k : cases) {
         City& a = city(1);
@@ -222,9 +224,11 @@ TEST_F(WorldCities, TributeInGoodsSilverAndSupport) {
     EXPECT_EQ(inv().items.treasury, 5 + 8) << "metropolis 5, a tributary selling nothing pays silver";
     eng::Json colony = message("Thera sends tribute");
     EXPECT_EQ(colony["text"].asString(),
-              "Our colony Thera has sent their annual tribute of 6 marble.  Their contribution will help glorify our "
+              "Our colony Thera has sent their annual tribute of 6 marble.  Their contribution will help "
+              "glorify our "
               "city!");
-    EXPECT_NE(message("Melos sends tribute")["text"].asString().find("Our tributary Melos"), std::string::npos);
+    EXPECT_NE(message("Melos sends tribute")["text"].asString().find("Our tributary Melos"),
+              std::string::npos);
     EXPECT_NE(message("Argos sends support")["text"].asString().find("annual support of 5 silver."),
               std::string::npos);
 }
@@ -246,8 +250,9 @@ TEST_F(WorldCities, RebelRefusesTribute) {
     city(2).status = cityStatus::rebelColony;
     world().checkTribute();
     EXPECT_EQ(inv().items.marbleStockpile, 0);
-    EXPECT_EQ(message("Thera refuses to pay tribute")["text"].asString(),
-              "Due to the ongoing rebellion in Thera its leaders have decided to withhold the regular tribute.");
+    EXPECT_EQ(
+        message("Thera refuses to pay tribute")["text"].asString(),
+        "Due to the ongoing rebellion in Thera its leaders have decided to withhold the regular tribute.");
 }
 
 TEST_F(WorldCities, OverlordDemandsTributeUnlessAtWarWhichStopsThePass) {
@@ -271,7 +276,7 @@ TEST_F(WorldCities, AttackDecisionConditions) {
     City& a = city(1);
     a.opinion = -2;
     a.militaryStr = 4;
-    inv().items.currentArmySize = 20;  // 4 x 5 = 20 is enough
+    inv().items.currentArmySize = 20;       // 4 x 5 = 20 is enough
     world().conflictData.avoidChance = -1;  // every draw attacks
     struct Case {
         const char* what;
@@ -325,7 +330,8 @@ TEST_F(WorldCities, UnderAnOverlordOnlyTheOverlordAttacks) {
     city(3).militaryStr = 4;
     world().lastAiAttack = -100;
     world().aiAggression();
-    EXPECT_EQ(world().conflictData.battleType, 99) << "the overlord is not hostile, and others may not attack";
+    EXPECT_EQ(world().conflictData.battleType, 99)
+        << "the overlord is not hostile, and others may not attack";
     city(3).opinion = -3;
     world().lastAiAttack = -100;
     world().aiAggression();

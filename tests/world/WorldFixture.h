@@ -31,7 +31,7 @@ inline City makeCity(const std::string& name, uint8_t status, int8_t opinion, in
 }
 
 class WorldFixture : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<Game> game;
     std::vector<eng::Json> notices;
 

@@ -6,7 +6,7 @@ using worldtest::WorldFixture;
 namespace {
 
 class WorldView : public WorldFixture {
-protected:
+  protected:
     void wait(double s) { game->advance(s); }
     bool highlighted(int i) {
         return game->engine->scene.get(world().cityIcons[static_cast<size_t>(i)].highlight)->visible;
@@ -30,7 +30,8 @@ TEST_F(WorldView, OpeningAndClosingIgnoreTapsWithinPointSevenSeconds) {
     world().openWorld();
     EXPECT_TRUE(world().worldOpen);
     wait(1);
-    EXPECT_TRUE(game->engine->ui.panel("worldView").label("content").visible) << "content shown after the fade-in";
+    EXPECT_TRUE(game->engine->ui.panel("worldView").label("content").visible)
+        << "content shown after the fade-in";
 }
 
 TEST_F(WorldView, SelectionSurvivesClosingAndKeepsItsHighlight) {
@@ -69,7 +70,8 @@ TEST_F(WorldView, StatusLines) {
         select(3);
         EXPECT_EQ(label("cityPanel", "title"),
                   std::string("<size=64><b><color=#646464>Melos</color></b></size>\n") + k.line);
-        EXPECT_EQ(button("cityPanel", "attack").label, k.status == cityStatus::overlord ? "Break free" : "Attack");
+        EXPECT_EQ(button("cityPanel", "attack").label,
+                  k.status == cityStatus::overlord ? "Break free" : "Attack");
     }
     select(0);
     EXPECT_EQ(label("cityPanel", "title"), "<size=64><b><color=#646464>Home</color></b></size>\nOur city!");

@@ -1,0 +1,94 @@
+// The catalogue's derived values and the template families that upgrades and site counts rely on.
+#include <set>
+
+#include "ConstructionFixture.h"
+
+namespace {
+
+using Catalogue = ConstructionFixture;
+
+TEST_F(Catalogue, UpperPalaceLevelsCostTheBasePlusTheirUpgrades) {
+    const Building& p0 = c.bldTypes[4];
+    const Building& p1 = c.bldTypes[26];
+    const Building& p2 = c.bldTypes[27];
+    EXPECT_EQ(std::tuple(p0.constMoney, p0.constLumber, p0.constMarble), std::tuple(25, 12, 10));
+    EXPECT_EQ(std::tuple(p1.constMoney, p1.constLumber, p1.constMarble), std::tuple(40, 12, 20));
+    EXPECT_EQ(std::tuple(p2.constMoney, p2.constLumber, p2.constMarble), std::tuple(55, 12, 30));
+    EXPECT_EQ(p1.authorityIncr, 16);
+    EXPECT_EQ(p2.authorityIncr, 20);
+}
+
+TEST_F(Catalogue, FootprintFamilies) {
+    auto area = [&](int t) { return c.bldTypes[t].width * c.bldTypes[t].depth; };
+    for (int t : {6, 7, 17}) EXPECT_EQ(area(t), 16) << t;
+    for (int t : {13, 14, 15, 24}) EXPECT_EQ(area(t), 4) << t;
+    // Upgrades replace one kind by the next at the same origin and rotation.
+    for (int t : {1, 2}) {
+        EXPECT_EQ(c.bldTypes[t].width, c.bldTypes[0].width);
+        EXPECT_EQ(c.bldTypes[t].depth, c.bldTypes[0].depth);
+    }
+    EXPECT_EQ(c.bldTypes[0].width, c.bldTypes[0].depth);
+    for (int t : {26, 27}) {
+        EXPECT_EQ(c.bldTypes[t].width, c.bldTypes[4].width);
+        EXPECT_EQ(c.bldTypes[t].depth, c.bldTypes[4].depth);
+    }
+    // The margin ring: two more than the model in each direction.
+    for (int t = 0; t < ConstructionScript::nrOfTemplates; ++t) {
+        const BldTemplate& tpl = ConstructionScript::bldTemplate(t);
+        const int extra = ConstructionScript::hasMargin(t) ? 2 : 0;
+        if (t == 16) continue;
+        EXPECT_EQ(c.bldTypes[t].width, tpl.modelWidth + extra) << t;
+        EXPECT_EQ(c.bldTypes[t].depth, tpl.modelDepth + extra) << t;
+    }
+    EXPECT_EQ(c.bldTypes[16].width, 2);
+    EXPECT_EQ(c.bldTypes[16].depth, 1);
+    EXPECT_TRUE(c.bldTypes[16].coastal);
+}
+
+TEST_F(Catalogue, EveryKindHasItsPlaceAndItsEntranceOutsideItsFootprint) {
+    std::set<std::pair<int, int>> used;
+    for (int t = 0; t < ConstructionScript::nrOfTemplates; ++t) {
+        const BldTemplate& tpl = ConstructionScript::bldTemplate(t);
+        const Building& b = c.bldTypes[t];
+        EXPECT_EQ(b.type, t);
+        EXPECT_NE(b.bldName, "placeholder");
+        if (tpl.category <= 3) {
+            EXPECT_TRUE(used.insert({tpl.category, tpl.position}).second) << t;
+        }
+        const bool outside =
+            tpl.access.x < 0 || tpl.access.z < 0 || tpl.access.x > b.width || tpl.access.z > b.depth;
+        EXPECT_TRUE(outside) << t;
+        for (const TemplatePoint& p : tpl.pathMarkers) {
+            EXPECT_TRUE(p.x > 0 && p.z > 0 && p.x < b.width && p.z < b.depth) << t;
+        }
+    }
+    // Upgrade levels are reached from the building itself, not from the menu.
+    EXPECT_GT(ConstructionScript::bldTemplate(26).category, 3);
+    EXPECT_GT(ConstructionScript::bldTemplate(27).category, 3);
+}
+
+TEST_F(Catalogue, CatalogueReturnsToItsDefaults) {
+    c.bldTypes[0].outputAmount = 9;
+    c.bldTypes[4].constMoney = 1;
+    c.defineBuildingTypes();
+    EXPECT_EQ(c.bldTypes[0].outputAmount, 1);
+    EXPECT_EQ(c.bldTypes[4].constMoney, 25);
+    EXPECT_EQ(c.bldTypes.size(), 31u);
+    EXPECT_EQ(c.nrOfBlds.size(), 31u);
+}
+
+TEST_F(Catalogue, TheDumpCarriesRecordsAndReferences) {
+    place(0, 5, 17);
+    c.earthQuakeBlds.push_back(c.placedLbs[0]);
+    const eng::Json lbs = g.json("dump ConstructionScript.placedLbs")["value"];
+    ASSERT_EQ(lbs.size(), 1u);
+    EXPECT_EQ(lbs.at(0)["id"].asString(), "5 17");
+    EXPECT_EQ(lbs.at(0).members().front().first, "id");
+    EXPECT_EQ(lbs.at(0).members().back().first, "lastTradePartnerSelection");
+    EXPECT_EQ(g.json("dump ConstructionScript.earthQuakeBlds")["value"].at(0).asString(), "5 17");
+    EXPECT_EQ(g.json("dump ConstructionScript.bldTypes")["value"].at(12)["bldName"].asString(),
+              "Grand temple");
+    EXPECT_EQ(ConstructionScript::lbRef(nullptr).isNull(), true);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The construction menu's card, its price lines, and taps on buildings and resources.
+#include "ConstructionFixture.h"
+#include "engine/Engine.h"
+#include "presentation/StandardColors.h"
+
+namespace {
+
+class Menu : public ConstructionFixture {
+  public:
+    std::string label(const char* name) { return eng::Engine::r->ui.panel("bldInfo").label(name).text; }
+};
+
+TEST_F(Menu, TheFirstWarehouseIsAnnouncedFreeUntilOneIsPlaced) {
+    c.selectBld(10);
+    EXPECT_EQ(label("reqs"), "Construction\n<size=28>First one is free");
+    place(10, 5, 5);
+    EXPECT_EQ(c.selectedBld, 10);
+    EXPECT_EQ(label("reqs").rfind("Construction", 0), 0u);
+    EXPECT_NE(label("reqs").find("10  <sprite=8>"), std::string::npos);
+    EXPECT_NE(label("reqs").find("10  <sprite=3>"), std::string::npos);
+}
+
+TEST_F(Menu, PriceLinesTurnRedWhereTheCityCannotPay) {
+    const std::string green = StandardColors::r->goodGreenTxt, red = StandardColors::r->badRedTxt;
+    items.treasury = 4;
+    c.selectBld(0);
+    EXPECT_EQ(label("reqs"),
+              "Construction" + red + "\nx  </color>5  <sprite=8>" + green + "\n•  </color>4  <sprite=3>");
+    items.lumberStockpile = 3;
+    c.updateBuildReqs(0);
+    EXPECT_EQ(label("reqs"),
+              "Construction" + red + "\nx  </color>5  <sprite=8>" + red + "\nx  </color>4  <sprite=3>");
+    GlobalScript::r->freeMode = true;
+    c.updateBuildReqs(0);
+    GlobalScript::r->freeMode = false;
+    EXPECT_EQ(label("reqs"), "Construction\n<size=28>" + green + "Free mode!");
+}
+
+TEST_F(Menu, CardTexts) {
+    struct Case {
+        int type;
+        const char* description;
+        const char* time;
+    };
+    const Case cases[] = {
+        {19, "1 <sprite=3>  1 <sprite=5>   -->    1 <sprite=6> / 3 m\nNeeds  1  worker", "4\nmonths"},
+        {23, "1 <sprite=6>   -->    1 <sprite=9> / 3 m\nNeeds  1  worker", "4\nmonths"},
+        {13, "8 <sprite=3> / 12 m\nNeeds  1  worker", "3\nmonths"},
+        {2, "6 <sprite=8> / 12 m\n<size=29>Consumes  1  <sprite=0>  1 <sprite=1>  1 <sprite=2>", "4\nmonths"},
+        {1, "3 <sprite=8> / 12 m\n<size=29>Consumes  1  <sprite=0>  1 <sprite=1>", "3\nmonths"},
+        {0, "1 <sprite=8> / 12 m\n<size=29>Consumes  1  <sprite=0>", "2\nmonths"},
+        {21, "Prevents fires.\nNeeds  1  worker", "3\nmonths"},
+        {25, "Decoration", "0\nmonths"},
+        {10, "", "3\nmonths"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type);
+        c.selectBld(k.type);
+        EXPECT_EQ(label("description"), k.description);
+        EXPECT_EQ(label("time"), k.time);
+        EXPECT_EQ(c.selectedBld, k.type);
+    }
+    c.bldTypes[25].constTime = 1;
+    c.selectBld(25);
+    EXPECT_EQ(label("time"), "1\nmonth");
+}
+
+TEST_F(Menu, EffectLines) {
+    const std::string green = StandardColors::r->goodGreenTxt, red = StandardColors::r->badRedTxt;
+    c.selectBld(0);
+    EXPECT_EQ(label("title"),
+              "<b>Shack</b><size=29>" + green + "\n1  worker      </color>" + red + "-2  authority</color>");
+    c.selectBld(23);
+    EXPECT_EQ(label("title"), "<b>Barracks</b><size=29>" + green + "\n+15  army capacity</color>");
+    c.selectBld(8);
+    EXPECT_EQ(label("title"), "<b>Park</b><size=29>" + green + "\nCreates a fancy area</color>" + green +
+                                  "\n3  authority</color>");
+}
+
+TEST_F(Menu, CategoriesAndTheTutorialsButtonPositions) {
+    c.openBldCatPanel();
+    c.openCat(2);
+    EXPECT_TRUE(eng::Engine::r->ui.shown("bldCat2"));
+    EXPECT_FALSE(eng::Engine::r->ui.shown("bldCat0"));
+    EXPECT_EQ(eng::Engine::r->ui.panel("buildMenu").label("catTitle").text, "Administration");
+    const struct {
+        int cat, pos;
+        const char* name;
+    } positions[] = {{0, 3, "Market"},        {0, 0, "Shack"},     {2, 2, "Fire station"},
+                     {1, 5, "Fishery"},       {2, 3, "Warehouse"}, {1, 2, "Lumber mill"},
+                     {2, 1, "Trade station"}, {2, 0, "Palace"},    {1, 8, "Weaponsmith"},
+                     {3, 0, "Modest temple"}};
+    for (auto p : positions) {
+        auto& b = eng::Engine::r->ui.panel(ConstructionScript::catPanelName(p.cat))
+                      .button(ConstructionScript::catButtonName(p.pos));
+        EXPECT_EQ(b.label, p.name);
+    }
+    EXPECT_TRUE(eng::Engine::r->ui.press("bldCat2", "pos2"));
+    EXPECT_EQ(c.selectedBld, 21);
+    c.closeBldCatPanel(true);
+    EXPECT_FALSE(eng::Engine::r->ui.shown("buildMenu"));
+    EXPECT_FALSE(eng::Engine::r->ui.shown("bldCat2"));
+}
+
+TEST_F(Menu, OnlyAShortPressOnABuildingOpensItsPanel) {
+    place(0, 5, 5);
+    auto lb = c.placedLbs[0];
+    c.bldPressDown(lb);
+    g.game->advance(0.25);
+    c.bldPressUp(lb);
+    EXPECT_EQ(c.currentLb, nullptr);
+    c.bldPressDown(lb);
+    g.game->advance(0.1);
+    c.bldPressUp(lb);
+    EXPECT_EQ(c.currentLb, lb);
+    c.closeBldPanel();
+    c.currentLb = nullptr;
+    // While a preview is being placed, taps open nothing.
+    c.selectedBld = 0;
+    c.build();
+    g.run("tap 5 5\n");
+    EXPECT_EQ(c.currentLb, nullptr);
+    c.cancelBld();
+    g.run("tap 5 5\n");
+    EXPECT_EQ(c.currentLb, lb);
+}
+
+TEST_F(Menu, SelectionFrameLeavesOutTheMargin) {
+    items.marbleStockpile = 50;
+    place(4, 5, 5);
+    c.currentLb = c.placedLbs[0];
+    c.displayBldInd();
+    const eng::SceneNode* f = eng::Engine::r->scene.get(c.selectionFrame);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->pos.x, 6);
+    EXPECT_EQ(f->pos.z, 6);
+    EXPECT_FLOAT_EQ(f->pos.y, 0.15f);
+    EXPECT_EQ(f->scale.x, 4);
+    EXPECT_EQ(f->scale.z, 4);
+}
+
+}  // namespace
