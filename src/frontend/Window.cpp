@@ -17,6 +17,7 @@
 #include "frontend/Gl.h"
 #include "frontend/Screenshot.h"
 #include "frontend/UiRenderer.h"
+#include "frontend/WorldView.h"
 
 namespace frontend {
 
@@ -94,6 +95,7 @@ int runWindow(const WindowOptions& o) {
         return 1;
     }
     UiRenderer uiDraw;
+    WorldView worldView;
     auto& eng = *game.engine;
     float dpi = 96;
     if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0 || dpi <= 0) dpi = 96;
@@ -153,7 +155,12 @@ int runWindow(const WindowOptions& o) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        view.draw(eng, w, h);
+        // The world map covers the city while it is open.
+        if (!worldView.draw(eng, w, h)) view.draw(eng, w, h);
+        else {
+            glClearColor(0.1f, 0.2f, 0.4f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         uiDraw.draw(eng.ui, w, h);
         view.drawOverlay(eng, w, h);
         ImGui::Render();

@@ -10,9 +10,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "gameflow/GlobalScript.h"
-#include "presentation/CameraScript.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
 #include "world/WorldScript.h"
 
 namespace {
@@ -183,7 +183,8 @@ TEST_F(BattleTest, SoldiersAreCreatedColumnByColumnOnTheField) {
     EXPECT_FALSE(b->playerAttacks);
     // The camera glides to the middle of the grid and stays there.
     const Episode& ep = GlobalScript::r->currentEpisode();
-    EXPECT_EQ(CameraScript::r->moveLoc, (eng::Vec3{ep.battleLocX + 10.f, ep.battleLocY, ep.battleLocZ + 5.f}));
+    EXPECT_EQ(CameraScript::r->moveLoc,
+              (eng::Vec3{ep.battleLocX + 10.f, ep.battleLocY, ep.battleLocZ + 5.f}));
     EXPECT_TRUE(CameraScript::r->dontMove);
     EXPECT_TRUE(eng::Engine::r->ui.shown("battlePanel"));
     EXPECT_EQ(panel("battlePanel").label("title").text, "Battle of Neapolis");

@@ -5,9 +5,9 @@
 
 namespace {
 
-using Catalogue = ConstructionFixture;
+using ConstructionCatalogue = ConstructionFixture;
 
-TEST_F(Catalogue, UpperPalaceLevelsCostTheBasePlusTheirUpgrades) {
+TEST_F(ConstructionCatalogue, UpperPalaceLevelsCostTheBasePlusTheirUpgrades) {
     const Building& p0 = c.bldTypes[4];
     const Building& p1 = c.bldTypes[26];
     const Building& p2 = c.bldTypes[27];
@@ -18,7 +18,7 @@ TEST_F(Catalogue, UpperPalaceLevelsCostTheBasePlusTheirUpgrades) {
     EXPECT_EQ(p2.authorityIncr, 20);
 }
 
-TEST_F(Catalogue, FootprintFamilies) {
+TEST_F(ConstructionCatalogue, FootprintFamilies) {
     auto area = [&](int t) { return c.bldTypes[t].width * c.bldTypes[t].depth; };
     for (int t : {6, 7, 17}) EXPECT_EQ(area(t), 16) << t;
     for (int t : {13, 14, 15, 24}) EXPECT_EQ(area(t), 4) << t;
@@ -45,7 +45,7 @@ TEST_F(Catalogue, FootprintFamilies) {
     EXPECT_TRUE(c.bldTypes[16].coastal);
 }
 
-TEST_F(Catalogue, EveryKindHasItsPlaceAndItsEntranceOutsideItsFootprint) {
+TEST_F(ConstructionCatalogue, EveryKindHasItsPlaceAndItsEntranceOutsideItsFootprint) {
     std::set<std::pair<int, int>> used;
     for (int t = 0; t < ConstructionScript::nrOfTemplates; ++t) {
         const BldTemplate& tpl = ConstructionScript::bldTemplate(t);
@@ -67,7 +67,7 @@ TEST_F(Catalogue, EveryKindHasItsPlaceAndItsEntranceOutsideItsFootprint) {
     EXPECT_GT(ConstructionScript::bldTemplate(27).category, 3);
 }
 
-TEST_F(Catalogue, CatalogueReturnsToItsDefaults) {
+TEST_F(ConstructionCatalogue, CatalogueReturnsToItsDefaults) {
     c.bldTypes[0].outputAmount = 9;
     c.bldTypes[4].constMoney = 1;
     c.defineBuildingTypes();
@@ -77,7 +77,7 @@ TEST_F(Catalogue, CatalogueReturnsToItsDefaults) {
     EXPECT_EQ(c.nrOfBlds.size(), 31u);
 }
 
-TEST_F(Catalogue, TheDumpCarriesRecordsAndReferences) {
+TEST_F(ConstructionCatalogue, TheDumpCarriesRecordsAndReferences) {
     place(0, 5, 17);
     c.earthQuakeBlds.push_back(c.placedLbs[0]);
     const eng::Json lbs = g.json("dump ConstructionScript.placedLbs")["value"];

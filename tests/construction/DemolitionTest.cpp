@@ -5,7 +5,7 @@
 
 namespace {
 
-class Demolition : public ConstructionFixture {
+class ConstructionDemolition : public ConstructionFixture {
   public:
     std::shared_ptr<LocalBuilding> placeDone(int type, int x, int z, int rot = 0) {
         place(type, x, z, rot);
@@ -19,7 +19,7 @@ class Demolition : public ConstructionFixture {
     }
 };
 
-TEST_F(Demolition, QuoteIsAQuarterOfTheSilverAndAThirdOfTheMaterials) {
+TEST_F(ConstructionDemolition, QuoteIsAQuarterOfTheSilverAndAThirdOfTheMaterials) {
     struct Case {
         int type;
         bool ruin, freeMode;
@@ -47,7 +47,7 @@ TEST_F(Demolition, QuoteIsAQuarterOfTheSilverAndAThirdOfTheMaterials) {
     }
 }
 
-TEST_F(Demolition, DemolishingTakesTheBuildingOutOfEveryList) {
+TEST_F(ConstructionDemolition, DemolishingTakesTheBuildingOutOfEveryList) {
     auto market = placeDone(3, 5, 5);
     auto shack = placeDone(0, 8, 5);
     ASSERT_TRUE(market && shack);
@@ -81,7 +81,7 @@ TEST_F(Demolition, DemolishingTakesTheBuildingOutOfEveryList) {
     EXPECT_EQ(c.tileGrid(8, 5).marketAccess, 1);
 }
 
-TEST_F(Demolition, TooLittleSilverChangesNothing) {
+TEST_F(ConstructionDemolition, TooLittleSilverChangesNothing) {
     auto shack = placeDone(0, 8, 5);
     select(shack);
     items.treasury = 1;
@@ -92,7 +92,7 @@ TEST_F(Demolition, TooLittleSilverChangesNothing) {
     EXPECT_FALSE(c.tileGrid(8, 5).clear);
 }
 
-TEST_F(Demolition, RefundsAreCutToTheStockpileCapacity) {
+TEST_F(ConstructionDemolition, RefundsAreCutToTheStockpileCapacity) {
     items.marbleStockpile = 50;
     items.stockpileCapacity = items.currentStockpile = 70 + 50 + 50 + 10 + 3;
     auto market = placeDone(3, 5, 5);  // refunds 10 / 3 lumber, 4 / 3 marble
@@ -103,7 +103,7 @@ TEST_F(Demolition, RefundsAreCutToTheStockpileCapacity) {
     EXPECT_EQ(items.lumberStockpile + items.marbleStockpile, lumber + marble + 2);
 }
 
-TEST_F(Demolition, CollapsingAResidenceCostsItsAuthorityAndTheRuinsThree) {
+TEST_F(ConstructionDemolition, CollapsingAResidenceCostsItsAuthorityAndTheRuinsThree) {
     auto res = placeDone(2, 5, 5);
     ASSERT_TRUE(res);
     EXPECT_EQ(items.authority, 15 + 5);
@@ -139,7 +139,7 @@ TEST_F(Demolition, CollapsingAResidenceCostsItsAuthorityAndTheRuinsThree) {
     EXPECT_EQ(c.rendererOf(res), 0);
 }
 
-TEST_F(Demolition, AbandonedHouseholdsGiveBackTheirAbandonmentAuthority) {
+TEST_F(ConstructionDemolition, AbandonedHouseholdsGiveBackTheirAbandonmentAuthority) {
     for (bool collapse : {false, true}) {
         SCOPED_TRACE(collapse);
         SetUp();
@@ -159,7 +159,7 @@ TEST_F(Demolition, AbandonedHouseholdsGiveBackTheirAbandonmentAuthority) {
     }
 }
 
-TEST_F(Demolition, BldDestructionIgnoresRecordsThatAreNotStanding) {
+TEST_F(ConstructionDemolition, BldDestructionIgnoresRecordsThatAreNotStanding) {
     auto shack = placeDone(0, 5, 5);
     auto stranger = std::make_shared<LocalBuilding>(*shack);  // a copy, not the city's record
     c.bldDestruction(stranger);
@@ -175,7 +175,7 @@ TEST_F(Demolition, BldDestructionIgnoresRecordsThatAreNotStanding) {
     EXPECT_EQ(c.nrOfBlds[0], 1);
 }
 
-TEST_F(Demolition, RemoveABldRendererFindsTheModelByIdentity) {
+TEST_F(ConstructionDemolition, RemoveABldRendererFindsTheModelByIdentity) {
     auto a = placeDone(0, 5, 5);
     auto b = placeDone(0, 8, 5);
     const int modelB = c.bldRenderers[1];
@@ -187,7 +187,7 @@ TEST_F(Demolition, RemoveABldRendererFindsTheModelByIdentity) {
     EXPECT_EQ(c.bldRenderers[0], modelB);
 }
 
-TEST_F(Demolition, EarthquakeCollapsesOneBuildingEveryTwentyFiveSteps) {
+TEST_F(ConstructionDemolition, EarthquakeCollapsesOneBuildingEveryTwentyFiveSteps) {
     auto a = placeDone(0, 5, 5);
     auto b = placeDone(0, 8, 5);
     c.earthQuakeBlds = {a, b};
@@ -205,7 +205,7 @@ TEST_F(Demolition, EarthquakeCollapsesOneBuildingEveryTwentyFiveSteps) {
     EXPECT_EQ(CameraScript::r->cameraShake, 5);
 }
 
-TEST_F(Demolition, AQueuedBuildingDemolishedBeforeItsTurnIsNotCollapsed) {
+TEST_F(ConstructionDemolition, AQueuedBuildingDemolishedBeforeItsTurnIsNotCollapsed) {
     auto a = placeDone(0, 5, 5);
     c.earthQuakeBlds = {a};
     select(a);
@@ -216,7 +216,7 @@ TEST_F(Demolition, AQueuedBuildingDemolishedBeforeItsTurnIsNotCollapsed) {
     EXPECT_EQ(items.authority, authority);
 }
 
-TEST_F(Demolition, DemolishingThePalaceDismissesTheAdvisors) {
+TEST_F(ConstructionDemolition, DemolishingThePalaceDismissesTheAdvisors) {
     items.marbleStockpile = 50;
     auto palace = placeDone(4, 5, 5);
     ASSERT_TRUE(palace);
@@ -230,7 +230,7 @@ TEST_F(Demolition, DemolishingThePalaceDismissesTheAdvisors) {
     EXPECT_EQ(c.nrOfBlds[4], 0);
 }
 
-TEST_F(Demolition, ATradeStationLetsItsCityGo) {
+TEST_F(ConstructionDemolition, ATradeStationLetsItsCityGo) {
     auto& cities = GlobalScript::r->currentCampaign.cities;
     if (cities.size() < 2) GTEST_SKIP() << "the campaign has no foreign city";
     auto station = placeDone(20, 5, 5);

@@ -5,12 +5,12 @@
 
 namespace {
 
-class Menu : public ConstructionFixture {
+class ConstructionMenu : public ConstructionFixture {
   public:
     std::string label(const char* name) { return eng::Engine::r->ui.panel("bldInfo").label(name).text; }
 };
 
-TEST_F(Menu, TheFirstWarehouseIsAnnouncedFreeUntilOneIsPlaced) {
+TEST_F(ConstructionMenu, TheFirstWarehouseIsAnnouncedFreeUntilOneIsPlaced) {
     c.selectBld(10);
     EXPECT_EQ(label("reqs"), "Construction\n<size=28>First one is free");
     place(10, 5, 5);
@@ -20,7 +20,7 @@ TEST_F(Menu, TheFirstWarehouseIsAnnouncedFreeUntilOneIsPlaced) {
     EXPECT_NE(label("reqs").find("10  <sprite=3>"), std::string::npos);
 }
 
-TEST_F(Menu, PriceLinesTurnRedWhereTheCityCannotPay) {
+TEST_F(ConstructionMenu, PriceLinesTurnRedWhereTheCityCannotPay) {
     const std::string green = StandardColors::r->goodGreenTxt, red = StandardColors::r->badRedTxt;
     items.treasury = 4;
     c.selectBld(0);
@@ -36,7 +36,7 @@ TEST_F(Menu, PriceLinesTurnRedWhereTheCityCannotPay) {
     EXPECT_EQ(label("reqs"), "Construction\n<size=28>" + green + "Free mode!");
 }
 
-TEST_F(Menu, CardTexts) {
+TEST_F(ConstructionMenu, CardTexts) {
     struct Case {
         int type;
         const char* description;
@@ -65,7 +65,7 @@ TEST_F(Menu, CardTexts) {
     EXPECT_EQ(label("time"), "1\nmonth");
 }
 
-TEST_F(Menu, EffectLines) {
+TEST_F(ConstructionMenu, EffectLines) {
     const std::string green = StandardColors::r->goodGreenTxt, red = StandardColors::r->badRedTxt;
     c.selectBld(0);
     EXPECT_EQ(label("title"),
@@ -77,7 +77,7 @@ TEST_F(Menu, EffectLines) {
                                   "\n3  authority</color>");
 }
 
-TEST_F(Menu, CategoriesAndTheTutorialsButtonPositions) {
+TEST_F(ConstructionMenu, CategoriesAndTheTutorialsButtonPositions) {
     c.openBldCatPanel();
     c.openCat(2);
     EXPECT_TRUE(eng::Engine::r->ui.shown("bldCat2"));
@@ -102,7 +102,7 @@ TEST_F(Menu, CategoriesAndTheTutorialsButtonPositions) {
     EXPECT_FALSE(eng::Engine::r->ui.shown("bldCat2"));
 }
 
-TEST_F(Menu, OnlyAShortPressOnABuildingOpensItsPanel) {
+TEST_F(ConstructionMenu, OnlyAShortPressOnABuildingOpensItsPanel) {
     place(0, 5, 5);
     auto lb = c.placedLbs[0];
     c.bldPressDown(lb);
@@ -125,7 +125,7 @@ TEST_F(Menu, OnlyAShortPressOnABuildingOpensItsPanel) {
     EXPECT_EQ(c.currentLb, lb);
 }
 
-TEST_F(Menu, SelectionFrameLeavesOutTheMargin) {
+TEST_F(ConstructionMenu, SelectionFrameLeavesOutTheMargin) {
     items.marbleStockpile = 50;
     place(4, 5, 5);
     c.currentLb = c.placedLbs[0];

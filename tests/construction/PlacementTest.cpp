@@ -5,7 +5,7 @@
 namespace {
 
 // The test city: plain land with a fertile field, a forest, a fishing bay and a terrace.
-class Placement : public ConstructionFixture {
+class ConstructionPlacement : public ConstructionFixture {
   protected:
     void SetUp() override {
         ConstructionFixture::SetUp();
@@ -24,7 +24,7 @@ struct PlaceCase {
     const char* refusal;  // nullptr: the building is placed
 };
 
-TEST_F(Placement, GroundAndResourceChecks) {
+TEST_F(ConstructionPlacement, GroundAndResourceChecks) {
     const PlaceCase cases[] = {
         {"shack at the low corner of the buildable area", 0, 1, 1, 0, nullptr},
         {"shack touching column 0", 0, 0, 5, 0, "Needs clear land"},
@@ -68,7 +68,7 @@ TEST_F(Placement, GroundAndResourceChecks) {
     }
 }
 
-TEST_F(Placement, OriginBelowOneFailsBeforeAnyTileIsRead) {
+TEST_F(ConstructionPlacement, OriginBelowOneFailsBeforeAnyTileIsRead) {
     c.selectedBld = 0;
     c.build();
     ASSERT_TRUE(c.constructing);
@@ -83,7 +83,7 @@ TEST_F(Placement, OriginBelowOneFailsBeforeAnyTileIsRead) {
     EXPECT_TRUE(c.canConfirm);
 }
 
-TEST_F(Placement, ANewBuildingStartsWithItsRecordDefaultsAndMarksItsTiles) {
+TEST_F(ConstructionPlacement, ANewBuildingStartsWithItsRecordDefaultsAndMarksItsTiles) {
     place(0, 5, 6);
     ASSERT_EQ(c.placedLbs.size(), 1u);
     const auto& lb = c.placedLbs[0];
@@ -111,7 +111,7 @@ TEST_F(Placement, ANewBuildingStartsWithItsRecordDefaultsAndMarksItsTiles) {
     EXPECT_EQ(c.workerPrioList[0], lb);
 }
 
-TEST_F(Placement, AccessTileAndFootprintTurnWithTheBuilding) {
+TEST_F(ConstructionPlacement, AccessTileAndFootprintTurnWithTheBuilding) {
     // A 3 x 2 Warehouse: the entrance faces -z, -x, +z, +x in turn.
     const struct {
         int rot, w, d, ax, az;
@@ -130,7 +130,7 @@ TEST_F(Placement, AccessTileAndFootprintTurnWithTheBuilding) {
     }
 }
 
-TEST_F(Placement, RotatingASquarePreviewKeepsItsSize) {
+TEST_F(ConstructionPlacement, RotatingASquarePreviewKeepsItsSize) {
     c.selectedBld = 0;
     c.build();
     for (int i = 1; i <= 5; ++i) {
@@ -145,7 +145,7 @@ TEST_F(Placement, RotatingASquarePreviewKeepsItsSize) {
     EXPECT_EQ(items.treasury, 255);
 }
 
-TEST_F(Placement, SiteLimitsAndPricesRefuseTheBuildButton) {
+TEST_F(ConstructionPlacement, SiteLimitsAndPricesRefuseTheBuildButton) {
     struct Case {
         const char* name;
         std::function<void(Placement&)> setup;
@@ -216,7 +216,7 @@ TEST_F(Placement, SiteLimitsAndPricesRefuseTheBuildButton) {
     }
 }
 
-TEST_F(Placement, FarmsRefusedWhereCropsCannotGrowButGrovesAndHerdersAllowed) {
+TEST_F(ConstructionPlacement, FarmsRefusedWhereCropsCannotGrowButGrovesAndHerdersAllowed) {
     GlobalScript::r->currentEpisode().canHaveFarms = false;
     c.selectedBld = 6;
     EXPECT_NE(g.run("call ConstructionScript.build\n").find(infoBox("Crops can't grow here!")),
@@ -231,7 +231,7 @@ TEST_F(Placement, FarmsRefusedWhereCropsCannotGrowButGrovesAndHerdersAllowed) {
     GlobalScript::r->currentEpisode().canHaveFarms = true;
 }
 
-TEST_F(Placement, FreeModeSkipsSitesAndPrices) {
+TEST_F(ConstructionPlacement, FreeModeSkipsSitesAndPrices) {
     GlobalScript::r->freeMode = true;
     items.treasury = 0;
     items.lumberStockpile = 0;
@@ -243,7 +243,7 @@ TEST_F(Placement, FreeModeSkipsSitesAndPrices) {
     EXPECT_EQ(items.treasury, 0);
 }
 
-TEST_F(Placement, BuildWithNothingSelectedDoesNothing) {
+TEST_F(ConstructionPlacement, BuildWithNothingSelectedDoesNothing) {
     c.selectedBld = 99;
     EXPECT_EQ(g.run("call ConstructionScript.build\n"),
               "{\"call\":\"ConstructionScript.build\",\"result\":null}\n");
@@ -251,7 +251,7 @@ TEST_F(Placement, BuildWithNothingSelectedDoesNothing) {
     EXPECT_FALSE(eng::Engine::r->ui.shown("buildControls"));
 }
 
-TEST_F(Placement, TheFirstWarehouseIsFreeTheSecondIsNot) {
+TEST_F(ConstructionPlacement, TheFirstWarehouseIsFreeTheSecondIsNot) {
     items.treasury = 0;
     place(10, 5, 5);
     ASSERT_EQ(c.placedLbs.size(), 1u);
@@ -273,7 +273,7 @@ TEST_F(Placement, TheFirstWarehouseIsFreeTheSecondIsNot) {
     EXPECT_EQ(items.lumberStockpile, 70 + 3 - 10);
 }
 
-TEST_F(Placement, ConfirmationTestsThePriceAgain) {
+TEST_F(ConstructionPlacement, ConfirmationTestsThePriceAgain) {
     c.selectedBld = 0;
     c.build();
     ASSERT_TRUE(c.constructing);
@@ -287,7 +287,7 @@ TEST_F(Placement, ConfirmationTestsThePriceAgain) {
     EXPECT_TRUE(c.tileGrid(5, 5).clear);
 }
 
-TEST_F(Placement, BuildingsWithoutConstructionTimeAreFinishedAtOnce) {
+TEST_F(ConstructionPlacement, BuildingsWithoutConstructionTimeAreFinishedAtOnce) {
     for (int type : {5, 25, 28}) {
         SCOPED_TRACE(type);
         SetUp();
@@ -299,7 +299,7 @@ TEST_F(Placement, BuildingsWithoutConstructionTimeAreFinishedAtOnce) {
     }
 }
 
-TEST_F(Placement, BarracksKeepsItsArmyCapacityWhenIdle) {
+TEST_F(ConstructionPlacement, BarracksKeepsItsArmyCapacityWhenIdle) {
     place(23, 5, 5);
     ASSERT_EQ(c.placedLbs.size(), 1u);
     const int army = items.maxArmySize, demand = items.workerDemand;
@@ -312,7 +312,7 @@ TEST_F(Placement, BarracksKeepsItsArmyCapacityWhenIdle) {
     EXPECT_EQ(items.workerDemand, demand + 1);
 }
 
-TEST_F(Placement, HousesAlternateTheirLooks) {
+TEST_F(ConstructionPlacement, HousesAlternateTheirLooks) {
     place(0, 5, 5);
     place(0, 8, 5);
     place(0, 11, 5);
@@ -322,7 +322,7 @@ TEST_F(Placement, HousesAlternateTheirLooks) {
     EXPECT_EQ(c.placedLbs[2]->variant, 0);
 }
 
-TEST_F(Placement, TheTutorialWantsItsFirstShackInTheMarketZone) {
+TEST_F(ConstructionPlacement, TheTutorialWantsItsFirstShackInTheMarketZone) {
     TutorialScript::r->tutorialActive = true;
     TutorialScript::r->currentStep = 3;
     EXPECT_NE(place(0, 15, 15).find(infoBox("Build in market zone!")), std::string::npos);
@@ -335,7 +335,7 @@ TEST_F(Placement, TheTutorialWantsItsFirstShackInTheMarketZone) {
     TutorialScript::r->tutorialActive = false;
 }
 
-TEST_F(Placement, PreviewFollowsTheViewAndChecksOnlyWhenItMoves) {
+TEST_F(ConstructionPlacement, PreviewFollowsTheViewAndChecksOnlyWhenItMoves) {
     c.selectedBld = 0;
     c.build();
     c.setViewCenter(6.2f, 6.9f);  // origin round(5.2), round(5.9) = 5, 6

@@ -5,7 +5,7 @@
 
 namespace {
 
-class Restore : public ConstructionFixture {
+class ConstructionRestore : public ConstructionFixture {
   public:
     struct State {
         std::vector<int16_t> nrOfBlds, nrOfBldsCompl;
@@ -38,7 +38,7 @@ class Restore : public ConstructionFixture {
     }
 };
 
-TEST_F(Restore, RebuildsTheCountsZonesAndRoadsOfTheCity) {
+TEST_F(ConstructionRestore, RebuildsTheCountsZonesAndRoadsOfTheCity) {
     items.marbleStockpile = 60;
     place(3, 4, 4);  // market
     complete(c.placedLbs.back());
@@ -77,7 +77,7 @@ TEST_F(Restore, RebuildsTheCountsZonesAndRoadsOfTheCity) {
     EXPECT_EQ(c.tileGrid(4, 10).inspectorAccess, 1);
 }
 
-TEST_F(Restore, APalaceGivesTheHouseholdBonusOnlyWhenItWorks) {
+TEST_F(ConstructionRestore, APalaceGivesTheHouseholdBonusOnlyWhenItWorks) {
     struct Case {
         const char* name;
         int type;
@@ -108,7 +108,7 @@ TEST_F(Restore, APalaceGivesTheHouseholdBonusOnlyWhenItWorks) {
     }
 }
 
-TEST_F(Restore, ARuinWithStoredOutputShowsNoCollectPopup) {
+TEST_F(ConstructionRestore, ARuinWithStoredOutputShowsNoCollectPopup) {
     auto farm = std::make_shared<LocalBuilding>();
     farm->type = 6;
     farm->xPos = farm->zPos = 5;
@@ -130,7 +130,7 @@ TEST_F(Restore, ARuinWithStoredOutputShowsNoCollectPopup) {
     EXPECT_TRUE(millPop->collectShown);
 }
 
-TEST_F(Restore, ANewCityResetsTheCatalogueAndEveryList) {
+TEST_F(ConstructionRestore, ANewCityResetsTheCatalogueAndEveryList) {
     items.marbleStockpile = 50;
     place(4, 5, 5);
     complete(c.placedLbs.back());
@@ -150,7 +150,7 @@ TEST_F(Restore, ANewCityResetsTheCatalogueAndEveryList) {
     for (int16_t n : c.nrOfBlds) EXPECT_EQ(n, 0);
 }
 
-TEST_F(Restore, ReturningToACityRenewsItsTradeStations) {
+TEST_F(ConstructionRestore, ReturningToACityRenewsItsTradeStations) {
     auto& cities = GlobalScript::r->currentCampaign.cities;
     if (cities.size() < 2) GTEST_SKIP() << "the campaign has no foreign city";
     auto st = std::make_shared<LocalBuilding>();

@@ -4,7 +4,7 @@
 
 namespace {
 
-class Zones : public ConstructionFixture {
+class ConstructionZones : public ConstructionFixture {
   public:
     // A record standing at a given origin and height, as placement would leave it.
     std::shared_ptr<LocalBuilding> record(int type, int x, int z, float y = 0) {
@@ -55,7 +55,7 @@ class Zones : public ConstructionFixture {
     }
 };
 
-TEST_F(Zones, MarketZoneCoversItsRectangleButNeverColumnZero) {
+TEST_F(ConstructionZones, MarketZoneCoversItsRectangleButNeverColumnZero) {
     auto lb = record(3, 3, 3);
     c.changeAccess(lb, 1);
     for (int x = 0; x < N; ++x)
@@ -68,7 +68,7 @@ TEST_F(Zones, MarketZoneCoversItsRectangleButNeverColumnZero) {
         for (int z = 0; z < N; ++z) EXPECT_EQ(c.tileGrid(x, z).marketAccess, 0);
 }
 
-TEST_F(Zones, WaterInsideAFireStationZoneGetsNoCount) {
+TEST_F(ConstructionZones, WaterInsideAFireStationZoneGetsNoCount) {
     setResource(10, 10, 3, 3, 99, true);
     auto lb = record(21, 6, 6);
     c.changeAccess(lb, 1);
@@ -79,7 +79,7 @@ TEST_F(Zones, WaterInsideAFireStationZoneGetsNoCount) {
     EXPECT_EQ(c.tileGrid(15, 14).inspectorAccess, 0);
 }
 
-TEST_F(Zones, CheckAccessLooksAtTheFootprintOnly) {
+TEST_F(ConstructionZones, CheckAccessLooksAtTheFootprintOnly) {
     c.tileGrid(6, 6).fancyAccess = 1;
     auto lb = record(2, 5, 5);  // covers 5..6
     EXPECT_TRUE(c.checkAccess(lb, "fancy"));
@@ -89,7 +89,7 @@ TEST_F(Zones, CheckAccessLooksAtTheFootprintOnly) {
     EXPECT_FALSE(c.checkAccess(lb, "temple"));  // unknown kind: logged, false
 }
 
-TEST_F(Zones, RoadValuesStayOnTheBuildingsLevel) {
+TEST_F(ConstructionZones, RoadValuesStayOnTheBuildingsLevel) {
     // The house stands at 1.0; its ring has tiles at 1.5 (a terrace above) and at 1.01.
     flatGrid(N, 1.0f);
     c.tileGrid(4, 5).height = 1.5f;
@@ -106,7 +106,7 @@ TEST_F(Zones, RoadValuesStayOnTheBuildingsLevel) {
     EXPECT_EQ(c.tileGrid(7, 5).roadVal, 0);
 }
 
-TEST_F(Zones, TwoHousesPaveTheTilesTheyShare) {
+TEST_F(ConstructionZones, TwoHousesPaveTheTilesTheyShare) {
     place(0, 5, 5);
     place(0, 8, 5);
     // Column 7 touches both; column 4 only the first.
@@ -119,7 +119,7 @@ TEST_F(Zones, TwoHousesPaveTheTilesTheyShare) {
     EXPECT_EQ(road(5, 5), "");
 }
 
-TEST_F(Zones, AParkAloneMakesNoRoadButPavesAHousesRoad) {
+TEST_F(ConstructionZones, AParkAloneMakesNoRoadButPavesAHousesRoad) {
     place(8, 5, 5);  // a 3 x 3 park
     EXPECT_EQ(c.roadTiles.used, 0u);
     EXPECT_FALSE(c.tileGrid(4, 4).hasRoad);
@@ -129,7 +129,7 @@ TEST_F(Zones, AParkAloneMakesNoRoadButPavesAHousesRoad) {
     EXPECT_EQ(road(11, 6), "simpleRoad");
 }
 
-TEST_F(Zones, ProductionBuildingsMakeNoRoads) {
+TEST_F(ConstructionZones, ProductionBuildingsMakeNoRoads) {
     setResource(5, 5, 4, 4, 0);
     c.fertileAccess = 1;
     place(6, 5, 5);
@@ -137,7 +137,7 @@ TEST_F(Zones, ProductionBuildingsMakeNoRoads) {
     EXPECT_EQ(c.roadTiles.used, 0u);
 }
 
-TEST_F(Zones, RoadsOnATerraceStopAtItsEdge) {
+TEST_F(ConstructionZones, RoadsOnATerraceStopAtItsEdge) {
     terrace(10, 0, 14, N, 1.0f);
     place(0, 8, 8);  // below the step; its ring reaches column 10 on the terrace
     EXPECT_EQ(c.tileGrid(7, 8).roadVal, 10);
@@ -150,7 +150,7 @@ TEST_F(Zones, RoadsOnATerraceStopAtItsEdge) {
     EXPECT_FLOAT_EQ(eng::Engine::r->scene.get(c.roadTiles.nodes[0])->pos.y, 0.0f);
 }
 
-TEST_F(Zones, RemovingABuildingGivesBackTheRoadsItFound) {
+TEST_F(ConstructionZones, RemovingABuildingGivesBackTheRoadsItFound) {
     place(0, 5, 5);
     place(3, 9, 5);
     complete(c.placedLbs[1]);
@@ -166,7 +166,7 @@ TEST_F(Zones, RemovingABuildingGivesBackTheRoadsItFound) {
     EXPECT_EQ(roadModels(), roadsBefore);
 }
 
-TEST_F(Zones, OverlayMergesRunsOfEqualTilesAtEqualHeight) {
+TEST_F(ConstructionZones, OverlayMergesRunsOfEqualTilesAtEqualHeight) {
     // A market zone over a column split by a terrace step gives two overlay tiles per column.
     terrace(0, 10, N, 14, 0.5f);
     auto lb = record(3, 10, 8);
@@ -184,7 +184,7 @@ TEST_F(Zones, OverlayMergesRunsOfEqualTilesAtEqualHeight) {
     EXPECT_EQ(c.zoneFlash, 0);
 }
 
-TEST_F(Zones, CombinedOverlaySplitsWhereTheCombinationChanges) {
+TEST_F(ConstructionZones, CombinedOverlaySplitsWhereTheCombinationChanges) {
     auto market = record(3, 5, 5);
     c.changeAccess(market, 1);  // x 1..11, z 1..11
     auto fire = record(21, 5, 13);
@@ -200,7 +200,7 @@ TEST_F(Zones, CombinedOverlaySplitsWhereTheCombinationChanges) {
     EXPECT_EQ(c.tintedBldMaterial.r, c.redColor.r);
 }
 
-TEST_F(Zones, ResourceOverlayBlinksTwentyStepsPerPhase) {
+TEST_F(ConstructionZones, ResourceOverlayBlinksTwentyStepsPerPhase) {
     setResource(4, 4, 2, 2, 1);
     c.displayZone(1, true, false);
     EXPECT_EQ(c.zoneTiles.used, 2u);
@@ -213,7 +213,7 @@ TEST_F(Zones, ResourceOverlayBlinksTwentyStepsPerPhase) {
     EXPECT_TRUE(container->visible);
 }
 
-TEST_F(Zones, LivePreviewStretchesOnlyTheTileJustBelowInItsColumn) {
+TEST_F(ConstructionZones, LivePreviewStretchesOnlyTheTileJustBelowInItsColumn) {
     // Water splits the column: the run above it must start a new tile.
     setResource(6, 8, 1, 1, 99, true);
     c.selectedBld = 3;
@@ -235,7 +235,7 @@ TEST_F(Zones, LivePreviewStretchesOnlyTheTileJustBelowInItsColumn) {
     EXPECT_EQ(c.zoneTilesB.used, 0u);
 }
 
-TEST_F(Zones, AccessTextWhilePlacingAResidence) {
+TEST_F(ConstructionZones, AccessTextWhilePlacingAResidence) {
     c.tileGrid(6, 6).fancyAccess = 1;
     c.tileGrid(5, 5).marketAccess = 1;
     c.selectedBld = 2;
