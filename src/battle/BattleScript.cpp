@@ -922,8 +922,12 @@ eng::Routine BattleScript::fadeRoutine() {
 
 void BattleScript::battleLocationSwitch() {
     ensureUi();
-    bool into = fadeIntoForeign;
-    fadeIntoForeign = !fadeIntoForeign;
+    // The direction follows where the view is, so a missed midpoint cannot swap them.
+    bool into = !onForeignField;
+    if (into && !inBattle) {
+        eng::log("battleLocation: no battle to go to");
+        return;
+    }
     eng::SceneNode* field = scene().get(foreignField_);
     if (into) {
         ui().show(battleHud);

@@ -99,8 +99,6 @@ class BattleScript {
     static constexpr float foreignFieldX = 22;
     static constexpr float foreignFieldZ = 16;
     std::array<eng::Vec3, 2> foreignTowerPos{eng::Vec3{20, 0, 10}, eng::Vec3{44, 0, 10}};
-    // Whether the next fade midpoint enters (true) or leaves the foreign battlefield.
-    bool fadeIntoForeign = true;
     bool worldWasOpen = false;
     double fadeSeconds = 1.0;
     // The foreign battlefield replaces the city view: a front end draws no city layers then.

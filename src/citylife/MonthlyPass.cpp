@@ -115,7 +115,12 @@ void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuildin
             if (Tile* tile = tileGrid.at(int(q.x), int(q.z))) tile->hasRoad = true;
         }
     }
-    if (eng::SceneNode* node = eng::Engine::r->scene.get(rendererOf(lb))) node->material = "normal";
+    // The finished building rises from its scaffolding to its ground height.
+    if (eng::SceneNode* node = eng::Engine::r->scene.get(rendererOf(lb))) {
+        node->material = "normal";
+        node->pos.y = lb->yPos;
+        eng::Engine::r->scene.setEffect(rendererOf(lb), "scaffold", false);
+    }
     if ((t.outputAmount > 0 && !t.manualProd) || lb->type == 20)
         lb->nextProduction = tm + t.outputCooldown;
     else
@@ -216,6 +221,8 @@ void ConstructionScript::onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool
         lb->active = false;
     }
     onOffBldVisuals(lb, turnOn);
+    // Inside an allocation the displays are refreshed once, when it ends.
+    if (assignDepth > 0) return;
     updateBldPanels();
     cl::updateBuildingUI();
     cl::updateCitizenUI();

@@ -61,7 +61,9 @@ void ConstructionScript::assignWorkers() {
         if (!assignAgain) break;
     }
     --assignDepth;
-    updateTakeWorkerPanel();
+    updateBldPanels();  // also refreshes the take-worker panel
+    cl::updateBuildingUI();
+    cl::updateCitizenUI();
     updateBldPops();
 }
 

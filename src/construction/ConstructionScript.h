@@ -156,6 +156,8 @@ class ConstructionScript {
     // Where the view is centred (the camera's, else ours).
     void viewCenter(float& x, float& z) const;
     void setViewCenter(float x, float z);
+    // A finger pressed on (true) or lifted from (false) the preview.
+    void previewPress(bool down);
     // Console: select, build, rotate, move the view so the origin is (x, z), a frame, confirm.
     void place(int type, int x, int z, int rot);
 

@@ -172,7 +172,6 @@ void ConstructionScript::instantiateBld(int type) {
     auto& scene = eng::Engine::r->scene;
     eng::SceneNode* node = scene.get(previewNode);
     node->name = "preview";
-    node->material = "preview";
     float cx = 0, cz = 0;
     viewCenter(cx, cz);
     placement.nPos = {static_cast<float>(eng::roundHalfEven(cx - xOffset)), 0,
@@ -236,7 +235,7 @@ void ConstructionScript::checkPlacement() {
     placement.resourceOK = placement.groundOK && resourceCheck();
     canConfirm = placement.groundOK && placement.resourceOK;
     if (eng::SceneNode* node = eng::Engine::r->scene.get(previewNode))
-        node->material = canConfirm ? "preview" : "inactive";
+        node->material = canConfirm ? "normal" : "inactive";
 }
 
 void ConstructionScript::rotateBld() {
@@ -456,4 +455,11 @@ void ConstructionScript::place(int type, int x, int z, int rot) {
     setViewCenter(x + xOffset, z + zOffset);
     eng::Engine::r->frame(1.0 / 30);
     confirmBld();
+}
+
+void ConstructionScript::previewPress(bool down) {
+    if (!constructing) return;
+    // The preview moves with the view: holding it must not pan the camera.
+    placement.draging = down;
+    links::setDontMove(down);
 }

@@ -68,12 +68,14 @@ bool parseListName(std::string_view name, std::string_view& cls, std::string_vie
 struct Out {
     std::string& s;
     size_t n;
-    char* room(size_t k) {
-        if (n + k > s.size()) s.resize(std::max(s.size() * 2, n + k + 4096));
+    [[gnu::always_inline]] char* room(size_t k) {
+        if (n + k > s.size()) [[unlikely]]
+            grow(k);
         char* p = s.data() + n;
         n += k;
         return p;
     }
+    [[gnu::noinline]] void grow(size_t k) { s.resize(std::max(s.size() * 2, n + k + 4096)); }
     void finish() { s.resize(n); }
 };
 
@@ -152,7 +154,7 @@ void putPrim(Out& o, Prim p, const Val& v) {
 bool isArrayName(std::string_view t) { return t.size() > 2 && t.substr(t.size() - 2) == "[]"; }
 
 class Writer {
-public:
+  public:
     Writer(std::string& out, const Graph& g, std::string_view lib) : o_{out, out.size()}, g_(g), lib_(lib) {}
 
     void run() {
@@ -176,7 +178,7 @@ public:
         o_.finish();
     }
 
-private:
+  private:
     Out o_;
     const Graph& g_;
     std::string_view lib_;
@@ -371,11 +373,12 @@ bool validUtf8(std::string_view s) {
 
 // Object ids: dense small ids in a vector (what writers use), anything else in a map.
 class IdTable {
-public:
+  public:
     explicit IdTable(size_t denseLimit) : limit_(denseLimit) {}
     bool add(int32_t id, uint32_t idx) {
         if (id >= 0 && size_t(id) < limit_) {
-            if (size_t(id) >= dense_.size()) dense_.resize(std::min(limit_, std::max<size_t>(size_t(id) + 1, dense_.size() * 2)), 0);
+            if (size_t(id) >= dense_.size())
+                dense_.resize(std::min(limit_, std::max<size_t>(size_t(id) + 1, dense_.size() * 2)), 0);
             if (dense_[size_t(id)] != 0) return false;
             dense_[size_t(id)] = idx + 1;
             return true;
@@ -394,14 +397,14 @@ public:
         return true;
     }
 
-private:
+  private:
     size_t limit_;
     std::vector<uint32_t> dense_;
     std::unordered_map<int32_t, uint32_t> sparse_;
 };
 
 class Reader {
-public:
+  public:
     Reader(std::string_view bytes, const Schema& s, Graph& g, const ReadLimits& l)
         : p_(reinterpret_cast<const uint8_t*>(bytes.data())),
           end_(p_ + bytes.size()),
@@ -416,7 +419,8 @@ public:
         int32_t rootId = i32();
         i32();  // header id
         int32_t major = i32(), minor = i32();
-        if (major != 1 || minor != 0) fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
+        if (major != 1 || minor != 0)
+            fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
         for (;;) {
             uint8_t rec = u8();
             if (rec == MessageEnd) break;
@@ -449,15 +453,15 @@ public:
         if (g_.objs[g_.root].kind != Kind::Instance) fail("the root is not a class instance");
     }
 
-private:
+  private:
     const uint8_t* p_;
     const uint8_t* end_;
     const Schema& s_;
     Graph& g_;
     const ReadLimits& lim_;
-    IdTable ids_;                                      // object id -> object index
-    std::unordered_map<int32_t, uint32_t> metaClass_;  // id of a record with metadata -> class index
-    std::unordered_map<int32_t, std::string> libs_;    // library id -> simple name
+    IdTable ids_;                                       // object id -> object index
+    std::unordered_map<int32_t, uint32_t> metaClass_;   // id of a record with metadata -> class index
+    std::unordered_map<int32_t, std::string> libs_;     // library id -> simple name
     std::vector<std::pair<uint32_t, int32_t>> fixups_;  // value index, referenced id
     std::vector<int32_t> objIds_;                       // object index -> id (for messages)
 
@@ -505,15 +509,28 @@ private:
     }
 
     [[noreturn]] void badRecord(uint8_t rec, const char* where) {
-        static const char* names[] = {"SerializedStreamHeader", "ClassWithId", "SystemClassWithMembers",
-                                      "ClassWithMembers", "SystemClassWithMembersAndTypes",
-                                      "ClassWithMembersAndTypes", "BinaryObjectString", "BinaryArray",
-                                      "MemberPrimitiveTyped", "MemberReference", "ObjectNull", "MessageEnd",
-                                      "BinaryLibrary", "ObjectNullMultiple256", "ObjectNullMultiple",
-                                      "ArraySinglePrimitive", "ArraySingleObject", "ArraySingleString"};
+        static const char* names[] = {"SerializedStreamHeader",
+                                      "ClassWithId",
+                                      "SystemClassWithMembers",
+                                      "ClassWithMembers",
+                                      "SystemClassWithMembersAndTypes",
+                                      "ClassWithMembersAndTypes",
+                                      "BinaryObjectString",
+                                      "BinaryArray",
+                                      "MemberPrimitiveTyped",
+                                      "MemberReference",
+                                      "ObjectNull",
+                                      "MessageEnd",
+                                      "BinaryLibrary",
+                                      "ObjectNullMultiple256",
+                                      "ObjectNullMultiple",
+                                      "ArraySinglePrimitive",
+                                      "ArraySingleObject",
+                                      "ArraySingleString"};
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", rec);
-        std::string n = rec <= 0x11 ? std::string(names[rec]) + " (" + hex + ")" : std::string("unknown record type ") + hex;
+        std::string n = rec <= 0x11 ? std::string(names[rec]) + " (" + hex + ")"
+                                    : std::string("unknown record type ") + hex;
         fail(n + " not allowed " + where);
     }
 
@@ -542,7 +559,8 @@ private:
     std::string canonical(std::string_view name) const {
         std::string_view cls, assembly;
         if (parseListName(name, cls, assembly)) {
-            if (!sameNoCase(simpleName(assembly), s_.library)) fail("list of a class from another library: " + std::string(name));
+            if (!sameNoCase(simpleName(assembly), s_.library))
+                fail("list of a class from another library: " + std::string(name));
             return listName(cls, s_.libraryFullName);
         }
         return std::string(name);
@@ -561,7 +579,8 @@ private:
         if (!def) fail("class not allowed: " + name);
         uint32_t n = count("member count", 4096);
         if (n != def->members.size())
-            fail("class " + name + " has " + std::to_string(n) + " members, expected " + std::to_string(def->members.size()));
+            fail("class " + name + " has " + std::to_string(n) + " members, expected " +
+                 std::to_string(def->members.size()));
         std::vector<std::string_view> names(n);
         for (auto& nm : names) nm = str();
         std::vector<uint8_t> types(n);
@@ -569,7 +588,8 @@ private:
         for (uint32_t k = 0; k < n; ++k) {
             const Member& m = def->members[k];
             if (names[k] != m.name)
-                fail("class " + name + ": member " + std::to_string(k) + " is '" + std::string(names[k]) + "', expected '" + m.name + "'");
+                fail("class " + name + ": member " + std::to_string(k) + " is '" + std::string(names[k]) +
+                     "', expected '" + m.name + "'");
             BinType t = BinType(types[k]);
             bool ok = t == m.type;
             std::string typeName;
@@ -852,13 +872,15 @@ private:
                     if (c.members[k].type == BinType::Primitive) continue;
                     const Val& v = g_.vals[o.first + k];
                     if (!fits(v, expects[o.cls][k]) || (v.tag == Val::Ref && v.ref == i))
-                        fail(c.name + "." + c.members[k].name + " of " + what(i) + " refers to an object of the wrong kind");
+                        fail(c.name + "." + c.members[k].name + " of " + what(i) +
+                             " refers to an object of the wrong kind");
                 }
             } else if (o.kind == Kind::ClassArray) {
                 const Expect e{Kind::Instance, Prim::None, elemClass[o.cls]};
                 for (uint32_t k = 0; k < o.count; ++k)
                     if (!fits(g_.vals[o.first + k], e))
-                        fail("element " + std::to_string(k) + " of " + what(i) + " refers to an object of the wrong kind");
+                        fail("element " + std::to_string(k) + " of " + what(i) +
+                             " refers to an object of the wrong kind");
             }
         }
     }
@@ -1012,7 +1034,8 @@ std::string write(const Graph& g, std::string_view libraryName) {
     return out;
 }
 
-bool read(std::string_view bytes, const Schema& schema, Graph& g, std::string* error, const ReadLimits& limits) {
+bool read(std::string_view bytes, const Schema& schema, Graph& g, std::string* error,
+          const ReadLimits& limits) {
     try {
         Reader(bytes, schema, g, limits).run();
         return true;

@@ -107,13 +107,13 @@ enum class Kind : uint8_t { Instance, PrimArray, ClassArray, String };
 struct Obj {
     Kind kind = Kind::Instance;
     nrbf::Prim prim = nrbf::Prim::None;  // element type of a PrimArray
-    uint32_t cls = 0;     // Instance: class index; ClassArray: index into elemNames
-    uint32_t first = 0;   // Instance, ClassArray: first value; PrimArray: first byte; String: string index
-    uint32_t count = 0;   // values, elements or bytes
+    uint32_t cls = 0;                    // Instance: class index; ClassArray: index into elemNames
+    uint32_t first = 0;  // Instance, ClassArray: first value; PrimArray: first byte; String: string index
+    uint32_t count = 0;  // values, elements or bytes
 };
 
 class Graph {
-public:
+  public:
     std::vector<ClassDef> classes;
     std::vector<Obj> objs;
     std::vector<Val> vals;
@@ -146,7 +146,7 @@ public:
     const uint8_t* arrayBytes(uint32_t obj) const { return bytes.data() + objs[obj].first; }
     static size_t primSize(Prim p);
 
-private:
+  private:
     std::unordered_map<std::string, uint32_t> interned_;
     std::unordered_map<std::string, uint32_t> classIndex_;
     std::unordered_map<std::string, uint32_t> elemIndex_;

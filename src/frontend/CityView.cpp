@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "construction/ConstructionScript.h"
+#include "battle/BattleScript.h"
 #include "presentation/CameraScript.h"
 #include "engine/Log.h"
 #include "frontend/Gl.h"
@@ -256,11 +257,16 @@ void CityView::draw(eng::Engine& e, int w, int h) {
     syncFromRules();
     renderer_.beginFrame(w, h, 0x87B5D8);
     renderer_.setViewProj(viewProj(w, h), {-0.4f, -1.0f, -0.3f});
-    renderer_.drawTerrain(terrain_);
-    // The sea reaches to the horizon beyond the grid.
-    float n = static_cast<float>(std::max(terrain_.size, 1));
-    renderer_.addBox({n / 2, -0.35f, n / 2}, {n * 30, 0.05f, n * 30}, 0x2F6FA8);
-    renderer_.drawScene(e.scene, {"", "city", "overlay", "battle"});
+    // A battle abroad is fought on a field of its own: the city is not drawn meanwhile.
+    if (BattleScript::r && BattleScript::r->onForeignField) {
+        renderer_.drawScene(e.scene, {"battle"});
+    } else {
+        renderer_.drawTerrain(terrain_);
+        // The sea reaches to the horizon beyond the grid.
+        float n = static_cast<float>(std::max(terrain_.size, 1));
+        renderer_.addBox({n / 2, -0.35f, n / 2}, {n * 30, 0.05f, n * 30}, 0x2F6FA8);
+        renderer_.drawScene(e.scene, {"", "city", "overlay", "battle"});
+    }
     pushToRules();
 }
 

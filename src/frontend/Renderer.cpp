@@ -266,6 +266,7 @@ uint32_t shadeFor(const std::string& material, uint32_t rgb) {
         uint32_t r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255, grey = (r + g + b) / 3;
         return (grey << 16) | (grey << 8) | grey;
     }
+    if (material == "tinted") return rgb;  // the node's tint carries the zone colour
     if (material == "preview") return (((rgb >> 16) & 255) / 2) << 16 | ((((rgb >> 8) & 255) / 2 + 110) << 8) | ((rgb & 255) / 2);
     if (material == "previewBad") return ((((rgb >> 16) & 255) / 2 + 120) << 16) | ((((rgb >> 8) & 255) / 3) << 8) | ((rgb & 255) / 3);
     return rgb;
@@ -317,7 +318,8 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
             float w0 = quarter % 2 ? n.scale.z : n.scale.x, d0 = quarter % 2 ? n.scale.x : n.scale.z;
             M4 world = parentM * translate({n.pos.x + n.scale.x / 2, n.pos.y, n.pos.z + n.scale.z / 2}) *
                        rotateY(90.0f * quarter) * translate({-w0 / 2, 0, -d0 / 2});
-            bool building = n.material == "construction";
+            bool building = n.material == "construction" ||
+                            std::find(n.effects.begin(), n.effects.end(), "scaffold") != n.effects.end();
             float hs = building ? 0.45f : 1.0f;
             for (const Part& part : buildingLook(kind, variant)) {
                 uint32_t rgb = building ? (part.roof ? 0xC8B48C : 0xB8A070) : shadeFor(n.material, part.rgb);
@@ -355,8 +357,15 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
         else if (m == "nonGreekCity") box({0, 0, 0}, {1.4f, 1.0f, 1.4f}, 0xA07050);
         else if (m == "cityHighlight") box({0, -0.02f, 0}, {2.6f, 0.05f, 2.6f}, 0xFFE060);
         else if (startsWith(m, "cityMarker")) box({0, 1.3f, 0}, {0.4f, 0.4f, 0.4f}, 0xE04040);
-        else if (n.layer == "overlay" || startsWith(m, "zone") || m.find("Zone") != std::string::npos)
-            box({0.5f, 0, 0.5f}, {1, 0.04f, 1}, (n.tint >> 8) ? (n.tint >> 8) : 0xE0C040);
+        else if (m.find("Zone") != std::string::npos) {
+            // Overlay tiles stand on their low corner and stretch along z over a run of tiles.
+            uint32_t c = 0;
+            if (m.find("market") != std::string::npos) c = 0xE6C800;
+            if (m.find("fireSta") != std::string::npos) c = c ? 0x9ADC80 : 0x5AE1FF;
+            if (m.find("ancy") != std::string::npos) c = c ? 0xFFA0B0 : 0xFF78E1;
+            if (m == "resourceZone") c = 0xFFFFFF;
+            box({0.5f, 0, n.scale.z / 2}, {0.96f, 0.04f, n.scale.z - 0.04f}, c ? c : 0xE0C040);
+        }
         else box({0, 0, 0}, {n.scale.x * 0.8f, n.scale.y * 0.8f, n.scale.z * 0.8f}, modelColor(m));
     }
     glUniform1i(uTerrain_, 0);

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "engine/UiModel.h"
@@ -80,7 +81,10 @@ void drawRichText(const std::string& s, float wrapWidth) {
 void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
     overUi_ = false;
     std::vector<std::pair<int, std::string>> order;
-    for (auto& [name, p] : ui.panels()) if (p.shown) order.push_back({p.order, name});
+    // The corner controls belong to the city screen: they stand whenever it does.
+    bool cityScreen = ui.shown("inGameUI") || ui.shown("mainUI");
+    for (auto& [name, p] : ui.panels())
+        if (p.shown || (name == "cornerButtons" && cityScreen)) order.push_back({p.order, name});
     std::sort(order.begin(), order.end());
     int column = 0;
     for (auto& [o, name] : order) {
@@ -97,6 +101,8 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
         float W = static_cast<float>(width), H = static_cast<float>(height);
         if (name == "timeDisplay") {
             ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always);
+        } else if (name == "cornerButtons") {
+            ImGui::SetNextWindowPos(ImVec2(W - 10, H - 10), ImGuiCond_Always, ImVec2(1, 1));
         } else if (name == "inGameUI" || name == "cornerUI") {
             ImGui::SetNextWindowPos(ImVec2(W - 10, 44), ImGuiCond_Always, ImVec2(1, 0));
         } else if (name == "buildControls") {
@@ -162,7 +168,12 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
         for (auto& [bn, b] : p.buttons) {
             if (!b.visible) continue;
             ImGui::BeginDisabled(!b.enabled);
-            std::string text = plainText(b.label.empty() ? bn : b.label) + "##" + bn;
+            static const std::map<std::string, std::string> cornerNames = {
+                {"b1", "World map"}, {"b2", "Details"}, {"b3", "Build"}, {"b4", "Messages"},
+                {"b5", "Build"}, {"b6", "Palace"}, {"b7", "Settings"}, {"b8", "Tutorial"}};
+            std::string shown = b.label;
+            if (shown.empty() && name == "cornerButtons" && cornerNames.count(bn)) shown = cornerNames.at(bn);
+            std::string text = plainText(shown.empty() ? bn : shown) + "##" + bn;
             if (ImGui::Button(text.c_str())) pressed.push_back(bn);
             ImGui::EndDisabled();
             ImGui::SameLine();

@@ -6,11 +6,16 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
 
 #include "console/Console.h"
+#include "construction/ConstructionScript.h"
+#include "presentation/UIScript.h"
 #include "engine/Log.h"
 #include "frontend/AudioOut.h"
 #include "frontend/CityView.h"
@@ -42,6 +47,24 @@ std::string keyName(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('A' + (k - SDLK_a)));
     if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>('0' + (k - SDLK_0)));
     return SDL_GetKeyName(k);
+}
+
+// A new file in the data folder's screenshots/: date, time and a counter, never an old name.
+std::string uniqueShotPath(const std::string& dataDir) {
+    std::string dir = dataDir + "/screenshots";
+    ::mkdir(dir.c_str(), 0755);
+    std::time_t t = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", std::localtime(&t));
+    for (int n = 1; n < 10000; ++n) {
+        std::string p = dir + "/oikist_" + stamp + "_" + std::to_string(n) + ".png";
+        int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return p;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -108,6 +131,44 @@ int runWindow(const WindowOptions& o) {
     game.start();
     SDL_GL_SetSwapInterval(eng.screen.vSync ? 1 : 0);
 
+    // Screenshots are read from the frame after it is drawn.
+    std::string pendingShot;
+    auto requestShot = [&]() -> std::string {
+        std::string p = uniqueShotPath(eng.files.dataDir());
+        if (p.empty()) {
+            if (UIScript::r) UIScript::r->infoBox("Screenshot failed", 0, 0);
+            return {};
+        }
+        pendingShot = p;
+        return p;
+    };
+    if (UIScript::r) UIScript::r->captureScreen = [&](const std::string&, const std::string&) { return requestShot(); };
+    eng.input.onKey("F12", [&] { requestShot(); });
+    // Shortcuts beside the mouse: B opens the build menu, Escape cancels or closes.
+    eng.input.onKey("B", [] {
+        if (ConstructionScript::r && !ConstructionScript::r->constructing) ConstructionScript::r->openBldCatPanel();
+    });
+    eng.input.onKey("Escape", [&] {
+        ConstructionScript* c = ConstructionScript::r;
+        if (c && c->constructing) {
+            c->cancelBld();
+            return;
+        }
+        if (c && eng.ui.shown("buildMenu")) {
+            c->closeBldCatPanel(true);
+            return;
+        }
+        // Otherwise the top panel that has a close button.
+        std::string top;
+        int best = -1;
+        for (auto& [name, p] : eng.ui.panels())
+            if (p.shown && p.buttons.count("close") && p.order > best) {
+                best = p.order;
+                top = name;
+            }
+        if (!top.empty()) eng.ui.press(top, "close");
+    });
+
     bool fullscreen = false;
     eng.input.onKey("F11", [&] {
         fullscreen = !fullscreen;
@@ -166,6 +227,15 @@ int runWindow(const WindowOptions& o) {
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         ++frames;
+        if (!pendingShot.empty()) {
+            std::string why;
+            if (!saveScreenshot(pendingShot, w, h, &why)) {
+                ::unlink(pendingShot.c_str());
+                if (UIScript::r) UIScript::r->infoBox("Screenshot failed", 0, 0);
+                eng::log("screenshot failed: " + why);
+            }
+            pendingShot.clear();
+        }
         if (!o.screenshot.empty() && !shotTaken && frames >= 3) {
             std::string why;
             if (!saveScreenshot(o.screenshot, w, h, &why)) std::cerr << "oikist: screenshot failed: " << why << "\n";

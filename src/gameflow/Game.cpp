@@ -44,6 +44,8 @@ Game::Game(const GameOptions& o) {
     global = std::make_unique<GlobalScript>();
 
     auto& reg = engine->registry;
+    // The scene graph and the audio state as the front ends see them.
+    reg.dump("Scene", [this] { return engine->scene.toJson(); });
     standardColors->registerConsole(reg);
     ui->registerConsole(reg);
     sound->registerConsole(reg);

@@ -18,7 +18,7 @@
 #else
 // Until the ledger's own header lands: the ledger record with its fields in save order.
 class Items {
-public:
+  public:
     int32_t treasury = 0;
     int16_t authority = 15;
     int16_t workerSupply = 0;
@@ -54,7 +54,7 @@ struct Schema;
 }
 
 class SaveData {
-public:
+  public:
     int32_t totalDays = 0;
     std::vector<std::shared_ptr<LocalBuilding>> placedLbs;
     std::vector<std::shared_ptr<LocalBuilding>> workerPrioList;  // the same records as placedLbs

@@ -2,9 +2,9 @@
 // schema builder, the encoder, the decoder and the two dumps, so the order lives in one place.
 #include <algorithm>
 #include <cstdio>
-#include <type_traits>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/Nrbf.h"
@@ -27,11 +27,11 @@ using LbPtr = std::shared_ptr<LocalBuilding>;
 // The name each record has in a file: the manager that declares it, a plus sign, its name.
 template <class T>
 struct Cls;
-#define OIKIST_SAVE_CLASS(T, N)                          \
-    template <>                                          \
-    struct Cls<T> {                                      \
-        static constexpr const char* name = N;           \
-        static constexpr const char* shortName = #T;     \
+#define OIKIST_SAVE_CLASS(T, N)                      \
+    template <>                                      \
+    struct Cls<T> {                                  \
+        static constexpr const char* name = N;       \
+        static constexpr const char* shortName = #T; \
     };
 OIKIST_SAVE_CLASS(SaveData, "GlobalScript+SaveData")
 OIKIST_SAVE_CLASS(Items, "InventoryScript+Items")
@@ -285,7 +285,9 @@ struct SchemaBuilder {
         define<T>();
         std::string n = listOf(Cls<T>::name);
         if (s.find(n)) return;
-        s.classes.push_back({n, true, false,
+        s.classes.push_back({n,
+                             true,
+                             false,
                              {{"_items", BinType::Class, Prim::None, std::string(Cls<T>::name) + "[]"},
                               {"_size", BinType::Primitive, Prim::Int32, ""},
                               {"_version", BinType::Primitive, Prim::Int32, ""}}});
@@ -304,7 +306,9 @@ struct SchemaBuilder {
     void f32(const char* n, float&) { prim(n, Prim::Single); }
     void b(const char* n, bool&) { prim(n, Prim::Boolean); }
     void str(const char* n, std::string&) { ms->push_back({n, BinType::String, Prim::None, ""}); }
-    void bytes(const char* n, std::vector<uint8_t>&) { ms->push_back({n, BinType::PrimitiveArray, Prim::Byte, ""}); }
+    void bytes(const char* n, std::vector<uint8_t>&) {
+        ms->push_back({n, BinType::PrimitiveArray, Prim::Byte, ""});
+    }
     template <class T>
     void obj(const char* n, T&) {
         ms->push_back({n, BinType::Class, Prim::None, Cls<T>::name});
@@ -399,7 +403,8 @@ struct Encoder {
         std::sort(placed.begin(), placed.end());
     }
     uint32_t makeLb(const LbPtr& lb) {
-        auto it = std::lower_bound(placed.begin(), placed.end(), std::make_pair(static_cast<const LocalBuilding*>(lb.get()), 0u));
+        auto it = std::lower_bound(placed.begin(), placed.end(),
+                                   std::make_pair(static_cast<const LocalBuilding*>(lb.get()), 0u));
         if (it != placed.end() && it->first == lb.get()) return it->second;
         auto s = strays.find(lb.get());
         if (s != strays.end()) return s->second;
@@ -574,7 +579,8 @@ struct Decoder {
         out.clear();
         if (v.tag != Val::Ref) return;
         out.resize(g.objs[v.ref].count);
-        elements(v.ref, g.objs[v.ref].count, false, [&](uint32_t i, const Val& e) { out[i] = readLb(e.ref); });
+        elements(v.ref, g.objs[v.ref].count, false,
+                 [&](uint32_t i, const Val& e) { out[i] = readLb(e.ref); });
     }
     template <class T>
     void arr(const char* n, std::vector<T>& out) {
@@ -884,18 +890,23 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
     placed.reserve(d.placedLbs.size());
     for (size_t i = 0; i < d.placedLbs.size(); ++i) {
         const auto& lb = d.placedLbs[i];
-        auto at = [i](const char* what) { return [i, what] { return "building " + std::to_string(i) + what; }; };
+        auto at = [i](const char* what) {
+            return [i, what] { return "building " + std::to_string(i) + what; };
+        };
         if (!ok(lb != nullptr, at(" is missing"))) break;
         placed.push_back(lb.get());
         ok(lb->type <= 30, at(" has an unknown kind"));
         ok(lb->rotation <= 3, at(" has a rotation other than 0 to 3"));
-        ok(lb->width > 0 && lb->depth > 0 && lb->xPos + lb->width <= gridSize && lb->zPos + lb->depth <= gridSize,
+        ok(lb->width > 0 && lb->depth > 0 && lb->xPos + lb->width <= gridSize &&
+               lb->zPos + lb->depth <= gridSize,
            at(" lies outside the map"));
         ok(cityOrNone(lb->tradeCity), at(" trades with an unknown city"));
     }
     std::sort(placed.begin(), placed.end());
     ok(std::adjacent_find(placed.begin(), placed.end()) == placed.end(), "a building is listed twice");
-    auto isPlaced = [&](const LbPtr& lb) { return lb && std::binary_search(placed.begin(), placed.end(), lb.get()); };
+    auto isPlaced = [&](const LbPtr& lb) {
+        return lb && std::binary_search(placed.begin(), placed.end(), lb.get());
+    };
     std::vector<const LocalBuilding*> prio;
     prio.reserve(d.workerPrioList.size());
     for (auto& lb : d.workerPrioList) {
@@ -907,7 +918,8 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
     for (auto& f : d.currentFireSpots) ok(isPlaced(f.lb), "a fire burns a building that is not placed");
     for (auto& lb : d.earthQuakeBlds) ok(isPlaced(lb), "the earthquake names a building that is not placed");
 
-    ok(d.hiredAdvisors.size() == 3, "the palace has " + std::to_string(d.hiredAdvisors.size()) + " advisor slots");
+    ok(d.hiredAdvisors.size() == 3,
+       "the palace has " + std::to_string(d.hiredAdvisors.size()) + " advisor slots");
     for (auto a : d.hiredAdvisors) ok(a < 9 || a == 99, "unknown advisor " + std::to_string(a));
     ok(d.choosenGod < 9 || d.choosenGod == 99, "unknown god " + std::to_string(d.choosenGod));
     ok(d.totalDays >= 0, "negative day count");

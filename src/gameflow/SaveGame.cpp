@@ -50,11 +50,11 @@ const CatalogueNames& catalogueNames() {
     if (!names.cities.empty() || !CampaignMaker::r) return names;
     CampaignMaker& m = *CampaignMaker::r;
     Campaign (CampaignMaker::*builders[])() = {
-        &CampaignMaker::neapolis,          &CampaignMaker::athens,           &CampaignMaker::sparta,
-        &CampaignMaker::corinth,           &CampaignMaker::naxos,            &CampaignMaker::miletos,
-        &CampaignMaker::neapolisSandbox,   &CampaignMaker::athensSandbox,    &CampaignMaker::histiaiaSandbox,
-        &CampaignMaker::spartaSandbox,     &CampaignMaker::corinthSandbox,   &CampaignMaker::anaktorionSandbox,
-        &CampaignMaker::naxosSandbox,      &CampaignMaker::miletosSandbox,   &CampaignMaker::abydosSandbox,
+        &CampaignMaker::neapolis,        &CampaignMaker::athens,         &CampaignMaker::sparta,
+        &CampaignMaker::corinth,         &CampaignMaker::naxos,          &CampaignMaker::miletos,
+        &CampaignMaker::neapolisSandbox, &CampaignMaker::athensSandbox,  &CampaignMaker::histiaiaSandbox,
+        &CampaignMaker::spartaSandbox,   &CampaignMaker::corinthSandbox, &CampaignMaker::anaktorionSandbox,
+        &CampaignMaker::naxosSandbox,    &CampaignMaker::miletosSandbox, &CampaignMaker::abydosSandbox,
     };
     for (auto b : builders) {
         Campaign c = (m.*b)();
@@ -68,7 +68,9 @@ const CatalogueNames& catalogueNames() {
 std::string versionText(int32_t version) { return std::to_string(version); }
 
 // "<city>_<version>.sav", relative to the data folder.
-std::string saveName(const std::string& city, int32_t version) { return city + "_" + versionText(version) + ".sav"; }
+std::string saveName(const std::string& city, int32_t version) {
+    return city + "_" + versionText(version) + ".sav";
+}
 
 std::string baseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -114,28 +116,36 @@ bool readWithBackup(const std::string& rel, const std::string& city, SaveData& d
         std::string aside = damagedName(rel);
         files().rename(rel, aside);
         eng::log("Save file " + rel + " is unreadable (" + why + "); set aside as " + aside);
+    } else if (files().exists(rel + ".new") && readSave(rel + ".new", d, why)) {
+        // A save interrupted between its two renames: the new file is complete, put it in place.
+        files().rename(rel + ".new", rel);
+        eng::log("Completed the interrupted save " + rel);
+        return true;
     }
     if (!files().exists(bak)) {
         if (mainExists && UIScript::r)
-            UIScript::r->message("Save damaged", "The save of " + city + " could not be read. It was set aside.", 2, "");
+            UIScript::r->message("Save damaged",
+                                 "The save of " + city + " could not be read. It was set aside.", 2, "");
         return false;
     }
     std::string whyBak;
     if (readSave(bak, d, whyBak)) {
         eng::log("Loaded the backup " + bak);
         if (UIScript::r)
-            UIScript::r->message("Save restored",
-                                 mainExists ? "The save of " + city + " could not be read, so the previous save was loaded."
-                                            : "The last save of " + city + " was missing, so the previous save was loaded.",
-                                 1, "");
+            UIScript::r->message(
+                "Save restored",
+                mainExists ? "The save of " + city + " could not be read, so the previous save was loaded."
+                           : "The last save of " + city + " was missing, so the previous save was loaded.",
+                1, "");
         return true;
     }
     std::string aside = damagedName(bak);
     files().rename(bak, aside);
     eng::log("Backup " + bak + " is unreadable too (" + whyBak + "); set aside as " + aside);
     if (UIScript::r)
-        UIScript::r->message("Save damaged", "The save of " + city + " and its backup could not be read. They were set aside.",
-                             2, "");
+        UIScript::r->message(
+            "Save damaged", "The save of " + city + " and its backup could not be read. They were set aside.",
+            2, "");
     return false;
 }
 
@@ -146,8 +156,12 @@ void setPrefIfChanged(const std::string& key, const std::string& value) {
 
 }  // namespace
 
-bool GlobalScript::isCatalogueCity(const std::string& city) { return catalogueNames().cities.count(city) > 0; }
-bool GlobalScript::isCatalogueCampaign(const std::string& camp) { return catalogueNames().campaigns.count(camp) > 0; }
+bool GlobalScript::isCatalogueCity(const std::string& city) {
+    return catalogueNames().cities.count(city) > 0;
+}
+bool GlobalScript::isCatalogueCampaign(const std::string& camp) {
+    return catalogueNames().campaigns.count(camp) > 0;
+}
 
 std::string GlobalScript::saveFilePath(const std::string& city, int32_t version) const {
     return files().path(saveName(city, version));
@@ -225,7 +239,8 @@ bool GlobalScript::save(int32_t version) {
                  versionText(version) + "): " + why);
         if (!saveFailureShown && UIScript::r) {
             UIScript::r->message("Saving failed",
-                                 "The game could not be saved (" + why + "). Your previous save is kept.", 2, "");
+                                 "The game could not be saved (" + why + "). Your previous save is kept.", 2,
+                                 "");
         }
         saveFailureShown = true;
         return false;
@@ -247,7 +262,7 @@ bool GlobalScript::load(const std::string& fileName, bool startup, bool returnCi
         eng::log("CAN'T FIND FILE: " + fileName + " (not a save of a known city)");
         return false;
     }
-    if (!files().exists(rel) && !files().exists(rel + ".bak")) {
+    if (!files().exists(rel) && !files().exists(rel + ".bak") && !files().exists(rel + ".new")) {
         eng::log("CAN'T FIND FILE: " + fileName);
         return false;
     }
@@ -336,12 +351,10 @@ void GlobalScript::deleteAllProgressFiles() {
 #endif
 
 void GlobalScript::registerSaveConsole(eng::Registry& reg) {
-    reg.op("GlobalScript.save", [this](eng::Args& a) {
-        return eng::Json(save(int32_t(a.i(0, 0, 1, "version"))));
-    });
-    reg.op("GlobalScript.load", [this](eng::Args& a) {
-        return eng::Json(load(a.s(0), a.b(1, true), a.b(2, false)));
-    });
+    reg.op("GlobalScript.save",
+           [this](eng::Args& a) { return eng::Json(save(int32_t(a.i(0, 0, 1, "version")))); });
+    reg.op("GlobalScript.load",
+           [this](eng::Args& a) { return eng::Json(load(a.s(0), a.b(1, true), a.b(2, false))); });
     reg.op("GlobalScript.removeSaveFile", [this](eng::Args& a) {
         removeSaveFile(a.s(0), int32_t(a.i(1, 0, 1, "version")));
         return eng::Json();

@@ -83,7 +83,11 @@ TutorialScript::~TutorialScript() {
     if (r == this) r = nullptr;
 }
 
-void TutorialScript::start() { ensureUi(); }
+void TutorialScript::start() {
+    ensureUi();
+    // Corner button 8 belongs to the running tutorial only.
+    if (!tutorialActive) setButton(cornerPanel, cornerButton8, false);
+}
 
 void TutorialScript::ensureUi() {
     eng::UiModel& u = ui();
@@ -110,7 +114,9 @@ void TutorialScript::ensureUi() {
     eng::UiPanel& inds = u.panel(indPanel);
     for (int i = 0; i <= lastInd; ++i) inds.image("ind" + std::to_string(i)).sprite = "indicatorArrow";
     eng::UiButton& b8 = u.panel(cornerPanel).button(cornerButton8);
-    b8.onClick = [this] { openLargePanel(); };
+    b8.onClick = [this] {
+        if (tutorialActive) openLargePanel();
+    };
 }
 
 std::string TutorialScript::title(const std::string& t) { return "<size=48><b>" + t + "</b></size>\n"; }

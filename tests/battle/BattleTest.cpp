@@ -217,6 +217,10 @@ TEST_F(BattleTest, NoEnemyCityIsRefusedAndTheConflictReset) {
     EXPECT_EQ(WorldScript::r->conflictData.enemyCity, 99);
     EXPECT_TRUE(
         std::any_of(lines.begin(), lines.end(), [](auto& l) { return l.find("no enemy city") != l.npos; }));
+    // A fade started for the refused battle leaves the view in the city.
+    b->startFade();
+    g->game->advance(1.2);
+    EXPECT_FALSE(b->onForeignField);
 }
 
 // ---------------------------------------------------------------- morale

@@ -148,56 +148,59 @@ TEST_F(ConstructionPlacement, RotatingASquarePreviewKeepsItsSize) {
 TEST_F(ConstructionPlacement, SiteLimitsAndPricesRefuseTheBuildButton) {
     struct Case {
         const char* name;
-        std::function<void(Placement&)> setup;
+        std::function<void(ConstructionPlacement&)> setup;
         int type;
         const char* refusal;
     };
     const Case cases[] = {
-        {"no fertile land", [](Placement& p) { p.c.fertileAccess = 0; }, 7, "No fertile land!"},
+        {"no fertile land", [](ConstructionPlacement& p) { p.c.fertileAccess = 0; }, 7, "No fertile land!"},
         {"fertile sites used by a farm and a herder",
-         [](Placement& p) {
+         [](ConstructionPlacement& p) {
              p.c.nrOfBlds[6] = 1;
              p.c.nrOfBlds[17] = 1;
          },
          7, "No fertile land left!"},
-        {"no forests", [](Placement& p) { p.c.lumberAccess = 0; }, 13, "No forests!"},
-        {"every forest used", [](Placement& p) { p.c.nrOfBlds[13] = 1; }, 13, "No forests left!"},
-        {"no marble", [](Placement& p) { p.c.marbleAccess = 0; }, 14, "No marble deposits!"},
+        {"no forests", [](ConstructionPlacement& p) { p.c.lumberAccess = 0; }, 13, "No forests!"},
+        {"every forest used", [](ConstructionPlacement& p) { p.c.nrOfBlds[13] = 1; }, 13, "No forests left!"},
+        {"no marble", [](ConstructionPlacement& p) { p.c.marbleAccess = 0; }, 14, "No marble deposits!"},
         {"every quarry site used",
-         [](Placement& p) {
+         [](ConstructionPlacement& p) {
              p.c.marbleAccess = 2;
              p.c.nrOfBlds[14] = 2;
          },
          14, "No marble deposits left!"},
-        {"no copper", [](Placement& p) { p.c.bronzeAccess = 0; }, 15, "No copper deposits!"},
+        {"no copper", [](ConstructionPlacement& p) { p.c.bronzeAccess = 0; }, 15, "No copper deposits!"},
         {"every smelter site used",
-         [](Placement& p) {
+         [](ConstructionPlacement& p) {
              p.c.bronzeAccess = 1;
              p.c.nrOfBlds[15] = 1;
          },
          15, "No copper deposits left!"},
-        {"no fishing spots", [](Placement& p) { p.c.fishAccess = 0; }, 16, "No fishing spots!"},
-        {"every fishing spot used", [](Placement& p) { p.c.nrOfBlds[16] = 9; }, 16, "No fishing spots left!"},
-        {"no strategic location", [](Placement& p) { p.c.towerAccess = 0; }, 24, "No strategic locations!"},
+        {"no fishing spots", [](ConstructionPlacement& p) { p.c.fishAccess = 0; }, 16, "No fishing spots!"},
+        {"every fishing spot used", [](ConstructionPlacement& p) { p.c.nrOfBlds[16] = 9; }, 16,
+         "No fishing spots left!"},
+        {"no strategic location", [](ConstructionPlacement& p) { p.c.towerAccess = 0; }, 24,
+         "No strategic locations!"},
         {"every strategic location used",
-         [](Placement& p) {
+         [](ConstructionPlacement& p) {
              p.c.towerAccess = 1;
              p.c.nrOfBlds[24] = 1;
          },
          24, "No strategic locations left!"},
-        {"4 silver for a shack", [](Placement& p) { p.items.treasury = 4; }, 0, "Not enough silver!"},
-        {"3 lumber for a shack", [](Placement& p) { p.items.lumberStockpile = 3; }, 0,
+        {"4 silver for a shack", [](ConstructionPlacement& p) { p.items.treasury = 4; }, 0,
+         "Not enough silver!"},
+        {"3 lumber for a shack", [](ConstructionPlacement& p) { p.items.lumberStockpile = 3; }, 0,
          "Not enough resources!"},
-        {"no sculpture for a monument", [](Placement& p) { p.items.sculptureStockpile = 0; }, 9,
+        {"no sculpture for a monument", [](ConstructionPlacement& p) { p.items.sculptureStockpile = 0; }, 9,
          "Not enough resources!"},
         {"a level-1 palace stands",
-         [](Placement& p) {
+         [](ConstructionPlacement& p) {
              p.items.marbleStockpile = 50;
              p.c.nrOfBlds[26] = 1;
          },
          4, "Can only have one palace!"},
         {"a palace stands, in free mode",
-         [](Placement& p) {
+         [](ConstructionPlacement& p) {
              GlobalScript::r->freeMode = true;
              p.c.nrOfBlds[4] = 1;
          },

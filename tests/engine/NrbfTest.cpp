@@ -205,7 +205,8 @@ TEST(Nrbf, WriterLaysOutRecordsAsThePlatformDoes) {
     EXPECT_EQ(bytes.substr(0, head.s.size()), head.s);
     EXPECT_EQ(bytes.back(), '\x0B');
     // Values of the root: the arrays and the Part are member references (0x09), never inline.
-    auto at = bytes.find(std::string("\x06", 1) + std::string("\x03\x00\x00\x00", 4));  // "text" string record, id 3
+    auto at = bytes.find(std::string("\x06", 1) +
+                         std::string("\x03\x00\x00\x00", 4));  // "text" string record, id 3
     ASSERT_NE(at, std::string::npos);
     size_t p = at + 5 + 1 + std::strlen("Ἀθῆναι");
     EXPECT_EQ(bytes[p], '\x09') << "repeated string as a reference";
@@ -217,7 +218,8 @@ TEST(Nrbf, WriterLaysOutRecordsAsThePlatformDoes) {
     EXPECT_NE(bytes.find(std::string("\x0E\x2B\x01\x00\x00", 5)), std::string::npos);
     // The list is a system class record; the second Part reuses the first one's metadata.
     EXPECT_NE(bytes.find(Bytes().u8(4).i32(7).str(listName("Outer+Part", lib)).s), std::string::npos);
-    EXPECT_NE(bytes.find(Bytes().u8(7).i32(6).u8(0).i32(1).i32(306).u8(4).str("Outer+Part").i32(2).s), std::string::npos);
+    EXPECT_NE(bytes.find(Bytes().u8(7).i32(6).u8(0).i32(1).i32(306).u8(4).str("Outer+Part").i32(2).s),
+              std::string::npos);
     EXPECT_NE(bytes.find(Bytes().u8(1).i32(9).i32(5).s), std::string::npos) << "second Part by ClassWithId";
     EXPECT_NE(bytes.find(Bytes().u8(1).i32(-2).i32(-1).s), std::string::npos) << "second enum value inline";
 }
@@ -237,7 +239,8 @@ TEST(Nrbf, ReadsWhatThePlatformSerializerWrites) {
         Bytes b;
         b.header(1).library(2);
         b.u8(0x05).i32(1).str("Outer+Box").i32(13);
-        for (const char* n : {"b", "u8", "s8", "i16", "i32", "f", "text", "again", "none", "raw", "one", "parts", "list"})
+        for (const char* n :
+             {"b", "u8", "s8", "i16", "i32", "f", "text", "again", "none", "raw", "one", "parts", "list"})
             b.str(n);
         for (int t : {0, 0, 0, 0, 0, 0, 1, 1, 1, 7, 4, 4, 4}) b.u8(t);
         b.u8(1).u8(2).u8(10).u8(7).u8(8).u8(11).u8(2);
@@ -251,7 +254,13 @@ TEST(Nrbf, ReadsWhatThePlatformSerializerWrites) {
         b.u8(0x07).i32(32).u8(0).i32(1).i32(300).u8(4).str("Outer+Part").i32(2);
         b.u8(0x09).i32(31).u8(0x0D).u8(255).u8(0x0D).u8(44);
         b.library(9, "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089");
-        b.u8(0x05).i32(33).str(listName("Outer+Part", "Game, Version=2.0.0.0")).i32(3).str("_items").str("_size").str("_version");
+        b.u8(0x05)
+            .i32(33)
+            .str(listName("Outer+Part", "Game, Version=2.0.0.0"))
+            .i32(3)
+            .str("_items")
+            .str("_size")
+            .str("_version");
         b.u8(4).u8(0).u8(0).str("Outer+Part[]").i32(2).u8(8).u8(8).i32(9);
         b.u8(0x09).i32(34).i32(1).i32(1);
         b.u8(0x07).i32(34).u8(0).i32(1).i32(4).u8(4).str("Outer+Part").i32(2);
@@ -305,20 +314,29 @@ TEST(Nrbf, RejectsMalformedOrForeignStreams) {
         {"trailing bytes", good + "x", "after the end"},
         {"class not allowed", patched("\x0AOuter+Part", "\x0AOuter+Evil"), "not allowed"},
         {"wrong member name", patched("\x04name", "\x04nome"), "member 0"},
-        {"wrong member type", patched(std::string("\x01\x04\x00", 3), std::string("\x01\x04\x01", 3)), "wrong type"},
+        {"wrong member type", patched(std::string("\x01\x04\x00", 3), std::string("\x01\x04\x01", 3)),
+         "wrong type"},
         {"foreign library", patched("Game, Version", "Evil, Version"), "unexpected library"},
-        {"unknown record", patched(std::string("\x06\x08\x00\x00\x00", 5), std::string("\x13\x08\x00\x00\x00", 5)),
+        {"unknown record",
+         patched(std::string("\x06\x08\x00\x00\x00", 5), std::string("\x13\x08\x00\x00\x00", 5)),
          "unknown record type 0x13"},
-        {"string too long for the file", patched(std::string("\x01p", 2), std::string("\x7Fp", 2)), "end of file"},
+        {"string too long for the file", patched(std::string("\x01p", 2), std::string("\x7Fp", 2)),
+         "end of file"},
         {"string not UTF-8", patched(std::string("\x01p", 2), std::string("\x01\xFF", 2)), "UTF-8"},
-        {"missing reference", patched(std::string("\x06\x08\x00\x00\x00\x01p", 7), std::string("\x09\x63\x00\x00\x00", 5)),
+        {"missing reference",
+         patched(std::string("\x06\x08\x00\x00\x00\x01p", 7), std::string("\x09\x63\x00\x00\x00", 5)),
          "missing object 99"},
-        {"reference to itself", patched(std::string("\x06\x08\x00\x00\x00\x01p", 7), std::string("\x09\x01\x00\x00\x00", 5)),
+        {"reference to itself",
+         patched(std::string("\x06\x08\x00\x00\x00\x01p", 7), std::string("\x09\x01\x00\x00\x00", 5)),
          "wrong kind"},
-        {"null run in a class", patched(std::string("\x06\x08\x00\x00\x00\x01p", 7), std::string("\x0D\x01", 2)),
+        {"null run in a class",
+         patched(std::string("\x06\x08\x00\x00\x00\x01p", 7), std::string("\x0D\x01", 2)),
          "inside a class record"},
-        {"missing class metadata", patched(std::string("\x05\xFF\xFF\xFF\xFF\x0AOuter+Kind\x01\x00\x00\x00\x07value__\x00\x08\x02\x00\x00\x00", 34),
-                                           std::string("\x01\xFF\xFF\xFF\xFF\x77\x00\x00\x00", 9)),
+        {"missing class metadata",
+         patched(
+             std::string(
+                 "\x05\xFF\xFF\xFF\xFF\x0AOuter+Kind\x01\x00\x00\x00\x07value__\x00\x08\x02\x00\x00\x00", 34),
+             std::string("\x01\xFF\xFF\xFF\xFF\x77\x00\x00\x00", 9)),
          "metadata"},
     };
     {
@@ -338,17 +356,53 @@ TEST(Nrbf, RejectsMalformedOrForeignStreams) {
     }
     {
         Bytes b;
-        b.header(1).library(2).u8(0x07).i32(1).u8(0).i32(1).i32(3).u8(4).str("Outer+Part").i32(2).u8(0x0D).u8(4).u8(0x0B);
+        b.header(1)
+            .library(2)
+            .u8(0x07)
+            .i32(1)
+            .u8(0)
+            .i32(1)
+            .i32(3)
+            .u8(4)
+            .str("Outer+Part")
+            .i32(2)
+            .u8(0x0D)
+            .u8(4)
+            .u8(0x0B);
         cases.push_back({"null run past the array", b.s, "null run"});
     }
     {
         Bytes b;
-        b.header(1).library(2).u8(0x07).i32(1).u8(0).i32(1).i32(1).u8(4).str("Outer+Part").i32(2).u8(0x06).i32(2).str("s").u8(0x0B);
+        b.header(1)
+            .library(2)
+            .u8(0x07)
+            .i32(1)
+            .u8(0)
+            .i32(1)
+            .i32(1)
+            .u8(4)
+            .str("Outer+Part")
+            .i32(2)
+            .u8(0x06)
+            .i32(2)
+            .str("s")
+            .u8(0x0B);
         cases.push_back({"string where a Part belongs", b.s, "wrong kind"});
     }
     {
         Bytes b;
-        b.header(1).library(2).u8(0x07).i32(1).u8(0).i32(1).i32(1).u8(4).str("Outer+Part").i32(2).u8(0x0A).u8(0x0B);
+        b.header(1)
+            .library(2)
+            .u8(0x07)
+            .i32(1)
+            .u8(0)
+            .i32(1)
+            .i32(1)
+            .u8(4)
+            .str("Outer+Part")
+            .i32(2)
+            .u8(0x0A)
+            .u8(0x0B);
         cases.push_back({"root is an array", b.s, "root"});
     }
     {

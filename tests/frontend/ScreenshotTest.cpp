@@ -62,11 +62,80 @@ bool sandy(int r, int g, int b) { return r > 150 && g > 130 && b > 80 && r > b +
 
 }  // namespace
 
-TEST(Screenshot, CityViewShowsTerrainAndThePlacedBuildings) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
-    eng::Image img = shoot("city", "tick 2\n");
+bool panelDark(int r, int g, int b) { return r < 40 && g < 40 && b < 45 && std::abs(r - g) < 12; }
+bool awningRed(int r, int g, int b) { return r > 80 && g < 70 && b < 70 && r > 2 * g; }
+bool zoneYellow(int r, int g, int b) { return r > 150 && g > 120 && b < 70; }
+bool sea(int r, int g, int b) { return b > 100 && b > r + 50 && b > g + 20; }
+bool soldierBlue(int r, int g, int b) { return b > 70 && b > 2 * r && b > g + 30; }
+bool soldierRed(int r, int g, int b) { return r > 70 && r > 2 * b && r > 2 * g; }
+
+// A small city out of the tutorial: a Market and two Shacks, finished.
+const char* kCity =
+    "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+    "call TutorialScript.leaveTutorial\nplace 3 44 44\nplace 0 47 44\nplace 0 44 47\nmonths 3\n";
+
+class Screenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+    }
+};
+
+TEST_F(Screenshot, CityViewShowsTerrainAndThePlacedBuildings) {
+    eng::Image img = shoot("city", kCity);
     ASSERT_EQ(img.width, 1280);
     ASSERT_EQ(img.height, 720);
     EXPECT_GT(distinctColours(img), 50u) << "the frame is not blank";
-    EXPECT_GT(share(img, 0.3f, 0.4f, 0.7f, 0.9f, sandy), 0.2) << "open land fills the middle of the view";
+    EXPECT_GT(share(img, 0.2f, 0.3f, 0.8f, 0.9f, sandy), 0.2) << "open land fills the middle of the view";
+    EXPECT_GT(share(img, 0.3f, 0.3f, 0.7f, 0.8f, awningRed), 0.0005) << "the Market's awnings show";
+}
+
+TEST_F(Screenshot, ZoneOverlayTintsTheGround) {
+    eng::Image img = shoot("zone", std::string(kCity) + "call ConstructionScript.displayZone 6 false true\ntick 1\n");
+    ASSERT_FALSE(img.empty());
+    EXPECT_GT(share(img, 0.1f, 0.1f, 0.9f, 0.9f, zoneYellow), 0.01) << "the market zone is drawn";
+    eng::Image plain = shoot("zone-off", kCity);
+    EXPECT_LT(share(plain, 0.1f, 0.1f, 0.9f, 0.9f, zoneYellow), share(img, 0.1f, 0.1f, 0.9f, 0.9f, zoneYellow));
+}
+
+TEST_F(Screenshot, BuildingPanelAndConstructionMenuOpenOverTheCity) {
+    std::string closed = std::string(kCity) + "call ConstructionScript.closeBldCatPanel\n";
+    eng::Image city = shoot("city-plain", closed);
+    eng::Image panel = shoot("building-panel", closed + "tap 44 44\n");
+    eng::Image menu = shoot("construction-menu", closed + "call ConstructionScript.openCat 0\n");
+    ASSERT_FALSE(city.empty() || panel.empty() || menu.empty());
+    double base = share(city, 0, 0, 1, 1, panelDark);
+    EXPECT_GT(share(panel, 0, 0, 1, 1, panelDark), base + 0.01) << "the building panel adds a panel";
+    EXPECT_GT(share(menu, 0, 0, 1, 1, panelDark), base + 0.005) << "the category adds a panel";
+}
+
+TEST_F(Screenshot, TutorialPanelAndMainMenu) {
+    eng::Image tut = shoot("tutorial-panel", "tick 1\n");
+    ASSERT_FALSE(tut.empty());
+    EXPECT_GT(share(tut, 0.3f, 0.08f, 0.7f, 0.3f, panelDark), 0.3) << "the large tutorial panel stands top centre";
+    eng::Image menu = shoot("main-menu", "press tutorialLarge close\ncall GlobalScript.openMainMenu\n");
+    ASSERT_FALSE(menu.empty());
+    EXPECT_GT(share(menu, 0, 0, 1, 1, panelDark), 0.02);
+}
+
+TEST_F(Screenshot, WorldMapWithASelectedCity) {
+    eng::Image img = shoot("world-map", "press tutorialLarge close\ncall WorldScript.openWorld\nwait 1\n"
+                                        "call WorldScript.pressCityIcon 1\nwait 1\n");
+    ASSERT_FALSE(img.empty());
+    EXPECT_GT(share(img, 0, 0, 1, 1, sea), 0.25) << "the sea of the world map";
+    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return r > 230 && g > 200 && b < 120; }), 0.0002)
+        << "the selected city's highlight";
+}
+
+TEST_F(Screenshot, BattleInProgressShowsBothArmies) {
+    eng::Image img = shoot("battle",
+                           "seed 9\npress tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+                           "call TutorialScript.leaveTutorial\ncall InventoryScript.changeMaxArmySize 40 false\n"
+                           "call InventoryScript.changeCurrentArmySize 25 false true\ncall WorldScript.openWorld\n"
+                           "call WorldScript.pressCityIcon 1\ncall WorldScript.displayDispatchPanel 1\n"
+                           "call WorldScript.setSoldiersToDispatch 20\ncall WorldScript.dispatch\ncall WorldScript.openCity\n"
+                           "months 6\npress battleAnnouncement fight\nwait 1\npress battlePanel start\nwait 2\n");
+    ASSERT_FALSE(img.empty());
+    EXPECT_GT(share(img, 0, 0, 1, 1, soldierBlue), 0.0005) << "our soldiers";
+    EXPECT_GT(share(img, 0, 0, 1, 1, soldierRed), 0.0005) << "the enemy's soldiers";
 }

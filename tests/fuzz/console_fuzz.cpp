@@ -11,6 +11,7 @@
 
 #include "console/Console.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
 #include "gameflow/Game.h"
 
 namespace {
@@ -30,6 +31,7 @@ bool tooSlow(const std::vector<eng::Json>& toks) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    eng::setLogSink([](const std::string&) {});  // refusals are expected; keep the run readable
     if (size > 4096) return 0;
     const std::string input(reinterpret_cast<const char*>(data), size);
     // Tokenizer on its own: tokens only on success, and never an empty bare word.

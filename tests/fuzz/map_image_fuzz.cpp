@@ -7,6 +7,7 @@
 #include <string>
 
 #include "construction/ConstructionScript.h"
+#include "engine/Log.h"
 #include "engine/Png.h"
 #include "gameflow/Game.h"
 
@@ -24,6 +25,7 @@ Game& game() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    eng::setLogSink([](const std::string&) {});  // refusals are expected; keep the run readable
     static Game& g = game();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     eng::Image img;

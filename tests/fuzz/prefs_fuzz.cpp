@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/Prefs.h"
 
 namespace {
@@ -31,6 +32,7 @@ void clear(const std::string& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    eng::setLogSink([](const std::string&) {});  // refusals are expected; keep the run readable
     const std::string dir = folder();
     clear(dir);
     const std::string bytes(reinterpret_cast<const char*>(data), size);

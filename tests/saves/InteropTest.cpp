@@ -43,14 +43,16 @@ std::string firstDifference(const std::string& a, const std::string& b) {
         bool more1 = bool(std::getline(x, l)), more2 = bool(std::getline(y, m));
         if (!more1 && !more2) return "";
         if (!more1 || !more2 || l != m)
-            return "line " + std::to_string(n) + ":\n  ours: " + (more1 ? l : "<end>") + "\n  mono: " + (more2 ? m : "<end>");
+            return "line " + std::to_string(n) + ":\n  ours: " + (more1 ? l : "<end>") +
+                   "\n  mono: " + (more2 ? m : "<end>");
     }
 }
 
 class Interop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!have("mcs") || !have("mono")) GTEST_SKIP() << "mcs/mono not installed (Debian package mono-mcs): interop not checked";
+        if (!have("mcs") || !have("mono"))
+            GTEST_SKIP() << "mcs/mono not installed (Debian package mono-mcs): interop not checked";
         ASSERT_FALSE(monoProgram().empty()) << "the C# side did not compile";
         dir = savetest::tempDir("interop-case");
     }

@@ -61,21 +61,22 @@ TEST(SaveFormat, DecodeRefusesGraphsTheGameCannotHold) {
     };
     auto listOfSize = [](Graph& g, const char* elem, int size) -> Val* {
         for (uint32_t o = 0; o < g.objs.size(); ++o)
-            if (g.objs[o].kind == eng::nrbf::Kind::Instance && g.classOf(o).name.find(elem) != std::string::npos &&
-                g.values(o)[1].i == size)
+            if (g.objs[o].kind == eng::nrbf::Kind::Instance &&
+                g.classOf(o).name.find(elem) != std::string::npos && g.values(o)[1].i == size)
                 return g.values(o);
         return nullptr;
     };
     std::vector<Case> cases = {
         {"list size beyond its items",
-         [&](Graph& g) { listOfSize(g, "WorldScript+Interraction,", 5)[1].i = 9; },
-         "larger than its items"},
-        {"negative list size", [&](Graph& g) { listOfSize(g, "WorldScript+Interraction,", 5)[1].i = -1; }, "negative"},
+         [&](Graph& g) { listOfSize(g, "WorldScript+Interraction,", 5)[1].i = 9; }, "larger than its items"},
+        {"negative list size", [&](Graph& g) { listOfSize(g, "WorldScript+Interraction,", 5)[1].i = -1; },
+         "negative"},
         {"null element inside the size",
          [&](Graph& g) { g.values(listOfSize(g, "WorldScript+Interraction,", 5)[0].ref)[2] = Val::null(); },
          "element 2 is null"},
         {"missing ledger", [&](Graph& g) { g.values(g.root)[16] = Val::null(); }, "items: missing"},
-        {"null building in placedLbs", [&](Graph& g) { g.values(g.values(g.root)[1].ref)[4] = Val::null(); }, "null"},
+        {"null building in placedLbs", [&](Graph& g) { g.values(g.values(g.root)[1].ref)[4] = Val::null(); },
+         "null"},
     };
     for (auto& c : cases) {
         Graph g;
@@ -97,30 +98,33 @@ TEST(SaveFormat, ValidateRefusesValuesOutsideTheGame) {
     std::vector<Case> cases = {
         {"kind 31", [](SaveData& d) { d.placedLbs[0]->type = 31; }, "unknown kind"},
         {"rotation 4", [](SaveData& d) { d.placedLbs[1]->rotation = 4; }, "rotation"},
-        {"footprint past the edge", [](SaveData& d) { d.placedLbs[1]->xPos = 99, d.placedLbs[1]->width = 2; }, "outside"},
+        {"footprint past the edge", [](SaveData& d) { d.placedLbs[1]->xPos = 99, d.placedLbs[1]->width = 2; },
+         "outside"},
         {"empty footprint", [](SaveData& d) { d.placedLbs[1]->depth = 0; }, "outside"},
         {"trade city beyond the world", [](SaveData& d) { d.placedLbs[1]->tradeCity = 3; }, "unknown city"},
         {"building twice", [](SaveData& d) { d.placedLbs.push_back(d.placedLbs[0]); }, "twice"},
         {"worker list names a stranger",
          [](SaveData& d) { d.workerPrioList.push_back(samples::building(5, 5, 1, 0, 1, 1)); }, "not placed"},
-        {"fire on a stranger", [](SaveData& d) { d.currentFireSpots[0].lb = samples::building(5, 5, 1, 0, 1, 1); },
-         "not placed"},
+        {"fire on a stranger",
+         [](SaveData& d) { d.currentFireSpots[0].lb = samples::building(5, 5, 1, 0, 1, 1); }, "not placed"},
         {"fire without building", [](SaveData& d) { d.currentFireSpots[0].lb = nullptr; }, "not placed"},
-        {"quake on a stranger", [](SaveData& d) { d.earthQuakeBlds.push_back(samples::building(5, 5, 1, 0, 1, 1)); },
-         "not placed"},
-        {"city trades through a stranger", [](SaveData& d) { d.campaign.cities[0].lb = samples::building(5, 5, 20, 0, 1, 1); },
-         "not placed"},
+        {"quake on a stranger",
+         [](SaveData& d) { d.earthQuakeBlds.push_back(samples::building(5, 5, 1, 0, 1, 1)); }, "not placed"},
+        {"city trades through a stranger",
+         [](SaveData& d) { d.campaign.cities[0].lb = samples::building(5, 5, 20, 0, 1, 1); }, "not placed"},
         {"advisor 9", [](SaveData& d) { d.hiredAdvisors[1] = 9; }, "advisor"},
         {"two advisor slots", [](SaveData& d) { d.hiredAdvisors.pop_back(); }, "advisor slots"},
         {"god 9", [](SaveData& d) { d.choosenGod = 9; }, "god"},
         {"episode index", [](SaveData& d) { d.campaign.currentEpisodeIndex = 2; }, "current episode"},
-        {"no episodes", [](SaveData& d) { d.campaign.episodes.clear(), d.campaign.currentEpisodeIndex = 0; }, "no episodes"},
+        {"no episodes", [](SaveData& d) { d.campaign.episodes.clear(), d.campaign.currentEpisodeIndex = 0; },
+         "no episodes"},
         {"enemy city", [](SaveData& d) { d.conflictData.enemyCity = 3; }, "conflict"},
         {"battle type", [](SaveData& d) { d.conflictData.battleType = 7; }, "battle type"},
         {"interaction city", [](SaveData& d) { d.waitingInterractions[0].city = 3; }, "interaction"},
         {"goal kind", [](SaveData& d) { d.campaign.episodes[0].goals[0].type = GoalType(31); }, "goal kind"},
         {"goal city", [](SaveData& d) { d.campaign.episodes[0].goals[1].target = 3; }, "goal names"},
-        {"modifier kind", [](SaveData& d) { d.campaign.episodes[0].modifiers[0].type = EpModType(-1); }, "modifier kind"},
+        {"modifier kind", [](SaveData& d) { d.campaign.episodes[0].modifiers[0].type = EpModType(-1); },
+         "modifier kind"},
         {"modifier city", [](SaveData& d) { d.campaign.episodes[1].modifiers[0].id = 7; }, "modifier names"},
         {"negative request", [](SaveData& d) { d.campaign.cities[2].requestAmount = -5; }, "negative amount"},
         {"colour", [](SaveData& d) { d.campaign.campaignColor.push_back(1); }, "colour"},

@@ -1,7 +1,7 @@
 // Saving and loading the running city through GlobalScript, with the files and preferences
 // they touch, and what happens when files are missing, damaged or cannot be written.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,7 +44,8 @@ std::string firstDifference(const std::string& a, const std::string& b) {
         bool more1 = bool(std::getline(x, l)), more2 = bool(std::getline(y, m));
         if (!more1 && !more2) return "";
         if (!more1 || !more2 || l != m)
-            return "line " + std::to_string(n) + ":\n  before: " + (more1 ? l : "<end>") + "\n  after:  " + (more2 ? m : "<end>");
+            return "line " + std::to_string(n) + ":\n  before: " + (more1 ? l : "<end>") +
+                   "\n  after:  " + (more2 ? m : "<end>");
     }
 }
 
@@ -52,7 +53,8 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 void expectSharedBuildings() {
     auto& cs = *ConstructionScript::r;
     auto placed = [&](const std::shared_ptr<LocalBuilding>& lb) {
-        return std::any_of(cs.placedLbs.begin(), cs.placedLbs.end(), [&](auto& p) { return p.get() == lb.get(); });
+        return std::any_of(cs.placedLbs.begin(), cs.placedLbs.end(),
+                           [&](auto& p) { return p.get() == lb.get(); });
     };
     EXPECT_EQ(cs.workerPrioList.size(), cs.placedLbs.size());
     for (auto& lb : cs.workerPrioList) EXPECT_TRUE(placed(lb)) << lb->id;
@@ -106,7 +108,8 @@ TEST(SaveGame, ACityAfterYearsOfPlayLoadsBackIdentically) {
     auto& cs = *ConstructionScript::r;
     ASSERT_FALSE(cs.workerPrioList.empty());
     cs.workerPrioList.front()->unhappy = 77;
-    EXPECT_TRUE(std::any_of(cs.placedLbs.begin(), cs.placedLbs.end(), [](auto& lb) { return lb->unhappy == 77; }));
+    EXPECT_TRUE(
+        std::any_of(cs.placedLbs.begin(), cs.placedLbs.end(), [](auto& lb) { return lb->unhappy == 77; }));
 }
 
 TEST(SaveGame, SavingPointsThePreferencesAtTheFile) {
@@ -150,8 +153,12 @@ TEST(SaveGame, AFailedWriteKeepsThePreviousSaveAndTellsOnce) {
     EXPECT_EQ(count(out, "Saving failed"), 1) << "a new failure after a success is told again";
     files().failWrites = false;
     eng::setLogSink(nullptr);
-    EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [](auto& l) { return l.rfind("Could not write save data", 0) == 0; }), 4);
-    EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [](auto& l) { return l.rfind("Wrote save data", 0) == 0; }), 1);
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [](auto& l) { return l.rfind("Could not write save data", 0) == 0; }),
+              4);
+    EXPECT_EQ(
+        std::count_if(logs.begin(), logs.end(), [](auto& l) { return l.rfind("Wrote save data", 0) == 0; }),
+        1);
 }
 
 TEST(SaveGame, LoadingWithReturnCityLeavesTheCalendarRunning) {
@@ -184,8 +191,9 @@ TEST(SaveGame, AMissingOrForeignFileIsRefusedAndChangesNothing) {
     const auto listing = files().list("");
     std::vector<std::string> logs;
     eng::setLogSink([&](const std::string& l) { logs.push_back(l); });
-    for (const std::string& name : std::vector<std::string>{"Nowhere_0.sav", "../../etc/passwd", "Neapolis_2.sav", "Neapolis_0.sav.bak",
-                                   "sub/../Athens_0.sav", files().dataDir() + "/sub/Athens_0.sav", ""}) {
+    for (const std::string& name :
+         std::vector<std::string>{"Nowhere_0.sav", "../../etc/passwd", "Neapolis_2.sav", "Neapolis_0.sav.bak",
+                                  "sub/../Athens_0.sav", files().dataDir() + "/sub/Athens_0.sav", ""}) {
         logs.clear();
         EXPECT_FALSE(GlobalScript::r->load(name, true)) << name;
         EXPECT_TRUE(!logs.empty() && logs.back().rfind("CAN'T FIND FILE: ", 0) == 0) << name;
@@ -246,6 +254,18 @@ TEST(SaveGame, ADamagedSaveIsSetAsideAndTheBackupLoaded) {
     EXPECT_FALSE(GlobalScript::r->load(path, true));
 }
 
+TEST(SaveGame, ASaveInterruptedBetweenItsRenamesIsCompletedOnLoad) {
+    testutil::ConsoleGame g("save-interrupted");
+    g.run("place 0 36 44\nplace 0 39 44\n");  // each placement saves
+    ASSERT_EQ(ConstructionScript::r->placedLbs.size(), 2u);
+    // The state a crash leaves after the new file is written and the old one moved aside.
+    ASSERT_TRUE(files().rename("Neapolis_0.sav", "Neapolis_0.sav.new"));
+    ASSERT_TRUE(GlobalScript::r->load(files().path("Neapolis_0.sav"), true));
+    EXPECT_EQ(ConstructionScript::r->placedLbs.size(), 2u) << "the newest complete save, not the backup";
+    EXPECT_TRUE(files().exists("Neapolis_0.sav"));
+    EXPECT_FALSE(files().exists("Neapolis_0.sav.new"));
+}
+
 TEST(SaveGame, TruncatedOrFlippedSavesAreRefusedOrLoadToAValidCity) {
     testutil::ConsoleGame g("save-flips", 3);
     g.run(playScript());
@@ -290,8 +310,8 @@ TEST(SaveGame, KillingTheGameDuringSavesNeverLeavesAnUnloadableCity) {
             int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            execl(OIKIST_BINARY, OIKIST_BINARY, "--headless", "--data-dir", dir.c_str(), "--script", script.c_str(),
-                  static_cast<char*>(nullptr));
+            execl(OIKIST_BINARY, OIKIST_BINARY, "--headless", "--data-dir", dir.c_str(), "--script",
+                  script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;
@@ -302,7 +322,8 @@ TEST(SaveGame, KillingTheGameDuringSavesNeverLeavesAnUnloadableCity) {
     int status = 0;
     waitpid(first, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const auto runMicros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto runMicros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
 
     std::mt19937 rng(12345);
     std::uniform_int_distribution<long> when(0, std::max<long>(1000, long(runMicros)));

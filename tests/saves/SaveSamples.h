@@ -8,7 +8,8 @@
 
 namespace samples {
 
-inline std::shared_ptr<LocalBuilding> building(int x, int z, uint8_t type, uint8_t rot, uint8_t w, uint8_t d) {
+inline std::shared_ptr<LocalBuilding> building(int x, int z, uint8_t type, uint8_t rot, uint8_t w,
+                                               uint8_t d) {
     auto lb = std::make_shared<LocalBuilding>();
     lb->id = std::to_string(x) + " " + std::to_string(z);
     lb->type = type;

@@ -378,4 +378,18 @@ TEST_F(TutorialTest, WhatTheOtherSubsystemsHoldBack) {
     EXPECT_TRUE(t->allowsCornerButton1());
 }
 
+#ifdef OIKIST_DEV
+TEST_F(TutorialTest, DebugSkipJumpsWithTheStepsLimitations) {
+    resumeAt(2);
+    t->debugSkip(16);
+    EXPECT_EQ(t->currentStep, 16);
+    EXPECT_EQ(prefs().getInt("tutorialStep"), 16);
+    EXPECT_TRUE(t->buttonAvailable(1, 8));   // the Weaponsmith
+    EXPECT_FALSE(t->buttonAvailable(3, 0));  // not yet the temple
+    EXPECT_TRUE(worldButton());
+    t->debugSkip(40);
+    EXPECT_EQ(t->currentStep, 22);
+}
+#endif
+
 }  // namespace

@@ -1,0 +1,309 @@
+#include "soak/SoakBot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "support/Invariants.h"
+
+namespace soak {
+namespace {
+
+// What is compared across a save and a reload: every record the save carries and the grid
+// that loading builds up again from it.
+const char* const kKept[] = {
+    "TimeScript.totalDays",        "TimeScript.totalMonths",         "TimeScript.currentMonth",
+    "TimeScript.currentDay",       "InventoryScript.items",          "ConstructionScript.placedLbs",
+    "ConstructionScript.nrOfBlds", "ConstructionScript.nrOfBldsCompl", "ConstructionScript.workerPrioList",
+    "ConstructionScript.currentFireSpots", "ConstructionScript.earthQuakeBlds", "ConstructionScript.tileGrid",
+    "ConstructionScript.palaceLevel", "ConstructionScript.hiredAdvisors", "ConstructionScript.choosenGod",
+    "ConstructionScript.lastFestival", "ConstructionScript.lastExtraTax", "WorldScript.cities",
+    "WorldScript.conflictData",    "GlobalScript.currentCampaign",   "GlobalScript.freeMode",
+};
+
+int64_t num(const eng::Json& j, const char* key) {
+    const eng::Json* v = j.find(key);
+    return v ? v->asInt() : 0;
+}
+
+}  // namespace
+
+std::vector<std::string> differences(const eng::Json& a, const eng::Json& b, const std::string& path, size_t limit) {
+    std::vector<std::string> out;
+    auto walk = [&](auto& self, const eng::Json& x, const eng::Json& y, const std::string& p) -> void {
+        if (out.size() >= limit || x == y) return;
+        if (x.isObject() && y.isObject()) {
+            for (auto& [k, v] : x.members()) {
+                const eng::Json* w = y.find(k);
+                if (!w) out.push_back(p + "." + k + " is gone");
+                else self(self, v, *w, p + "." + k);
+            }
+            for (auto& [k, v] : y.members())
+                if (!x.find(k)) out.push_back(p + "." + k + " is new");
+            return;
+        }
+        if (x.isArray() && y.isArray() && x.size() == y.size()) {
+            for (size_t i = 0; i < x.size(); ++i) self(self, x.at(i), y.at(i), p + "[" + std::to_string(i) + "]");
+            return;
+        }
+        std::string xs = x.dump(), ys = y.dump();
+        if (xs.size() > 120) xs = xs.substr(0, 120) + "...";
+        if (ys.size() > 120) ys = ys.substr(0, 120) + "...";
+        out.push_back(p + ": " + xs + " became " + ys);
+    };
+    walk(walk, a, b, path);
+    return out;
+}
+
+eng::Json Bot::ask(const std::string& line, const std::string& key) { return g_.jsonWith(line + "\n", key); }
+
+eng::Json Bot::dump(const std::string& path) {
+    eng::Json j = ask("dump " + path, "dump");
+    const eng::Json* v = j.find("value");
+    return v ? *v : eng::Json();
+}
+
+void Bot::problem(const std::string& p) {
+    if (res_.problems.size() < 40) res_.problems.push_back(city_ + ", month " + std::to_string(
+                                                                                   num(dump("TimeScript"), "totalMonths")) +
+                                                           ": " + p);
+}
+
+void Bot::begin() {
+    g_.run("call GlobalScript.selectSandboxCity \"" + city_ + "\"\ncall GlobalScript.startSandboxCity true\n");
+    g_.run("press episodePanel close\n");
+    eng::Json t = dump("TimeScript");
+    if (!t.find("play") || !t["play"].asBool()) problem("the sandbox city did not start playing");
+    types_ = dump("ConstructionScript.bldTypes").items();
+    readMap();
+}
+
+void Bot::readMap() {
+    eng::Json grid = dump("ConstructionScript.tileGrid");
+    n_ = int(grid.size());
+    tiles_ = grid.items();
+    taken_.assign(size_t(n_), std::vector<int>(size_t(n_), 0));
+    for (const Site& s : mine_) {
+        const eng::Json& t = types_[size_t(s.type)];
+        for (int x = s.x; x < s.x + int(num(t, "width")); ++x)
+            for (int z = s.z; z < s.z + int(num(t, "depth")); ++z)
+                if (x >= 0 && z >= 0 && x < n_ && z < n_) taken_[size_t(x)][size_t(z)] = 1;
+    }
+}
+
+bool Bot::fits(int type, int x, int z) const {
+    const eng::Json& t = types_[size_t(type)];
+    const int w = int(num(t, "width")), d = int(num(t, "depth")), req = int(num(t, "zoneReq"));
+    const bool coastal = t["coastal"].asBool();
+    if (x < 1 || z < 1 || x + w >= n_ || z + d >= n_) return false;
+    auto tile = [&](int i, int j) -> const eng::Json& { return tiles_[size_t(i)].at(size_t(j)); };
+    // A free ring around each building leaves room for its paths.
+    for (int i = x - 1; i <= x + w; ++i)
+        for (int j = z - 1; j <= z + d; ++j)
+            if (taken_[size_t(i)][size_t(j)]) return false;
+    for (int i = x; i < x + w; ++i)
+        for (int j = z; j < z + d; ++j) {
+            const eng::Json& c = tile(i, j);
+            if (c["alwaysBlocked"].asBool() || c["building"].asBool() || !c["clear"].asBool()) return false;
+            if (req != 99 && !coastal && num(c, "resource") != req) return false;
+        }
+    if (coastal)
+        for (int i = x; i < x + w; ++i)
+            if (num(tile(i, z - 1), "resource") != req) return false;
+    return true;
+}
+
+bool Bot::tryPlace(int type) {
+    auto count = [&] {
+        int64_t s = 0;
+        for (const eng::Json& v : dump("ConstructionScript.nrOfBlds").items()) s += v.asInt();
+        return s;
+    };
+    const int64_t before = count();
+    std::vector<std::pair<int, int>> sites;
+    for (int x = 1; x < n_ - 1; ++x)
+        for (int z = 1; z < n_ - 1; ++z)
+            if (fits(type, x, z)) sites.emplace_back(x, z);
+    const double c = n_ / 2.0;
+    std::sort(sites.begin(), sites.end(), [&](auto& a, auto& b) {
+        return std::hypot(a.first - c, a.second - c) < std::hypot(b.first - c, b.second - c);
+    });
+    int tries = 0;
+    for (auto [x, z] : sites) {
+        if (tries++ >= 4 || !fits(type, x, z)) break;
+        std::string out = g_.run("place " + std::to_string(type) + " " + std::to_string(x) + " " + std::to_string(z) + "\n");
+        if (count() > before) {
+            mine_.push_back({type, x, z});
+            readMap();
+            ++res_.buildingsPlaced;
+            if (type == 20) stationX_ = x, stationZ_ = z;
+            return true;
+        }
+        g_.run("call ConstructionScript.cancelBld\n");
+        if (out.find("enough") != std::string::npos || out.find("Not") != std::string::npos) return false;
+        taken_[size_t(x)][size_t(z)] = 1;  // the ground there is not what the map said
+    }
+    return false;
+}
+
+void Bot::build() {
+    auto have = [&](std::initializer_list<int> kinds) {
+        return int(std::count_if(mine_.begin(), mine_.end(), [&](const Site& s) {
+            return std::find(kinds.begin(), kinds.end(), s.type) != kinds.end();
+        }));
+    };
+    const int homes = have({0, 1, 2});
+    const int64_t food = num(items_, "foodStockpile"), lumber = num(items_, "lumberStockpile");
+    const int64_t marble = num(items_, "marbleStockpile"), silver = num(items_, "treasury");
+    const int64_t supply = num(items_, "workerSupply"), demand = num(items_, "workerDemand");
+    std::vector<int> wanted;
+    if (have({3}) == 0) wanted.push_back(3);
+    if (food < 30 && have({6, 16}) < homes / 2 + 1) wanted.insert(wanted.end(), {6, 16});
+    if (supply <= demand) wanted.push_back(0);
+    if (lumber < 30 && have({13}) < 3) wanted.push_back(13);
+    if (have({20}) == 0 && silver > 40) wanted.push_back(20);
+    if (marble < 15 && have({14}) < 2) wanted.push_back(14);
+    if (have({21}) == 0 && homes >= 6) wanted.push_back(21);
+    if (homes < 30 && supply <= demand + 2) wanted.push_back(0);
+    int placed = 0;
+    for (int type : wanted) {
+        if (placed >= 2) break;
+        if (tryPlace(type)) ++placed;
+        items_ = dump("InventoryScript.items");
+    }
+}
+
+void Bot::collectAll() {
+    for (const Site& s : mine_) {
+        std::string out = g_.run("collect " + std::to_string(s.x) + " " + std::to_string(s.z) + "\n");
+        if (out.find("invChange") != std::string::npos) ++res_.collects;
+    }
+}
+
+void Bot::trade() {
+    if (stationX_ < 0) return;
+    const std::string at = std::to_string(stationX_) + " " + std::to_string(stationZ_);
+    g_.run("tap " + at + "\n");
+    auto station = [&]() -> eng::Json {
+        for (const eng::Json& lb : dump("ConstructionScript.placedLbs").items())
+            if (num(lb, "xPos") == stationX_ && num(lb, "zPos") == stationZ_) return lb;
+        return eng::Json();
+    };
+    eng::Json lb = station();
+    if (lb.isNull()) {  // gone (fire, quake): build another later
+        mine_.erase(std::remove_if(mine_.begin(), mine_.end(), [](const Site& s) { return s.type == 20; }), mine_.end());
+        stationX_ = stationZ_ = -1;
+        return;
+    }
+    if (!lb["constCompleted"].asBool()) return;
+    if (num(lb, "tradeCity") == 99) {
+        g_.run("call ConstructionScript.openTradeRoutesPanel\n");
+        for (int c = 0; c < 16 && num(station(), "tradeCity") == 99; ++c)
+            g_.run("call ConstructionScript.selectTradeCity " + std::to_string(c) + "\n");
+    }
+    const int64_t before = num(dump("InventoryScript.items"), "treasury");
+    const bool rich = before > 80;
+    for (int k = 0; k < 3; ++k) g_.run(rich ? "call ConstructionScript.buySell2 0\ncall ConstructionScript.buySell2 1\n"
+                                            : "call ConstructionScript.buySell2 2\ncall ConstructionScript.buySell2 3\n");
+    if (num(dump("InventoryScript.items"), "treasury") != before) ++res_.trades;
+    g_.run("call ConstructionScript.closeBldPanel\n");
+}
+
+void Bot::fightBattle() {
+    ++res_.battles;
+    eng::Json ui = ask("ui battleAnnouncement", "ui")["ui"];
+    std::string shown = ui.dump();
+    g_.run(shown.find("\"fight\"") != std::string::npos ? "press battleAnnouncement fight\n"
+                                                        : "press battleAnnouncement surrender\n");
+    for (int step = 0; step < 600; ++step) {
+        eng::Json b = dump("BattleScript");
+        if (!b["inBattle"].asBool()) return;
+        if (b["battleHasEnded"].asBool()) {
+            g_.run("wait 3\ncall BattleScript.startReturnFromBattle\n");
+            return;
+        }
+        if (!b["battleHasStarted"].asBool()) g_.run("call BattleScript.startBattle\n");
+        else if (b["timeRemaining"].asDouble() > 0) g_.run("call BattleScript.playerResponse \"defend\"\n");
+        g_.run("wait 0.5\n");
+    }
+    problem("a battle did not end within 300 seconds");
+}
+
+void Bot::answerPanels() {
+    for (int round = 0; round < 4; ++round) {
+        eng::Json ui = ask("ui", "ui")["ui"];
+        bool acted = false;
+        auto shown = [&](const char* p) { return ui.find(p) != nullptr; };
+        if (shown("battleAnnouncement")) fightBattle(), acted = true;
+        if (shown("gameOverPanel")) {
+            ++res_.gameOvers;
+            g_.run("call GlobalScript.closeGameOverPanel\n");
+            acted = true;
+        }
+        if (shown("dispatchPanel")) g_.run("call WorldScript.cancelDispatch\n"), acted = true;
+        if (shown("episodePanel")) g_.run("press episodePanel close\n"), acted = true;
+        if (!acted) break;
+    }
+    eng::Json t = dump("TimeScript");
+    if (!t["play"].asBool() && !t["forced"].asBool()) g_.run("call TimeScript.pausePlay\n");
+}
+
+void Bot::playMonth() {
+    answerPanels();
+    items_ = dump("InventoryScript.items");
+    build();
+    collectAll();
+    if (num(dump("TimeScript"), "totalMonths") % 3 == 0) trade();
+    const int64_t before = num(dump("TimeScript"), "totalMonths");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int64_t now = num(dump("TimeScript"), "totalMonths");
+        if (now > before) break;
+        g_.run("months 1\n");
+        if (num(dump("TimeScript"), "totalMonths") > before) break;
+        answerPanels();
+    }
+    if (num(dump("TimeScript"), "totalMonths") <= before) {
+        eng::Json ui = ask("ui", "ui")["ui"];
+        std::string names;
+        for (auto& [k, v] : ui.members()) names += " " + k;
+        problem("the clock stays stopped; shown panels:" + names);
+        g_.run("call TimeScript.returnPausePlay\n");
+    }
+}
+
+void Bot::saveAndReload() {
+    eng::Json saved = ask("call GlobalScript.save 0", "call");
+    if (!saved.find("result") || !saved["result"].asBool()) {
+        problem("the yearly save failed");
+        return;
+    }
+    eng::Json before = eng::Json::object();
+    for (const char* p : kKept) before.set(p, dump(p));
+    eng::Json loaded = ask("call GlobalScript.load \"" + city_ + " sandbox_0.sav\" false", "call");
+    if (!loaded.find("result") || !loaded["result"].asBool()) {
+        problem("the yearly save did not load again");
+        return;
+    }
+    ++res_.reloads;
+    eng::Json after = eng::Json::object();
+    for (const char* p : kKept) after.set(p, dump(p));
+    for (const std::string& d : differences(before, after, "")) problem("after reload " + d);
+    g_.run("press episodePanel close\n");
+    readMap();
+}
+
+Result Bot::play(int years) {
+    invariants::TickWatch watch(*g_.game);
+    begin();
+    for (int y = 0; y < years; ++y) {
+        for (int m = 0; m < 12; ++m) playMonth();
+        saveAndReload();
+        watch.rearm();  // loading may rebuild the scheduler's callbacks
+        ++res_.yearsPlayed;
+    }
+    res_.ticksChecked = watch.ticksChecked();
+    for (const std::string& v : watch.violations()) problem(v);
+    return res_;
+}
+
+}  // namespace soak

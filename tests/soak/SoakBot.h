@@ -1,0 +1,70 @@
+#pragma once
+// A scripted player for long runs: it starts a sandbox city and plays it through console
+// commands only — it builds, collects, trades, answers battles and keeps the city fed and
+// paid — while the invariant checker looks at every tick. Each game year it saves, reloads
+// and compares the state before and after.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TestUtil.h"
+#include "engine/Json.h"
+
+namespace soak {
+
+struct Result {
+    int yearsPlayed = 0;
+    int ticksChecked = 0;
+    int buildingsPlaced = 0;
+    int collects = 0;
+    int trades = 0;
+    int battles = 0;
+    int gameOvers = 0;
+    int reloads = 0;
+    std::vector<std::string> problems;  // invariant violations, reload differences, stuck clock
+};
+
+class Bot {
+  public:
+    Bot(testutil::ConsoleGame& game, std::string city) : g_(game), city_(std::move(city)) {}
+    // Starts the sandbox city and plays it for `years` game years.
+    Result play(int years);
+
+  private:
+    struct Site {
+        int type, x, z;
+    };
+    // One console line; the parsed first output object with `key`, or null.
+    eng::Json ask(const std::string& line, const std::string& key);
+    eng::Json dump(const std::string& path);
+    void begin();
+    void readMap();
+    void playMonth();
+    void answerPanels();
+    void fightBattle();
+    void build();
+    bool tryPlace(int type);
+    bool fits(int type, int x, int z) const;
+    void collectAll();
+    void trade();
+    void saveAndReload();
+    void problem(const std::string& p);
+
+    testutil::ConsoleGame& g_;
+    std::string city_;
+    Result res_;
+    eng::Json items_;
+    std::vector<eng::Json> tiles_;  // [x][z] tile records as the console prints them
+    int n_ = 0;
+    std::vector<std::vector<int>> taken_;  // 1 where the bot placed or failed to place
+    std::vector<Site> mine_;
+    std::vector<eng::Json> types_;
+    int stationX_ = -1, stationZ_ = -1;
+    bool stationBound_ = false;
+};
+
+// Paths whose dumps differ between two states (at most `limit` of them).
+std::vector<std::string> differences(const eng::Json& a, const eng::Json& b, const std::string& path,
+                                     size_t limit = 8);
+
+}  // namespace soak
