@@ -81,10 +81,8 @@ void drawRichText(const std::string& s, float wrapWidth) {
 void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
     overUi_ = false;
     std::vector<std::pair<int, std::string>> order;
-    // The corner controls belong to the city screen: they stand whenever it does.
-    bool cityScreen = ui.shown("inGameUI") || ui.shown("mainUI");
     for (auto& [name, p] : ui.panels())
-        if (p.shown || (name == "cornerButtons" && cityScreen)) order.push_back({p.order, name});
+        if (p.shown) order.push_back({p.order, name});
     std::sort(order.begin(), order.end());
     int column = 0;
     for (auto& [o, name] : order) {
@@ -182,7 +180,15 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
         if (ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows)) overUi_ = true;
         ImGui::End();
         // Run the actions after drawing: an action may rebuild or hide this panel.
-        for (auto& bn : pressed) ui.press(name, bn);
+        for (auto& bn : pressed) {
+            eng::UiPanel& q = ui.panel(name);
+            if (q.shown) {
+                ui.press(name, bn);
+            } else if (auto it = q.buttons.find(bn); it != q.buttons.end() && it->second.onClick) {
+                auto fn = it->second.onClick;  // corner controls drawn with the city screen
+                fn();
+            }
+        }
     }
 }
 

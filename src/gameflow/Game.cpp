@@ -100,6 +100,8 @@ void Game::start() {
     // The start-up sequence (last save, or the tutorial campaign), then the clock's routine.
     global->start();
     time->start();
+    // The corner controls stand on the city screen; each button shows or hides on its own.
+    engine->ui.show("cornerButtons");
 }
 
 void Game::advance(double seconds) { engine->scheduler.advance(eng::toMicros(seconds)); }

@@ -221,13 +221,28 @@ TEST_F(ConstructionDemolition, DemolishingThePalaceDismissesTheAdvisors) {
     auto palace = placeDone(4, 5, 5);
     ASSERT_TRUE(palace);
     c.palaceLevel = 1;
-    c.hiredAdvisors = {99, 99, 99};
+    c.hiredAdvisors = {2, 99, 5};
     EXPECT_EQ(c.bldTypes[0].outputAmount, 2);  // the working palace's bonus
     select(palace);
     c.demolishBld();
+    EXPECT_EQ(c.hiredAdvisors, (std::array<uint8_t, 3>{99, 99, 99}));
     EXPECT_EQ(c.palaceLevel, 0);
     EXPECT_EQ(c.bldTypes[0].outputAmount, 1);
     EXPECT_EQ(c.nrOfBlds[4], 0);
+}
+
+TEST_F(ConstructionDemolition, UpgradingThePalaceKeepsTheAdvisors) {
+    items.marbleStockpile = 50;
+    auto palace = placeDone(4, 5, 5);
+    ASSERT_TRUE(palace);
+    c.hiredAdvisors = {2, 99, 5};
+    auto upgraded = c.replaceBuilding(palace, 26);
+    ASSERT_TRUE(upgraded);
+    EXPECT_EQ(upgraded->type, 26);
+    EXPECT_EQ(c.hiredAdvisors, (std::array<uint8_t, 3>{2, 99, 5}));
+    EXPECT_EQ(c.nrOfBlds[4], 0);
+    EXPECT_EQ(c.nrOfBlds[26], 1);
+    EXPECT_EQ(c.placedLbs.size(), 1u);
 }
 
 TEST_F(ConstructionDemolition, ATradeStationLetsItsCityGo) {
