@@ -4,17 +4,17 @@
 
 namespace {
 constexpr std::array<const char*, 31> goalNames = {
-    "finishTut",     "endless",       "treasury",       "foodStock",     "woolStock",         "oilStock",
-    "lumberStock",   "marbleStock",   "bronzeStock",    "weaponStock",   "sculptureStock",    "armySize",
-    "populationSize", "authority",    "openTrade",      "controlCity",   "conqueredCitiesNr", "templeNr",
-    "largeTempleNr", "abodesNr",      "farmNr",         "towerNr",       "theatreNr",         "groveNr",
-    "weaponSmithNr", "smelterNr",     "quarryNr",       "palaceLv",      "statueNr",          "residenceNr",
+    "finishTut",      "endless",     "treasury",    "foodStock",   "woolStock",         "oilStock",
+    "lumberStock",    "marbleStock", "bronzeStock", "weaponStock", "sculptureStock",    "armySize",
+    "populationSize", "authority",   "openTrade",   "controlCity", "conqueredCitiesNr", "templeNr",
+    "largeTempleNr",  "abodesNr",    "farmNr",      "towerNr",     "theatreNr",         "groveNr",
+    "weaponSmithNr",  "smelterNr",   "quarryNr",    "palaceLv",    "statueNr",          "residenceNr",
     "barracksNr"};
 constexpr std::array<const char*, 23> modNames = {
-    "setNewPlayerCity", "setColony",        "returnToMainCity", "mainCityToMetr",         "canBeAttacked",
-    "changeTreasury",   "changeFood",       "changeLumber",     "changeMarble",           "insult",
-    "cityAppears",      "cityAppearsG",     "setHighOpinion",   "aiRaid",                 "spartanTension",
-    "messeneUprisingA", "messeneUprisingB", "banditRaid",       "colonyDelivery",         "scientificBreakthrough",
+    "setNewPlayerCity", "setColony",        "returnToMainCity", "mainCityToMetr", "canBeAttacked",
+    "changeTreasury",   "changeFood",       "changeLumber",     "changeMarble",   "insult",
+    "cityAppears",      "cityAppearsG",     "setHighOpinion",   "aiRaid",         "spartanTension",
+    "messeneUprisingA", "messeneUprisingB", "banditRaid",       "colonyDelivery", "scientificBreakthrough",
     "oracleBegins",     "oracleFame",       "lumberReminder"};
 }  // namespace
 
@@ -30,7 +30,8 @@ std::string epModTypeName(EpModType t) {
 
 std::string withoutSandboxSuffix(const std::string& cityName) {
     static const std::string suffix = " sandbox";
-    if (cityName.size() >= suffix.size() && cityName.compare(cityName.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (cityName.size() >= suffix.size() &&
+        cityName.compare(cityName.size() - suffix.size(), suffix.size(), suffix) == 0)
         return cityName.substr(0, cityName.size() - suffix.size());
     return cityName;
 }

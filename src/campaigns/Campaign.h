@@ -85,7 +85,7 @@ constexpr int32_t goalNo = -2000;
 constexpr int32_t noPalace = -2000;
 
 class Goal {
-public:
+  public:
     GoalType type = GoalType::finishTut;
     int32_t current = 0;  // last measured value (see goalYes / goalNo / noPalace)
     int32_t target = 0;   // value to reach; a world city number for openTrade and controlCity
@@ -97,7 +97,7 @@ public:
 };
 
 class EpisodeModifier {
-public:
+  public:
     EpModType type = EpModType::setNewPlayerCity;
     int32_t month = 0;  // months after the episode's start at whose month end it applies; -1 at the start
     int32_t id = 0;     // a city number, an amount or a flag, by kind
@@ -107,7 +107,7 @@ public:
 };
 
 class Episode {
-public:
+  public:
     uint8_t index = 0;
     std::string epName;
     std::string descText;
@@ -133,7 +133,7 @@ public:
 };
 
 class Campaign {
-public:
+  public:
     bool sandbox = false;  // false everywhere; a sandbox is told by campDesc
     std::string campName;
     std::string campDesc;  // "campaign", "campaign - tutorial" or "sandbox"

@@ -7,7 +7,7 @@
 #include "engine/Registry.h"
 
 class CampaignMaker {
-public:
+  public:
     static CampaignMaker* r;
 
     CampaignMaker();
@@ -42,7 +42,7 @@ public:
     // The builder for a campaign key ("Athens campaign", "Athens sandbox"); false for an unknown key.
     bool build(const std::string& key, Campaign& out);
 
-private:
+  private:
     // A sandbox city made from episode `sourceEp` of `source`, the player ruling world city `playerCity`.
     Campaign makeSandbox(const std::string& city, Campaign source, int sourceEp, int playerCity);
 };

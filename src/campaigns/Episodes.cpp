@@ -34,7 +34,8 @@ std::string opinionLine(const City& c, int32_t before) {
     return c.adjective + " opinion lowered by 1\n" + oldToNew(before, c.opinion);
 }
 
-void message(const std::string& title, const std::string& text, int32_t indicator, const std::string& effect) {
+void message(const std::string& title, const std::string& text, int32_t indicator,
+             const std::string& effect) {
     UIScript::r->message(title, text, indicator, effect);
 }
 
@@ -87,8 +88,8 @@ void GlobalScript::applyEpisode(bool fromLoad) {
     // 1. The episode panel's texts.
     std::string title;
     if (camp.campDesc == "campaign")
-        title = camp.campName + ",  episode  " + std::to_string(ep.index + 1) + StandardColors::r->mediumGreyTxt +
-                "\n<size=58>" + ep.epName;
+        title = camp.campName + ",  episode  " + std::to_string(ep.index + 1) +
+                StandardColors::r->mediumGreyTxt + "\n<size=58>" + ep.epName;
     else
         title = camp.campName + StandardColors::r->mediumGreyTxt + "\n<size=58>" + ep.epName;
     std::string goalList;
@@ -125,7 +126,8 @@ void GlobalScript::applyEpisode(bool fromLoad) {
                 if (!load(cityFile, false, true))
                     eng::log("applyEpisode: '" + cityFile + "' could not be read; the city starts empty");
             } else {
-                eng::log("applyEpisode: no save of '" + ep.cityName + "' to return to; the city starts empty");
+                eng::log("applyEpisode: no save of '" + ep.cityName +
+                         "' to return to; the city starts empty");
             }
             // The city's timers stood still while the player was away: since the episode that
             // founded the colony began.
@@ -249,7 +251,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
     ws->cities = &camp.cities;
     auto city = [&](int32_t nr) -> City* {
         City* c = worldCity(camp, nr);
-        if (!c) eng::log("episode modifier " + epModTypeName(em.type) + ": no world city " + std::to_string(nr));
+        if (!c)
+            eng::log("episode modifier " + epModTypeName(em.type) + ": no world city " + std::to_string(nr));
         return c;
     };
     auto authorityGain = [&](int8_t amount, const std::string& title, const std::string& text) {
@@ -260,145 +263,157 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
     };
 
     switch (em.type) {
-    case EpModType::setNewPlayerCity:
-        if (City* c = city(em.id)) {
-            c->status = cityStatus::own;
-            c->visable = true;
-        }
-        break;
-    case EpModType::setColony:
-        if (City* c = city(em.id)) c->status = cityStatus::colony;
-        break;
-    case EpModType::returnToMainCity:
-        if (City* c = city(0)) c->status = cityStatus::own;
-        break;
-    case EpModType::mainCityToMetr:
-        if (City* c = city(0)) c->status = cityStatus::metropolis;
-        break;
-    case EpModType::canBeAttacked:
-        currentEpisode().canBeAttacked = em.id != 0;
-        break;
-    case EpModType::changeTreasury:
-        inv->changeTreasury(em.id, true);
-        break;
-    case EpModType::changeFood:
-        inv->changeStockpile("food", em.id, true);
-        break;
-    case EpModType::changeLumber:
-        inv->changeStockpile("lumber", em.id, true);
-        break;
-    case EpModType::changeMarble:
-        inv->changeStockpile("marble", em.id, true);
-        break;
-    case EpModType::insult:
-        if (City* c = city(em.id)) {
-            int32_t before = c->opinion;
-            ws->changeOpinion(static_cast<uint8_t>(em.id), -1);
-            message(c->name + " insults us!",
-                    "At a gathering of the Greek cities the leader of " + c->name +
-                        " spoke of our city with open contempt. The insult was heard by all, and the " + c->adjective +
-                        "s now think less of us.",
-                    0, opinionLine(*c, before));
-        }
-        break;
-    case EpModType::cityAppears:
-        if (city(em.id)) ws->cityOnOff(true, static_cast<uint8_t>(em.id), true);
-        break;
-    case EpModType::cityAppearsG:
-        if (city(em.id)) ws->cityOnOff(true, static_cast<uint8_t>(em.id), false);
-        break;
-    case EpModType::setHighOpinion:
-        if (City* c = city(em.id)) ws->changeOpinion(static_cast<uint8_t>(em.id), static_cast<int8_t>(8 - c->opinion));
-        break;
-    case EpModType::aiRaid: {
-        City* c = city(em.id);
-        if (c && ws->conflictData.enemyCity == 99 && c->militaryStr > 0)
-            ws->customRaid(6, em.id);
-        else
-            em.month += 3;  // a conflict is under way: try again in three months
-        break;
-    }
-    case EpModType::spartanTension:
-        message("Spartan tension",
-                "Sparta no longer sees us as a friend. Its leaders call our city a rival, and their envoys are "
-                "busy turning the neighbouring cities against us.",
-                0, "");
-        break;
-    case EpModType::messeneUprisingA:
-        if (City* c = city(4); c && (c->status == cityStatus::tributary || c->status == cityStatus::rebelTributary)) {
-            int32_t before = c->opinion;
-            ws->changeOpinion(4, -1);
-            message("Unrest in Messene",
-                    "The people of Messene gather in the streets. They call our rule unjust and our tribute a theft, "
-                    "and their elders do nothing to calm them.",
-                    0, opinionLine(*c, before));
-        }
-        break;
-    case EpModType::messeneUprisingB:
-        if (City* c = city(4)) {
-            if (c->status == cityStatus::rebelTributary || c->opinion > 4) {
-                em.month += 12;
-            } else if (c->status == cityStatus::tributary) {
-                ws->changeOpinion(4, -5);
-                c->status = cityStatus::rebelTributary;
-                c->maxMilitaryStr = static_cast<int8_t>(c->maxMilitaryStr + 1);
-                ws->changeMilStr(4, 1);
-                message("Full rebellion in Messene",
-                        "Messene has thrown out our officials and declared Sparta its enemy. Its men are taking up "
-                        "arms, and no more tribute will come from there until the rebellion is put down.",
-                        2, c->name + " revolts");
+        case EpModType::setNewPlayerCity:
+            if (City* c = city(em.id)) {
+                c->status = cityStatus::own;
+                c->visable = true;
             }
+            break;
+        case EpModType::setColony:
+            if (City* c = city(em.id)) c->status = cityStatus::colony;
+            break;
+        case EpModType::returnToMainCity:
+            if (City* c = city(0)) c->status = cityStatus::own;
+            break;
+        case EpModType::mainCityToMetr:
+            if (City* c = city(0)) c->status = cityStatus::metropolis;
+            break;
+        case EpModType::canBeAttacked:
+            currentEpisode().canBeAttacked = em.id != 0;
+            break;
+        case EpModType::changeTreasury:
+            inv->changeTreasury(em.id, true);
+            break;
+        case EpModType::changeFood:
+            inv->changeStockpile("food", em.id, true);
+            break;
+        case EpModType::changeLumber:
+            inv->changeStockpile("lumber", em.id, true);
+            break;
+        case EpModType::changeMarble:
+            inv->changeStockpile("marble", em.id, true);
+            break;
+        case EpModType::insult:
+            if (City* c = city(em.id)) {
+                int32_t before = c->opinion;
+                ws->changeOpinion(static_cast<uint8_t>(em.id), -1);
+                message(c->name + " insults us!",
+                        "At a gathering of the Greek cities the leader of " + c->name +
+                            " spoke of our city with open contempt. The insult was heard by all, and the " +
+                            c->adjective + "s now think less of us.",
+                        0, opinionLine(*c, before));
+            }
+            break;
+        case EpModType::cityAppears:
+            if (city(em.id)) ws->cityOnOff(true, static_cast<uint8_t>(em.id), true);
+            break;
+        case EpModType::cityAppearsG:
+            if (city(em.id)) ws->cityOnOff(true, static_cast<uint8_t>(em.id), false);
+            break;
+        case EpModType::setHighOpinion:
+            if (City* c = city(em.id))
+                ws->changeOpinion(static_cast<uint8_t>(em.id), static_cast<int8_t>(8 - c->opinion));
+            break;
+        case EpModType::aiRaid: {
+            City* c = city(em.id);
+            if (c && ws->conflictData.enemyCity == 99 && c->militaryStr > 0)
+                ws->customRaid(6, em.id);
+            else
+                em.month += 3;  // a conflict is under way: try again in three months
+            break;
         }
-        break;
-    case EpModType::banditRaid: {
-        int32_t before = inv->checkItem("bronze");
-        if (before < 5) {
-            em.month += 12;
-        } else {
-            inv->changeStockpile("bronze", -5, true);
-            message("Stockpile raided!",
-                    "Bandits from the mountains crept into the city by night and made off with 5 bronze from our "
-                    "stockpile.",
-                    0, "-5 Bronze\n" + oldToNew(before, inv->checkItem("bronze")));
+        case EpModType::spartanTension:
+            message("Spartan tension",
+                    "Sparta no longer sees us as a friend. Its leaders call our city a rival, and their "
+                    "envoys are "
+                    "busy turning the neighbouring cities against us.",
+                    0, "");
+            break;
+        case EpModType::messeneUprisingA:
+            if (City* c = city(4);
+                c && (c->status == cityStatus::tributary || c->status == cityStatus::rebelTributary)) {
+                int32_t before = c->opinion;
+                ws->changeOpinion(4, -1);
+                message("Unrest in Messene",
+                        "The people of Messene gather in the streets. They call our rule unjust and our "
+                        "tribute a theft, "
+                        "and their elders do nothing to calm them.",
+                        0, opinionLine(*c, before));
+            }
+            break;
+        case EpModType::messeneUprisingB:
+            if (City* c = city(4)) {
+                if (c->status == cityStatus::rebelTributary || c->opinion > 4) {
+                    em.month += 12;
+                } else if (c->status == cityStatus::tributary) {
+                    ws->changeOpinion(4, -5);
+                    c->status = cityStatus::rebelTributary;
+                    c->maxMilitaryStr = static_cast<int8_t>(c->maxMilitaryStr + 1);
+                    ws->changeMilStr(4, 1);
+                    message("Full rebellion in Messene",
+                            "Messene has thrown out our officials and declared Sparta its enemy. Its men are "
+                            "taking up "
+                            "arms, and no more tribute will come from there until the rebellion is put down.",
+                            2, c->name + " revolts");
+                }
+            }
+            break;
+        case EpModType::banditRaid: {
+            int32_t before = inv->checkItem("bronze");
+            if (before < 5) {
+                em.month += 12;
+            } else {
+                inv->changeStockpile("bronze", -5, true);
+                message("Stockpile raided!",
+                        "Bandits from the mountains crept into the city by night and made off with 5 bronze "
+                        "from our "
+                        "stockpile.",
+                        0, "-5 Bronze\n" + oldToNew(before, inv->checkItem("bronze")));
+            }
+            break;
         }
-        break;
-    }
-    case EpModType::colonyDelivery:
-        if (inv->largestPossible(20, false) >= 20 || em.month > 9) {
-            inv->changeStockpile("bronze", 10, true);
-            inv->changeStockpile("marble", 10, true);
-            message("Delivery from Anaktorion",
-                    "The bronze and marble prepared in Anaktorion have arrived in our harbour. The mountain tribe "
-                    "that troubled the colony has been pacified, and the settlers send their greetings.",
-                    0, "+10 Bronze  &  +10 Marble");
-        } else {
-            em.month += 3;  // no room in the store yet
-        }
-        break;
-    case EpModType::scientificBreakthrough:
-        authorityGain(5, "Scientific breakthroughs",
-                      "Thinkers from all over Greece come to our city to study and debate. It has become a centre of "
-                      "science, and our standing grows with it.");
-        break;
-    case EpModType::oracleBegins:
-        authorityGain(3, "A divine message",
-                      "A shepherd heard the voice of the god in a cave above the city. The priests have confirmed "
-                      "it: an oracle has been discovered in our city.");
-        break;
-    case EpModType::oracleFame:
-        authorityGain(5, "A prominent oracle",
-                      "Pilgrims travel from far away to consult our oracle. Its fame raises the status of our city "
-                      "among the Greeks.");
-        break;
-    case EpModType::lumberReminder:
-        message("A helpful merchant",
-                "A merchant in the market remarks that there are no forests around our city. All the lumber we "
-                "need will have to be imported through a trade station.",
-                0, "");
-        break;
-    default:
-        eng::log("can't find " + (epModTypeName(em.type).empty() ? std::to_string(static_cast<int32_t>(em.type))
-                                                                  : epModTypeName(em.type)));
-        break;
+        case EpModType::colonyDelivery:
+            if (inv->largestPossible(20, false) >= 20 || em.month > 9) {
+                inv->changeStockpile("bronze", 10, true);
+                inv->changeStockpile("marble", 10, true);
+                message("Delivery from Anaktorion",
+                        "The bronze and marble prepared in Anaktorion have arrived in our harbour. The "
+                        "mountain tribe "
+                        "that troubled the colony has been pacified, and the settlers send their greetings.",
+                        0, "+10 Bronze  &  +10 Marble");
+            } else {
+                em.month += 3;  // no room in the store yet
+            }
+            break;
+        case EpModType::scientificBreakthrough:
+            authorityGain(5, "Scientific breakthroughs",
+                          "Thinkers from all over Greece come to our city to study and debate. It has become "
+                          "a centre of "
+                          "science, and our standing grows with it.");
+            break;
+        case EpModType::oracleBegins:
+            authorityGain(
+                3, "A divine message",
+                "A shepherd heard the voice of the god in a cave above the city. The priests have confirmed "
+                "it: an oracle has been discovered in our city.");
+            break;
+        case EpModType::oracleFame:
+            authorityGain(
+                5, "A prominent oracle",
+                "Pilgrims travel from far away to consult our oracle. Its fame raises the status of our city "
+                "among the Greeks.");
+            break;
+        case EpModType::lumberReminder:
+            message("A helpful merchant",
+                    "A merchant in the market remarks that there are no forests around our city. All the "
+                    "lumber we "
+                    "need will have to be imported through a trade station.",
+                    0, "");
+            break;
+        default:
+            eng::log("can't find " + (epModTypeName(em.type).empty()
+                                          ? std::to_string(static_cast<int32_t>(em.type))
+                                          : epModTypeName(em.type)));
+            break;
     }
 }

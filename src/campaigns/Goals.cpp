@@ -25,7 +25,9 @@ int32_t completed(int32_t type) {
     return type >= 0 && type < static_cast<int32_t>(n.size()) ? n[type] : 0;
 }
 
-bool isYesNo(GoalType t) { return t == GoalType::finishTut || t == GoalType::openTrade || t == GoalType::controlCity; }
+bool isYesNo(GoalType t) {
+    return t == GoalType::finishTut || t == GoalType::openTrade || t == GoalType::controlCity;
+}
 
 int32_t yesNo(bool yes) { return yes ? goalYes : goalNo; }
 
@@ -59,7 +61,8 @@ constexpr std::array<Challenge, 8> challenges = {{
     {"Beloved", "<size=38>Have 10 opinion with all cities", 181, 214, 186},
 }};
 
-constexpr std::array<const char*, 6> campaignCities = {"Neapolis", "Athens", "Sparta", "Corinth", "Naxos", "Miletos"};
+constexpr std::array<const char*, 6> campaignCities = {"Neapolis", "Athens", "Sparta",
+                                                       "Corinth",  "Naxos",  "Miletos"};
 
 uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | uint32_t(a);
@@ -83,55 +86,84 @@ static int32_t measure(const GlobalScript& gs, const Goal& g) {
     auto* inv = InventoryScript::r;
     const auto& items = inv->items;
     switch (g.type) {
-    case GoalType::finishTut: return yesNo(TutorialScript::r->currentStep == 21);
-    case GoalType::endless: return 0;
-    case GoalType::treasury: return items.treasury;
-    case GoalType::foodStock: return inv->checkItem("food");
-    case GoalType::woolStock: return inv->checkItem("wool");
-    case GoalType::oilStock: return inv->checkItem("oil");
-    case GoalType::lumberStock: return inv->checkItem("lumber");
-    case GoalType::marbleStock: return inv->checkItem("marble");
-    case GoalType::bronzeStock: return inv->checkItem("bronze");
-    case GoalType::weaponStock: return inv->checkItem("weapon");
-    case GoalType::sculptureStock: return inv->checkItem("sculpture");
-    case GoalType::armySize: return items.currentArmySize;
-    case GoalType::populationSize: return items.workerSupply;
-    case GoalType::authority: return items.authority;
-    case GoalType::openTrade: {
-        const City* c = worldCity(camp, g.target);
-        return yesNo(c && c->canTrade);
-    }
-    case GoalType::controlCity: {
-        const City* c = worldCity(camp, g.target);
-        return yesNo(c && c->status == cityStatus::tributary);
-    }
-    case GoalType::conqueredCitiesNr: return conqueredCities(camp);
-    case GoalType::templeNr: return completed(modestTemple) + completed(grandTemple);
-    case GoalType::largeTempleNr: return completed(grandTemple);
-    case GoalType::abodesNr: return gs.nrOfActiveBlds(abode);
-    case GoalType::farmNr: return gs.nrOfActiveBlds(farm);
-    case GoalType::towerNr: return gs.nrOfActiveBlds(tower);
-    case GoalType::theatreNr: return gs.nrOfActiveBlds(theatre);
-    case GoalType::groveNr: return gs.nrOfActiveBlds(grove);
-    case GoalType::weaponSmithNr: return gs.nrOfActiveBlds(weaponsmith);
-    case GoalType::smelterNr: return gs.nrOfActiveBlds(smelter);
-    case GoalType::quarryNr: return gs.nrOfActiveBlds(quarry);
-    case GoalType::palaceLv: {
-        int32_t lv = noPalace;
-        if (completed(palace1) > 0) lv = 1;
-        if (completed(palace2) > 0) lv = 2;
-        if (completed(palace3) > 0) lv = 3;
-        return lv;
-    }
-    case GoalType::statueNr: return completed(monument);
-    case GoalType::residenceNr: return gs.nrOfActiveBlds(residence);
-    case GoalType::barracksNr: return gs.nrOfActiveBlds(barracks);
+        case GoalType::finishTut:
+            return yesNo(TutorialScript::r->currentStep == 21);
+        case GoalType::endless:
+            return 0;
+        case GoalType::treasury:
+            return items.treasury;
+        case GoalType::foodStock:
+            return inv->checkItem("food");
+        case GoalType::woolStock:
+            return inv->checkItem("wool");
+        case GoalType::oilStock:
+            return inv->checkItem("oil");
+        case GoalType::lumberStock:
+            return inv->checkItem("lumber");
+        case GoalType::marbleStock:
+            return inv->checkItem("marble");
+        case GoalType::bronzeStock:
+            return inv->checkItem("bronze");
+        case GoalType::weaponStock:
+            return inv->checkItem("weapon");
+        case GoalType::sculptureStock:
+            return inv->checkItem("sculpture");
+        case GoalType::armySize:
+            return items.currentArmySize;
+        case GoalType::populationSize:
+            return items.workerSupply;
+        case GoalType::authority:
+            return items.authority;
+        case GoalType::openTrade: {
+            const City* c = worldCity(camp, g.target);
+            return yesNo(c && c->canTrade);
+        }
+        case GoalType::controlCity: {
+            const City* c = worldCity(camp, g.target);
+            return yesNo(c && c->status == cityStatus::tributary);
+        }
+        case GoalType::conqueredCitiesNr:
+            return conqueredCities(camp);
+        case GoalType::templeNr:
+            return completed(modestTemple) + completed(grandTemple);
+        case GoalType::largeTempleNr:
+            return completed(grandTemple);
+        case GoalType::abodesNr:
+            return gs.nrOfActiveBlds(abode);
+        case GoalType::farmNr:
+            return gs.nrOfActiveBlds(farm);
+        case GoalType::towerNr:
+            return gs.nrOfActiveBlds(tower);
+        case GoalType::theatreNr:
+            return gs.nrOfActiveBlds(theatre);
+        case GoalType::groveNr:
+            return gs.nrOfActiveBlds(grove);
+        case GoalType::weaponSmithNr:
+            return gs.nrOfActiveBlds(weaponsmith);
+        case GoalType::smelterNr:
+            return gs.nrOfActiveBlds(smelter);
+        case GoalType::quarryNr:
+            return gs.nrOfActiveBlds(quarry);
+        case GoalType::palaceLv: {
+            int32_t lv = noPalace;
+            if (completed(palace1) > 0) lv = 1;
+            if (completed(palace2) > 0) lv = 2;
+            if (completed(palace3) > 0) lv = 3;
+            return lv;
+        }
+        case GoalType::statueNr:
+            return completed(monument);
+        case GoalType::residenceNr:
+            return gs.nrOfActiveBlds(residence);
+        case GoalType::barracksNr:
+            return gs.nrOfActiveBlds(barracks);
     }
     eng::log("checkgoals: unknown goal type " + std::to_string(static_cast<int32_t>(g.type)));
     return 0;
 }
 
-void GlobalScript::setGoalTexts(const std::string& footer, const std::string& goals, const std::string& states) {
+void GlobalScript::setGoalTexts(const std::string& footer, const std::string& goals,
+                                const std::string& states) {
     auto& panel = eng::Engine::r->ui.panel("episodePanel");
     panel.label("footer").text = footer;
     panel.label("goals").text = goals;
@@ -165,10 +197,13 @@ void GlobalScript::checkgoals() {
             continue;
         }
         g.achieved = isYesNo(g.type) ? g.current == goalYes : g.current >= g.target;
-        if (g.achieved) ++achievedNow;
-        else complete = false;
+        if (g.achieved)
+            ++achievedNow;
+        else
+            complete = false;
         if (g.type == GoalType::palaceLv) {
-            std::string lv = g.current >= 1 && g.current <= 3 ? "Level  " + std::to_string(g.current) : "No palace";
+            std::string lv =
+                g.current >= 1 && g.current <= 3 ? "Level  " + std::to_string(g.current) : "No palace";
             states += lv + (g.achieved ? yes : no);
         } else if (isYesNo(g.type)) {
             states += g.achieved ? "Yes" + yes : "No" + no;
@@ -235,7 +270,8 @@ void GlobalScript::checkChallenges() {
             return n.size() > 12 && n[12] >= 3;
         }(),
         nrOfActiveBlds(2) >= 10,
-        everyCity([](const City& c) { return c.status == 0 || c.status == 2 || c.status == 4 || c.status == 9; }),
+        everyCity(
+            [](const City& c) { return c.status == 0 || c.status == 2 || c.status == 4 || c.status == 9; }),
         everyCity([](const City& c) { return c.opinion > 9 || c.status == 0 || c.status == 9; }),
     };
     // At most one challenge per check, in slot order.
@@ -295,5 +331,6 @@ void GlobalScript::closeChallenges() {
 void GlobalScript::setComplInds() {
     auto& page = eng::Engine::r->ui.panel("campPage");
     for (size_t i = 0; i < campaignCities.size(); ++i)
-        page.image("complInd" + std::to_string(i)).visible = prefSet(std::string(campaignCities[i]) + " done");
+        page.image("complInd" + std::to_string(i)).visible =
+            prefSet(std::string(campaignCities[i]) + " done");
 }

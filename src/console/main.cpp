@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "gameflow/Game.h"
 #ifdef OIKIST_HAS_FRONTEND
+#include "frontend/MapTool.h"
 #include "frontend/Window.h"
 #endif
 
@@ -25,7 +26,12 @@ void usage(std::ostream& o) {
          "  --seed N           seed of the random source\n"
          "  --script FILE      console commands to run\n"
          "  --screenshot FILE  with a window: save the frame after the script as PNG\n"
-         "  --exit             with a window: quit after the script\n";
+         "  --exit             with a window: quit after the script\n"
+         "       oikist --map-tool CITY [--map-out DIR] [--overwrite-shipped]\n"
+         "                     paint a city's map image (saved to DIR, default the\n"
+         "                     data folder's maps/)\n"
+         "       oikist save-dump FILE\n"
+         "                     print a save file as JSON\n";
 }
 
 }  // namespace
@@ -36,6 +42,8 @@ int main(int argc, char** argv) {
     bool headless = false;
     std::string script, screenshot;
     bool exitAfter = false;
+    std::string mapTool, mapOut;
+    bool overwriteShipped = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto need = [&](const char* what) -> std::string {
@@ -70,6 +78,12 @@ int main(int argc, char** argv) {
             screenshot = need("a file");
         } else if (a == "--exit") {
             exitAfter = true;
+        } else if (a == "--map-tool") {
+            mapTool = need("a city name");
+        } else if (a == "--map-out") {
+            mapOut = need("a folder");
+        } else if (a == "--overwrite-shipped") {
+            overwriteShipped = true;
         } else {
             std::cerr << "oikist: unknown argument " << a << "\n";
             usage(std::cerr);
@@ -78,6 +92,10 @@ int main(int argc, char** argv) {
     }
 
 #ifdef OIKIST_HAS_FRONTEND
+    if (!mapTool.empty()) {
+        std::string out = mapOut.empty() ? eng::Files::resolveDataDir(opt.dataDir) + "/maps" : mapOut;
+        return frontend::runMapTool(mapTool, out, overwriteShipped);
+    }
     if (!headless) {
         frontend::WindowOptions w;
         w.game = opt;
@@ -87,6 +105,12 @@ int main(int argc, char** argv) {
         return frontend::runWindow(w);
     }
 #else
+    if (!mapTool.empty()) {
+        std::cerr << "oikist: the map tool needs the window front end\n";
+        return 2;
+    }
+    (void)mapOut;
+    (void)overwriteShipped;
     if (!headless) std::cerr << "oikist: this build has no window; running the headless console\n";
     (void)exitAfter;
     if (!screenshot.empty()) {

@@ -184,7 +184,8 @@ void ConstructionScript::placementUpdate() {
     if (!constructing || !instLb) return;
     float cx = 0, cz = 0;
     viewCenter(cx, cz);
-    const int x = eng::roundHalfEven(cx - xOffset), z = eng::roundHalfEven(cz - zOffset);
+    // The preview's own offsets, taken when it was made: turning it does not move its origin.
+    const int x = eng::roundHalfEven(cx - placement.xOffset), z = eng::roundHalfEven(cz - placement.zOffset);
     if (x == static_cast<int>(placement.oldPos.x) && z == static_cast<int>(placement.oldPos.z)) return;
     const float y = groundHeight(cx, cz).value_or(0.0f);
     placement.nPos = {static_cast<float>(x), y, static_cast<float>(z)};
@@ -452,7 +453,7 @@ void ConstructionScript::place(int type, int x, int z, int rot) {
     build();
     if (!constructing) return;
     for (int i = 0; i < rot; ++i) rotateBld();
-    setViewCenter(x + xOffset, z + zOffset);
+    setViewCenter(x + placement.xOffset, z + placement.zOffset);
     eng::Engine::r->frame(1.0 / 30);
     confirmBld();
 }

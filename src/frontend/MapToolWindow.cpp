@@ -17,6 +17,11 @@ namespace frontend {
 int runMapTool(const std::string& city, const std::string& outDir, bool allowShippedOverwrite) {
     RegistrationScript reg;
     std::string why;
+    // The city name becomes part of a path: plain names only.
+    if (city.empty() || city.find_first_of("/\\") != std::string::npos || city.find("..") != std::string::npos) {
+        std::cerr << "oikist: map tool: not a city name: " << city << "\n";
+        return 2;
+    }
     std::string src = eng::Files::assetDir() + "/city maps/" + city + ".png";
     if (!reg.open(src, &why)) {
         std::cerr << "oikist: map tool: " << why << "\n";

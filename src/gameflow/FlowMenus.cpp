@@ -27,13 +27,16 @@ struct CampEntry {
 
 // Campaign page, in button order.
 constexpr std::array<CampEntry, 6> campEntries = {{
-    {"Neapolis campaign", "Neapolis", "Learn how to play the game in this short tutorial campaign.", "1 episode", 0},
+    {"Neapolis campaign", "Neapolis", "Learn how to play the game in this short tutorial campaign.",
+     "1 episode", 0},
     {"Athens campaign", "Athens", "Lead Athens from its humble beginnings to greatness.", "6 episodes", 1},
-    {"Sparta campaign", "Sparta", "Expand the reach of spartan influence by military force.", "4 episodes", 3},
+    {"Sparta campaign", "Sparta", "Expand the reach of spartan influence by military force.", "4 episodes",
+     3},
     {"Corinth campaign", "Corinth", "Turn Corinth into a thriving trade hub centered around manufacturing.",
      "5 episodes", 4},
     {"Naxos campaign", "Naxos", "Develop the island of Naxos to its full potential.", "3 episodes", 6},
-    {"Miletos campaign", "Miletos", "Make Miletos a regional power on the coast of Anatolia.", "6 episodes", 7},
+    {"Miletos campaign", "Miletos", "Make Miletos a regional power on the coast of Anatolia.", "6 episodes",
+     7},
 }};
 
 struct SandboxEntry {
@@ -102,14 +105,16 @@ void GlobalScript::buildMenus() {
     auto& camp = m.panel("campPage");
     for (size_t i = 0; i < campEntries.size(); ++i) {
         std::string key = campEntries[i].key;
-        camp.button("camp" + std::to_string(i)) = {campEntries[i].title, true, true, [this, key] { selectCamp(key); }};
+        camp.button("camp" + std::to_string(i)) = {campEntries[i].title, true, true,
+                                                   [this, key] { selectCamp(key); }};
         camp.image("complInd" + std::to_string(i)).visible = false;
     }
     camp.button("start") = {"Start", true, false, [this] { pressCampStart(); }};
     camp.button("continue") = {"Continue", true, false, [this] { continueCamp(); }};
     camp.button("back") = {"Back", true, true, [this] { returnFromCampSelection(); }};
     auto& campConfirm = m.panel("campConfirm");
-    campConfirm.label("text").text = "Restart the campaign from its first episode? Its saved progress will be lost.";
+    campConfirm.label("text").text =
+        "Restart the campaign from its first episode? Its saved progress will be lost.";
     campConfirm.button("confirm") = {"Restart", true, true, [this] { startCamp(); }};
     campConfirm.button("cancel") = {"Cancel", true, true, [] {
                                         ui().hide("campConfirm");
@@ -119,7 +124,8 @@ void GlobalScript::buildMenus() {
     auto& sandbox = m.panel("sandboxPage");
     for (size_t i = 0; i < sandboxEntries.size(); ++i) {
         std::string city = sandboxEntries[i].city;
-        sandbox.button("city" + std::to_string(i)) = {city, true, false, [this, city] { selectSandboxCity(city); }};
+        sandbox.button("city" + std::to_string(i)) = {city, true, false,
+                                                      [this, city] { selectSandboxCity(city); }};
     }
     sandbox.label("note").text = "Complete a campaign to unlock its cities in sandbox mode.";
     sandbox.toggle("freeMode").onChange = [](bool) {};
@@ -159,8 +165,8 @@ void GlobalScript::buildMenus() {
     m.panel("gameOverPanel").button("close") = {"Close", true, true, [this] { closeGameOverPanel(); }};
 
     auto& chal = m.panel("challengePanel");
-    const char* chalKeys[] = {"Hero",         "Midas",   "Autocrat", "Megalopolis", "Devout",
-                              "Fancy living", "Hegemon", "Beloved"};
+    const char* chalKeys[] = {"Hero",   "Midas",        "Autocrat", "Megalopolis",
+                              "Devout", "Fancy living", "Hegemon",  "Beloved"};
     for (int i = 0; i < 8; ++i) {
         std::string key = chalKeys[i];
         chal.button("chal" + std::to_string(i)) = {key, true, true, [this, key] { openChallenge(key); }};

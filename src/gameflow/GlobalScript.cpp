@@ -128,10 +128,14 @@ void GlobalScript::fpsCalc(float frameSeconds) {
 void GlobalScript::autoQual() {
     int& level = eng::Engine::r->screen.qualityLevel;
     // Levels 1 (low), 2 (medium) and 5 (high), one step at a time.
-    if (level == 1 && fps > 26) level = 2;
-    else if (level == 2 && fps > 26) level = 5;
-    else if (level == 2 && fps < 19) level = 1;
-    else if (level == 5 && fps < 19) level = 2;
+    if (level == 1 && fps > 26)
+        level = 2;
+    else if (level == 2 && fps > 26)
+        level = 5;
+    else if (level == 2 && fps < 19)
+        level = 1;
+    else if (level == 5 && fps < 19)
+        level = 2;
     eng::Engine::r->ui.panel("fpsDisplay").label("quality").text = std::to_string(level);
     dt = 0;
     fps = 0;
@@ -140,8 +144,8 @@ void GlobalScript::autoQual() {
 
 #ifdef OIKIST_DEV
 namespace {
-const char* const doneCities[] = {"Neapolis", "Athens",  "Histiaia", "Sparta", "Corinth",
-                                  "Anaktorion", "Naxos", "Miletos",  "Abydos"};
+const char* const doneCities[] = {"Neapolis",   "Athens", "Histiaia", "Sparta", "Corinth",
+                                  "Anaktorion", "Naxos",  "Miletos",  "Abydos"};
 }
 void GlobalScript::unlockAllSandboxes() {
     for (const char* c : doneCities) eng::Engine::r->prefs.setInt(std::string(c) + " done", 1);
@@ -191,11 +195,13 @@ void GlobalScript::registerConsole(eng::Registry& reg) {
     reg.op("GlobalScript.continueSandboxCity", none([this](eng::Args&) { continueSandboxCity(); }));
     reg.op("GlobalScript.setFreeModeSwitch", none([this](eng::Args& a) { setFreeModeSwitch(a.b(0)); }));
     // In the city.
-    reg.op("GlobalScript.openEpisodePanel", none([this](eng::Args& a) { openEpisodePanel(a.s(0, "player")); }));
+    reg.op("GlobalScript.openEpisodePanel",
+           none([this](eng::Args& a) { openEpisodePanel(a.s(0, "player")); }));
     reg.op("GlobalScript.closeEpisodePanel", none([this](eng::Args&) { closeEpisodePanel(); }));
     reg.op("GlobalScript.openRestartConfirm", none([this](eng::Args&) { openRestartConfirm(); }));
     reg.op("GlobalScript.resetEpisode", none([this](eng::Args& a) { resetEpisode(a.b(0, false)); }));
-    reg.op("GlobalScript.gameOver", none([this](eng::Args& a) { gameOver(static_cast<int32_t>(a.i(0, 0))); }));
+    reg.op("GlobalScript.gameOver",
+           none([this](eng::Args& a) { gameOver(static_cast<int32_t>(a.i(0, 0))); }));
     reg.op("GlobalScript.closeGameOverPanel", none([this](eng::Args&) { closeGameOverPanel(); }));
     reg.op("GlobalScript.openScreenShotUI", none([this](eng::Args&) { openScreenShotUI(); }));
     reg.op("GlobalScript.openMainMenu", none([this](eng::Args&) { openMainMenu(); }));

@@ -14,7 +14,7 @@
 #include "gameflow/SaveData.h"  // Save games
 
 class GlobalScript {
-public:
+  public:
     static GlobalScript* r;
 
     GlobalScript();
@@ -131,8 +131,8 @@ public:
 #endif
     // ---- end of Save games ----
 
-private:
-    Episode noEpisode_;  // stands in for currentEpisode while no campaign is loaded
+  private:
+    Episode noEpisode_;     // stands in for currentEpisode while no campaign is loaded
     bool loading_ = false;  // inside applyEpisode(true): no progress announcement
     int frameCb_ = 0;       // the per-frame step (frame-rate measurement)
     void buildMenus();

@@ -20,7 +20,7 @@
 namespace testutil {
 
 class CampaignFixture : public ::testing::Test {
-public:
+  public:
     explicit CampaignFixture(const char* name = "campaign") : g(name) {}
 
     ConsoleGame g;

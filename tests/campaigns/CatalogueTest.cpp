@@ -21,7 +21,8 @@ struct CampaignCase {
 const CampaignCase campaignCases[] = {
     {"Neapolis campaign", "campaign - tutorial", "neapolis", 1, 3,
      "<color=#67BA46>Neapolis is now available in sandbox mode"},
-    {"Athens campaign", "campaign", "athens", 6, 7, "<color=#67BA46>Athens & Histiaia are now available in sandbox mode"},
+    {"Athens campaign", "campaign", "athens", 6, 7,
+     "<color=#67BA46>Athens & Histiaia are now available in sandbox mode"},
     {"Sparta campaign", "campaign", "sparta", 4, 6, "<color=#67BA46>Sparta is now available in sandbox mode"},
     {"Corinth campaign", "campaign", "corinth", 5, 8,
      "<color=#67BA46>Corinth & Anaktorion are now available in sandbox mode"},
@@ -78,7 +79,8 @@ TEST(Catalogue, TutorialEpisodeAsTabled) {
     EXPECT_EQ(e.cityName, "Neapolis");
     EXPECT_EQ(e.epName, "Tutorial");
     EXPECT_EQ(e.descText,
-              "This is the Episode panel. Here you will see a description of your current episode and its goals.\n\n"
+              "This is the Episode panel. Here you will see a description of your current episode and its "
+              "goals.\n\n"
               "The game automatically saves your progress.");
     EXPECT_EQ(std::vector<int>({e.startingSilver, e.startingLumber, e.startingFood, e.startingMarble,
                                 e.startingWool, e.startingOil}),
@@ -88,10 +90,11 @@ TEST(Catalogue, TutorialEpisodeAsTabled) {
     EXPECT_EQ(e.goals[0].desc, "Finish tutorial");
     EXPECT_TRUE(e.modifiers.empty());
     EXPECT_FALSE(e.canBeAttacked);
-    EXPECT_TRUE(c.endText.rfind("Thank you for taking the tutorial!\n\nYou can now continue to a regular campaign by "
-                                "pressing the button below.\n\nYou could also continue building Neapolis for a bit "
-                                "longer if you wish.\n\n\n",
-                                0) == 0);
+    EXPECT_TRUE(
+        c.endText.rfind("Thank you for taking the tutorial!\n\nYou can now continue to a regular campaign by "
+                        "pressing the button below.\n\nYou could also continue building Neapolis for a bit "
+                        "longer if you wish.\n\n\n",
+                        0) == 0);
     EXPECT_EQ(c.cities[1].adjective, "trikkian");
     EXPECT_EQ(c.cities[0].tributeAmount, 10);
     EXPECT_EQ(c.cities[0].sellTypeB, "wool");
@@ -151,13 +154,13 @@ TEST(Catalogue, EpisodeKindsAttackabilityAndFarms) {
         bool newCity, returnEpisode, attackable, farms;
     };
     const Kind cases[] = {
-        {"Athens campaign", 0, true, false, false, false},  {"Athens campaign", 1, false, false, false, false},
-        {"Athens campaign", 2, true, false, false, true},   {"Athens campaign", 3, false, false, false, true},
-        {"Athens campaign", 4, false, true, false, false},  {"Athens campaign", 5, false, false, true, false},
-        {"Sparta campaign", 1, false, false, false, true},  {"Sparta campaign", 2, false, false, true, true},
-        {"Corinth campaign", 1, false, false, true, true},  {"Corinth campaign", 2, true, false, false, true},
-        {"Corinth campaign", 4, false, true, true, true},   {"Naxos campaign", 2, false, false, true, true},
-        {"Miletos campaign", 3, false, false, true, true},  {"Miletos campaign", 4, false, true, false, true},
+        {"Athens campaign", 0, true, false, false, false}, {"Athens campaign", 1, false, false, false, false},
+        {"Athens campaign", 2, true, false, false, true},  {"Athens campaign", 3, false, false, false, true},
+        {"Athens campaign", 4, false, true, false, false}, {"Athens campaign", 5, false, false, true, false},
+        {"Sparta campaign", 1, false, false, false, true}, {"Sparta campaign", 2, false, false, true, true},
+        {"Corinth campaign", 1, false, false, true, true}, {"Corinth campaign", 2, true, false, false, true},
+        {"Corinth campaign", 4, false, true, true, true},  {"Naxos campaign", 2, false, false, true, true},
+        {"Miletos campaign", 3, false, false, true, true}, {"Miletos campaign", 4, false, true, false, true},
         {"Miletos campaign", 5, false, false, true, true},
     };
     for (const auto& t : cases) {
@@ -178,8 +181,9 @@ TEST(Catalogue, GoalsAndModifiersInTableOrder) {
     EXPECT_EQ(e2.goals[1].target, 3);
     EXPECT_EQ(e2.goals[1].desc, "Lamia - trade partner");
     const std::vector<std::tuple<EpModType, int, int>> mods = {
-        {EpModType::setNewPlayerCity, -1, 5}, {EpModType::mainCityToMetr, -1, 0}, {EpModType::cityAppearsG, -1, 3},
-        {EpModType::setHighOpinion, -1, 0},   {EpModType::cityAppears, 6, 6},    {EpModType::insult, 24, 1}};
+        {EpModType::setNewPlayerCity, -1, 5}, {EpModType::mainCityToMetr, -1, 0},
+        {EpModType::cityAppearsG, -1, 3},     {EpModType::setHighOpinion, -1, 0},
+        {EpModType::cityAppears, 6, 6},       {EpModType::insult, 24, 1}};
     ASSERT_EQ(e2.modifiers.size(), mods.size());
     for (size_t i = 0; i < mods.size(); ++i) {
         EXPECT_EQ(e2.modifiers[i].type, std::get<0>(mods[i]));

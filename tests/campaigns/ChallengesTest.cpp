@@ -4,7 +4,7 @@
 namespace {
 
 class Challenges : public testutil::CampaignFixture {
-public:
+  public:
     Challenges() : CampaignFixture("challenges") {}
     Items& items() { return InventoryScript::r->items; }
     bool won(const char* key) { return eng::Engine::r->prefs.hasKey(key); }
@@ -114,8 +114,8 @@ TEST_F(Challenges, PanelPaintsWonChallengesInTheirColours) {
 
     const std::string grey = StandardColors::r->lightGreyTxt;
     gs.openChallenge("Midas");
-    EXPECT_EQ(p.label("desc").text,
-              "Midas\n" + grey + "<size=38>Have 1000 silver" + StandardColors::r->goodGreenTxt + "\n<size=32>Completed!");
+    EXPECT_EQ(p.label("desc").text, "Midas\n" + grey + "<size=38>Have 1000 silver" +
+                                        StandardColors::r->goodGreenTxt + "\n<size=32>Completed!");
     EXPECT_TRUE(p.image("select1").visible);
     gs.openChallenge("Beloved");
     EXPECT_EQ(p.label("desc").text, "Beloved\n" + grey + "<size=38>Have 10 opinion with all cities");

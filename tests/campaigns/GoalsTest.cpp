@@ -7,7 +7,7 @@
 namespace {
 
 class Goals : public testutil::CampaignFixture {
-public:
+  public:
     Goals() : CampaignFixture("goals") {}
     Items& items() { return InventoryScript::r->items; }
     std::string yes() const { return "   " + StandardColors::r->goodGreenTxt + "o</color>\n"; }
@@ -27,27 +27,30 @@ TEST_F(Goals, EachGoalTypeMeasuresItsOwnValue) {
         std::string stateText;  // before the mark
     };
     const Case cases[] = {
-        {"tutorial finished", GoalType::finishTut, 0, [](Goals&) { TutorialScript::r->currentStep = 21; }, goalYes,
-         true, "Yes"},
-        {"tutorial one step short", GoalType::finishTut, 0, [](Goals&) { TutorialScript::r->currentStep = 20; },
-         goalNo, false, "No"},
-        {"treasury exactly reached", GoalType::treasury, 70, [](Goals& t) { t.items().treasury = 70; }, 70, true,
-         "70"},
-        {"treasury one short", GoalType::treasury, 70, [](Goals& t) { t.items().treasury = 69; }, 69, false, "69"},
+        {"tutorial finished", GoalType::finishTut, 0, [](Goals&) { TutorialScript::r->currentStep = 21; },
+         goalYes, true, "Yes"},
+        {"tutorial one step short", GoalType::finishTut, 0,
+         [](Goals&) { TutorialScript::r->currentStep = 20; }, goalNo, false, "No"},
+        {"treasury exactly reached", GoalType::treasury, 70, [](Goals& t) { t.items().treasury = 70; }, 70,
+         true, "70"},
+        {"treasury one short", GoalType::treasury, 70, [](Goals& t) { t.items().treasury = 69; }, 69, false,
+         "69"},
         {"food", GoalType::foodStock, 5, [](Goals& t) { t.items().foodStockpile = 5; }, 5, true, "5"},
         {"wool", GoalType::woolStock, 5, [](Goals& t) { t.items().woolStockpile = 4; }, 4, false, "4"},
         {"oil", GoalType::oilStock, 5, [](Goals& t) { t.items().oilStockpile = 6; }, 6, true, "6"},
         {"lumber", GoalType::lumberStock, 5, [](Goals& t) { t.items().lumberStockpile = 5; }, 5, true, "5"},
-        {"marble", GoalType::marbleStock, 10, [](Goals& t) { t.items().marbleStockpile = 10; }, 10, true, "10"},
+        {"marble", GoalType::marbleStock, 10, [](Goals& t) { t.items().marbleStockpile = 10; }, 10, true,
+         "10"},
         {"bronze", GoalType::bronzeStock, 10, [](Goals& t) { t.items().bronzeStockpile = 9; }, 9, false, "9"},
         {"weapons", GoalType::weaponStock, 1, [](Goals& t) { t.items().weaponStockpile = 1; }, 1, true, "1"},
-        {"sculptures", GoalType::sculptureStock, 2, [](Goals& t) { t.items().sculptureStockpile = 3; }, 3, true,
-         "3"},
+        {"sculptures", GoalType::sculptureStock, 2, [](Goals& t) { t.items().sculptureStockpile = 3; }, 3,
+         true, "3"},
         {"army", GoalType::armySize, 15, [](Goals& t) { t.items().currentArmySize = 15; }, 15, true, "15"},
-        {"citizens", GoalType::populationSize, 6, [](Goals& t) { t.items().workerSupply = 5; }, 5, false, "5"},
+        {"citizens", GoalType::populationSize, 6, [](Goals& t) { t.items().workerSupply = 5; }, 5, false,
+         "5"},
         {"authority", GoalType::authority, 10, [](Goals& t) { t.items().authority = 12; }, 12, true, "12"},
-        {"trade partner", GoalType::openTrade, 3, [](Goals& t) { t.gs.currentCampaign.cities[3].canTrade = true; },
-         goalYes, true, "Yes"},
+        {"trade partner", GoalType::openTrade, 3,
+         [](Goals& t) { t.gs.currentCampaign.cities[3].canTrade = true; }, goalYes, true, "Yes"},
         {"no trade partner", GoalType::openTrade, 3, [](Goals&) {}, goalNo, false, "No"},
         {"trade partner beyond the world", GoalType::openTrade, 40, [](Goals&) {}, goalNo, false, "No"},
         {"ruled city", GoalType::controlCity, 6, [](Goals& t) { t.gs.currentCampaign.cities[6].status = 4; },
@@ -67,11 +70,12 @@ TEST_F(Goals, EachGoalTypeMeasuresItsOwnValue) {
              t.setCompleted(12, 1);
          },
          2, true, "2"},
-        {"grand temples only", GoalType::largeTempleNr, 1, [](Goals& t) { t.setCompleted(11, 3); }, 0, false, "0"},
+        {"grand temples only", GoalType::largeTempleNr, 1, [](Goals& t) { t.setCompleted(11, 3); }, 0, false,
+         "0"},
         {"monuments", GoalType::statueNr, 3, [](Goals& t) { t.setCompleted(9, 3); }, 3, true, "3"},
         {"no palace", GoalType::palaceLv, 1, [](Goals&) {}, noPalace, false, "No palace"},
-        {"level 2 palace meets level 1", GoalType::palaceLv, 1, [](Goals& t) { t.setCompleted(26, 1); }, 2, true,
-         "Level  2"},
+        {"level 2 palace meets level 1", GoalType::palaceLv, 1, [](Goals& t) { t.setCompleted(26, 1); }, 2,
+         true, "Level  2"},
         {"the highest palace counts", GoalType::palaceLv, 3,
          [](Goals& t) {
              t.setCompleted(4, 1);
@@ -110,7 +114,7 @@ TEST_F(Goals, ActiveCountsSkipIdleBuildingsAndRuins) {
         useEpisode({Goal(type, 2, "goal")});
         addBuilding(kind, true);
         addBuilding(kind, false);
-        addBuilding(kind, true, true);     // a ruin whose flag was never cleared
+        addBuilding(kind, true, true);         // a ruin whose flag was never cleared
         addBuilding(kind == 1 ? 2 : 1, true);  // another kind
         gs.checkgoals();
         EXPECT_EQ(gs.nrOfActiveBlds(kind), 1);

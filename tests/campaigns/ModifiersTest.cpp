@@ -5,7 +5,7 @@
 namespace {
 
 class Modifiers : public testutil::CampaignFixture {
-public:
+  public:
     Modifiers() : CampaignFixture("modifiers") {}
     Items& items() { return InventoryScript::r->items; }
     void SetUp() override {
@@ -25,9 +25,9 @@ public:
 
 TEST_F(Modifiers, ApplyAtTheirMonthEndCountedFromTheEpisodesStart) {
     Episode& ep = useEpisode({Goal(GoalType::endless, 0, "")}, {{EpModType::changeTreasury, 0, 1000},
-                                                               {EpModType::changeTreasury, 1, 10},
-                                                               {EpModType::changeTreasury, 3, 100},
-                                                               {EpModType::changeTreasury, 3, 1}});
+                                                                {EpModType::changeTreasury, 1, 10},
+                                                                {EpModType::changeTreasury, 3, 100},
+                                                                {EpModType::changeTreasury, 3, 1}});
     ep.epStartMonth = 5;
     items().treasury = 0;
     // The month ends after the start are months 1, 2, ...: a modifier of month 0 never applies.
@@ -146,12 +146,13 @@ TEST_F(Modifiers, BanditsNeedSomethingToSteal) {
     EXPECT_EQ(items().bronzeStockpile, 2);
     ASSERT_NE(lastMessage(), nullptr);
     EXPECT_EQ((*lastMessage())["title"].asString(), "Stockpile raided!");
-    EXPECT_EQ((*lastMessage())["effect"].asString(), "-5 Bronze\n" + StandardColors::r->lightGreyTxt + "7  -->  2");
+    EXPECT_EQ((*lastMessage())["effect"].asString(),
+              "-5 Bronze\n" + StandardColors::r->lightGreyTxt + "7  -->  2");
 }
 
 TEST_F(Modifiers, MesseneUnrestAndRebellion) {
-    useEpisode({Goal(GoalType::endless, 0, "")}, {{EpModType::messeneUprisingA, 14, 0},
-                                                  {EpModType::messeneUprisingB, 20, 0}});
+    useEpisode({Goal(GoalType::endless, 0, "")},
+               {{EpModType::messeneUprisingA, 14, 0}, {EpModType::messeneUprisingB, 20, 0}});
     // Unrest only in a Messene that we rule.
     city(4).status = 1;
     city(4).opinion = 6;

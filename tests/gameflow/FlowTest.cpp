@@ -6,7 +6,7 @@
 namespace {
 
 class Flow : public testutil::CampaignFixture {
-public:
+  public:
     Flow() : CampaignFixture("flow") {}
     eng::UiModel& ui() { return eng::Engine::r->ui; }
     TimeScript& clock() { return *TimeScript::r; }
@@ -100,8 +100,8 @@ TEST_F(Flow, QualityMovesOneStepFromTheLastMeasurement) {
         int expected;
     };
     const Case cases[] = {
-        {1, 27, 2}, {1, 26, 1}, {1, 10, 1}, {2, 27, 5}, {2, 26, 2}, {2, 19, 2},
-        {2, 18.9f, 1}, {5, 40, 5}, {5, 19, 5}, {5, 18, 2},
+        {1, 27, 2}, {1, 26, 1},    {1, 10, 1}, {2, 27, 5}, {2, 26, 2},
+        {2, 19, 2}, {2, 18.9f, 1}, {5, 40, 5}, {5, 19, 5}, {5, 18, 2},
     };
     for (const auto& c : cases) {
         eng::Engine::r->screen.qualityLevel = c.level;
@@ -159,7 +159,8 @@ TEST_F(Flow, SandboxMenuShowsOnlyUnlockedCities) {
     eng::Engine::r->prefs.setInt("Athens done", 1);
     gs.openSandboxMenu();
     EXPECT_FALSE(page.label("note").visible);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(page.button("city" + std::to_string(i)).visible, i == 1 || i == 2) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(page.button("city" + std::to_string(i)).visible, i == 1 || i == 2) << i;
 
     gs.selectSandboxCity("Histiaia");
     EXPECT_EQ(page.label("info").text, "Histiaia");
@@ -345,8 +346,9 @@ TEST_F(Flow, GameOverRestartsTheEpisodeAndWaits) {
     InventoryScript::r->items.treasury = 999;
     gs.gameOver(0);
     EXPECT_TRUE(ui().shown("gameOverPanel"));
-    EXPECT_EQ(panel("gameOverPanel").label("text").text,
-              "Game over!<size=34>\n" + StandardColors::r->mediumGreyTxt + "You were ousted by a foreign power!");
+    EXPECT_EQ(
+        panel("gameOverPanel").label("text").text,
+        "Game over!<size=34>\n" + StandardColors::r->mediumGreyTxt + "You were ousted by a foreign power!");
     EXPECT_EQ(InventoryScript::r->items.treasury, 100);  // the episode's snapshot
     EXPECT_EQ(clock().totalMonths, 0);
     EXPECT_FALSE(clock().play);
@@ -463,7 +465,8 @@ TEST_F(Flow, AnUnreadableLastSaveStartsTheTutorialAtStartUp) {
     {
         eng::Files files(dir);
         ASSERT_TRUE(files.writeAtomic("Athens_0.sav", "not a save"));
-        ASSERT_TRUE(files.writeAtomic("prefs.json", "{\"recentSave\":\"" + files.path("Athens_0.sav") + "\"}"));
+        ASSERT_TRUE(
+            files.writeAtomic("prefs.json", "{\"recentSave\":\"" + files.path("Athens_0.sav") + "\"}"));
     }
     g.con.reset();
     g.game.reset();

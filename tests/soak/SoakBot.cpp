@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <iostream>
+#include <cstdlib>
 
 #include "support/Invariants.h"
 
@@ -116,7 +118,8 @@ bool Bot::fits(int type, int x, int z) const {
 bool Bot::tryPlace(int type) {
     auto count = [&] {
         int64_t s = 0;
-        for (const eng::Json& v : dump("ConstructionScript.nrOfBlds").items()) s += v.asInt();
+        const eng::Json counts = dump("ConstructionScript.nrOfBlds");
+        for (const eng::Json& v : counts.items()) s += v.asInt();
         return s;
     };
     const int64_t before = count();
@@ -185,7 +188,8 @@ void Bot::trade() {
     const std::string at = std::to_string(stationX_) + " " + std::to_string(stationZ_);
     g_.run("tap " + at + "\n");
     auto station = [&]() -> eng::Json {
-        for (const eng::Json& lb : dump("ConstructionScript.placedLbs").items())
+        const eng::Json lbs = dump("ConstructionScript.placedLbs");
+        for (const eng::Json& lb : lbs.items())
             if (num(lb, "xPos") == stationX_ && num(lb, "zPos") == stationZ_) return lb;
         return eng::Json();
     };
@@ -288,6 +292,9 @@ void Bot::saveAndReload() {
     eng::Json after = eng::Json::object();
     for (const char* p : kKept) after.set(p, dump(p));
     for (const std::string& d : differences(before, after, "")) problem("after reload " + d);
+    if (std::getenv("SOAKDBG")) {
+        std::cerr << before["ConstructionScript.placedLbs"].dump() << "\n" << after["ConstructionScript.placedLbs"].dump() << "\n";
+    }
     g_.run("press episodePanel close\n");
     readMap();
 }
