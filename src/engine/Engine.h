@@ -32,7 +32,7 @@ struct ScreenSettings {
 };
 
 class Engine {
-public:
+  public:
     static Engine* r;
 
     explicit Engine(const EngineOptions& o);

@@ -7,7 +7,7 @@
 namespace eng {
 
 class Files {
-public:
+  public:
     // dataDir: --data-dir, else $XDG_DATA_HOME/oikist, else ~/.local/share/oikist.
     static std::string resolveDataDir(const std::string& flag);
     // The folder of shipped content (assets/).
@@ -36,7 +36,7 @@ public:
     // Fault injection for tests: every write fails as a full disk would.
     bool failWrites = false;
 
-private:
+  private:
     std::string dataDir_;
 };
 

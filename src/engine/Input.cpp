@@ -23,20 +23,32 @@ int Input::onKey(const std::string& name, std::function<void()> fn) {
 
 void Input::removeKey(int id) {
     for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
-        if (it->id == id) { handlers_.erase(it); return; }
+        if (it->id == id) {
+            handlers_.erase(it);
+            return;
+        }
     }
 }
 
 bool Input::hasHandler(const std::string& name) const {
-    for (auto& h : handlers_) if (h.key == name) return true;
+    for (auto& h : handlers_)
+        if (h.key == name) return true;
     return false;
 }
 
 void Input::endFrame() {
-    for (auto& t : touches) { t.dx = 0; t.dy = 0; }
-    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (auto& t : touches) {
+        t.dx = 0;
+        t.dy = 0;
+    }
+    std::erase_if(touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (auto& t : touches) t.phase = TouchPhase::Stationary;
-    for (int i = 0; i < 3; ++i) { mouseDownThisFrame[i] = false; mouseUpThisFrame[i] = false; }
+    for (int i = 0; i < 3; ++i) {
+        mouseDownThisFrame[i] = false;
+        mouseUpThisFrame[i] = false;
+    }
     wheel = 0;
 }
 

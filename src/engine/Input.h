@@ -18,7 +18,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // Current frame's state, filled by the front end before each frame.
     std::vector<Touch> touches;
     float mouseX = 0, mouseY = 0;
@@ -38,7 +38,7 @@ public:
     // Clears the per-frame parts after a frame.
     void endFrame();
 
-private:
+  private:
     struct Handler {
         int id;
         std::string key;

@@ -22,19 +22,28 @@ int64_t Json::asInt() const {
 }
 
 void Json::push(Json v) {
-    if (kind_ != Kind::Array) { *this = array(); }
+    if (kind_ != Kind::Array) {
+        *this = array();
+    }
     arr_.push_back(std::move(v));
 }
 
-size_t Json::size() const { return kind_ == Kind::Array ? arr_.size() : (kind_ == Kind::Object ? obj_.size() : 0); }
+size_t Json::size() const {
+    return kind_ == Kind::Array ? arr_.size() : (kind_ == Kind::Object ? obj_.size() : 0);
+}
 
 const Json& Json::at(size_t i) const { return arr_.at(i); }
 Json& Json::at(size_t i) { return arr_.at(i); }
 
 Json& Json::set(std::string_view key, Json v) {
-    if (kind_ != Kind::Object) { *this = object(); }
+    if (kind_ != Kind::Object) {
+        *this = object();
+    }
     for (auto& kv : obj_) {
-        if (kv.first == key) { kv.second = std::move(v); return kv.second; }
+        if (kv.first == key) {
+            kv.second = std::move(v);
+            return kv.second;
+        }
     }
     obj_.emplace_back(std::string(key), std::move(v));
     return obj_.back().second;
@@ -42,13 +51,15 @@ Json& Json::set(std::string_view key, Json v) {
 
 const Json* Json::find(std::string_view key) const {
     if (kind_ != Kind::Object) return nullptr;
-    for (auto& kv : obj_) if (kv.first == key) return &kv.second;
+    for (auto& kv : obj_)
+        if (kv.first == key) return &kv.second;
     return nullptr;
 }
 
 Json* Json::find(std::string_view key) {
     if (kind_ != Kind::Object) return nullptr;
-    for (auto& kv : obj_) if (kv.first == key) return &kv.second;
+    for (auto& kv : obj_)
+        if (kv.first == key) return &kv.second;
     return nullptr;
 }
 
@@ -62,11 +73,21 @@ void appendQuoted(std::string& out, std::string_view s) {
     out.push_back('"');
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -82,8 +103,12 @@ void appendQuoted(std::string& out, std::string_view s) {
 
 void Json::dumpTo(std::string& out) const {
     switch (kind_) {
-        case Kind::Null: out += "null"; break;
-        case Kind::Bool: out += b_ ? "true" : "false"; break;
+        case Kind::Null:
+            out += "null";
+            break;
+        case Kind::Bool:
+            out += b_ ? "true" : "false";
+            break;
         case Kind::Int: {
             char buf[24];
             auto r = std::to_chars(buf, buf + sizeof buf, i_);
@@ -91,7 +116,10 @@ void Json::dumpTo(std::string& out) const {
             break;
         }
         case Kind::Real: {
-            if (!std::isfinite(d_)) { out += "null"; break; }
+            if (!std::isfinite(d_)) {
+                out += "null";
+                break;
+            }
             if (d_ == std::floor(d_) && std::fabs(d_) < 1e15) {
                 char buf[32];
                 auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(d_));
@@ -103,7 +131,9 @@ void Json::dumpTo(std::string& out) const {
             out.append(buf, r.ptr);
             break;
         }
-        case Kind::String: appendQuoted(out, s_); break;
+        case Kind::String:
+            appendQuoted(out, s_);
+            break;
         case Kind::Array: {
             out.push_back('[');
             for (size_t i = 0; i < arr_.size(); ++i) {
@@ -140,12 +170,18 @@ bool Json::operator==(const Json& o) const {
     }
     if (kind_ != o.kind_) return false;
     switch (kind_) {
-        case Kind::Null: return true;
-        case Kind::Bool: return b_ == o.b_;
-        case Kind::String: return s_ == o.s_;
-        case Kind::Array: return arr_ == o.arr_;
-        case Kind::Object: return obj_ == o.obj_;
-        default: return false;
+        case Kind::Null:
+            return true;
+        case Kind::Bool:
+            return b_ == o.b_;
+        case Kind::String:
+            return s_ == o.s_;
+        case Kind::Array:
+            return arr_ == o.arr_;
+        case Kind::Object:
+            return obj_ == o.obj_;
+        default:
+            return false;
     }
 }
 
@@ -157,14 +193,30 @@ struct Parser {
     int depth = 0;
     std::string err;
 
-    void ws() { while (p < t.size() && (t[p] == ' ' || t[p] == '\t' || t[p] == '\n' || t[p] == '\r')) ++p; }
-    bool fail(const char* m) { if (err.empty()) err = std::string(m) + " at offset " + std::to_string(p); return false; }
+    void ws() {
+        while (p < t.size() && (t[p] == ' ' || t[p] == '\t' || t[p] == '\n' || t[p] == '\r')) ++p;
+    }
+    bool fail(const char* m) {
+        if (err.empty()) err = std::string(m) + " at offset " + std::to_string(p);
+        return false;
+    }
 
     static void utf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) out.push_back(static_cast<char>(cp));
-        else if (cp < 0x800) { out.push_back(static_cast<char>(0xC0 | (cp >> 6))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
-        else if (cp < 0x10000) { out.push_back(static_cast<char>(0xE0 | (cp >> 12))); out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
-        else { out.push_back(static_cast<char>(0xF0 | (cp >> 18))); out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F))); out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
+        if (cp < 0x80)
+            out.push_back(static_cast<char>(cp));
+        else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
     }
 
     bool hex4(uint32_t& v) {
@@ -173,10 +225,14 @@ struct Parser {
         for (int i = 0; i < 4; ++i) {
             char c = t[p++];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= c - '0';
-            else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-            else return fail("bad \\u escape");
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v |= c - 'A' + 10;
+            else
+                return fail("bad \\u escape");
         }
         return true;
     }
@@ -191,30 +247,50 @@ struct Parser {
                 if (p >= t.size()) return fail("bad escape");
                 char e = t[p++];
                 switch (e) {
-                    case '"': out.push_back('"'); break;
-                    case '\\': out.push_back('\\'); break;
-                    case '/': out.push_back('/'); break;
-                    case 'b': out.push_back('\b'); break;
-                    case 'f': out.push_back('\f'); break;
-                    case 'n': out.push_back('\n'); break;
-                    case 'r': out.push_back('\r'); break;
-                    case 't': out.push_back('\t'); break;
+                    case '"':
+                        out.push_back('"');
+                        break;
+                    case '\\':
+                        out.push_back('\\');
+                        break;
+                    case '/':
+                        out.push_back('/');
+                        break;
+                    case 'b':
+                        out.push_back('\b');
+                        break;
+                    case 'f':
+                        out.push_back('\f');
+                        break;
+                    case 'n':
+                        out.push_back('\n');
+                        break;
+                    case 'r':
+                        out.push_back('\r');
+                        break;
+                    case 't':
+                        out.push_back('\t');
+                        break;
                     case 'u': {
                         uint32_t cp = 0;
                         if (!hex4(cp)) return false;
-                        if (cp >= 0xD800 && cp < 0xDC00 && p + 6 <= t.size() && t[p] == '\\' && t[p + 1] == 'u') {
+                        if (cp >= 0xD800 && cp < 0xDC00 && p + 6 <= t.size() && t[p] == '\\' &&
+                            t[p + 1] == 'u') {
                             p += 2;
                             uint32_t lo = 0;
                             if (!hex4(lo)) return false;
-                            if (lo >= 0xDC00 && lo < 0xE000) cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                            else cp = 0xFFFD;
+                            if (lo >= 0xDC00 && lo < 0xE000)
+                                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                            else
+                                cp = 0xFFFD;
                         } else if (cp >= 0xD800 && cp < 0xE000) {
                             cp = 0xFFFD;
                         }
                         utf8(out, cp);
                         break;
                     }
-                    default: return fail("bad escape");
+                    default:
+                        return fail("bad escape");
                 }
             } else if (static_cast<unsigned char>(c) < 0x20) {
                 return fail("control character in string");
@@ -235,21 +311,37 @@ struct Parser {
             ++p;
             out = Json::object();
             ws();
-            if (p < t.size() && t[p] == '}') { ++p; }
-            else {
+            if (p < t.size() && t[p] == '}') {
+                ++p;
+            } else {
                 while (true) {
                     ws();
                     std::string k;
-                    if (!str(k)) { ok = false; break; }
+                    if (!str(k)) {
+                        ok = false;
+                        break;
+                    }
                     ws();
-                    if (p >= t.size() || t[p] != ':') { ok = fail("expected ':'"); break; }
+                    if (p >= t.size() || t[p] != ':') {
+                        ok = fail("expected ':'");
+                        break;
+                    }
                     ++p;
                     Json v;
-                    if (!value(v)) { ok = false; break; }
+                    if (!value(v)) {
+                        ok = false;
+                        break;
+                    }
                     out.set(k, std::move(v));
                     ws();
-                    if (p < t.size() && t[p] == ',') { ++p; continue; }
-                    if (p < t.size() && t[p] == '}') { ++p; break; }
+                    if (p < t.size() && t[p] == ',') {
+                        ++p;
+                        continue;
+                    }
+                    if (p < t.size() && t[p] == '}') {
+                        ++p;
+                        break;
+                    }
                     ok = fail("expected ',' or '}'");
                     break;
                 }
@@ -258,15 +350,25 @@ struct Parser {
             ++p;
             out = Json::array();
             ws();
-            if (p < t.size() && t[p] == ']') { ++p; }
-            else {
+            if (p < t.size() && t[p] == ']') {
+                ++p;
+            } else {
                 while (true) {
                     Json v;
-                    if (!value(v)) { ok = false; break; }
+                    if (!value(v)) {
+                        ok = false;
+                        break;
+                    }
                     out.push(std::move(v));
                     ws();
-                    if (p < t.size() && t[p] == ',') { ++p; continue; }
-                    if (p < t.size() && t[p] == ']') { ++p; break; }
+                    if (p < t.size() && t[p] == ',') {
+                        ++p;
+                        continue;
+                    }
+                    if (p < t.size() && t[p] == ']') {
+                        ++p;
+                        break;
+                    }
                     ok = fail("expected ',' or ']'");
                     break;
                 }
@@ -275,14 +377,21 @@ struct Parser {
             std::string s;
             ok = str(s);
             out = Json(std::move(s));
-        } else if (t.substr(p, 4) == "true") { p += 4; out = Json(true); }
-        else if (t.substr(p, 5) == "false") { p += 5; out = Json(false); }
-        else if (t.substr(p, 4) == "null") { p += 4; out = Json(); }
-        else if (c == '-' || (c >= '0' && c <= '9')) {
+        } else if (t.substr(p, 4) == "true") {
+            p += 4;
+            out = Json(true);
+        } else if (t.substr(p, 5) == "false") {
+            p += 5;
+            out = Json(false);
+        } else if (t.substr(p, 4) == "null") {
+            p += 4;
+            out = Json();
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
             size_t s = p;
             bool real = false;
             if (t[p] == '-') ++p;
-            while (p < t.size() && ((t[p] >= '0' && t[p] <= '9') || t[p] == '.' || t[p] == 'e' || t[p] == 'E' || t[p] == '+' || t[p] == '-')) {
+            while (p < t.size() && ((t[p] >= '0' && t[p] <= '9') || t[p] == '.' || t[p] == 'e' ||
+                                    t[p] == 'E' || t[p] == '+' || t[p] == '-')) {
                 if (t[p] == '.' || t[p] == 'e' || t[p] == 'E') real = true;
                 ++p;
             }
@@ -290,14 +399,18 @@ struct Parser {
             if (!real) {
                 long long v = 0;
                 auto r = std::from_chars(num.data(), num.data() + num.size(), v);
-                if (r.ec == std::errc() && r.ptr == num.data() + num.size()) out = Json(v);
-                else real = true;
+                if (r.ec == std::errc() && r.ptr == num.data() + num.size())
+                    out = Json(v);
+                else
+                    real = true;
             }
             if (real) {
                 double d = 0;
                 auto r = std::from_chars(num.data(), num.data() + num.size(), d);
-                if (r.ec != std::errc() || r.ptr != num.data() + num.size()) ok = fail("bad number");
-                else out = Json(d);
+                if (r.ec != std::errc() || r.ptr != num.data() + num.size())
+                    ok = fail("bad number");
+                else
+                    out = Json(d);
             }
         } else {
             ok = fail("unexpected character");

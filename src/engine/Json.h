@@ -10,7 +10,7 @@
 namespace eng {
 
 class Json {
-public:
+  public:
     enum class Kind { Null, Bool, Int, Real, String, Array, Object };
 
     Json() = default;
@@ -33,8 +33,16 @@ public:
     Json(std::string s) : kind_(Kind::String), s_(std::move(s)) {}
     Json(std::string_view s) : kind_(Kind::String), s_(s) {}
 
-    static Json array() { Json j; j.kind_ = Kind::Array; return j; }
-    static Json object() { Json j; j.kind_ = Kind::Object; return j; }
+    static Json array() {
+        Json j;
+        j.kind_ = Kind::Array;
+        return j;
+    }
+    static Json object() {
+        Json j;
+        j.kind_ = Kind::Object;
+        return j;
+    }
 
     Kind kind() const { return kind_; }
     bool isNull() const { return kind_ == Kind::Null; }
@@ -47,7 +55,9 @@ public:
 
     bool asBool() const { return kind_ == Kind::Bool ? b_ : (isNumber() ? asDouble() != 0 : false); }
     int64_t asInt() const;
-    double asDouble() const { return kind_ == Kind::Int ? static_cast<double>(i_) : (kind_ == Kind::Real ? d_ : 0.0); }
+    double asDouble() const {
+        return kind_ == Kind::Int ? static_cast<double>(i_) : (kind_ == Kind::Real ? d_ : 0.0);
+    }
     const std::string& asString() const { return s_; }
 
     // Arrays.
@@ -73,7 +83,7 @@ public:
     bool operator==(const Json& o) const;
     bool operator!=(const Json& o) const { return !(*this == o); }
 
-private:
+  private:
     Kind kind_ = Kind::Null;
     bool b_ = false;
     int64_t i_ = 0;

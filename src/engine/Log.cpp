@@ -28,7 +28,10 @@ std::string stripControl(std::string_view s) {
 
 void log(std::string_view line) {
     std::string clean = stripControl(line);
-    if (sink()) { sink()(clean); return; }
+    if (sink()) {
+        sink()(clean);
+        return;
+    }
     if (logFile()) {
         std::fprintf(logFile(), "%s\n", clean.c_str());
         std::fflush(logFile());

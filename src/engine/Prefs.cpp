@@ -16,9 +16,12 @@ void Prefs::load() {
     bool ok = Json::parse(*bytes, j, &err) && j.isObject();
     if (ok) {
         for (auto& [k, v] : j.members()) {
-            if (v.isString()) values_[k] = v.asString();
-            else if (v.isInt() && v.asInt() >= INT32_MIN && v.asInt() <= INT32_MAX) values_[k] = static_cast<int>(v.asInt());
-            else log("prefs: ignoring key " + k + " with a value that is neither text nor a whole number");
+            if (v.isString())
+                values_[k] = v.asString();
+            else if (v.isInt() && v.asInt() >= INT32_MIN && v.asInt() <= INT32_MAX)
+                values_[k] = static_cast<int>(v.asInt());
+            else
+                log("prefs: ignoring key " + k + " with a value that is neither text nor a whole number");
         }
         return;
     }
@@ -27,7 +30,8 @@ void Prefs::load() {
     while (files_.exists(fileName_ + ".damaged-" + std::to_string(n))) ++n;
     std::string aside = fileName_ + ".damaged-" + std::to_string(n);
     files_.rename(fileName_, aside);
-    log("prefs: " + fileName_ + " is damaged (" + err + "); set aside as " + aside + ", starting with no preferences");
+    log("prefs: " + fileName_ + " is damaged (" + err + "); set aside as " + aside +
+        ", starting with no preferences");
 }
 
 bool Prefs::save() {
@@ -55,12 +59,21 @@ int Prefs::getInt(const std::string& key, int def) const {
     return def;
 }
 
-void Prefs::setString(const std::string& key, const std::string& v) { values_[key] = v; save(); }
-void Prefs::setInt(const std::string& key, int v) { values_[key] = v; save(); }
+void Prefs::setString(const std::string& key, const std::string& v) {
+    values_[key] = v;
+    save();
+}
+void Prefs::setInt(const std::string& key, int v) {
+    values_[key] = v;
+    save();
+}
 void Prefs::deleteKey(const std::string& key) {
     if (values_.erase(key)) save();
 }
-void Prefs::deleteAll() { values_.clear(); save(); }
+void Prefs::deleteAll() {
+    values_.clear();
+    save();
+}
 
 Json Prefs::get(const std::string& key) const {
     auto it = values_.find(key);
@@ -72,8 +85,10 @@ Json Prefs::get(const std::string& key) const {
 Json Prefs::toJson() const {
     Json j = Json::object();
     for (auto& [k, v] : values_) {
-        if (auto* s = std::get_if<std::string>(&v)) j.set(k, *s);
-        else j.set(k, std::get<int>(v));
+        if (auto* s = std::get_if<std::string>(&v))
+            j.set(k, *s);
+        else
+            j.set(k, std::get<int>(v));
     }
     return j;
 }

@@ -11,7 +11,7 @@ namespace eng {
 class Files;
 
 class Prefs {
-public:
+  public:
     Prefs(Files& files, std::string fileName = "prefs.json");
 
     // Reads the file; a damaged file is set aside and the store starts empty.
@@ -29,7 +29,7 @@ public:
     Json toJson() const;
     Json get(const std::string& key) const;
 
-private:
+  private:
     Files& files_;
     std::string fileName_;
     std::map<std::string, std::variant<std::string, int>> values_;

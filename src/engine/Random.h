@@ -5,7 +5,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { reseed(seed); }
     void reseed(uint64_t seed);
     uint64_t seed() const { return seed_; }
@@ -17,7 +17,7 @@ public:
     // Raw 64 bits.
     uint64_t next();
 
-private:
+  private:
     uint64_t seed_ = 1;
     uint64_t s_[4] = {};
 };

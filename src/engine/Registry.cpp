@@ -13,7 +13,8 @@ int64_t Args::i(size_t k) const {
     const Json& j = raw(k);
     if (j.isInt()) return j.asInt();
     if (j.isBool()) return j.asBool() ? 1 : 0;
-    if (j.kind() == Json::Kind::Real && j.asDouble() == static_cast<double>(static_cast<int64_t>(j.asDouble())))
+    if (j.kind() == Json::Kind::Real &&
+        j.asDouble() == static_cast<double>(static_cast<int64_t>(j.asDouble())))
         return static_cast<int64_t>(j.asDouble());
     throw ArgError("argument " + std::to_string(k + 1) + " must be a whole number");
 }
@@ -21,7 +22,8 @@ int64_t Args::i(size_t k) const {
 int64_t Args::i(size_t k, int64_t lo, int64_t hi, const char* what) const {
     int64_t v = i(k);
     if (v < lo || v > hi)
-        throw ArgError(std::string(what) + " must be within " + std::to_string(lo) + ".." + std::to_string(hi));
+        throw ArgError(std::string(what) + " must be within " + std::to_string(lo) + ".." +
+                       std::to_string(hi));
     return v;
 }
 
@@ -73,7 +75,8 @@ Json Registry::dumpPath(const std::string& path) const {
     size_t pos = dot;
     while (pos != std::string::npos) {
         size_t next = path.find('.', pos + 1);
-        std::string part = path.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+        std::string part =
+            path.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
         Json nextVal;
         if (cur.isObject()) {
             const Json* f = cur.find(part);

@@ -16,7 +16,7 @@ struct ArgError : std::runtime_error {
 };
 
 class Args {
-public:
+  public:
     Args() = default;
     explicit Args(std::vector<Json> v) : v_(std::move(v)) {}
     size_t size() const { return v_.size(); }
@@ -34,12 +34,12 @@ public:
     // An integer argument that must fit the range [lo, hi].
     int64_t i(size_t k, int64_t lo, int64_t hi, const char* what) const;
 
-private:
+  private:
     std::vector<Json> v_;
 };
 
 class Registry {
-public:
+  public:
     using Op = std::function<Json(Args&)>;
     using Command = std::function<void(Args&)>;
 
@@ -59,7 +59,7 @@ public:
     const std::map<std::string, Op>& ops() const { return ops_; }
     const std::map<std::string, std::function<Json()>>& dumps() const { return dumps_; }
 
-private:
+  private:
     std::map<std::string, Op> ops_;
     std::map<std::string, std::function<Json()>> dumps_;
     std::map<std::string, Command> commands_;

@@ -28,7 +28,8 @@ const SceneNode* Scene::get(int id) const {
 void Scene::destroy(int id) {
     if (!nodes_.count(id)) return;
     std::vector<int> kids;
-    for (auto& [k, n] : nodes_) if (n.parent == id) kids.push_back(k);
+    for (auto& [k, n] : nodes_)
+        if (n.parent == id) kids.push_back(k);
     for (int k : kids) destroy(k);
     nodes_.erase(id);
     ++revision_;

@@ -18,21 +18,21 @@ struct Vec3 {
 struct SceneNode {
     int id = 0;
     std::string name;
-    int parent = 0;          // 0: the root
-    std::string model;       // template / model kind, e.g. "bld:12", "rubble", "soldier"
+    int parent = 0;     // 0: the root
+    std::string model;  // template / model kind, e.g. "bld:12", "rubble", "soldier"
     Vec3 pos;
-    Vec3 rot;                // Euler angles in degrees
+    Vec3 rot;  // Euler angles in degrees
     Vec3 scale{1, 1, 1};
     bool visible = true;
-    std::string material;    // e.g. "normal", "inactive", "construction", "preview", "previewBad"
-    uint32_t tint = 0xFFFFFFFF;  // RGBA
-    std::string anim;        // current animation state
+    std::string material;              // e.g. "normal", "inactive", "construction", "preview", "previewBad"
+    uint32_t tint = 0xFFFFFFFF;        // RGBA
+    std::string anim;                  // current animation state
     std::vector<std::string> effects;  // running particle effects, e.g. "smoke", "fire"
-    std::string layer;       // "city", "world", "battle", "overlay", ...
+    std::string layer;                 // "city", "world", "battle", "overlay", ...
 };
 
 class Scene {
-public:
+  public:
     int create(const std::string& name, const std::string& model, int parent = 0);
     SceneNode* get(int id);
     const SceneNode* get(int id) const;
@@ -47,7 +47,7 @@ public:
     void touch() { ++revision_; }
     Json toJson() const;
 
-private:
+  private:
     std::map<int, SceneNode> nodes_;
     int nextId_ = 1;
     uint64_t revision_ = 0;

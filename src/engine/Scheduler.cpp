@@ -33,7 +33,8 @@ void Wait::await_suspend(std::coroutine_handle<Routine::promise_type> h) const n
 Scheduler::Scheduler() { currentScheduler() = this; }
 
 Scheduler::~Scheduler() {
-    for (auto& e : routines_) if (e.h) e.h.destroy();
+    for (auto& e : routines_)
+        if (e.h) e.h.destroy();
     if (currentScheduler() == this) currentScheduler() = nullptr;
 }
 
@@ -62,23 +63,27 @@ void Scheduler::resume(Entry& e) {
 }
 
 void Scheduler::stop(int id) {
-    for (auto& e : routines_) if (e.id == id) e.stopped = true;
+    for (auto& e : routines_)
+        if (e.id == id) e.stopped = true;
     sweep();
 }
 
 void Scheduler::stopAll(const std::string& name) {
-    for (auto& e : routines_) if (e.name == name) e.stopped = true;
+    for (auto& e : routines_)
+        if (e.name == name) e.stopped = true;
     sweep();
 }
 
 bool Scheduler::running(int id) const {
-    for (auto& e : routines_) if (e.id == id) return !e.stopped;
+    for (auto& e : routines_)
+        if (e.id == id) return !e.stopped;
     return false;
 }
 
 int Scheduler::countRunning(const std::string& name) const {
     int n = 0;
-    for (auto& e : routines_) if (e.name == name && !e.stopped) ++n;
+    for (auto& e : routines_)
+        if (e.name == name && !e.stopped) ++n;
     return n;
 }
 
@@ -119,12 +124,18 @@ void Scheduler::runRoutinesUpTo(Micros t) {
         for (auto& e : routines_) {
             if (e.stopped || !e.h || e.h.done()) continue;
             Micros w = e.h.promise().wakeAt;
-            if (w <= t && w < best) { best = w; bestId = e.id; }
+            if (w <= t && w < best) {
+                best = w;
+                bestId = e.id;
+            }
         }
         if (!bestId) break;
         if (best > now_) now_ = best;
         for (auto& e : routines_) {
-            if (e.id == bestId) { resume(e); break; }
+            if (e.id == bestId) {
+                resume(e);
+                break;
+            }
         }
         sweep();
     }
@@ -137,12 +148,14 @@ void Scheduler::frame(double dt) {
         now_ = nextFixed_;
         nextFixed_ += fixedStep;
         auto cbs = fixedCbs_;
-        for (auto& [id, fn] : cbs) if (fixedCbs_.count(id)) fn();
+        for (auto& [id, fn] : cbs)
+            if (fixedCbs_.count(id)) fn();
     }
     runRoutinesUpTo(end);
     now_ = end;
     auto cbs = frameCbs_;
-    for (auto& [id, fn] : cbs) if (frameCbs_.count(id)) fn(dt);
+    for (auto& [id, fn] : cbs)
+        if (frameCbs_.count(id)) fn(dt);
 }
 
 void Scheduler::advance(Micros total, Micros frameLen) {

@@ -12,16 +12,20 @@
 namespace eng {
 
 using Micros = int64_t;
-inline Micros toMicros(double seconds) { return static_cast<Micros>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5)); }
+inline Micros toMicros(double seconds) {
+    return static_cast<Micros>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5));
+}
 
 class Scheduler;
 
 // A resumable routine: a coroutine that waits with `co_await wait(seconds)`.
 class Routine {
-public:
+  public:
     struct promise_type {
         Micros wakeAt = 0;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -33,9 +37,13 @@ public:
     Routine& operator=(Routine&& o) noexcept;
     Routine(const Routine&) = delete;
     ~Routine();
-    std::coroutine_handle<promise_type> release() { auto h = h_; h_ = {}; return h; }
+    std::coroutine_handle<promise_type> release() {
+        auto h = h_;
+        h_ = {};
+        return h;
+    }
 
-private:
+  private:
     std::coroutine_handle<promise_type> h_;
 };
 
@@ -49,7 +57,7 @@ struct Wait {
 inline Wait wait(double seconds) { return Wait{seconds}; }
 
 class Scheduler {
-public:
+  public:
     static constexpr Micros fixedStep = 20000;  // 50 fixed steps per second
 
     Scheduler();
@@ -77,7 +85,7 @@ public:
     // Advances exactly `total` microseconds in frames of at most `frameLen`.
     void advance(Micros total, Micros frameLen = 33333);
 
-private:
+  private:
     friend struct Wait;
     struct Entry {
         int id;

@@ -11,14 +11,14 @@ class Audio;
 namespace frontend {
 
 class AudioOut {
-public:
+  public:
     bool open();
     void close();
     // Drains the cues the rules asked for and follows the music channel.
     void update(eng::Audio& a);
     bool hasDevice() const { return dev_ != 0; }
 
-private:
+  private:
     static void callback(void* self, Uint8* stream, int len);
     Mixer mixer_;
     SDL_AudioDeviceID dev_ = 0;

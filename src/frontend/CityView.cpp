@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "construction/ConstructionScript.h"
 #include "battle/BattleScript.h"
-#include "presentation/CameraScript.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Log.h"
 #include "frontend/Gl.h"
 #include "frontend/RichText.h"
 #include "frontend/UiRenderer.h"
+#include "presentation/CameraScript.h"
 
 namespace frontend {
 
@@ -23,7 +23,8 @@ M4 CityView::viewProj(int w, int h) const {
     if (CameraScript* cam = CameraScript::r) {
         // The rig's tilted camera, turned with the rig about the vertical axis.
         float a = cam->trans.yaw * 3.14159265f / 180.0f, c = std::cos(a), sn = std::sin(a);
-        V3 off{c * cam->sideCam.x + sn * cam->sideCam.z, cam->sideCam.y, -sn * cam->sideCam.x + c * cam->sideCam.z};
+        V3 off{c * cam->sideCam.x + sn * cam->sideCam.z, cam->sideCam.y,
+               -sn * cam->sideCam.x + c * cam->sideCam.z};
         V3 at{cam->trans.pos.x, cam->trans.pos.y, cam->trans.pos.z};
         eye = at + off;
         // The world is left-handed (looking along +z, +x is to the right): mirror x on screen.
@@ -55,7 +56,8 @@ bool CityView::screenToGround(float sx, float sy, int w, int h, float groundY, V
     return true;
 }
 
-void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse, bool uiHasKeys, int w, int h) {
+void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse, bool uiHasKeys, int w,
+                           int h) {
     switch (ev.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (uiHasMouse) break;
@@ -83,7 +85,8 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
             break;
         case SDL_MOUSEBUTTONUP:
             if (ev.button.button == SDL_BUTTON_LEFT) {
-                for (auto& t : in.touches) if (t.id == -1) t.phase = eng::TouchPhase::Ended;
+                for (auto& t : in.touches)
+                    if (t.id == -1) t.phase = eng::TouchPhase::Ended;
             }
             if (ev.button.button == SDL_BUTTON_LEFT && dragging_) {
                 dragging_ = false;
@@ -91,7 +94,8 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
                 if (!moved_ && SDL_GetTicks() - downTicks_ < 400 && !uiHasMouse) {
                     V3 p;
                     if (screenToGround(downX_, downY_, w, h, 0, p)) {
-                        eng::Args a({eng::Json(static_cast<int>(std::floor(p.x))), eng::Json(static_cast<int>(std::floor(p.z)))});
+                        eng::Args a({eng::Json(static_cast<int>(std::floor(p.x))),
+                                     eng::Json(static_cast<int>(std::floor(p.z)))});
                         auto& reg = eng::Engine::r->registry;
                         try {
                             if (reg.hasCommand("tap")) reg.runCommand("tap", a);
@@ -112,7 +116,10 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
             in.mouseY = static_cast<float>(h - ev.motion.y);
             float dx = static_cast<float>(ev.motion.xrel), dy = static_cast<float>(ev.motion.yrel);
             if (dragging_) {
-                if (std::fabs(static_cast<float>(ev.motion.x) - downX_) + std::fabs(static_cast<float>(ev.motion.y) - downY_) > 6) moved_ = true;
+                if (std::fabs(static_cast<float>(ev.motion.x) - downX_) +
+                        std::fabs(static_cast<float>(ev.motion.y) - downY_) >
+                    6)
+                    moved_ = true;
                 for (auto& t : in.touches) {
                     if (t.id != -1) continue;
                     t.dx += static_cast<float>(ev.motion.x) - t.x;
@@ -151,13 +158,18 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
             t.dx = ev.tfinger.dx * static_cast<float>(w);
             t.dy = -ev.tfinger.dy * static_cast<float>(h);
             t.phase = ev.type == SDL_FINGERDOWN ? eng::TouchPhase::Began
-                      : ev.type == SDL_FINGERUP ? eng::TouchPhase::Ended : eng::TouchPhase::Moved;
-            auto it = std::find_if(in.touches.begin(), in.touches.end(), [&](const eng::Touch& x) { return x.id == t.id; });
-            if (it == in.touches.end()) in.touches.push_back(t);
-            else *it = t;
+                      : ev.type == SDL_FINGERUP ? eng::TouchPhase::Ended
+                                                : eng::TouchPhase::Moved;
+            auto it = std::find_if(in.touches.begin(), in.touches.end(),
+                                   [&](const eng::Touch& x) { return x.id == t.id; });
+            if (it == in.touches.end())
+                in.touches.push_back(t);
+            else
+                *it = t;
             break;
         }
-        default: break;
+        default:
+            break;
     }
     (void)uiHasKeys;
 }
@@ -181,8 +193,14 @@ void CityView::update(eng::Input& in, double dt) {
         if (ks[SDL_SCANCODE_Q]) cam->trans.yaw -= static_cast<float>(dt) * 60;
         if (ks[SDL_SCANCODE_E]) cam->trans.yaw += static_cast<float>(dt) * 60;
         zoomTimer_ -= dt;
-        if (zoomTimer_ <= 0 && (ks[SDL_SCANCODE_EQUALS] || ks[SDL_SCANCODE_KP_PLUS])) { cam->newZoom(true); zoomTimer_ = 0.05; }
-        if (zoomTimer_ <= 0 && (ks[SDL_SCANCODE_MINUS] || ks[SDL_SCANCODE_KP_MINUS])) { cam->newZoom(false); zoomTimer_ = 0.05; }
+        if (zoomTimer_ <= 0 && (ks[SDL_SCANCODE_EQUALS] || ks[SDL_SCANCODE_KP_PLUS])) {
+            cam->newZoom(true);
+            zoomTimer_ = 0.05;
+        }
+        if (zoomTimer_ <= 0 && (ks[SDL_SCANCODE_MINUS] || ks[SDL_SCANCODE_KP_MINUS])) {
+            cam->newZoom(false);
+            zoomTimer_ = 0.05;
+        }
         return;
     }
     if (ks[SDL_SCANCODE_W] || ks[SDL_SCANCODE_UP]) target_ = target_ + fwd * step;
@@ -191,8 +209,10 @@ void CityView::update(eng::Input& in, double dt) {
     if (ks[SDL_SCANCODE_A] || ks[SDL_SCANCODE_LEFT]) target_ = target_ + right * step;
     if (ks[SDL_SCANCODE_Q]) yaw_ -= static_cast<float>(dt) * 60;
     if (ks[SDL_SCANCODE_E]) yaw_ += static_cast<float>(dt) * 60;
-    if (ks[SDL_SCANCODE_EQUALS] || ks[SDL_SCANCODE_KP_PLUS]) distance_ = std::max(8.0f, distance_ * (1 - static_cast<float>(dt)));
-    if (ks[SDL_SCANCODE_MINUS] || ks[SDL_SCANCODE_KP_MINUS]) distance_ = std::min(300.0f, distance_ * (1 + static_cast<float>(dt)));
+    if (ks[SDL_SCANCODE_EQUALS] || ks[SDL_SCANCODE_KP_PLUS])
+        distance_ = std::max(8.0f, distance_ * (1 - static_cast<float>(dt)));
+    if (ks[SDL_SCANCODE_MINUS] || ks[SDL_SCANCODE_KP_MINUS])
+        distance_ = std::min(300.0f, distance_ * (1 + static_cast<float>(dt)));
     (void)in;
 }
 
@@ -207,7 +227,8 @@ uint32_t paintedColor(const ConstructionScript& c, const uint8_t* px, int x, int
         int r = static_cast<int>((rgb >> 16) & 255) - 6 + static_cast<int>(jitter);
         int g = static_cast<int>((rgb >> 8) & 255) - 6 + static_cast<int>(jitter);
         int b = static_cast<int>(rgb & 255) - 6 + static_cast<int>(jitter);
-        return (static_cast<uint32_t>(std::clamp(r, 0, 255)) << 16) | (static_cast<uint32_t>(std::clamp(g, 0, 255)) << 8) |
+        return (static_cast<uint32_t>(std::clamp(r, 0, 255)) << 16) |
+               (static_cast<uint32_t>(std::clamp(g, 0, 255)) << 8) |
                static_cast<uint32_t>(std::clamp(b, 0, 255));
     };
     if (col == c.waterCol) return shade(0x2F6FA8);
@@ -276,8 +297,9 @@ void CityView::drawOverlay(eng::Engine& e, int w, int h) {
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(w) - 190, 8), ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(0.5f);
     ImGui::Begin("##status", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                     ImGuiWindowFlags_NoNav);
     ImGui::Text("draw calls %d", renderer_.drawCalls());
     ImGui::End();
 }

@@ -10,7 +10,7 @@
 namespace frontend {
 
 class CityView {
-public:
+  public:
     bool init();
     void handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse, bool uiHasKeys, int w, int h);
     void update(eng::Input& in, double dt);
@@ -21,7 +21,7 @@ public:
     // Screen pixel (origin top left) to a point on the ground plane y = groundY.
     bool screenToGround(float sx, float sy, int w, int h, float groundY, V3& out) const;
 
-private:
+  private:
     M4 viewProj(int w, int h) const;
     void syncFromRules();
     void pushToRules();

@@ -15,9 +15,9 @@ namespace frontend {
 bool RegistrationScript::colourOf(const std::string& type, Color32& out) {
     // The colour code of the city map images.
     static const std::pair<const char*, Color32> kinds[] = {
-        {"land", {50, 200, 50, 255}},     {"water", {60, 50, 200, 255}},    {"block", {200, 5, 50, 255}},
-        {"fertile", {10, 100, 10, 255}},  {"lumber", {90, 70, 0, 255}},     {"marble", {210, 200, 200, 255}},
-        {"copper", {190, 150, 20, 255}},  {"fish", {40, 150, 250, 255}},    {"tower", {220, 220, 10, 255}},
+        {"land", {50, 200, 50, 255}},    {"water", {60, 50, 200, 255}}, {"block", {200, 5, 50, 255}},
+        {"fertile", {10, 100, 10, 255}}, {"lumber", {90, 70, 0, 255}},  {"marble", {210, 200, 200, 255}},
+        {"copper", {190, 150, 20, 255}}, {"fish", {40, 150, 250, 255}}, {"tower", {220, 220, 10, 255}},
         {"nothing", {0, 0, 0, 255}},
     };
     for (auto& [n, c] : kinds) {
@@ -67,8 +67,10 @@ void RegistrationScript::check(float u, float v, bool hitSurface) {
         return;
     }
     // Texture coordinates on the image's own size; a hit on the very edge stays inside.
-    int x = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(regTexture.width))), 0, regTexture.width - 1);
-    int z = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(regTexture.height))), 0, regTexture.height - 1);
+    int x = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(regTexture.width))), 0,
+                       regTexture.width - 1);
+    int z = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(regTexture.height))), 0,
+                       regTexture.height - 1);
     if (regTexture.empty()) return;
     eng::log("set x" + std::to_string(x) + " z" + std::to_string(z) + " as " + currentType);
     regTexture.set(x, z, currentCol.r, currentCol.g, currentCol.b, currentCol.a);
@@ -81,8 +83,8 @@ void RegistrationScript::resetImg() {
 
 void RegistrationScript::zoom(float step) { orthoSize = std::max(1.0f, orthoSize + step); }
 
-bool RegistrationScript::saveImg(const std::string& outDir, const std::string& name, bool allowShippedOverwrite,
-                                 std::string* why) {
+bool RegistrationScript::saveImg(const std::string& outDir, const std::string& name,
+                                 bool allowShippedOverwrite, std::string* why) {
     namespace fs = std::filesystem;
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
         if (why) *why = "not a map name: " + name;

@@ -13,7 +13,7 @@ class Files;
 namespace frontend {
 
 class RegistrationScript {
-public:
+  public:
     eng::Image regTexture;
     int imgSize = 0;
     Color32 currentCol{50, 200, 50, 255};
@@ -29,7 +29,8 @@ public:
     // Paints the pixel under a pointer at texture coordinates (u, v), v from the bottom.
     void check(float u, float v, bool hitSurface);
     // Writes the image whole as <outDir>/<name>.png; refuses to replace a shipped map unless allowed.
-    bool saveImg(const std::string& outDir, const std::string& name, bool allowShippedOverwrite, std::string* why);
+    bool saveImg(const std::string& outDir, const std::string& name, bool allowShippedOverwrite,
+                 std::string* why);
     void resetImg();
     // Zoom by a step; the size never drops below 1.
     void zoom(float step);

@@ -18,7 +18,8 @@ int runMapTool(const std::string& city, const std::string& outDir, bool allowShi
     RegistrationScript reg;
     std::string why;
     // The city name becomes part of a path: plain names only.
-    if (city.empty() || city.find_first_of("/\\") != std::string::npos || city.find("..") != std::string::npos) {
+    if (city.empty() || city.find_first_of("/\\") != std::string::npos ||
+        city.find("..") != std::string::npos) {
         std::cerr << "oikist: map tool: not a city name: " << city << "\n";
         return 2;
     }
@@ -35,8 +36,9 @@ int runMapTool(const std::string& city, const std::string& outDir, bool allowShi
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* win = SDL_CreateWindow(("Oikist map tool: " + city).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    SDL_Window* win =
+        SDL_CreateWindow(("Oikist map tool: " + city).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     SDL_GLContext gl = win ? SDL_GL_CreateContext(win) : nullptr;
     if (!gl) {
         std::cerr << "oikist: no OpenGL 3.3 context (" << SDL_GetError() << ")\n";
@@ -67,7 +69,8 @@ int runMapTool(const std::string& city, const std::string& outDir, bool allowShi
             ImGui_ImplSDL2_ProcessEvent(&ev);
             if (ev.type == SDL_QUIT) running = false;
             if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym >= SDLK_F1 && ev.key.keysym.sym <= SDLK_F7) {
-                static const char* kinds[] = {"land", "water", "block", "fertile", "lumber", "marble", "copper"};
+                static const char* kinds[] = {"land",   "water",  "block", "fertile",
+                                              "lumber", "marble", "copper"};
                 reg.setTileType(kinds[ev.key.keysym.sym - SDLK_F1]);
             }
         }
@@ -113,7 +116,8 @@ int runMapTool(const std::string& city, const std::string& outDir, bool allowShi
         renderer.drawTerrain(t);
         ImGui::Begin("Map tool", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
         ImGui::Text("%s  painting: %s", city.c_str(), reg.currentType.c_str());
-        for (const char* k : {"land", "water", "block", "fertile", "lumber", "marble", "copper", "fish", "tower", "nothing"}) {
+        for (const char* k : {"land", "water", "block", "fertile", "lumber", "marble", "copper", "fish",
+                              "tower", "nothing"}) {
             if (ImGui::Button(k)) reg.setTileType(k);
             ImGui::SameLine();
         }
@@ -125,8 +129,9 @@ int runMapTool(const std::string& city, const std::string& outDir, bool allowShi
         ImGui::SameLine();
         if (ImGui::Button("Save")) {
             std::string err;
-            status = reg.saveImg(outDir, city, allowShippedOverwrite, &err) ? "saved " + outDir + "/" + city + ".png"
-                                                                             : "not saved: " + err;
+            status = reg.saveImg(outDir, city, allowShippedOverwrite, &err)
+                         ? "saved " + outDir + "/" + city + ".png"
+                         : "not saved: " + err;
         }
         ImGui::TextUnformatted(status.c_str());
         ImGui::End();

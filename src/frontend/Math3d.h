@@ -62,9 +62,18 @@ inline M4 lookAt(V3 eye, V3 at, V3 up) {
     V3 s = normalize(cross(f, up));
     V3 u = cross(s, f);
     M4 r;
-    r(0, 0) = s.x; r(0, 1) = s.y; r(0, 2) = s.z; r(0, 3) = -dot(s, eye);
-    r(1, 0) = u.x; r(1, 1) = u.y; r(1, 2) = u.z; r(1, 3) = -dot(u, eye);
-    r(2, 0) = -f.x; r(2, 1) = -f.y; r(2, 2) = -f.z; r(2, 3) = dot(f, eye);
+    r(0, 0) = s.x;
+    r(0, 1) = s.y;
+    r(0, 2) = s.z;
+    r(0, 3) = -dot(s, eye);
+    r(1, 0) = u.x;
+    r(1, 1) = u.y;
+    r(1, 2) = u.z;
+    r(1, 3) = -dot(u, eye);
+    r(2, 0) = -f.x;
+    r(2, 1) = -f.y;
+    r(2, 2) = -f.z;
+    r(2, 3) = dot(f, eye);
     return r;
 }
 
@@ -87,8 +96,10 @@ inline M4 scale(V3 s) {
 inline M4 rotateY(float deg) {
     M4 r;
     float a = deg * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
-    r(0, 0) = c; r(0, 2) = s;
-    r(2, 0) = -s; r(2, 2) = c;
+    r(0, 0) = c;
+    r(0, 2) = s;
+    r(2, 0) = -s;
+    r(2, 2) = c;
     return r;
 }
 
@@ -102,7 +113,8 @@ inline bool invert(const M4& a, M4& out) {
         }
     for (int c = 0; c < 4; ++c) {
         int p = c;
-        for (int r = c + 1; r < 4; ++r) if (std::fabs(t[r][c]) > std::fabs(t[p][c])) p = r;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(t[r][c]) > std::fabs(t[p][c])) p = r;
         if (std::fabs(t[p][c]) < 1e-12f) return false;
         for (int j = 0; j < 8; ++j) std::swap(t[c][j], t[p][j]);
         float d = t[c][c];

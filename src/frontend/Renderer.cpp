@@ -1,8 +1,8 @@
 #include "frontend/Renderer.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -67,11 +67,13 @@ void setupInstanceAttribs(unsigned instanceVbo) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (int i = 0; i < 4; ++i) {
         glEnableVertexAttribArray(3 + i);
-        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(sizeof(float) * 4 * i));
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(sizeof(float) * 4 * i));
         glVertexAttribDivisor(3 + i, 1);
     }
     glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(sizeof(float) * 16));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(sizeof(float) * 16));
     glVertexAttribDivisor(7, 1);
 }
 
@@ -129,7 +131,8 @@ static void upload(unsigned& vao, unsigned& vbo, unsigned& ibo, unsigned& inst, 
     glBufferData(GL_ARRAY_BUFFER, static_cast<long>(v.size() * sizeof(Vtx)), v.data(), GL_STATIC_DRAW);
     setupVertexAttribs();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(idx.size() * sizeof(unsigned)), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(idx.size() * sizeof(unsigned)), idx.data(),
+                 GL_STATIC_DRAW);
     setupInstanceAttribs(inst);
     glBindVertexArray(0);
 }
@@ -157,8 +160,10 @@ void Renderer::makeRoof() {
     face(v, idx, {a, 0, b}, {b, 0, b}, {b, 1, 0}, {a, 1, 0}, n1);
     face(v, idx, {b, 0, a}, {a, 0, a}, {a, 1, 0}, {b, 1, 0}, n2);
     unsigned base = static_cast<unsigned>(v.size());
-    for (V3 p : {V3{b, 0, b}, V3{b, 0, a}, V3{b, 1, 0}}) v.push_back({{p.x, p.y, p.z}, {1, 0, 0}, {1, 1, 1, 1}});
-    for (V3 p : {V3{a, 0, a}, V3{a, 0, b}, V3{a, 1, 0}}) v.push_back({{p.x, p.y, p.z}, {-1, 0, 0}, {1, 1, 1, 1}});
+    for (V3 p : {V3{b, 0, b}, V3{b, 0, a}, V3{b, 1, 0}})
+        v.push_back({{p.x, p.y, p.z}, {1, 0, 0}, {1, 1, 1, 1}});
+    for (V3 p : {V3{a, 0, a}, V3{a, 0, b}, V3{a, 1, 0}})
+        v.push_back({{p.x, p.y, p.z}, {-1, 0, 0}, {1, 1, 1, 1}});
     for (unsigned k = 0; k < 6; ++k) idx.push_back(base + k);
     upload(roof_.vao, roof_.vbo, roof_.ibo, roof_.instanceVbo, v, idx);
     roof_.indexCount = static_cast<int>(idx.size());
@@ -193,13 +198,15 @@ void Renderer::drawTerrain(const TerrainSource& t) {
         auto quad = [&](V3 p00, V3 p10, V3 p11, V3 p01, uint32_t c) {
             float r = ((c >> 16) & 255) / 255.0f, g = ((c >> 8) & 255) / 255.0f, b = (c & 255) / 255.0f;
             V3 n = normalize(cross(p01 - p00, p10 - p00));
-            for (V3 p : {p00, p01, p11, p00, p11, p10}) v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {r, g, b, 1}});
+            for (V3 p : {p00, p01, p11, p00, p11, p10})
+                v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {r, g, b, 1}});
         };
         for (int x = 0; x < t.size; ++x) {
             int z = 0;
             while (z < t.size) {
                 uint32_t c = t.color(x, z);
-                float h00 = t.height(x, z), h10 = t.height(x + 1, z), h11 = t.height(x + 1, z + 1), h01 = t.height(x, z + 1);
+                float h00 = t.height(x, z), h10 = t.height(x + 1, z), h11 = t.height(x + 1, z + 1),
+                      h01 = t.height(x, z + 1);
                 bool flat = h00 == h10 && h10 == h11 && h11 == h01;
                 int end = z + 1;
                 if (flat) {
@@ -208,7 +215,8 @@ void Renderer::drawTerrain(const TerrainSource& t) {
                         ++end;
                 }
                 float fx = static_cast<float>(x), fz = static_cast<float>(z), fe = static_cast<float>(end);
-                quad({fx, h00, fz}, {fx + 1, h10, fz}, {fx + 1, flat ? h00 : h11, fe}, {fx, flat ? h00 : h01, fe}, c);
+                quad({fx, h00, fz}, {fx + 1, h10, fz}, {fx + 1, flat ? h00 : h11, fe},
+                     {fx, flat ? h00 : h01, fe}, c);
                 z = end;
             }
         }
@@ -242,7 +250,8 @@ uint32_t modelColor(const std::string& model) {
 
 void fillInstance(Instance& in, const M4& m, uint32_t rgb, uint32_t tint, float alpha) {
     std::memcpy(in.model, m.m, sizeof in.model);
-    float tr = ((tint >> 24) & 255) / 255.0f, tg = ((tint >> 16) & 255) / 255.0f, tb = ((tint >> 8) & 255) / 255.0f;
+    float tr = ((tint >> 24) & 255) / 255.0f, tg = ((tint >> 16) & 255) / 255.0f,
+          tb = ((tint >> 8) & 255) / 255.0f;
     in.color[0] = ((rgb >> 16) & 255) / 255.0f * tr;
     in.color[1] = ((rgb >> 8) & 255) / 255.0f * tg;
     in.color[2] = (rgb & 255) / 255.0f * tb;
@@ -267,14 +276,17 @@ uint32_t shadeFor(const std::string& material, uint32_t rgb) {
         return (grey << 16) | (grey << 8) | grey;
     }
     if (material == "tinted") return rgb;  // the node's tint carries the zone colour
-    if (material == "preview") return (((rgb >> 16) & 255) / 2) << 16 | ((((rgb >> 8) & 255) / 2 + 110) << 8) | ((rgb & 255) / 2);
-    if (material == "previewBad") return ((((rgb >> 16) & 255) / 2 + 120) << 16) | ((((rgb >> 8) & 255) / 3) << 8) | ((rgb & 255) / 3);
+    if (material == "preview")
+        return (((rgb >> 16) & 255) / 2) << 16 | ((((rgb >> 8) & 255) / 2 + 110) << 8) | ((rgb & 255) / 2);
+    if (material == "previewBad")
+        return ((((rgb >> 16) & 255) / 2 + 120) << 16) | ((((rgb >> 8) & 255) / 3) << 8) | ((rgb & 255) / 3);
     return rgb;
 }
 
 }  // namespace
 
-void Renderer::addPart(const M4& world, const Part& part, float w0, float d0, float hScale, uint32_t rgb, uint32_t tint) {
+void Renderer::addPart(const M4& world, const Part& part, float w0, float d0, float hScale, uint32_t rgb,
+                       uint32_t tint) {
     M4 m = world * translate({part.x0 * w0, part.y0 * hScale, part.z0 * d0}) *
            scale({(part.x1 - part.x0) * w0, (part.y1 - part.y0) * hScale, (part.z1 - part.z0) * d0}) *
            translate({0.5f, 0, 0.5f});
@@ -288,23 +300,30 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     extra_.clear();
     roofs_.clear();
     for (auto& [id, n] : scene.nodes()) {
-        if (!n.visible || n.model.empty() || n.model == "container" || startsWith(n.model, "cities/")) continue;
+        if (!n.visible || n.model.empty() || n.model == "container" || startsWith(n.model, "cities/"))
+            continue;
         bool want = false;
-        for (auto& l : layers) if (l == n.layer) want = true;
+        for (auto& l : layers)
+            if (l == n.layer) want = true;
         // Children without a layer of their own take their parent's.
         const eng::SceneNode* p = scene.get(n.parent);
         if (!want && n.layer.empty()) {
             const eng::SceneNode* q = p;
             int guard = 0;
             while (q && q->layer.empty() && guard++ < 16) q = scene.get(q->parent);
-            if (q) for (auto& l : layers) if (l == q->layer) want = true;
+            if (q)
+                for (auto& l : layers)
+                    if (l == q->layer) want = true;
         }
         if (!want) continue;
         // Positions and turns of the parents add up.
         M4 parentM;
         int guard = 0;
         while (p && guard++ < 16) {
-            if (!p->visible) { want = false; break; }
+            if (!p->visible) {
+                want = false;
+                break;
+            }
             parentM = translate({p->pos.x, p->pos.y, p->pos.z}) * rotateY(p->rot.y) * parentM;
             p = scene.get(p->parent);
         }
@@ -329,10 +348,13 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
             if (building) {
                 // Scaffolding poles at the corners.
                 for (float cx : {0.02f, 0.94f})
-                    for (float cz : {0.02f, 0.94f}) addPart(world, {cx, cz, cx + 0.04f, cz + 0.04f, 0, 1.0f, 0x6A4A2A}, w0, d0, 1, 0x6A4A2A, n.tint);
+                    for (float cz : {0.02f, 0.94f})
+                        addPart(world, {cx, cz, cx + 0.04f, cz + 0.04f, 0, 1.0f, 0x6A4A2A}, w0, d0, 1,
+                                0x6A4A2A, n.tint);
             }
             if (std::find(n.effects.begin(), n.effects.end(), "fire") != n.effects.end())
-                addPart(world, {0.2f, 0.2f, 0.8f, 0.8f, 0.2f, 1.8f, 0xFF6A10}, w0, d0, 1, 0xFF6A10, 0xFFFFFFFF);
+                addPart(world, {0.2f, 0.2f, 0.8f, 0.8f, 0.2f, 1.8f, 0xFF6A10}, w0, d0, 1, 0xFF6A10,
+                        0xFFFFFFFF);
             continue;
         }
         M4 world = parentM * translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
@@ -342,21 +364,40 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
             boxes_.push_back(in);
         };
         const std::string& m = n.model;
-        if (m == "simpleRoad") box({0, 0.01f, 0}, {1, 0.03f, 1}, 0xA89060);
-        else if (m == "properRoad") box({0, 0.01f, 0}, {1, 0.04f, 1}, 0x9C9890);
-        else if (startsWith(m, "rubble")) box({0.5f, 0, 0.5f}, {0.7f, 0.25f, 0.6f}, 0x6A6258);
-        else if (m == "ship") { box({0, 0, 0}, {0.9f, 0.5f, 2.2f}, 0x7A4A22); box({0, 0.5f, 0}, {0.08f, 1.8f, 0.08f}, 0x5A3A1A); box({0, 1.0f, 0}, {1.4f, 0.9f, 0.05f}, 0xF0E8D8); }
-        else if (startsWith(m, "soldierPlayer")) { box({0, 0, 0}, {0.35f, 0.9f, 0.3f}, 0x2050B0); box({0, 0.9f, 0}, {0.2f, 0.2f, 0.2f}, 0xD8B080); }
-        else if (startsWith(m, "soldierEnemy")) { box({0, 0, 0}, {0.35f, 0.9f, 0.3f}, 0xB02020); box({0, 0.9f, 0}, {0.2f, 0.2f, 0.2f}, 0xD8B080); }
-        else if (startsWith(m, "arrow")) box({0, 0, 0}, {0.05f, 0.05f, 0.6f}, 0x402010);
-        else if (m == "tower") box({0, 0, 0}, {1.6f, 4.0f, 1.6f}, 0x9A9488);
-        else if (m == "battlefield") box({0, -0.05f, 0}, {60, 0.05f, 60}, 0x7A9A50);
-        else if (m == "selectionFrame") box({0, 0.02f, 0}, {1.05f, 0.05f, 1.05f}, 0xFFF0A0);
-        else if (m == "playerCity") box({0, 0, 0}, {1.6f, 1.2f, 1.6f}, 0x3060D0);
-        else if (m == "greekCity") box({0, 0, 0}, {1.4f, 1.0f, 1.4f}, 0xF0E8D0);
-        else if (m == "nonGreekCity") box({0, 0, 0}, {1.4f, 1.0f, 1.4f}, 0xA07050);
-        else if (m == "cityHighlight") box({0, -0.02f, 0}, {2.6f, 0.05f, 2.6f}, 0xFFE060);
-        else if (startsWith(m, "cityMarker")) box({0, 1.3f, 0}, {0.4f, 0.4f, 0.4f}, 0xE04040);
+        if (m == "simpleRoad")
+            box({0, 0.01f, 0}, {1, 0.03f, 1}, 0xA89060);
+        else if (m == "properRoad")
+            box({0, 0.01f, 0}, {1, 0.04f, 1}, 0x9C9890);
+        else if (startsWith(m, "rubble"))
+            box({0.5f, 0, 0.5f}, {0.7f, 0.25f, 0.6f}, 0x6A6258);
+        else if (m == "ship") {
+            box({0, 0, 0}, {0.9f, 0.5f, 2.2f}, 0x7A4A22);
+            box({0, 0.5f, 0}, {0.08f, 1.8f, 0.08f}, 0x5A3A1A);
+            box({0, 1.0f, 0}, {1.4f, 0.9f, 0.05f}, 0xF0E8D8);
+        } else if (startsWith(m, "soldierPlayer")) {
+            box({0, 0, 0}, {0.35f, 0.9f, 0.3f}, 0x2050B0);
+            box({0, 0.9f, 0}, {0.2f, 0.2f, 0.2f}, 0xD8B080);
+        } else if (startsWith(m, "soldierEnemy")) {
+            box({0, 0, 0}, {0.35f, 0.9f, 0.3f}, 0xB02020);
+            box({0, 0.9f, 0}, {0.2f, 0.2f, 0.2f}, 0xD8B080);
+        } else if (startsWith(m, "arrow"))
+            box({0, 0, 0}, {0.05f, 0.05f, 0.6f}, 0x402010);
+        else if (m == "tower")
+            box({0, 0, 0}, {1.6f, 4.0f, 1.6f}, 0x9A9488);
+        else if (m == "battlefield")
+            box({0, -0.05f, 0}, {60, 0.05f, 60}, 0x7A9A50);
+        else if (m == "selectionFrame")
+            box({0, 0.02f, 0}, {1.05f, 0.05f, 1.05f}, 0xFFF0A0);
+        else if (m == "playerCity")
+            box({0, 0, 0}, {1.6f, 1.2f, 1.6f}, 0x3060D0);
+        else if (m == "greekCity")
+            box({0, 0, 0}, {1.4f, 1.0f, 1.4f}, 0xF0E8D0);
+        else if (m == "nonGreekCity")
+            box({0, 0, 0}, {1.4f, 1.0f, 1.4f}, 0xA07050);
+        else if (m == "cityHighlight")
+            box({0, -0.02f, 0}, {2.6f, 0.05f, 2.6f}, 0xFFE060);
+        else if (startsWith(m, "cityMarker"))
+            box({0, 1.3f, 0}, {0.4f, 0.4f, 0.4f}, 0xE04040);
         else if (m.find("Zone") != std::string::npos) {
             // Overlay tiles stand on their low corner and stretch along z over a run of tiles.
             uint32_t c = 0;
@@ -365,8 +406,8 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
             if (m.find("ancy") != std::string::npos) c = c ? 0xFFA0B0 : 0xFF78E1;
             if (m == "resourceZone") c = 0xFFFFFF;
             box({0.5f, 0, n.scale.z / 2}, {0.96f, 0.04f, n.scale.z - 0.04f}, c ? c : 0xE0C040);
-        }
-        else box({0, 0, 0}, {n.scale.x * 0.8f, n.scale.y * 0.8f, n.scale.z * 0.8f}, modelColor(m));
+        } else
+            box({0, 0, 0}, {n.scale.x * 0.8f, n.scale.y * 0.8f, n.scale.z * 0.8f}, modelColor(m));
     }
     glUniform1i(uTerrain_, 0);
     drawInstances(box_, boxes_);
@@ -377,8 +418,10 @@ void Renderer::drawInstances(Mesh& m, const std::vector<Instance>& inst) {
     if (inst.empty()) return;
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(inst.size() * sizeof(Instance)), inst.data(), GL_STREAM_DRAW);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(inst.size()));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(inst.size() * sizeof(Instance)), inst.data(),
+                 GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<int>(inst.size()));
     glBindVertexArray(0);
     ++drawCalls_;
 }

@@ -15,7 +15,7 @@ class Scene;
 namespace frontend {
 
 struct TerrainSource {
-    int size = 0;  // tiles a side
+    int size = 0;                                 // tiles a side
     std::function<uint32_t(int x, int z)> color;  // 0xRRGGBB of a tile
     std::function<float(int x, int z)> height;    // ground height at a tile corner
     uint64_t revision = 0;                        // changes when the grid changes
@@ -27,7 +27,7 @@ struct Instance {
 };
 
 class Renderer {
-public:
+  public:
     bool init();
     void shutdown();
     void beginFrame(int width, int height, uint32_t clearColor);
@@ -39,12 +39,13 @@ public:
     // A plain box drawn with the next drawScene (sea, grid frame, markers).
     void addBox(V3 base, V3 size, uint32_t rgb);
 
-private:
+  private:
     struct Mesh {
         unsigned vao = 0, vbo = 0, ibo = 0, instanceVbo = 0;
         int indexCount = 0;
     };
-    void addPart(const M4& world, const struct Part& part, float w0, float d0, float hScale, uint32_t rgb, uint32_t tint);
+    void addPart(const M4& world, const struct Part& part, float w0, float d0, float hScale, uint32_t rgb,
+                 uint32_t tint);
     void makeBox();
     void makeRoof();
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);

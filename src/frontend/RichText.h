@@ -7,12 +7,12 @@
 namespace frontend {
 
 struct TextRun {
-    std::string text;     // empty for a sprite or a line break
-    uint32_t color = 0;   // 0xRRGGBB, or 0 for the default colour
+    std::string text;    // empty for a sprite or a line break
+    uint32_t color = 0;  // 0xRRGGBB, or 0 for the default colour
     bool bold = false;
-    float size = 0;       // 0: default size
-    int sprite = -1;      // icon number, or -1
-    float space = 0;      // extra horizontal space in em
+    float size = 0;   // 0: default size
+    int sprite = -1;  // icon number, or -1
+    float space = 0;  // extra horizontal space in em
     bool lineBreak = false;
 };
 

@@ -34,8 +34,9 @@ bool saveScreenshot(const std::string& path, int width, int height, std::string*
         return false;
     }
     png_set_write_fn(p, &out, onWrite, onFlush);
-    png_set_IHDR(p, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(p, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(p, info);
     // OpenGL's rows start at the bottom.
     for (int y = height - 1; y >= 0; --y) {

@@ -32,7 +32,8 @@ bool has(const std::string& s, const char* w) {
     return a.find(b) != std::string::npos;
 }
 
-void addTone(std::vector<float>& b, double start, double len, double freq, float amp, double decay, bool bell = false) {
+void addTone(std::vector<float>& b, double start, double len, double freq, float amp, double decay,
+             bool bell = false) {
     size_t s0 = static_cast<size_t>(start * kSampleRate), n = static_cast<size_t>(len * kSampleRate);
     if (b.size() < s0 + n) b.resize(s0 + n, 0);
     for (size_t i = 0; i < n; ++i) {
@@ -44,7 +45,8 @@ void addTone(std::vector<float>& b, double start, double len, double freq, float
     }
 }
 
-void addNoise(std::vector<float>& b, double start, double len, float amp, double decay, float smooth, uint32_t seed) {
+void addNoise(std::vector<float>& b, double start, double len, float amp, double decay, float smooth,
+              uint32_t seed) {
     size_t s0 = static_cast<size_t>(start * kSampleRate), n = static_cast<size_t>(len * kSampleRate);
     if (b.size() < s0 + n) b.resize(s0 + n, 0);
     Noise ns{seed | 1};
@@ -84,14 +86,16 @@ void normalize(std::vector<float>& b, float peak) {
 std::vector<float> synthCue(const std::string& clip) {
     std::vector<float> b;
     uint32_t h = hashOf(clip);
-    if (has(clip, "buy") || has(clip, "sell") || has(clip, "coin") || has(clip, "collect") || has(clip, "tax")) {
+    if (has(clip, "buy") || has(clip, "sell") || has(clip, "coin") || has(clip, "collect") ||
+        has(clip, "tax")) {
         for (int i = 0; i < 3; ++i) addTone(b, 0.06 * i, 0.25, 1800 + 300 * i, 0.5f, 18, true);
     } else if (has(clip, "demolish") || has(clip, "collapse") || has(clip, "quake") || has(clip, "rumble")) {
         addNoise(b, 0, 1.2, 1.0f, 3, 0.02f, h);
         addTone(b, 0, 1.0, 45, 0.6f, 3);
     } else if (has(clip, "fire")) {
         addNoise(b, 0, 1.0, 0.8f, 2, 0.3f, h);
-    } else if (has(clip, "placement") || has(clip, "build") || has(clip, "construct") || has(clip, "hammer")) {
+    } else if (has(clip, "placement") || has(clip, "build") || has(clip, "construct") ||
+               has(clip, "hammer")) {
         for (int i = 0; i < 3; ++i) {
             addNoise(b, 0.14 * i, 0.08, 0.9f, 40, 0.6f, h + i);
             addTone(b, 0.14 * i, 0.1, 320, 0.4f, 40);
@@ -136,7 +140,8 @@ std::vector<float> synthMusic(const std::string& clip, double seconds) {
         degree = std::clamp(degree + step, 0, 7);
         double f = scale[degree] * (battle ? 1.0 : 2.0);
         pluck(b, t, f, std::min(beat * 3, seconds - t), 0.5f, h + static_cast<uint32_t>(t * 100));
-        if (static_cast<int>(t / beat) % 4 == 0) pluck(b, t, scale[0] / (battle ? 2 : 1), std::min(beat * 4, seconds - t), 0.35f, h);
+        if (static_cast<int>(t / beat) % 4 == 0)
+            pluck(b, t, scale[0] / (battle ? 2 : 1), std::min(beat * 4, seconds - t), 0.35f, h);
         if (battle && static_cast<int>(t / beat) % 2 == 0) addNoise(b, t, 0.08, 0.4f, 30, 0.2f, h + 7);
     }
     normalize(b, 0.35f);
@@ -144,7 +149,8 @@ std::vector<float> synthMusic(const std::string& clip, double seconds) {
 }
 
 const std::vector<float>& Mixer::cue(const std::string& clip) {
-    for (auto& [k, v] : cache_) if (k == clip) return v;
+    for (auto& [k, v] : cache_)
+        if (k == clip) return v;
     cache_.emplace_back(clip, synthCue(clip));
     return cache_.back().second;
 }

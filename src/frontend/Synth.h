@@ -15,7 +15,7 @@ std::vector<float> synthMusic(const std::string& clip, double seconds);
 
 // Mixes one-shot cues and one music voice into a mono float buffer.
 class Mixer {
-public:
+  public:
     void playCue(const std::string& clip, float volume);
     // Starts (or keeps) the music clip; a different clip restarts from its beginning.
     void setMusic(const std::string& clip, double seconds, bool playing, float volume);
@@ -23,7 +23,7 @@ public:
     const std::string& musicClip() const { return musicClip_; }
     size_t activeCues() const { return voices_.size(); }
 
-private:
+  private:
     struct Voice {
         const std::vector<float>* buf;
         size_t pos;

@@ -33,8 +33,10 @@ void drawRichText(const std::string& s, float wrapWidth) {
             x = 0;
             lineStarted = false;
         }
-        if (lineStarted) ImGui::SameLine(0, 0);
-        else ImGui::SetCursorPosX(left);
+        if (lineStarted)
+            ImGui::SameLine(0, 0);
+        else
+            ImGui::SetCursorPosX(left);
         x += w;
         lineStarted = true;
     };
@@ -50,7 +52,8 @@ void drawRichText(const std::string& s, float wrapWidth) {
             place(h + 2);
             ImVec2 p = ImGui::GetCursorScreenPos();
             uint32_t c = kSpriteColors[std::clamp(r.sprite, 0, 10)];
-            ImGui::GetWindowDrawList()->AddRectFilled(p, ImVec2(p.x + h, p.y + h), ImGui::GetColorU32(rgb(c)), 3);
+            ImGui::GetWindowDrawList()->AddRectFilled(p, ImVec2(p.x + h, p.y + h), ImGui::GetColorU32(rgb(c)),
+                                                      3);
             char ch[2] = {static_cast<char>(spriteName(r.sprite)[0] - 32), 0};
             ImGui::GetWindowDrawList()->AddText(ImVec2(p.x + h * 0.25f, p.y), IM_COL32(20, 20, 20, 255), ch);
             ImGui::Dummy(ImVec2(h + 2, h));
@@ -116,7 +119,8 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
                                     ImGuiCond_Appearing);
             ++column;
         }
-        ImGui::SetNextWindowSizeConstraints(ImVec2(120, 0), ImVec2(static_cast<float>(width) * 0.6f, static_cast<float>(height) * 0.9f));
+        ImGui::SetNextWindowSizeConstraints(
+            ImVec2(120, 0), ImVec2(static_cast<float>(width) * 0.6f, static_cast<float>(height) * 0.9f));
         if (!ImGui::Begin(name.c_str(), nullptr, flags)) {
             ImGui::End();
             continue;
@@ -136,19 +140,23 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             if (im.fill != 1) {
                 // A bar: its fill is the value it shows.
                 float w = 120 * scale, h = 8 * scale;
-                ImGui::GetWindowDrawList()->AddRect(pos, ImVec2(pos.x + w, pos.y + h), IM_COL32(200, 200, 200, 255));
-                ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + w * std::clamp(im.fill, 0.0f, 1.0f), pos.y + h), col);
+                ImGui::GetWindowDrawList()->AddRect(pos, ImVec2(pos.x + w, pos.y + h),
+                                                    IM_COL32(200, 200, 200, 255));
+                ImGui::GetWindowDrawList()->AddRectFilled(
+                    pos, ImVec2(pos.x + w * std::clamp(im.fill, 0.0f, 1.0f), pos.y + h), col);
                 ImGui::Dummy(ImVec2(w, h));
             } else {
                 // An icon or picture: a tinted tile with its sprite's name on hover.
                 float h = 18 * scale;
                 if (!firstImage) ImGui::SameLine();
                 ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + h, pos.y + h), col, 3);
-                ImGui::GetWindowDrawList()->AddRect(pos, ImVec2(pos.x + h, pos.y + h), IM_COL32(60, 60, 60, 255), 3);
+                ImGui::GetWindowDrawList()->AddRect(pos, ImVec2(pos.x + h, pos.y + h),
+                                                    IM_COL32(60, 60, 60, 255), 3);
                 ImGui::Dummy(ImVec2(h, h));
                 firstImage = false;
             }
-            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", im.sprite.empty() ? in.c_str() : im.sprite.c_str());
+            if (ImGui::IsItemHovered())
+                ImGui::SetTooltip("%s", im.sprite.empty() ? in.c_str() : im.sprite.c_str());
         }
         for (auto& [sn, s] : p.sliders) {
             if (!s.visible) continue;
@@ -167,8 +175,8 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             if (!b.visible) continue;
             ImGui::BeginDisabled(!b.enabled);
             static const std::map<std::string, std::string> cornerNames = {
-                {"b1", "World map"}, {"b2", "Details"}, {"b3", "Build"}, {"b4", "Messages"},
-                {"b5", "Build"}, {"b6", "Palace"}, {"b7", "Settings"}, {"b8", "Tutorial"}};
+                {"b1", "World map"}, {"b2", "Details"}, {"b3", "Build"},    {"b4", "Messages"},
+                {"b5", "Build"},     {"b6", "Palace"},  {"b7", "Settings"}, {"b8", "Tutorial"}};
             std::string shown = b.label;
             if (shown.empty() && name == "cornerButtons" && cornerNames.count(bn)) shown = cornerNames.at(bn);
             std::string text = plainText(shown.empty() ? bn : shown) + "##" + bn;

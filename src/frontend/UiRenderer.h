@@ -9,13 +9,13 @@ class UiModel;
 namespace frontend {
 
 class UiRenderer {
-public:
+  public:
     float scale = 1.0f;
     void draw(eng::UiModel& ui, int width, int height);
     // True while the pointer is over a drawn panel (so a drag there does not pan the city).
     bool pointerOverUi() const { return overUi_; }
 
-private:
+  private:
     bool overUi_ = false;
 };
 

@@ -1,21 +1,20 @@
 #include "frontend/Window.h"
 
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 #include <fstream>
 #include <iostream>
-#include <sys/stat.h>
 
 #include "console/Console.h"
 #include "construction/ConstructionScript.h"
-#include "presentation/UIScript.h"
 #include "engine/Log.h"
 #include "frontend/AudioOut.h"
 #include "frontend/CityView.h"
@@ -23,6 +22,7 @@
 #include "frontend/Screenshot.h"
 #include "frontend/UiRenderer.h"
 #include "frontend/WorldView.h"
+#include "presentation/UIScript.h"
 
 namespace frontend {
 
@@ -30,18 +30,33 @@ namespace {
 
 std::string keyName(SDL_Keycode k) {
     switch (k) {
-        case SDLK_SPACE: return "Space";
-        case SDLK_TAB: return "Tab";
-        case SDLK_ESCAPE: return "Escape";
-        case SDLK_RETURN: return "Return";
-        case SDLK_BACKSPACE: return "Backspace";
-        case SDLK_LEFT: return "Left";
-        case SDLK_RIGHT: return "Right";
-        case SDLK_UP: return "Up";
-        case SDLK_DOWN: return "Down";
-        case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return "Plus";
-        case SDLK_MINUS: case SDLK_KP_MINUS: return "Minus";
-        default: break;
+        case SDLK_SPACE:
+            return "Space";
+        case SDLK_TAB:
+            return "Tab";
+        case SDLK_ESCAPE:
+            return "Escape";
+        case SDLK_RETURN:
+            return "Return";
+        case SDLK_BACKSPACE:
+            return "Backspace";
+        case SDLK_LEFT:
+            return "Left";
+        case SDLK_RIGHT:
+            return "Right";
+        case SDLK_UP:
+            return "Up";
+        case SDLK_DOWN:
+            return "Down";
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            return "Plus";
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return "Minus";
+        default:
+            break;
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return "F" + std::to_string(k - SDLK_F1 + 1);
     if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('A' + (k - SDLK_a)));
@@ -80,10 +95,12 @@ int runWindow(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* win = SDL_CreateWindow("Oikist", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* win =
+        SDL_CreateWindow("Oikist", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
-        std::cerr << "oikist: cannot create the window (" << SDL_GetError() << "). Try `oikist --headless`.\n";
+        std::cerr << "oikist: cannot create the window (" << SDL_GetError()
+                  << "). Try `oikist --headless`.\n";
         SDL_Quit();
         return 1;
     }
@@ -142,11 +159,13 @@ int runWindow(const WindowOptions& o) {
         pendingShot = p;
         return p;
     };
-    if (UIScript::r) UIScript::r->captureScreen = [&](const std::string&, const std::string&) { return requestShot(); };
+    if (UIScript::r)
+        UIScript::r->captureScreen = [&](const std::string&, const std::string&) { return requestShot(); };
     eng.input.onKey("F12", [&] { requestShot(); });
     // Shortcuts beside the mouse: B opens the build menu, Escape cancels or closes.
     eng.input.onKey("B", [] {
-        if (ConstructionScript::r && !ConstructionScript::r->constructing) ConstructionScript::r->openBldCatPanel();
+        if (ConstructionScript::r && !ConstructionScript::r->constructing)
+            ConstructionScript::r->openBldCatPanel();
     });
     eng.input.onKey("Escape", [&] {
         ConstructionScript* c = ConstructionScript::r;
@@ -217,7 +236,8 @@ int runWindow(const WindowOptions& o) {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         // The world map covers the city while it is open.
-        if (!worldView.draw(eng, w, h)) view.draw(eng, w, h);
+        if (!worldView.draw(eng, w, h))
+            view.draw(eng, w, h);
         else {
             glClearColor(0.1f, 0.2f, 0.4f, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -238,7 +258,8 @@ int runWindow(const WindowOptions& o) {
         }
         if (!o.screenshot.empty() && !shotTaken && frames >= 3) {
             std::string why;
-            if (!saveScreenshot(o.screenshot, w, h, &why)) std::cerr << "oikist: screenshot failed: " << why << "\n";
+            if (!saveScreenshot(o.screenshot, w, h, &why))
+                std::cerr << "oikist: screenshot failed: " << why << "\n";
             shotTaken = true;
         }
         SDL_GL_SwapWindow(win);

@@ -40,8 +40,9 @@ bool WorldView::draw(eng::Engine& e, int w, int h) {
     if (!ws || !ws->worldOpen) return false;
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     float W = static_cast<float>(w), H = static_cast<float>(h);
-    dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(W, H), IM_COL32(40, 90, 150, 255), IM_COL32(40, 90, 150, 255),
-                                IM_COL32(25, 60, 120, 255), IM_COL32(25, 60, 120, 255));
+    dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(W, H), IM_COL32(40, 90, 150, 255),
+                                IM_COL32(40, 90, 150, 255), IM_COL32(25, 60, 120, 255),
+                                IM_COL32(25, 60, 120, 255));
 
     // Fit every visible icon onto the screen with a margin.
     float minX = std::numeric_limits<float>::max(), minY = minX, maxX = -minX, maxY = -minX;
@@ -53,7 +54,12 @@ bool WorldView::draw(eng::Engine& e, int w, int h) {
         minY = std::min(minY, n->pos.y);
         maxY = std::max(maxY, n->pos.y);
     }
-    if (minX > maxX) { minX = -100; maxX = 100; minY = -100; maxY = 100; }
+    if (minX > maxX) {
+        minX = -100;
+        maxX = 100;
+        minY = -100;
+        maxY = 100;
+    }
     float spanX = std::max(50.0f, maxX - minX), spanY = std::max(50.0f, maxY - minY);
     float k = std::min((W * 0.8f) / spanX, (H * 0.7f) / spanY);
     float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
@@ -72,7 +78,8 @@ bool WorldView::draw(eng::Engine& e, int w, int h) {
                 float d = std::hypot(p.x - sx, p.y - sy) / 140.0f;
                 land = std::max(land, 1.0f - d);
             }
-            land += (noise(sx / 90.0f, sy / 90.0f, seed) - 0.5f) * 0.9f + (noise(sx / 30.0f, sy / 30.0f, seed + 1) - 0.5f) * 0.3f;
+            land += (noise(sx / 90.0f, sy / 90.0f, seed) - 0.5f) * 0.9f +
+                    (noise(sx / 30.0f, sy / 30.0f, seed + 1) - 0.5f) * 0.3f;
             if (land > 0.18f) {
                 int g = 150 + static_cast<int>(noise(sx / 50.0f, sy / 50.0f, seed + 2) * 40);
                 ImU32 col = land > 0.26f ? IM_COL32(170, g, 100, 255) : IM_COL32(210, 195, 140, 255);
@@ -90,7 +97,7 @@ bool WorldView::draw(eng::Engine& e, int w, int h) {
         float r = 9 * n->scale.x;
         const eng::SceneNode* hl = e.scene.get(icon.highlight);
         if (hl && hl->visible) dl->AddCircleFilled(p, r + 6, IM_COL32(255, 225, 90, 200));
-        ImU32 col = n->model == "playerCity" ? IM_COL32(50, 100, 220, 255)
+        ImU32 col = n->model == "playerCity"  ? IM_COL32(50, 100, 220, 255)
                     : n->model == "greekCity" ? IM_COL32(245, 240, 225, 255)
                                               : IM_COL32(170, 115, 80, 255);
         dl->AddCircleFilled(p, r, col);
@@ -99,8 +106,8 @@ bool WorldView::draw(eng::Engine& e, int w, int h) {
             const eng::SceneNode* mk = e.scene.get(icon.markers[m]);
             if (!mk || !mk->visible) continue;
             uint32_t t = mk->tint;
-            dl->AddTriangleFilled(ImVec2(p.x - 12 + m * 12, p.y - r - 14), ImVec2(p.x - 6 + m * 12, p.y - r - 4),
-                                  ImVec2(p.x + m * 12, p.y - r - 14),
+            dl->AddTriangleFilled(ImVec2(p.x - 12 + m * 12, p.y - r - 14),
+                                  ImVec2(p.x - 6 + m * 12, p.y - r - 4), ImVec2(p.x + m * 12, p.y - r - 14),
                                   IM_COL32((t >> 24) & 255, (t >> 16) & 255, (t >> 8) & 255, 255));
         }
         ImVec2 ts = ImGui::CalcTextSize(n->name.c_str());

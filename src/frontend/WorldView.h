@@ -6,7 +6,7 @@
 namespace frontend {
 
 class WorldView {
-public:
+  public:
     // Draws behind the panels while the world map is open; true when it drew.
     bool draw(eng::Engine& e, int w, int h);
 };

@@ -29,7 +29,7 @@ struct GameOptions {
 };
 
 class Game {
-public:
+  public:
     static Game* r;
 
     explicit Game(const GameOptions& o = {});
@@ -63,6 +63,6 @@ public:
     std::unique_ptr<TutorialScript> tutorial;
     std::unique_ptr<GlobalScript> global;
 
-private:
+  private:
     bool started_ = false;
 };

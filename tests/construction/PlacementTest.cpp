@@ -145,6 +145,26 @@ TEST_F(ConstructionPlacement, RotatingASquarePreviewKeepsItsSize) {
     EXPECT_EQ(items.treasury, 255);
 }
 
+TEST_F(ConstructionPlacement, TurningAnOblongPreviewKeepsItsOriginAndChecksAgain) {
+    c.hasBuiltWarehouse = true;
+    c.tileGrid(6, 7).clear = false;  // only the turned 2 x 3 footprint reaches this tile
+    c.selectedBld = 10;
+    c.build();
+    c.setViewCenter(6.5f, 6);  // origin 5, 5 for the 3 x 2 footprint
+    g.game->frame(1.0 / 30);
+    EXPECT_TRUE(c.canConfirm);
+    c.rotateBld();
+    EXPECT_EQ(c.instLb->width, 2);
+    EXPECT_EQ(c.instLb->depth, 3);
+    EXPECT_FALSE(c.canConfirm);
+    g.game->frame(1.0 / 30);
+    EXPECT_EQ(c.instLb->xPos, 5);
+    EXPECT_EQ(c.instLb->zPos, 5);
+    c.rotateBld();
+    EXPECT_TRUE(c.canConfirm);
+    c.cancelBld();
+}
+
 TEST_F(ConstructionPlacement, SiteLimitsAndPricesRefuseTheBuildButton) {
     struct Case {
         const char* name;

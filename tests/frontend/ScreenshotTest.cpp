@@ -2,8 +2,8 @@
 // saves the frame and exits. The PNGs stay in the build's artifacts/ folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -28,8 +28,8 @@ eng::Image shoot(const std::string& name, const std::string& script) {
     std::string out = std::string(OIKIST_ARTIFACT_DIR) + "/" + name + ".png";
     fs::remove(out);
     std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(OIKIST_BINARY) +
-                      "' --data-dir '" + dir + "/data' --seed 3 --script '" + scriptFile + "' --screenshot '" + out +
-                      "' --exit > '" + dir + "/out.txt' 2>&1";
+                      "' --data-dir '" + dir + "/data' --seed 3 --script '" + scriptFile +
+                      "' --screenshot '" + out + "' --exit > '" + dir + "/out.txt' 2>&1";
     int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc, 0) << cmd;
     eng::Image img;
@@ -77,7 +77,7 @@ const char* kCity =
     "view 45 45\n";
 
 class Screenshot : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
     }
@@ -90,9 +90,10 @@ TEST_F(Screenshot, CityViewShowsTerrainAndThePlacedBuildings) {
     EXPECT_GT(distinctColours(img), 50u) << "the frame is not blank";
     EXPECT_GT(share(img, 0.2f, 0.3f, 0.8f, 0.9f, sandy), 0.2) << "open land fills the middle of the view";
     // The same view without the buildings: the buildings change a patch of the middle.
-    eng::Image empty = shoot("city-empty",
-                             "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
-                             "call TutorialScript.leaveTutorial\nmonths 3\nview 45 45\n");
+    eng::Image empty =
+        shoot("city-empty",
+              "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+              "call TutorialScript.leaveTutorial\nmonths 3\nview 45 45\n");
     ASSERT_EQ(empty.rgba.size(), img.rgba.size());
     int changed = 0;
     for (int y = img.height / 4; y < img.height * 3 / 4; ++y)
@@ -105,18 +106,21 @@ TEST_F(Screenshot, CityViewShowsTerrainAndThePlacedBuildings) {
 }
 
 TEST_F(Screenshot, ZoneOverlayTintsTheGround) {
-    eng::Image img = shoot("zone", std::string(kCity) + "call ConstructionScript.displayZone 6 false true\ntick 1\n");
+    eng::Image img =
+        shoot("zone", std::string(kCity) + "call ConstructionScript.displayZone 6 false true\ntick 1\n");
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0.1f, 0.1f, 0.9f, 0.9f, zoneYellow), 0.01) << "the market zone is drawn";
     eng::Image plain = shoot("zone-off", kCity);
-    EXPECT_LT(share(plain, 0.1f, 0.1f, 0.9f, 0.9f, zoneYellow), share(img, 0.1f, 0.1f, 0.9f, 0.9f, zoneYellow));
+    EXPECT_LT(share(plain, 0.1f, 0.1f, 0.9f, 0.9f, zoneYellow),
+              share(img, 0.1f, 0.1f, 0.9f, 0.9f, zoneYellow));
 }
 
 TEST_F(Screenshot, BuildingPanelAndConstructionMenuOpenOverTheCity) {
     std::string closed = std::string(kCity) + "call ConstructionScript.closeBldCatPanel\n";
     eng::Image city = shoot("city-plain", closed);
     eng::Image panel = shoot("building-panel", closed + "tap 44 44\n");
-    eng::Image menu = shoot("construction-menu", closed + "press cornerButtons b3\ncall ConstructionScript.openCat 0\n");
+    eng::Image menu =
+        shoot("construction-menu", closed + "press cornerButtons b3\ncall ConstructionScript.openCat 0\n");
     ASSERT_FALSE(city.empty() || panel.empty() || menu.empty());
     double base = share(city, 0, 0, 1, 1, panelDark);
     EXPECT_GT(share(panel, 0, 0, 1, 1, panelDark), base + 0.01) << "the building panel adds a panel";
@@ -126,29 +130,33 @@ TEST_F(Screenshot, BuildingPanelAndConstructionMenuOpenOverTheCity) {
 TEST_F(Screenshot, TutorialPanelAndMainMenu) {
     eng::Image tut = shoot("tutorial-panel", "tick 1\n");
     ASSERT_FALSE(tut.empty());
-    EXPECT_GT(share(tut, 0.3f, 0.08f, 0.7f, 0.3f, panelDark), 0.3) << "the large tutorial panel stands top centre";
+    EXPECT_GT(share(tut, 0.3f, 0.08f, 0.7f, 0.3f, panelDark), 0.3)
+        << "the large tutorial panel stands top centre";
     eng::Image menu = shoot("main-menu", "press tutorialLarge close\ncall GlobalScript.openMainMenu\n");
     ASSERT_FALSE(menu.empty());
     EXPECT_GT(share(menu, 0, 0, 1, 1, panelDark), 0.02);
 }
 
 TEST_F(Screenshot, WorldMapWithASelectedCity) {
-    eng::Image img = shoot("world-map", "press tutorialLarge close\ncall WorldScript.openWorld\nwait 1\n"
-                                        "call WorldScript.pressCityIcon 1\nwait 1\n");
+    eng::Image img = shoot("world-map",
+                           "press tutorialLarge close\ncall WorldScript.openWorld\nwait 1\n"
+                           "call WorldScript.pressCityIcon 1\nwait 1\n");
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0, 0, 1, 1, sea), 0.25) << "the sea of the world map";
-    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return r > 230 && g > 200 && b < 120; }), 0.0002)
+    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return r > 230 && g > 200 && b < 120; }),
+              0.0002)
         << "the selected city's highlight";
 }
 
 TEST_F(Screenshot, BattleInProgressShowsBothArmies) {
-    eng::Image img = shoot("battle",
-                           "seed 9\npress tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
-                           "call TutorialScript.leaveTutorial\ncall InventoryScript.changeMaxArmySize 40 false\n"
-                           "call InventoryScript.changeCurrentArmySize 25 false true\ncall WorldScript.openWorld\n"
-                           "call WorldScript.pressCityIcon 1\ncall WorldScript.displayDispatchPanel 1\n"
-                           "call WorldScript.setSoldiersToDispatch 20\ncall WorldScript.dispatch\ncall WorldScript.openCity\n"
-                           "months 6\npress battleAnnouncement fight\nwait 1\npress battlePanel start\nwait 2\n");
+    eng::Image img = shoot(
+        "battle",
+        "seed 9\npress tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+        "call TutorialScript.leaveTutorial\ncall InventoryScript.changeMaxArmySize 40 false\n"
+        "call InventoryScript.changeCurrentArmySize 25 false true\ncall WorldScript.openWorld\n"
+        "call WorldScript.pressCityIcon 1\ncall WorldScript.displayDispatchPanel 1\n"
+        "call WorldScript.setSoldiersToDispatch 20\ncall WorldScript.dispatch\ncall WorldScript.openCity\n"
+        "months 6\npress battleAnnouncement fight\nwait 1\npress battlePanel start\nwait 2\n");
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0, 0, 1, 1, soldierBlue), 0.0001) << "our soldiers";
     EXPECT_GT(share(img, 0, 0, 1, 1, soldierRed), 0.0001) << "the enemy's soldiers";

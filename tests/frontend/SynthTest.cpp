@@ -18,8 +18,8 @@ float rms(const std::vector<float>& b, size_t from, size_t to) {
 
 TEST(Synth, EveryKindOfCueIsAudibleAndDistinct) {
     std::set<std::vector<float>> seen;
-    for (const char* clip : {"buySell", "demolish", "fire", "bldPlacement", "battleWin", "gameOver", "ship", "farm",
-                             "market", "temple", "closePanel", "buttonPress"}) {
+    for (const char* clip : {"buySell", "demolish", "fire", "bldPlacement", "battleWin", "gameOver", "ship",
+                             "farm", "market", "temple", "closePanel", "buttonPress"}) {
         auto b = frontend::synthCue(clip);
         ASSERT_FALSE(b.empty()) << clip;
         EXPECT_GT(rms(b, 0, b.size()), 0.01f) << clip;

@@ -67,7 +67,8 @@ TEST_P(Scenario, ProducesExpectedOutput) {
 
 std::string scenarioName(const ::testing::TestParamInfo<std::string>& info) {
     std::string n = fs::path(info.param).stem().string();
-    for (auto& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    for (auto& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     return n;
 }
 
