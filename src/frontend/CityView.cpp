@@ -56,6 +56,17 @@ bool CityView::screenToGround(float sx, float sy, int w, int h, float groundY, V
     return true;
 }
 
+bool CityView::worldToScreen(V3 p, int w, int h, float& sx, float& sy) const {
+    M4 vp = viewProj(w, h);
+    float v[4] = {p.x, p.y, p.z, 1}, r[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) r[i] += vp(i, k) * v[k];
+    if (r[3] <= 0.01f) return false;
+    sx = (r[0] / r[3] * 0.5f + 0.5f) * static_cast<float>(w);
+    sy = (0.5f - r[1] / r[3] * 0.5f) * static_cast<float>(h);
+    return true;
+}
+
 void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse, bool uiHasKeys, int w,
                            int h) {
     switch (ev.type) {

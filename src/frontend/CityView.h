@@ -20,6 +20,7 @@ class CityView {
 
     // Screen pixel (origin top left) to a point on the ground plane y = groundY.
     bool screenToGround(float sx, float sy, int w, int h, float groundY, V3& out) const;
+    bool worldToScreen(V3 p, int w, int h, float& sx, float& sy) const;
 
   private:
     M4 viewProj(int w, int h) const;

@@ -6,8 +6,11 @@
 #include <map>
 #include <vector>
 
+#include "construction/Building.h"
+#include "engine/Engine.h"
 #include "engine/UiModel.h"
 #include "frontend/RichText.h"
+#include "presentation/UIScript.h"
 
 namespace frontend {
 
@@ -100,6 +103,43 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
         ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                  ImGuiWindowFlags_NoCollapse;
         float W = static_cast<float>(width), H = static_cast<float>(height);
+        // A building's popup floats over the building and collects with a tap.
+        const BldPop* pop = nullptr;
+        if (UIScript::r)
+            for (auto& bp : UIScript::r->activeBldPops)
+                if (bp.tr == name) pop = &bp;
+        if (pop) {
+            float sx = 0, sy = 0;
+            if (!project || !project(pop->x, pop->y + 2.0f, pop->z, sx, sy)) continue;
+            ImGui::SetNextWindowPos(ImVec2(sx, sy), ImGuiCond_Always, ImVec2(0.5f, 1));
+            ImGui::SetNextWindowBgAlpha(0.8f);
+            ImGui::Begin(name.c_str(), nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+            if (pop->collectShown) {
+                drawRichText(std::to_string(pop->collectAmount) + " " + pop->collectSprite, 200);
+            }
+            if (pop->alertShown) {
+                ImGui::SameLine();
+                ImGui::TextColored(ImVec4(1, 0.4f, 0.3f, 1), " ! ");
+            }
+            bool clicked = ImGui::IsWindowHovered() && ImGui::IsMouseClicked(0);
+            if (ImGui::IsWindowHovered()) overUi_ = true;
+            ImGui::End();
+            if (clicked && pop->collectShown) {
+                if (auto lb = pop->lb.lock()) {
+                    eng::Args a(
+                        {eng::Json(static_cast<int>(lb->xPos)), eng::Json(static_cast<int>(lb->zPos))});
+                    auto& reg = eng::Engine::r->registry;
+                    try {
+                        if (reg.hasCommand("collect")) reg.runCommand("collect", a);
+                    } catch (const eng::ArgError&) {
+                        // the building went in the meantime: nothing to collect
+                    }
+                }
+            }
+            continue;
+        }
         if (name == "timeDisplay") {
             ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always);
         } else if (name == "cornerButtons") {

@@ -1,5 +1,6 @@
 #pragma once
 // Draws the retained UI model with Dear ImGui and routes clicks back to the buttons' actions.
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -11,6 +12,8 @@ namespace frontend {
 class UiRenderer {
   public:
     float scale = 1.0f;
+    // World point to screen pixel (origin top left); false when it is behind the camera.
+    std::function<bool(float x, float y, float z, float& sx, float& sy)> project;
     void draw(eng::UiModel& ui, int width, int height);
     // True while the pointer is over a drawn panel (so a drag there does not pan the city).
     bool pointerOverUi() const { return overUi_; }

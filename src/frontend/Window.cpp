@@ -135,6 +135,10 @@ int runWindow(const WindowOptions& o) {
         return 1;
     }
     UiRenderer uiDraw;
+    int winW = o.width, winH = o.height;
+    uiDraw.project = [&](float x, float y, float z, float& sx, float& sy) {
+        return view.worldToScreen({x, y, z}, winW, winH, sx, sy);
+    };
     WorldView worldView;
     auto& eng = *game.engine;
     float dpi = 96;
@@ -212,6 +216,8 @@ int runWindow(const WindowOptions& o) {
         SDL_Event ev;
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(win, &w, &h);
+        winW = w;
+        winH = h;
         eng.input.screenWidth = w;
         eng.input.screenHeight = h;
         while (SDL_PollEvent(&ev)) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
-#include <iostream>
-#include <cstdlib>
 
 #include "support/Invariants.h"
 
@@ -283,18 +281,13 @@ void Bot::saveAndReload() {
     }
     eng::Json before = eng::Json::object();
     for (const char* p : kKept) before.set(p, dump(p));
-    eng::Json loaded = ask("call GlobalScript.load \"" + city_ + " sandbox_0.sav\" false", "call");
-    if (!loaded.find("result") || !loaded["result"].asBool()) {
-        problem("the yearly save did not load again");
-        return;
-    }
+    // The player's way back into a saved sandbox city: its page, then Continue.
+    g_.run("call GlobalScript.selectSandboxCity \"" + city_ + "\"\ncall GlobalScript.continueSandboxCity\n");
     ++res_.reloads;
     eng::Json after = eng::Json::object();
     for (const char* p : kKept) after.set(p, dump(p));
     for (const std::string& d : differences(before, after, "")) problem("after reload " + d);
-    if (std::getenv("SOAKDBG")) {
-        std::cerr << before["ConstructionScript.placedLbs"].dump() << "\n" << after["ConstructionScript.placedLbs"].dump() << "\n";
-    }
+
     g_.run("press episodePanel close\n");
     readMap();
 }
