@@ -260,8 +260,12 @@ void ConstructionScript::quickGive(const std::string& type, int32_t amount) {
     if (panelOpenOn(nullptr) && isHousehold(currentLb->type)) displayBldPanel(currentLb);
 }
 
+bool ConstructionScript::currentPlaced() const {
+    return currentLb && std::find(placedLbs.begin(), placedLbs.end(), currentLb) != placedLbs.end();
+}
+
 bool ConstructionScript::panelOpenOn(const std::shared_ptr<LocalBuilding>& lb) const {
-    if (!currentLb || !eng::Engine::r->ui.shown("bldPanel")) return false;
+    if (!currentLb || !eng::Engine::r->ui.shown("bldPanel") || !currentPlaced()) return false;
     return !lb || currentLb == lb;
 }
 
@@ -306,7 +310,8 @@ void ConstructionScript::collect(const std::shared_ptr<LocalBuilding>& lb) {
 
 void ConstructionScript::addProdMaterials() {
     const Lb lb = currentLb;
-    if (!lb || lb->type >= bldTypes.size() || !working(*lb) || !bldTypes[lb->type].manualProd) return;
+    if (!currentPlaced() || lb->type >= bldTypes.size() || !working(*lb) || !bldTypes[lb->type].manualProd)
+        return;
     const Building& t = bldTypes[lb->type];
     // The stock may have changed since the panel was drawn: look again now.
     enoughMaterialsA = t.inputTypeA.empty() || cl::checkItem(t.inputTypeA) >= t.inputAmountA;
@@ -339,7 +344,7 @@ void ConstructionScript::clearQue(const std::shared_ptr<LocalBuilding>& lb) {
 }
 
 void ConstructionScript::clearQueButton() {
-    if (currentLb) clearQue(currentLb);
+    if (currentPlaced()) clearQue(currentLb);
 }
 
 bool ConstructionScript::inDanger(const std::shared_ptr<LocalBuilding>& lb) const {
@@ -380,7 +385,7 @@ std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::sh
 void ConstructionScript::upDownGradeBld(int32_t upDown) {
     if (cl::tutorialActive()) return cl::infoBox("Not allowed in tutorial", -120, -60);
     const Lb lb = currentLb;
-    if (constructing || !lb || !isHousehold(lb->type) || !lb->constCompleted || lb->ruins ||
+    if (constructing || !currentPlaced() || !isHousehold(lb->type) || !lb->constCompleted || lb->ruins ||
         (upDown != 1 && upDown != -1))
         return;
     const int target = lb->type + upDown;

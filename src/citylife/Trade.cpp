@@ -30,7 +30,7 @@ City* ConstructionScript::tradePartnerOf(const std::shared_ptr<LocalBuilding>& l
 }
 
 bool ConstructionScript::stationSelected() const {
-    return currentLb && currentLb->type == 20 && currentLb->constCompleted && !currentLb->ruins;
+    return currentPlaced() && currentLb->type == 20 && currentLb->constCompleted && !currentLb->ruins;
 }
 
 void ConstructionScript::openTradeRoutesPanel() {

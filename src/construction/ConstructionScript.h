@@ -290,6 +290,8 @@ class ConstructionScript {
     void reoccupyHousehold(const std::shared_ptr<LocalBuilding>& lb);
     // The building panel is shown on lb (on any building when lb is null).
     bool panelOpenOn(const std::shared_ptr<LocalBuilding>& lb) const;
+    // The selected building is still one of the city's (a reload replaces every record).
+    bool currentPlaced() const;
     // On fire or waiting to collapse: no upgrade, downgrade or expansion then.
     bool inDanger(const std::shared_ptr<LocalBuilding>& lb) const;
     // Upgrade, downgrade and palace expansion: the old building goes, a new one of newType is

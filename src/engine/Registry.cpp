@@ -13,9 +13,11 @@ int64_t Args::i(size_t k) const {
     const Json& j = raw(k);
     if (j.isInt()) return j.asInt();
     if (j.isBool()) return j.asBool() ? 1 : 0;
-    if (j.kind() == Json::Kind::Real &&
-        j.asDouble() == static_cast<double>(static_cast<int64_t>(j.asDouble())))
-        return static_cast<int64_t>(j.asDouble());
+    // Only a whole real inside int64's range converts; a cast of anything outside it is undefined.
+    const double d = j.asDouble();
+    if (j.kind() == Json::Kind::Real && d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
+        d == static_cast<double>(static_cast<int64_t>(d)))
+        return static_cast<int64_t>(d);
     throw ArgError("argument " + std::to_string(k + 1) + " must be a whole number");
 }
 

@@ -4,7 +4,7 @@
 //
 // One class spanning three topics; its functions live in topic files:
 //   gameflow/GlobalScript.cpp, gameflow/Flow*.cpp  start-up, menus, episode panel, frame rate
-//   campaigns/Campaign*.cpp                         episodes, goals, modifiers, challenges
+//   campaigns/Episodes.cpp, campaigns/Goals.cpp      episodes, modifiers, goals, challenges
 //   gameflow/Save*.cpp                              save games and stored preferences
 #include <cstdint>
 #include <string>

@@ -11,43 +11,9 @@
 #include "citylife/FireSpot.h"
 #include "construction/Building.h"
 #include "engine/Json.h"
+#include "ledger/Items.h"
 #include "world/ConflictData.h"
 #include "world/Interraction.h"
-#if __has_include("ledger/Items.h")
-#include "ledger/Items.h"
-#else
-// Until the ledger's own header lands: the ledger record with its fields in save order.
-class Items {
-  public:
-    int32_t treasury = 0;
-    int16_t authority = 15;
-    int16_t workerSupply = 0;
-    int16_t workerDemand = 0;
-    int16_t stockpileCapacity = 50;
-    int16_t currentStockpile = 0;
-    int16_t foodStockpile = 0;
-    int16_t woolStockpile = 0;
-    int16_t oilStockpile = 0;
-    int16_t lumberStockpile = 0;
-    int16_t bronzeStockpile = 0;
-    int16_t marbleStockpile = 0;
-    int16_t weaponStockpile = 0;
-    int16_t sculptureStockpile = 0;
-    int32_t currentArmySize = 0;
-    int32_t maxArmySize = 0;
-    uint8_t treasuryDefMonths = 0;
-    uint8_t treasuryLowMonths = 0;
-    uint8_t authorityLowMonths = 0;
-    uint8_t foodVal = 3;
-    uint8_t woolVal = 3;
-    uint8_t oilVal = 4;
-    uint8_t lumberVal = 4;
-    uint8_t marbleVal = 5;
-    uint8_t bronzeVal = 6;
-    uint8_t weaponVal = 18;
-    uint8_t sculptureVal = 18;
-};
-#endif
 
 namespace eng::nrbf {
 struct Schema;

@@ -19,26 +19,6 @@ namespace {
 eng::Files& files() { return eng::Engine::r->files; }
 eng::Prefs& prefs() { return eng::Engine::r->prefs; }
 
-// The ledger's record and display refresh, wired whichever way the ledger declares them.
-template <class Inv>
-void takeItems(Inv* inv, Items& out) {
-    if constexpr (requires { inv->items; }) {
-        if (inv) out = inv->items;
-    }
-}
-template <class Inv>
-void putItems(Inv* inv, const Items& in) {
-    if constexpr (requires { inv->items; }) {
-        if (inv) inv->items = in;
-    }
-}
-template <class Inv>
-void updateAllValueUIs(Inv* inv) {
-    if constexpr (requires { inv->updateAllValueUIs(); }) {
-        if (inv) inv->updateAllValueUIs();
-    }
-}
-
 // Every city and campaign name of the catalogue: the only names a save file may carry.
 struct CatalogueNames {
     std::set<std::string> cities;
@@ -200,7 +180,7 @@ SaveData GlobalScript::makeSaveData() const {
                                       WorldScript::r->waitingInterractions.end());
         d.lastAiAttack = WorldScript::r->lastAiAttack;
     }
-    takeItems(InventoryScript::r, d.items);
+    if (InventoryScript::r) d.items = InventoryScript::r->items;
     d.campaign = currentCampaign;
     d.freeMode = freeMode;
     return d;
@@ -294,8 +274,10 @@ void GlobalScript::applySaveData(SaveData d, bool startup, bool returnCity) {
         w.conflictData = d.conflictData;
         w.lastAiAttack = d.lastAiAttack;
     }
-    putItems(InventoryScript::r, d.items);
-    updateAllValueUIs(InventoryScript::r);
+    if (InventoryScript::r) {
+        InventoryScript::r->items = d.items;
+        InventoryScript::r->updateAllValueUIs();
+    }
     if (startup) {
         currentCampaign = std::move(d.campaign);
         freeMode = d.freeMode;
@@ -319,7 +301,7 @@ void GlobalScript::applySaveData(SaveData d, bool startup, bool returnCity) {
         c.loadFire();
         c.loadGodAndAdvisorEffects();
     }
-    updateAllValueUIs(InventoryScript::r);
+    if (InventoryScript::r) InventoryScript::r->updateAllValueUIs();
 }
 
 void GlobalScript::removeSaveFile(const std::string& city, int32_t version) {

@@ -297,6 +297,27 @@ TEST_F(BattleTest, MeleeOnlyWhereTheFrontRowsFaceEachOther) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "no enemy!"), 50);
 }
 
+TEST_F(BattleTest, AStanceStrikeHitsOnlyTheFirstFacingColumn) {
+    ASSERT_TRUE(setup(10, 10, 1, true));
+    b->startBattle();
+    field({{12, 4, 1}, {12, 5, 2}, {9, 4, 1}, {9, 5, 2}, {3, 4, 1}});
+    int enemyAt9 = soldierOn(9, 5)->id, enemyAt12 = soldierOn(12, 5)->id;
+    int32_t e = b->eArmySize, em = b->eMorale;
+    b->attackInter(true);
+    EXPECT_EQ(b->eArmySize, e - 1);
+    EXPECT_EQ(b->eMorale, em - 1);
+    EXPECT_TRUE(soldierById(enemyAt9)->dead);
+    EXPECT_FALSE(soldierById(enemyAt12)->dead);
+    // With no pair left facing, a strike fells nobody.
+    field({{3, 4, 1}, {12, 5, 2}});
+    int32_t p = b->pArmySize;
+    e = b->eArmySize;
+    b->attackInter(false);
+    b->attackInter(true);
+    EXPECT_EQ(b->pArmySize, p);
+    EXPECT_EQ(b->eArmySize, e);
+}
+
 // ---------------------------------------------------------------- ranks
 
 TEST_F(BattleTest, AFallenFrontSoldierIsReplacedFromItsColumn) {

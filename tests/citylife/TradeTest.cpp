@@ -167,4 +167,17 @@ TEST_F(CityLifeTrade, RelinkingDropsPartnersThatCannotTrade) {
     EXPECT_EQ(cs->tradeStationTxt(), "\n\nNo trade partner\nselected!");
 }
 
+TEST_F(CityLifeTrade, ASelectionFromBeforeAReloadIsIgnored) {
+    // A reload puts new records in place; the old selection must not bind a city to a ghost.
+    auto copy = std::make_shared<LocalBuilding>(*station);
+    cs->placedLbs[0] = copy;
+    cs->workerPrioList[0] = copy;
+    cs->selectTradeCity(1);
+    EXPECT_FALSE(cities()[1].trading);
+    EXPECT_EQ(cities()[1].lb, nullptr);
+    cs->displayBldPanel(copy);
+    cs->selectTradeCity(1);
+    EXPECT_EQ(cities()[1].lb, copy);
+}
+
 }  // namespace citylifetest

@@ -410,6 +410,27 @@ TEST_F(Flow, UnknownCampaignKeyChangesNothing) {
     EXPECT_EQ(gs.currentCampaign.currentEpisodeIndex, 0);
 }
 
+TEST_F(Flow, FinishingAthensUnlocksBothItsSandboxCities) {
+    startCampaign("Athens campaign");
+    gs.closeEpisodePanel();
+    gs.currentCampaign.currentEpisodeIndex = 5;
+    gs.epDone = true;
+    gs.nextEpisode();
+    ASSERT_TRUE(gs.currentCampaign.completed);
+    auto& prefs = eng::Engine::r->prefs;
+    EXPECT_TRUE(prefs.hasKey("Athens done"));
+    EXPECT_TRUE(prefs.hasKey("Histiaia done"));
+    EXPECT_FALSE(prefs.hasKey("Naxos done"));
+    EXPECT_TRUE(panel("campPage").image("complInd1").visible);
+    EXPECT_TRUE(eng::Engine::r->files.exists("Athens_1.sav"));
+    gs.closeEpisodePanel();
+    gs.openSandboxMenu();
+    auto& page = panel("sandboxPage");
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(page.button("city" + std::to_string(i)).visible, i == 1 || i == 2) << i;
+    EXPECT_FALSE(page.label("note").visible);
+}
+
 // While a save is being loaded its buildings are not back yet: no progress is announced.
 TEST_F(Flow, TheGoalCheckOfALoadAnnouncesNoProgress) {
     startCampaign("Naxos campaign");

@@ -298,13 +298,17 @@ TEST(SaveGame, TruncatedOrFlippedSavesAreRefusedOrLoadToAValidCity) {
 
 TEST(SaveGame, KillingTheGameDuringSavesNeverLeavesAnUnloadableCity) {
     const std::string dir = savetest::tempDir("kill");
-    const std::string script = dir + "/saves.scn";
+    // A short script that founds the city, and a long one that saves over and over: it is
+    // always still running when it is killed.
+    const std::string shortScript = dir + "/found.scn", longScript = dir + "/saves.scn";
+    savetest::writeFile(shortScript,
+                        "place 0 36 44\nplace 0 39 44\nplace 3 30 50\ncall GlobalScript.save 0\n");
     {
-        std::string s = "place 0 36 44\nplace 0 39 44\nplace 3 30 50\ncall TimeScript.returnPausePlay\n";
-        for (int i = 0; i < 300; ++i) s += i % 10 == 0 ? "tick 3\n" : "call GlobalScript.save 0\n";
-        savetest::writeFile(script, s);
+        std::string s = "call TimeScript.returnPausePlay\n";
+        for (int i = 0; i < 3000; ++i) s += i % 10 == 0 ? "tick 3\n" : "call GlobalScript.save 0\n";
+        savetest::writeFile(longScript, s);
     }
-    auto spawn = [&]() {
+    auto spawn = [&](const std::string& script) {
         pid_t pid = fork();
         if (pid == 0) {
             int devnull = ::open("/dev/null", O_WRONLY);
@@ -316,21 +320,16 @@ TEST(SaveGame, KillingTheGameDuringSavesNeverLeavesAnUnloadableCity) {
         }
         return pid;
     };
-    // One complete run first, to know how long a run takes.
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t first = spawn();
     int status = 0;
-    waitpid(first, &status, 0);
+    waitpid(spawn(shortScript), &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const auto runMicros =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
 
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<long> when(0, std::max<long>(1000, long(runMicros)));
+    std::uniform_int_distribution<long> when(20000, 400000);  // from start-up well into the saves
     int killedMidRun = 0;
     const int rounds = 200;
     for (int round = 0; round < rounds; ++round) {
-        pid_t pid = spawn();
+        pid_t pid = spawn(longScript);
         usleep(useconds_t(when(rng)));
         if (kill(pid, SIGKILL) == 0) {
             waitpid(pid, &status, 0);
@@ -352,8 +351,7 @@ TEST(SaveGame, KillingTheGameDuringSavesNeverLeavesAnUnloadableCity) {
     std::printf("killed %d of %d runs mid-run\n", killedMidRun, rounds);
     EXPECT_GT(killedMidRun, rounds / 2);
     // And a game started on what is left, after one more complete run, goes on with the city.
-    pid_t last = spawn();
-    waitpid(last, &status, 0);
+    waitpid(spawn(shortScript), &status, 0);
     GameIn g(dir);
     EXPECT_EQ(GlobalScript::r->currentEpisode().cityName, "Neapolis");
     EXPECT_FALSE(ConstructionScript::r->placedLbs.empty());

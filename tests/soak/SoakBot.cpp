@@ -83,12 +83,14 @@ void Bot::readMap() {
     n_ = int(grid.size());
     tiles_ = grid.items();
     taken_.assign(size_t(n_), std::vector<int>(size_t(n_), 0));
-    for (const Site& s : mine_) {
-        const eng::Json& t = types_[size_t(s.type)];
-        for (int x = s.x; x < s.x + int(num(t, "width")); ++x)
-            for (int z = s.z; z < s.z + int(num(t, "depth")); ++z)
-                if (x >= 0 && z >= 0 && x < n_ && z < n_) taken_[size_t(x)][size_t(z)] = 1;
-    }
+    for (const Site& s : mine_) markMine(s);
+}
+
+void Bot::markMine(const Site& s) {
+    const eng::Json& t = types_[size_t(s.type)];
+    for (int x = s.x; x < s.x + int(num(t, "width")); ++x)
+        for (int z = s.z; z < s.z + int(num(t, "depth")); ++z)
+            if (x >= 0 && z >= 0 && x < n_ && z < n_) taken_[size_t(x)][size_t(z)] = 1;
 }
 
 bool Bot::fits(int type, int x, int z) const {
@@ -135,7 +137,7 @@ bool Bot::tryPlace(int type) {
         std::string out = g_.run("place " + std::to_string(type) + " " + std::to_string(x) + " " + std::to_string(z) + "\n");
         if (count() > before) {
             mine_.push_back({type, x, z});
-            readMap();
+            markMine(mine_.back());
             ++res_.buildingsPlaced;
             if (type == 20) stationX_ = x, stationZ_ = z;
             return true;
@@ -251,6 +253,12 @@ void Bot::answerPanels() {
 }
 
 void Bot::playMonth() {
+    // Sandbox cities are seldom attacked early: one raid in the first summer makes sure the
+    // battle answers are played in every run.
+    if (res_.battles == 0 && num(dump("TimeScript"), "totalMonths") == 5) {
+        items_ = dump("InventoryScript.items");
+        if (num(items_, "currentArmySize") > 0) g_.run("call WorldScript.customRaid 0 1\ncall WorldScript.beforeBattle\n");
+    }
     answerPanels();
     items_ = dump("InventoryScript.items");
     build();

@@ -45,6 +45,7 @@ class Bot {
     void build();
     bool tryPlace(int type);
     bool fits(int type, int x, int z) const;
+    void markMine(const Site& s);
     void collectAll();
     void trade();
     void saveAndReload();
