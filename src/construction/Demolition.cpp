@@ -24,6 +24,13 @@ void eraseRecord(std::vector<T>& v, const std::shared_ptr<LocalBuilding>& lb) {
     v.erase(std::remove(v.begin(), v.end(), lb), v.end());
 }
 
+// A ruin shows only its rubble: the building's own parts go, its node stays as their holder.
+void hideForRuin(eng::SceneNode& node) {
+    node.model = "container";
+    node.anim = "ruin";
+    node.effects.clear();
+}
+
 }  // namespace
 
 std::string ConstructionScript::modelName(const LocalBuilding& lb) {
@@ -229,8 +236,7 @@ void ConstructionScript::bldDestruction(const std::shared_ptr<LocalBuilding>& lb
     links::changeAuthority(-ruinsAuthorityEffect);
     const int node = rendererOf(lb);
     if (eng::SceneNode* n = eng::Engine::r->scene.get(node)) {
-        n->model = "ruin:" + std::to_string(lb->type);
-        n->effects.clear();
+        hideForRuin(*n);
         placeRubble(lb, node);
         eng::Engine::r->scene.setEffect(node, "smoke", true);
     }
@@ -335,8 +341,7 @@ int ConstructionScript::createBld(const std::shared_ptr<LocalBuilding>& lb) {
 
 void ConstructionScript::loadRuin(int model, const std::shared_ptr<LocalBuilding>& lb) {
     if (eng::SceneNode* node = eng::Engine::r->scene.get(model)) {
-        node->model = "ruin:" + std::to_string(lb->type);
-        node->effects.clear();
+        hideForRuin(*node);
         placeRubble(lb, model);
     }
     forFootprint(*this, *lb, [](Tile& tile) {

@@ -1,6 +1,7 @@
 // The file form of a save: one field table per record, in declaration order, walked by the
 // schema builder, the encoder, the decoder and the two dumps, so the order lives in one place.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -901,6 +902,7 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
                lb->zPos + lb->depth <= gridSize,
            at(" lies outside the map"));
         ok(cityOrNone(lb->tradeCity), at(" trades with an unknown city"));
+        ok(std::isfinite(lb->yPos), at(" stands at no real height"));
     }
     std::sort(placed.begin(), placed.end());
     ok(std::adjacent_find(placed.begin(), placed.end()) == placed.end(), "a building is listed twice");
@@ -927,6 +929,7 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
     const ConflictData& c = d.conflictData;
     ok(cityOrNone(c.enemyCity), "the conflict names an unknown city");
     ok(c.battleType <= 6 || c.battleType == 99, "unknown battle type");
+    ok(std::isfinite(c.avoidChance), "the conflict's chance is not a number");
     for (auto& w : d.waitingInterractions) ok(cityOk(w.city), "an interaction names an unknown city");
 
     const Campaign& camp = d.campaign;
@@ -934,6 +937,7 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
     ok(camp.currentEpisodeIndex < camp.episodes.size(), "the current episode is not in the campaign");
     ok(camp.campaignColor.size() == 3, "the campaign colour is not three bytes");
     for (auto& e : camp.episodes) {
+        ok(std::isfinite(e.battleLocY), "an episode's battle height is not a number");
         for (auto& g : e.goals) {
             auto t = int32_t(g.type);
             ok(t >= 0 && t <= 30, "unknown goal kind " + std::to_string(t));
@@ -951,6 +955,7 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
         std::string at = "city " + std::to_string(i);
         ok(ci.lb == nullptr || isPlaced(ci.lb), at + " trades through a building that is not placed");
         ok(ci.requestAmount >= 0, at + " requests a negative amount");
+        ok(std::isfinite(ci.xPos) && std::isfinite(ci.yPos), at + " has no real position");
     }
     if (why && !ok.why.empty()) *why = ok.why;
     return ok.why.empty();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/Nrbf.h"
@@ -128,6 +129,9 @@ TEST(SaveFormat, ValidateRefusesValuesOutsideTheGame) {
         {"modifier city", [](SaveData& d) { d.campaign.episodes[1].modifiers[0].id = 7; }, "modifier names"},
         {"negative request", [](SaveData& d) { d.campaign.cities[2].requestAmount = -5; }, "negative amount"},
         {"colour", [](SaveData& d) { d.campaign.campaignColor.push_back(1); }, "colour"},
+        {"height not a number", [](SaveData& d) { d.placedLbs[2]->yPos = std::nanf(""); }, "real height"},
+        {"city position infinite", [](SaveData& d) { d.campaign.cities[1].yPos = INFINITY; },
+         "real position"},
     };
     std::string why;
     ASSERT_TRUE(saves::validate(samples::city(6), 100, &why)) << why;

@@ -192,7 +192,10 @@ std::vector<std::string> check() {
     return out;
 }
 
-TickWatch::TickWatch(Game& game) : game_(game) { rearm(); }
+TickWatch::TickWatch(Game& game) : game_(game) {
+    if (TimeScript::r) lastDays_ = TimeScript::r->totalDays;  // the day it starts on was not a tick it saw
+    rearm();
+}
 
 TickWatch::~TickWatch() {
     if (game_.engine) game_.engine->scheduler.removeCallback(cb_);
