@@ -229,14 +229,8 @@ void ConstructionScript::onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool
 }
 
 void ConstructionScript::onOffBldVisuals(const std::shared_ptr<LocalBuilding>& lb, bool turnOn) {
-    size_t pos = 0;
-    for (size_t i = 0; i < placedLbs.size(); ++i)
-        if (placedLbs[i]->id == lb->id) {
-            pos = i;
-            break;
-        }
-    if (pos >= bldRenderers.size()) return;
-    if (eng::SceneNode* node = eng::Engine::r->scene.get(bldRenderers[pos])) {
+    // The model is found through the record itself, not by a search over every building.
+    if (eng::SceneNode* node = eng::Engine::r->scene.get(rendererOf(lb))) {
         node->material = turnOn ? "normal" : "inactive";
         eng::Engine::r->scene.touch();
     }

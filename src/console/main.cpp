@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
         std::cerr << "oikist: " << game.dataDirProblem << "\n";
         return 2;
     }
+    // The default folder is unusable: play on, but say plainly that nothing will be kept.
+    if (!game.dataDirProblem.empty())
+        std::cerr << "oikist: " << game.dataDirProblem << "; the game cannot be saved this session\n";
     console::Console con(game, std::cout);
     game.start();
     con.run(script.empty() ? std::cin : file);

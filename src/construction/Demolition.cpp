@@ -314,9 +314,7 @@ int ConstructionScript::createBld(const std::shared_ptr<LocalBuilding>& lb) {
     eng::SceneNode* node = eng::Engine::r->scene.get(model);
     if (lb->constCompleted && lb->active && !lb->ruins) changeAccess(lb, 1);
     if (!lb->constCompleted) {
-        node->pos.y = lb->yPos - 2.5f;
         node->material = "construction";
-        node->effects.push_back("scaffold");
     }
     forFootprint(*this, *lb, [](Tile& tile) {
         tile.clear = false;

@@ -291,14 +291,12 @@ void ConstructionScript::confirmBld() {
     eng::SceneNode* node = scene.get(previewNode);
     if (node) {
         node->name = lb->id;
-        node->pos = {static_cast<float>(lb->xPos), lb->yPos - 2.5f, static_cast<float>(lb->zPos)};
+        // The construction state: the material alone tells it, scaffolding and all.
+        node->pos = {static_cast<float>(lb->xPos), lb->yPos, static_cast<float>(lb->zPos)};
         node->material = "construction";
     }
     if (t.constTime == 0) {
-        if (node) {
-            node->pos.y = lb->yPos;
-            node->material = "normal";
-        }
+        if (node) node->material = "normal";
         lb->nextProduction =
             (!t.outputType.empty() && !t.manualProd) ? links::totalMonths() + t.outputCooldown : 0;
         lb->constCompleted = true;
@@ -311,7 +309,6 @@ void ConstructionScript::confirmBld() {
         if (t.constMarble > 0) links::changeStockpile("marble", -t.constMarble);
         if (t.constSculptures > 0) links::changeStockpile("sculpture", -t.constSculptures);
     }
-    if (node && !lb->constCompleted) scene.setEffect(previewNode, "scaffold", true);
     lb->constructionCompletionMonth = links::totalMonths() + t.constTime;
     const int n = sideOf(*this);
     for (int x = lb->xPos; x < std::min(n, lb->xPos + lb->width); ++x)

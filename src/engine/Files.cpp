@@ -96,8 +96,12 @@ bool Files::writeAtomic(const std::string& rel, const std::string& bytes, std::s
         }
         off += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        if (why) *why = std::strerror(errno);
+    // Close even when the flush failed, or every failed save would leak a descriptor.
+    const bool flushed = ::fsync(fd) == 0;
+    const int flushErr = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!flushed || !closed) {
+        if (why) *why = std::strerror(flushed ? errno : flushErr);
         ::unlink(tmp.c_str());
         return false;
     }

@@ -61,8 +61,9 @@ bool UiModel::shown(const std::string& name) const {
     return p && p->shown;
 }
 
-void UiModel::show(const std::string& name, bool on) {
-    UiPanel& p = panels_[name];
+void UiModel::show(const std::string& name, bool on) { show(panels_[name], on); }
+
+void UiModel::show(UiPanel& p, bool on) {
     if (on && !p.shown) {
         p.order = nextOrder_++;
         ++p.shows;

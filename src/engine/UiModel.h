@@ -71,6 +71,8 @@ class UiModel {
     const UiPanel* find(const std::string& name) const;
     bool shown(const std::string& name) const;
     void show(const std::string& name, bool on = true);
+    // The same for a panel already at hand (saves the look-up by name).
+    void show(UiPanel& p, bool on = true);
     void hide(const std::string& name) { show(name, false); }
     void remove(const std::string& name) { panels_.erase(name); }
     const std::map<std::string, UiPanel>& panels() const { return panels_; }

@@ -258,9 +258,8 @@ bool UIScript::overUI(float x, float y) const { return ui().hits("main", x, y); 
 // ---- Building popups ----
 
 BldPop* UIScript::findBldPop(const std::string& id) {
-    for (auto& p : activeBldPops)
-        if (p.id == id) return &p;
-    return nullptr;
+    auto it = popIndex_.find(id);
+    return it == popIndex_.end() ? nullptr : &activeBldPops[it->second];
 }
 
 BldPop& UIScript::getBldPop(const std::shared_ptr<LocalBuilding>& lb) {
@@ -273,56 +272,66 @@ BldPop& UIScript::getBldPop(const std::shared_ptr<LocalBuilding>& lb) {
     p.tr = popPanelName(nextPop_++);
     p.lb = lb;
     auto& panel = ui().panel(p.tr);
+    p.panel = &panel;
     panel.layer = "popups";
     panel.label("building").text = lb->id;
     activeBldPops.push_back(p);
+    popIndex_[p.id] = activeBldPops.size() - 1;
     return activeBldPops.back();
 }
 
 void UIScript::newCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
     if (!lb) return;
     BldPop& p = getBldPop(lb);
+    if (p.collectShown && p.collectAmount == lb->storedProduce) return;  // already showing this
     std::string good;
     if (ConstructionScript::r)
         if (const Building* t = ConstructionScript::r->typeOf(*lb)) good = t->outputType;
     p.collectShown = true;
     p.collectSprite = getResourceSprite(good);
     p.collectAmount = lb->storedProduce;
-    auto& panel = ui().panel(p.tr);
+    auto& panel = *p.panel;
     panel.image("collect").sprite = p.collectSprite;
     panel.image("collect").visible = true;
     panel.label("collect").text = std::to_string(p.collectAmount);
     panel.label("collect").visible = true;
-    ui().show(p.tr);
-    moveBldPops();
+    ui().show(panel);
+    placePop(p);
 }
 
 void UIScript::newAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
     if (!lb) return;
     BldPop& p = getBldPop(lb);
+    if (p.alertShown) return;  // already showing
     p.alertShown = true;
-    auto& panel = ui().panel(p.tr);
+    auto& panel = *p.panel;
     panel.image("alert").sprite = "alertSign";
     panel.image("alert").visible = true;
-    ui().show(p.tr);
-    moveBldPops();
+    ui().show(panel);
+    placePop(p);
 }
 
 void UIScript::destroyBldPop(size_t i) {
     ui().remove(activeBldPops[i].tr);
-    activeBldPops.erase(activeBldPops.begin() + static_cast<std::ptrdiff_t>(i));
+    popIndex_.erase(activeBldPops[i].id);
+    // The last popup takes the freed place; their order means nothing.
+    if (i + 1 != activeBldPops.size()) {
+        activeBldPops[i] = std::move(activeBldPops.back());
+        popIndex_[activeBldPops[i].id] = i;
+    }
+    activeBldPops.pop_back();
 }
 
 void UIScript::removeCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
     if (!lb) return;
-    for (size_t i = 0; i < activeBldPops.size(); ++i) {
+    if (auto it = popIndex_.find(lb->id); it != popIndex_.end()) {
+        size_t i = it->second;
         BldPop& p = activeBldPops[i];
-        if (p.id != lb->id) continue;
         p.collectShown = false;
         if (!p.alertShown) {
             destroyBldPop(i);
         } else {
-            auto& panel = ui().panel(p.tr);
+            auto& panel = *p.panel;
             panel.image("collect").visible = false;
             panel.label("collect").visible = false;
         }
@@ -332,33 +341,36 @@ void UIScript::removeCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
 
 void UIScript::removeAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
     if (!lb) return;
-    for (size_t i = 0; i < activeBldPops.size(); ++i) {
+    if (auto it = popIndex_.find(lb->id); it != popIndex_.end()) {
+        size_t i = it->second;
         BldPop& p = activeBldPops[i];
-        if (p.id != lb->id) continue;
         p.alertShown = false;
         if (!p.collectShown)
             destroyBldPop(i);
         else
-            ui().panel(p.tr).image("alert").visible = false;
+            p.panel->image("alert").visible = false;
         return;
     }
 }
 
+void UIScript::placePop(BldPop& p) {
+    Vec2f s{0, 0};
+    if (CameraScript::r) s = CameraScript::r->worldToScreen({p.x, p.y, p.z});
+    p.screenX = s.x;
+    p.screenY = s.y;
+    auto& panel = *p.panel;
+    panel.x = s.x;
+    panel.y = s.y;
+}
+
 void UIScript::moveBldPops() {
-    for (auto& p : activeBldPops) {
-        Vec2f s{0, 0};
-        if (CameraScript::r) s = CameraScript::r->worldToScreen({p.x, p.y, p.z});
-        p.screenX = s.x;
-        p.screenY = s.y;
-        auto& panel = ui().panel(p.tr);
-        panel.x = s.x;
-        panel.y = s.y;
-    }
+    for (auto& p : activeBldPops) placePop(p);
 }
 
 void UIScript::removeAllBldPops() {
     for (auto& p : activeBldPops) ui().remove(p.tr);
     activeBldPops.clear();
+    popIndex_.clear();
 }
 
 // ---- Screenshot mode ----

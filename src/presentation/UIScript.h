@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Registry.h"
+#include "engine/UiModel.h"
 
 class LocalBuilding;
 
@@ -20,6 +22,7 @@ class BldPop {
     float z = 0;
     float y = 0;
     std::string tr;  // the popup's panel in the UI model
+    eng::UiPanel* panel = nullptr;  // that panel itself (stable until the popup goes)
     // The collect part remembers its building; collecting goes through it.
     std::weak_ptr<LocalBuilding> lb;
     bool collectShown = false;
@@ -126,6 +129,9 @@ class UIScript {
   private:
     int32_t nextCard_ = 1;
     int32_t nextPop_ = 1;
+    // Where each building's popup sits in activeBldPops: thousands of popups stay cheap.
+    std::unordered_map<std::string, size_t> popIndex_;
+    void placePop(BldPop& p);
     eng::Json dumpFields() const;
     void fingerPosition(float& x, float& y) const;
     void showBox(const std::string& panel, const std::string& t, uint32_t colour, float x, float y);
