@@ -11,6 +11,7 @@ int Scene::create(const std::string& name, const std::string& model, int parent)
     n.name = name;
     n.model = model;
     n.parent = parent;
+    if (parent) children_[parent].push_back(id);
     ++revision_;
     return id;
 }
@@ -26,17 +27,27 @@ const SceneNode* Scene::get(int id) const {
 }
 
 void Scene::destroy(int id) {
-    if (!nodes_.count(id)) return;
-    std::vector<int> kids;
-    for (auto& [k, n] : nodes_)
-        if (n.parent == id) kids.push_back(k);
-    for (int k : kids) destroy(k);
+    auto it = nodes_.find(id);
+    if (it == nodes_.end()) return;
+    int parent = it->second.parent;
+    if (auto k = children_.find(id); k != children_.end()) {
+        std::vector<int> kids = std::move(k->second);
+        children_.erase(k);
+        for (int c : kids) destroy(c);
+    }
+    if (parent) {
+        if (auto p = children_.find(parent); p != children_.end()) {
+            std::erase(p->second, id);
+            if (p->second.empty()) children_.erase(p);
+        }
+    }
     nodes_.erase(id);
     ++revision_;
 }
 
 void Scene::clear() {
     nodes_.clear();
+    children_.clear();
     ++revision_;
 }
 

@@ -49,6 +49,9 @@ class Scene {
 
   private:
     std::map<int, SceneNode> nodes_;
+    // Children of each node, so destroying a node never scans the whole scene. A node's
+    // parent is fixed when it is created.
+    std::map<int, std::vector<int>> children_;
     int nextId_ = 1;
     uint64_t revision_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/Audio.h"
 #include "engine/Json.h"
 #include "engine/Random.h"
+#include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/UiModel.h"
 
@@ -123,4 +124,23 @@ TEST(Audio, StoppingTheEffectsChannelDropsWhatIsPending) {
     EXPECT_EQ(a.pending, (std::vector<std::string>{"y"}));
     EXPECT_EQ(a.history, (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(a.effectsStops, 1);
+}
+
+TEST(Scene, DestroyTakesTheWholeSubtreeAndNothingElse) {
+    eng::Scene s;
+    int a = s.create("a", "container");
+    int b = s.create("b", "bld:0", a);
+    int c = s.create("c", "rubble:0", b);
+    int d = s.create("d", "bld:1");
+    s.destroy(b);
+    EXPECT_EQ(s.get(b), nullptr);
+    EXPECT_EQ(s.get(c), nullptr) << "a child goes with its parent";
+    EXPECT_NE(s.get(a), nullptr);
+    EXPECT_NE(s.get(d), nullptr);
+    int e = s.create("e", "bld:2", a);
+    s.destroy(a);
+    EXPECT_EQ(s.get(e), nullptr);
+    EXPECT_EQ(s.size(), 1u);
+    s.destroy(12345);  // unknown ids are ignored
+    EXPECT_EQ(s.size(), 1u);
 }

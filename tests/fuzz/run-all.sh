@@ -23,15 +23,18 @@ mapfile -t sources < <(cd "$root/src" && ls engine/*.cpp gameflow/*.cpp ledger/*
     presentation/*.cpp console/*.cpp | grep -v '^console/main.cpp$')
 build_lib() {
     local objs=()
+    # Any changed header rebuilds every object: records change size under the callers.
+    local newest
+    newest="$(ls -t "$root"/src/*/*.h | head -1)"
     for s in "${sources[@]}"; do objs+=("$out/obj/${s//\//_}.o"); done
     printf '%s\n' "${sources[@]}" | xargs -P "${FUZZ_BUILD_JOBS:-4}" -I{} sh -c '
         o="$1/obj/$(echo {} | tr / _).o"
-        if [ ! -e "$o" ] || [ "$2/src/{}" -nt "$o" ]; then shift 2
+        if [ ! -e "$o" ] || [ "$2/src/{}" -nt "$o" ] || [ "$3" -nt "$o" ]; then shift 3
             # clang 14 cannot emit some coroutine frames with UBSan on; those files go without it.
             clang++ "$@" -c "'"$root"'/src/{}" -o "$o" 2>/dev/null ||
                 clang++ "$@" -fno-sanitize=undefined -c "'"$root"'/src/{}" -o "$o"
         fi
-    ' sh "$out" "$root" "${flags[@]}"
+    ' sh "$out" "$root" "$newest" "${flags[@]}"
     rm -f "$lib"
     ar qc "$lib" "${objs[@]}"
 }
@@ -39,7 +42,7 @@ build_lib() {
 run_target() {
     local t="$1"
     mkdir -p "$out/work-$t"
-    clang++ "${flags[@]}" -fsanitize=fuzzer "$here/$t.cpp" "$lib" -lpng -o "$out/$t"
+    clang++ "${flags[@]}" -fsanitize=fuzzer "$here/$t.cpp" "$lib" -lpng -lz -o "$out/$t"
     echo "== $t: $seconds s"
     "$out/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len="${2:-65536}" -timeout=20 \
         -print_final_stats=1 -artifact_prefix="$out/$t-" "$out/work-$t" "$here/corpus-$t"
