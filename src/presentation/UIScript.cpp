@@ -1,5 +1,7 @@
 #include "presentation/UIScript.h"
 
+#include "ledger/InventoryScript.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -365,6 +367,12 @@ void UIScript::placePop(BldPop& p) {
 
 void UIScript::moveBldPops() {
     for (auto& p : activeBldPops) placePop(p);
+}
+
+void UIScript::showCityInterface(bool on) {
+    for (const char* name : {"cornerButtons", InventoryScript::topBarPanel, messageListPanel}) ui().show(name, on);
+    for (auto& p : activeBldPops)
+        if (p.panel) ui().show(*p.panel, on && (p.collectShown || p.alertShown));
 }
 
 void UIScript::removeAllBldPops() {

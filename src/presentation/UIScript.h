@@ -118,6 +118,9 @@ class UIScript {
     void removeAlertPop(const std::shared_ptr<LocalBuilding>& lb);
     void moveBldPops();
     void removeAllBldPops();
+    // The city's own interface (corner controls, top bar, message list, building popups),
+    // hidden while a battle or another full-screen view takes over and shown again after.
+    void showCityInterface(bool on);
 
     // ---- Screenshot mode ----
     void openScreenshotUI();

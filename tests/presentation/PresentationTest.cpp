@@ -192,6 +192,38 @@ TEST_F(Presentation, BuildingPopupsLiveWhileOneOfTheirPartsIsShown) {
     EXPECT_EQ(e.ui.find(panel), nullptr);
 }
 
+TEST_F(Presentation, CityInterfaceHidesAndReturnsWithTheBubblesThatStillMatter) {
+    auto farm = building("12 40", 12, 40);
+    ui.newCollectPop(farm);
+    ui.showCityInterface(false);
+    EXPECT_FALSE(e.ui.shown("cornerButtons"));
+    EXPECT_FALSE(e.ui.shown(UIScript::messageListPanel));
+    EXPECT_FALSE(e.ui.shown(ui.findBldPop("12 40")->tr)) << "no bubbles over a battle";
+    ui.showCityInterface(true);
+    EXPECT_TRUE(e.ui.shown("cornerButtons"));
+    EXPECT_TRUE(e.ui.shown(ui.findBldPop("12 40")->tr)) << "the farm's bubble comes back";
+}
+
+TEST_F(Presentation, ManyPopupsKeepTheirBuildings) {
+    // Popups come and go in any order; each id still finds its own.
+    std::vector<std::shared_ptr<LocalBuilding>> lbs;
+    for (int i = 0; i < 50; ++i) {
+        std::string id = std::to_string(i) + " 7";
+        lbs.push_back(building(id.c_str(), i, 7));
+        ui.newCollectPop(lbs.back());
+    }
+    for (int i = 0; i < 50; i += 3) ui.removeCollectPop(lbs[size_t(i)]);
+    for (int i = 0; i < 50; ++i) {
+        BldPop* p = ui.findBldPop(std::to_string(i) + " 7");
+        if (i % 3 == 0) {
+            EXPECT_EQ(p, nullptr) << i;
+        } else {
+            ASSERT_NE(p, nullptr) << i;
+            EXPECT_EQ(p->lb.lock(), lbs[size_t(i)]);
+        }
+    }
+}
+
 TEST_F(Presentation, PopupsFollowTheCamera) {
     auto farm = building("20 20", 20, 20);
     ui.newCollectPop(farm);
