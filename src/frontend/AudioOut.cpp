@@ -43,11 +43,8 @@ void AudioOut::update(eng::Audio& a) {
         return;
     }
     SDL_LockAudioDevice(dev_);
-    for (auto& c : a.pending) mixer_.playCue(c, a.effectsVolume);
-    mixer_.setMusic(a.music.playing ? a.music.clip : std::string(), a.music.clipLength,
-                    a.music.playing && !a.music.paused, a.music.volume);
+    followAudio(mixer_, a);
     SDL_UnlockAudioDevice(dev_);
-    a.pending.clear();
 }
 
 }  // namespace frontend

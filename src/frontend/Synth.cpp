@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Audio.h"
+
 namespace frontend {
 
 namespace {
@@ -181,6 +183,13 @@ void Mixer::render(float* out, int frames) {
         out[i] = std::clamp(s, -1.0f, 1.0f);
     }
     std::erase_if(voices_, [](const Voice& v) { return v.pos >= v.buf->size(); });
+}
+
+void followAudio(Mixer& m, eng::Audio& a) {
+    for (auto& c : a.pending) m.playCue(c, a.effectsVolume);
+    a.pending.clear();
+    m.setMusic(a.music.playing ? a.music.clip : std::string(), a.music.clipLength, a.music.playing && !a.music.paused,
+               a.music.volume);
 }
 
 }  // namespace frontend

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace eng {
+class Audio;
+}
+
 namespace frontend {
 
 constexpr int kSampleRate = 44100;
@@ -38,5 +42,8 @@ class Mixer {
     float musicVol_ = 1;
     const std::vector<float>& cue(const std::string& clip);
 };
+
+// Hands the cues the rules asked for to the mixer and makes it follow the music channel.
+void followAudio(Mixer& m, eng::Audio& a);
 
 }  // namespace frontend

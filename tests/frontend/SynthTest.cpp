@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "frontend/RichText.h"
 #include "frontend/Synth.h"
+#include "gameflow/Game.h"
+#include "presentation/SoundScript.h"
 
 namespace {
 
@@ -57,4 +60,37 @@ TEST(RichText, ParsesTagsIntoRuns) {
     EXPECT_TRUE(runs[4].lineBreak);
     EXPECT_EQ(frontend::plainText("<size=30>Hi</size> <sprite=0>"), "Hi [food]");
     EXPECT_EQ(frontend::plainText("a < b"), "a < b") << "an unknown tag stays text";
+}
+
+// The game's own sound state, played through the mixer as the window does: the cues sound and
+// the music follows the playlist in order.
+TEST(Mixer, PlaysTheGamesCuesAndItsPlaylistInOrder) {
+    GameOptions o;
+    o.dataDir = (std::filesystem::temp_directory_path() / "oikist-mixer-test").string();
+    std::filesystem::remove_all(o.dataDir);
+    Game game(o);
+    game.start();
+    frontend::Mixer m;
+    std::vector<std::string> heard;
+    std::vector<float> second(frontend::kSampleRate);
+    SoundScript::r->playButtonPress();
+    frontend::followAudio(m, game.engine->audio);
+    m.render(second.data(), static_cast<int>(second.size()));
+    EXPECT_GT(rms(second, 0, second.size()), 0.01f) << "a cue sounds over the music";
+    const auto& tracks = SoundScript::r->musicTracks;
+    ASSERT_GE(tracks.size(), 2u);
+    double total = tracks[0].length + tracks[1].length + 5;
+    float quietest = 1;
+    for (double t = 0; t < total; t += 1) {
+        game.advance(1.0);
+        frontend::followAudio(m, game.engine->audio);
+        if (!m.musicClip().empty() && (heard.empty() || heard.back() != m.musicClip())) heard.push_back(m.musicClip());
+        m.render(second.data(), static_cast<int>(second.size()));
+        if (static_cast<int>(t) % 20 == 10) quietest = std::min(quietest, rms(second, 0, second.size()));
+    }
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard[0], tracks[0].clip);
+    EXPECT_EQ(heard[1], tracks[1].clip);
+    EXPECT_EQ(heard[2], tracks[2 % tracks.size()].clip);
+    EXPECT_GT(quietest, 0.005f) << "the music is not silent in the middle of a track";
 }

@@ -310,6 +310,7 @@ Result Bot::play(int years) {
         ++res_.yearsPlayed;
     }
     res_.ticksChecked = watch.ticksChecked();
+    res_.finalLedger = dump("InventoryScript.items").dump();
     for (const std::string& v : watch.violations()) problem(v);
     return res_;
 }

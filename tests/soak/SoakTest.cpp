@@ -26,7 +26,7 @@ TEST_P(SoakTest, PlaysYearsKeepingEveryRelationAndSurvivingReloads) {
     soak::Result r = bot.play(years);
     std::cout << "[soak] " << city << ": " << r.yearsPlayed << " years, " << r.ticksChecked << " ticks checked, "
               << r.buildingsPlaced << " buildings, " << r.collects << " collects, " << r.trades << " trades, "
-              << r.battles << " battles, " << r.gameOvers << " game overs, " << r.reloads << " reloads\n";
+              << r.battles << " battles, " << r.gameOvers << " game overs, " << r.reloads << " reloads\n[soak]   ledger at the end: " << r.finalLedger << "\n";
     EXPECT_EQ(r.yearsPlayed, years);
     EXPECT_EQ(r.reloads, years);
     // Every day of every year was looked at (reloading restarts no calendar day twice).
