@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "battle/BattleScript.h"
+#include "gameflow/TimeScript.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Log.h"
 #include "frontend/Gl.h"
@@ -305,13 +306,20 @@ void CityView::draw(eng::Engine& e, int w, int h) {
 void CityView::drawOverlay(eng::Engine& e, int w, int h) {
     (void)e;
     (void)h;
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(w) - 190, 8), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(w) / 2, 8), ImGuiCond_Always, ImVec2(0.5f, 0));
     ImGui::SetNextWindowBgAlpha(0.5f);
     ImGui::Begin("##status", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                      ImGuiWindowFlags_NoNav);
-    ImGui::Text("draw calls %d", renderer_.drawCalls());
+    // The speed indicator: always visible, so the player knows whether the city runs.
+    if (TimeScript* t = TimeScript::r) {
+        bool fast = t->timeSpeed < t->normalTimeSpeed;
+        if (!t->play)
+            ImGui::TextColored(ImVec4(1, 0.75f, 0.4f, 1), t->forced ? "|| Waiting" : "|| Paused");
+        else
+            ImGui::TextColored(ImVec4(0.6f, 1, 0.6f, 1), fast ? ">> Fast" : "> Normal");
+    }
     ImGui::End();
 }
 

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <map>
 #include <vector>
 
@@ -89,6 +90,23 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
     std::vector<std::pair<int, std::string>> order;
     for (auto& [name, p] : ui.panels())
         if (p.shown) order.push_back({p.order, name});
+    bool menu = ui.shown("mainMenu");
+    if (menu) {
+        // The main menu covers the city: a dusk sky over the sea and the game's name.
+        ImDrawList* bg = ImGui::GetBackgroundDrawList();
+        float W = static_cast<float>(width), H = static_cast<float>(height);
+        bg->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(W, H * 0.6f), IM_COL32(40, 60, 110, 255), IM_COL32(40, 60, 110, 255),
+                                    IM_COL32(220, 150, 90, 255), IM_COL32(220, 150, 90, 255));
+        bg->AddRectFilledMultiColor(ImVec2(0, H * 0.6f), ImVec2(W, H), IM_COL32(30, 70, 120, 255), IM_COL32(30, 70, 120, 255),
+                                    IM_COL32(15, 35, 70, 255), IM_COL32(15, 35, 70, 255));
+        const char* title = "OIKIST";
+        float size = 96 * scale;
+        ImGuiIO& io = ImGui::GetIO();
+        ImFont* font = io.Fonts->Fonts.Size > 1 ? io.Fonts->Fonts[1] : ImGui::GetFont();
+        ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, title);
+        bg->AddText(font, size, ImVec2((W - ts.x) / 2 + 3, H * 0.08f + 3), IM_COL32(0, 0, 0, 120), title);
+        bg->AddText(font, size, ImVec2((W - ts.x) / 2, H * 0.08f), IM_COL32(245, 235, 210, 255), title);
+    }
     std::sort(order.begin(), order.end());
     int column = 0;
     for (auto& [o, name] : order) {
@@ -140,7 +158,12 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             }
             continue;
         }
-        if (name == "timeDisplay") {
+        bool menuPage = name == "mainMenu" || name == "mainPage" || name == "campPage" || name == "campConfirm" ||
+                        name == "sandboxPage" || name == "sandboxConfirm" || name == "challengePanel";
+        if (menu && !menuPage) continue;  // the menu covers the city's own panels
+        if (menuPage) {
+            ImGui::SetNextWindowPos(ImVec2(W / 2, H * 0.32f), ImGuiCond_Always, ImVec2(0.5f, 0));
+        } else if (name == "timeDisplay") {
             ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always);
         } else if (name == "cornerButtons") {
             ImGui::SetNextWindowPos(ImVec2(W - 10, H - 10), ImGuiCond_Always, ImVec2(1, 1));

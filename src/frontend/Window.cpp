@@ -121,7 +121,10 @@ int runWindow(const WindowOptions& o) {
     ImGui::GetStyle().WindowRounding = 6;
     const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     struct stat st;
-    if (::stat(font, &st) == 0) io.Fonts->AddFontFromFileTTF(font, 16.0f);
+    if (::stat(font, &st) == 0) {
+        io.Fonts->AddFontFromFileTTF(font, 16.0f);
+        io.Fonts->AddFontFromFileTTF(font, 80.0f);  // titles
+    }
     ImGui_ImplSDL2_InitForOpenGL(win, gl);
     ImGui_ImplOpenGL3_Init("#version 330");
 
