@@ -172,6 +172,15 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         j.set("pref", key);
         j.set("value", e.prefs.get(key));
         print(j);
+    } else if (cmd == "ops") {
+        // Every operation `call` reaches, optionally of one manager.
+        std::string prefix = args.size() ? args.s(0) + "." : "";
+        Json list = Json::array();
+        for (auto& [name, fn] : e.registry.ops())
+            if (name.rfind(prefix, 0) == 0) list.push(name);
+        Json j = Json::object();
+        j.set("ops", list);
+        print(j);
     } else if (cmd == "seed") {
         e.random.reseed(static_cast<uint64_t>(args.i(0)));
     } else if (cmd == "key") {

@@ -311,6 +311,15 @@ Result Bot::play(int years) {
     }
     res_.ticksChecked = watch.ticksChecked();
     res_.finalLedger = dump("InventoryScript.items").dump();
+    if (std::getenv("SOAKDBG")) {
+        const eng::Json lbs = dump("ConstructionScript.placedLbs");
+        for (const eng::Json& lb : lbs.items())
+            res_.finalLedger += "\n  " + lb["id"].asString() + " type " + std::to_string(num(lb, "type")) + " done " +
+                                lb["constCompleted"].dump() + " active " + lb["active"].dump() + " employed " +
+                                lb["employed"].dump() + " stored " + std::to_string(num(lb, "storedProduce")) +
+                                " unhappy " + std::to_string(num(lb, "unhappy")) + " abandon " +
+                                std::to_string(num(lb, "abandon")) + " food " + std::to_string(num(lb, "foodStock"));
+    }
     for (const std::string& v : watch.violations()) problem(v);
     return res_;
 }
