@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "battle/BattleScript.h"
-#include "gameflow/TimeScript.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Log.h"
 #include "frontend/Gl.h"
 #include "frontend/RichText.h"
 #include "frontend/UiRenderer.h"
+#include "gameflow/TimeScript.h"
 #include "presentation/CameraScript.h"
 
 namespace frontend {

@@ -188,8 +188,8 @@ void Mixer::render(float* out, int frames) {
 void followAudio(Mixer& m, eng::Audio& a) {
     for (auto& c : a.pending) m.playCue(c, a.effectsVolume);
     a.pending.clear();
-    m.setMusic(a.music.playing ? a.music.clip : std::string(), a.music.clipLength, a.music.playing && !a.music.paused,
-               a.music.volume);
+    m.setMusic(a.music.playing ? a.music.clip : std::string(), a.music.clipLength,
+               a.music.playing && !a.music.paused, a.music.volume);
 }
 
 }  // namespace frontend

@@ -95,10 +95,12 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
         // The main menu covers the city: a dusk sky over the sea and the game's name.
         ImDrawList* bg = ImGui::GetBackgroundDrawList();
         float W = static_cast<float>(width), H = static_cast<float>(height);
-        bg->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(W, H * 0.6f), IM_COL32(40, 60, 110, 255), IM_COL32(40, 60, 110, 255),
-                                    IM_COL32(220, 150, 90, 255), IM_COL32(220, 150, 90, 255));
-        bg->AddRectFilledMultiColor(ImVec2(0, H * 0.6f), ImVec2(W, H), IM_COL32(30, 70, 120, 255), IM_COL32(30, 70, 120, 255),
-                                    IM_COL32(15, 35, 70, 255), IM_COL32(15, 35, 70, 255));
+        bg->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(W, H * 0.6f), IM_COL32(40, 60, 110, 255),
+                                    IM_COL32(40, 60, 110, 255), IM_COL32(220, 150, 90, 255),
+                                    IM_COL32(220, 150, 90, 255));
+        bg->AddRectFilledMultiColor(ImVec2(0, H * 0.6f), ImVec2(W, H), IM_COL32(30, 70, 120, 255),
+                                    IM_COL32(30, 70, 120, 255), IM_COL32(15, 35, 70, 255),
+                                    IM_COL32(15, 35, 70, 255));
         const char* title = "OIKIST";
         float size = 96 * scale;
         ImGuiIO& io = ImGui::GetIO();
@@ -158,8 +160,9 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             }
             continue;
         }
-        bool menuPage = name == "mainMenu" || name == "mainPage" || name == "campPage" || name == "campConfirm" ||
-                        name == "sandboxPage" || name == "sandboxConfirm" || name == "challengePanel";
+        bool menuPage = name == "mainMenu" || name == "mainPage" || name == "campPage" ||
+                        name == "campConfirm" || name == "sandboxPage" || name == "sandboxConfirm" ||
+                        name == "challengePanel";
         if (menu && !menuPage) continue;  // the menu covers the city's own panels
         if (menuPage) {
             ImGui::SetNextWindowPos(ImVec2(W / 2, H * 0.32f), ImGuiCond_Always, ImVec2(0.5f, 0));
@@ -244,6 +247,8 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             if (shown.empty() && name == "cornerButtons" && cornerNames.count(bn)) shown = cornerNames.at(bn);
             std::string text = plainText(shown.empty() ? bn : shown) + "##" + bn;
             if (ImGui::Button(text.c_str())) pressed.push_back(bn);
+            if (name == "cornerButtons" && ImGui::IsItemHovered())
+                ImGui::SetTooltip("%s", plainText(shown.empty() ? bn : shown).c_str());
             ImGui::EndDisabled();
             ImGui::SameLine();
         }

@@ -19,9 +19,11 @@
 #include "frontend/AudioOut.h"
 #include "frontend/CityView.h"
 #include "frontend/Gl.h"
+#include "frontend/RichText.h"
 #include "frontend/Screenshot.h"
 #include "frontend/UiRenderer.h"
 #include "frontend/WorldView.h"
+#include "presentation/SoundScript.h"
 #include "presentation/UIScript.h"
 
 namespace frontend {
@@ -80,6 +82,47 @@ std::string uniqueShotPath(const std::string& dataDir) {
         }
     }
     return {};
+}
+
+// The front end's own settings: interface scale, full screen, quality, and the game's sound
+// switches. What the player picks is kept in the preference store.
+void drawSettings(eng::Engine& e, UiRenderer& ui, ImGuiIO& io, bool& open, bool& fullscreen,
+                  SDL_Window* win) {
+    ImGui::SetNextWindowPos(ImVec2(10, io.DisplaySize.y - 10), ImGuiCond_Always, ImVec2(0, 1));
+    ImGui::Begin(
+        "##settingsButton", nullptr,
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    if (ImGui::Button("Settings")) open = !open;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Interface scale, full screen, quality, sound (F10)");
+    ImGui::End();
+    if (!open) return;
+    ImGui::SetNextWindowPos(ImVec2(10, io.DisplaySize.y - 50), ImGuiCond_Appearing, ImVec2(0, 1));
+    ImGui::Begin("Settings", &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    int pct = static_cast<int>(ui.scale * 100 + 0.5f);
+    if (ImGui::SliderInt("Interface scale %", &pct, 75, 200)) {
+        ui.scale = static_cast<float>(pct) / 100.0f;
+        io.FontGlobalScale = ui.scale;
+        e.prefs.setInt("uiScale", pct);
+    }
+    if (ImGui::Checkbox("Full screen (F11)", &fullscreen)) {
+        SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        e.prefs.setInt("fullscreen", fullscreen ? 1 : 0);
+    }
+    int q = e.screen.qualityLevel;
+    if (ImGui::SliderInt("Quality", &q, 0, 5)) e.screen.qualityLevel = q;
+    if (auto* p = e.ui.find(SoundScript::settingsPanel)) {
+        for (const char* b : {"music", "ui"}) {
+            auto it = p->buttons.find(b);
+            if (it == p->buttons.end() || !it->second.onClick) continue;
+            std::string label =
+                frontend::plainText(it->second.label.empty() ? b : it->second.label) + "##" + b;
+            if (ImGui::Button(label.c_str())) {
+                auto fn = it->second.onClick;
+                fn();
+            }
+        }
+    }
+    ImGui::End();
 }
 
 }  // namespace
@@ -195,9 +238,13 @@ int runWindow(const WindowOptions& o) {
         if (!top.empty()) eng.ui.press(top, "close");
     });
 
-    bool fullscreen = false;
+    bool settingsOpen = false;
+    eng.input.onKey("F10", [&] { settingsOpen = !settingsOpen; });
+    bool fullscreen = eng.prefs.getInt("fullscreen", 0) == 1;
+    if (fullscreen) SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
     eng.input.onKey("F11", [&] {
         fullscreen = !fullscreen;
+        eng.prefs.setInt("fullscreen", fullscreen ? 1 : 0);
         SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     });
 
@@ -253,6 +300,7 @@ int runWindow(const WindowOptions& o) {
         }
         uiDraw.draw(eng.ui, w, h);
         view.drawOverlay(eng, w, h);
+        drawSettings(eng, uiDraw, io, settingsOpen, fullscreen, win);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         ++frames;

@@ -370,7 +370,8 @@ void UIScript::moveBldPops() {
 }
 
 void UIScript::showCityInterface(bool on) {
-    for (const char* name : {"cornerButtons", InventoryScript::topBarPanel, messageListPanel}) ui().show(name, on);
+    for (const char* name : {"cornerButtons", InventoryScript::topBarPanel, messageListPanel})
+        ui().show(name, on);
     for (auto& p : activeBldPops)
         if (p.panel) ui().show(*p.panel, on && (p.collectShown || p.alertShown));
 }

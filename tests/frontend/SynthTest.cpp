@@ -84,7 +84,8 @@ TEST(Mixer, PlaysTheGamesCuesAndItsPlaylistInOrder) {
     for (double t = 0; t < total; t += 1) {
         game.advance(1.0);
         frontend::followAudio(m, game.engine->audio);
-        if (!m.musicClip().empty() && (heard.empty() || heard.back() != m.musicClip())) heard.push_back(m.musicClip());
+        if (!m.musicClip().empty() && (heard.empty() || heard.back() != m.musicClip()))
+            heard.push_back(m.musicClip());
         m.render(second.data(), static_cast<int>(second.size()));
         if (static_cast<int>(t) % 20 == 10) quietest = std::min(quietest, rms(second, 0, second.size()));
     }

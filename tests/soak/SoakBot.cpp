@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "support/Invariants.h"
@@ -159,15 +160,20 @@ void Bot::build() {
     const int64_t food = num(items_, "foodStockpile"), lumber = num(items_, "lumberStockpile");
     const int64_t marble = num(items_, "marbleStockpile"), silver = num(items_, "treasury");
     const int64_t supply = num(items_, "workerSupply"), demand = num(items_, "workerDemand");
+    // Food first, then the market that hands it out, then one household for every free job:
+    // a fed, employed household stays.
     std::vector<int> wanted;
+    const int farms = have({6, 16});
+    if (farms == 0) wanted.insert(wanted.end(), {6, 16});
     if (have({3}) == 0) wanted.push_back(3);
-    if (food < 30 && have({6, 16}) < homes / 2 + 1) wanted.insert(wanted.end(), {6, 16});
-    if (supply <= demand) wanted.push_back(0);
-    if (lumber < 30 && have({13}) < 3) wanted.push_back(13);
+    if (food < 40 && farms < homes / 2 + 1) wanted.insert(wanted.end(), {6, 16});
+    if (supply < demand && homes < 40) wanted.push_back(0);
+    if (lumber < 30 && have({13}) < 2) wanted.push_back(13);
     if (have({20}) == 0 && silver > 40) wanted.push_back(20);
-    if (marble < 15 && have({14}) < 2) wanted.push_back(14);
+    if (marble < 15 && have({14}) < 1) wanted.push_back(14);
     if (have({21}) == 0 && homes >= 6) wanted.push_back(21);
-    if (homes < 30 && supply <= demand + 2) wanted.push_back(0);
+    // Every household has its job: the next one comes with a new farm.
+    if (supply >= demand && homes < 40 && food >= 40) wanted.insert(wanted.end(), {6, 16});
     int placed = 0;
     for (int type : wanted) {
         if (placed >= 2) break;
@@ -311,7 +317,7 @@ Result Bot::play(int years) {
     }
     res_.ticksChecked = watch.ticksChecked();
     res_.finalLedger = dump("InventoryScript.items").dump();
-    if (std::getenv("SOAKDBG")) {
+    if (std::getenv("OIKIST_SOAK_VERBOSE")) {  // the buildings as they end, to see how the city fared
         const eng::Json lbs = dump("ConstructionScript.placedLbs");
         for (const eng::Json& lb : lbs.items())
             res_.finalLedger += "\n  " + lb["id"].asString() + " type " + std::to_string(num(lb, "type")) + " done " +

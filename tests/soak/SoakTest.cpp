@@ -1,6 +1,6 @@
 // Every sandbox city played by the scripted player for a few game years with the invariant
 // checker on and a save and reload each year. OIKIST_SOAK_YEARS sets the length (scripts/soak
-// runs the long one).
+// runs the long one); OIKIST_SOAK_VERBOSE=1 lists the city's buildings at the end.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

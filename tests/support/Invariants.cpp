@@ -171,10 +171,10 @@ void ranges(Report& r) {
     const Items& i = InventoryScript::r->items;
     r.that(i.authority >= -999 && i.authority <= 999, "authority outside -999..999");
     r.that(i.stockpileCapacity >= 0 && i.stockpileCapacity <= 999, "stockpileCapacity outside 0..999");
-    if (BattleScript::r) {
+    // Morale may end a turn below zero (several soldiers fall before the battle is decided);
+    // an army cannot, each loss being a soldier who stood.
+    if (BattleScript::r)
         r.that(BattleScript::r->pArmySize >= 0 && BattleScript::r->eArmySize >= 0, "a battle army is negative");
-        r.that(BattleScript::r->pMorale >= 0 && BattleScript::r->eMorale >= 0, "a battle morale is negative");
-    }
 }
 
 }  // namespace
