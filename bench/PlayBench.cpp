@@ -55,13 +55,16 @@ struct Played {
 
 // A sandbox city with a market, households around it, farms and a lumber mill, all paid for.
 void growCity(Played& p) {
-    p.run("call GlobalScript.selectSandboxCity \"Athens\"\ncall GlobalScript.startSandboxCity true\n"
-          "press episodePanel close\ncall InventoryScript.changeTreasury 5000 false\n"
-          "call InventoryScript.changeStockpileCap 900 false\ncall InventoryScript.changeStockpile \"lumber\" 400 false\n"
-          "call InventoryScript.changeStockpile \"marble\" 100 false\n");
+    p.run(
+        "call GlobalScript.selectSandboxCity \"Athens\"\ncall GlobalScript.startSandboxCity true\n"
+        "press episodePanel close\ncall InventoryScript.changeTreasury 5000 false\n"
+        "call InventoryScript.changeStockpileCap 900 false\ncall InventoryScript.changeStockpile \"lumber\" "
+        "400 false\n"
+        "call InventoryScript.changeStockpile \"marble\" 100 false\n");
     std::string lines = "place 3 50 50\n";
     for (int x = 40; x <= 60; x += 3)
-        for (int z = 40; z <= 60; z += 3) lines += "place 0 " + std::to_string(x) + " " + std::to_string(z) + "\n";
+        for (int z = 40; z <= 60; z += 3)
+            lines += "place 0 " + std::to_string(x) + " " + std::to_string(z) + "\n";
     p.run(lines + "months 6\n");
 }
 
@@ -74,7 +77,8 @@ static void BM_HeadlessPlayYear(benchmark::State& state) {
     growCity(p);
     for (auto _ : state) p.run("months 12\n");
     state.counters["buildings"] = double(ConstructionScript::r->placedLbs.size());
-    state.counters["gameYears/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["gameYears/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peakRssMiB"] = peakRssMiB();
 }
 BENCHMARK(BM_HeadlessPlayYear)->Unit(benchmark::kMillisecond)->UseRealTime();

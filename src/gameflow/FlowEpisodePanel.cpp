@@ -105,6 +105,11 @@ void GlobalScript::resetEpisode(bool gameOver) {
     // 1. The snapshot taken when the episode began.
     const std::string cityName = currentEpisode().cityName;
     const std::string snapshot = eng::Engine::r->files.dataDir() + "/" + cityName + "_1.sav";
+    // A restart the player asked for keeps the game when the snapshot cannot be loaded; a lost
+    // city (game over) has nothing to keep and falls back to the tutorial below.
+    SaveData d;
+    bool haveSnapshot = gameOver ? false : readForMenu(snapshot, d);
+    if (!gameOver && !haveSnapshot) return;
     // 2.-4.
     resetGame();
     if (!gameOver) {
@@ -114,7 +119,10 @@ void GlobalScript::resetEpisode(bool gameOver) {
     }
     ts->updateTimeUI(true);
     showInGameUI(true);
-    if (!loadOrStartTutorial(snapshot)) return;
+    if (haveSnapshot)
+        applySaveData(std::move(d), true, false);
+    else if (!loadOrStartTutorial(snapshot))
+        return;
     // 5.-7.
     setCampaignCompleteMark(false);
     ui().hide("episodePanel");

@@ -283,6 +283,8 @@ void GlobalScript::startCamp() {
 
 void GlobalScript::continueCamp() {
     auto* ts = TimeScript::r;
+    SaveData d;
+    if (!readForMenu(prefs().getString(selectedCamp), d)) return;
     resetGame();
     fromTut = false;
     ts->play = true;
@@ -382,13 +384,15 @@ void GlobalScript::startSandboxCity(bool initial) {
 
 void GlobalScript::continueSandboxCity() {
     auto* ts = TimeScript::r;
+    SaveData d;
+    if (!readForMenu(prefs().getString(selectedSandboxCity + " sandbox"), d)) return;
     resetGame();
     ts->play = true;
     ts->forced = false;
     ts->updateTimeUI(true);
     showInGameUI(true);
     hideMenu();
-    if (!loadOrStartTutorial(prefs().getString(selectedSandboxCity + " sandbox"))) return;
+    applySaveData(std::move(d), true, false);
     ui().hide("episodePanel");
     InventoryScript::r->updateAllValueUIs();
     if (TutorialScript::r->tutorialActive) TutorialScript::r->leaveTutorial();

@@ -44,8 +44,10 @@ void GlobalScript::start() {
 
     // 2. The game saved last, or on the very first start the tutorial campaign. A save that
     // cannot be read counts as none.
-    std::string recent = e->prefs.getString("recentSave");
-    bool resumed = !recent.empty() && e->files.exists(recent) && load(recent, true);
+    // A save in the middle of its renames has no main file for a moment: load() finds the
+    // backup or the new file itself, so nothing is tested beforehand.
+    std::string recent = savePathFromPref("recentSave");
+    bool resumed = !recent.empty() && load(recent, true);
     if (!resumed) {
         if (!recent.empty()) eng::log("start-up: could not resume '" + recent + "'; the tutorial begins");
         // Like every other start, the calendar is set first so that its day count and month
@@ -98,6 +100,12 @@ void GlobalScript::resetGame() {
 
     cs->resetValuesForNewCity();
     cs->openCat(0);
+}
+
+bool GlobalScript::readForMenu(const std::string& fileName, SaveData& d) {
+    if (readSaveFile(fileName, true, d)) return true;
+    UIScript::r->infoBox("This game could not be loaded!");
+    return false;
 }
 
 bool GlobalScript::loadOrStartTutorial(const std::string& fileName) {

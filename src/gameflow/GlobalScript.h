@@ -112,6 +112,9 @@ class GlobalScript {
     // Restores the managers from a save (or its backup). False, with nothing changed, when the
     // file is missing, not a save of a known city, or unreadable: the caller decides what next.
     bool load(const std::string& fileName, bool startup, bool returnCity = false);
+    // The first half of load: reads and checks the file (or its backup) without touching the
+    // running game, so a menu can refuse a save that cannot be loaded and stay where it is.
+    bool readSaveFile(const std::string& fileName, bool startup, SaveData& d);
     void removeSaveFile(const std::string& city, int32_t version);
     // Full path of a city's save in the data folder.
     std::string saveFilePath(const std::string& city, int32_t version) const;
@@ -143,5 +146,8 @@ class GlobalScript {
     void markCitiesDone();
     // Resumes a saved game; when that fails the tutorial campaign starts afresh (false).
     bool loadOrStartTutorial(const std::string& fileName);
+    // For the menus: a save that cannot be loaded is refused with an info box and the menu
+    // stays; otherwise the read save replaces the running game. False when refused.
+    bool readForMenu(const std::string& fileName, SaveData& d);
     eng::Json dumpFields() const;
 };

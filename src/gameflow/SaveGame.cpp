@@ -236,7 +236,7 @@ bool GlobalScript::save(int32_t version) {
     return true;
 }
 
-bool GlobalScript::load(const std::string& fileName, bool startup, bool returnCity) {
+bool GlobalScript::readSaveFile(const std::string& fileName, bool startup, SaveData& d) {
     const std::string rel = baseName(fileName);
     if (!isSaveName(rel)) {
         eng::log("CAN'T FIND FILE: " + fileName + " (not a save of a known city)");
@@ -247,7 +247,6 @@ bool GlobalScript::load(const std::string& fileName, bool startup, bool returnCi
         return false;
     }
     const std::string city = rel.substr(0, rel.size() - std::string("_0.sav").size());
-    SaveData d;
     if (!readWithBackup(rel, city, d)) return false;
     if (!startup) {
         // The running campaign stays; the file's city numbers must fit its world.
@@ -261,6 +260,12 @@ bool GlobalScript::load(const std::string& fileName, bool startup, bool returnCi
             return false;
         }
     }
+    return true;
+}
+
+bool GlobalScript::load(const std::string& fileName, bool startup, bool returnCity) {
+    SaveData d;
+    if (!readSaveFile(fileName, startup, d)) return false;
     applySaveData(std::move(d), startup, returnCity);
     eng::log("Loaded '" + fileName + "' successfully");
     return true;

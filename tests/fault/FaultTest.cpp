@@ -29,11 +29,14 @@ std::string slurp(const std::string& path) {
 
 // A sandbox city started through the menu's calls, playing.
 void startAthens(testutil::ConsoleGame& g) {
-    g.run("call GlobalScript.selectSandboxCity \"Athens\"\ncall GlobalScript.startSandboxCity true\n"
-          "press episodePanel close\ndays 20\n");
+    g.run(
+        "call GlobalScript.selectSandboxCity \"Athens\"\ncall GlobalScript.startSandboxCity true\n"
+        "press episodePanel close\ndays 20\n");
 }
 
-bool saved(testutil::ConsoleGame& g) { return g.jsonWith("call GlobalScript.save 0\n", "call")["result"].asBool(); }
+bool saved(testutil::ConsoleGame& g) {
+    return g.jsonWith("call GlobalScript.save 0\n", "call")["result"].asBool();
+}
 
 std::vector<std::string> leftovers(const std::string& dir) {
     std::vector<std::string> out;
@@ -52,7 +55,9 @@ struct Tmpfs {
         dir = testutil::freshDataDir(name);
         mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options) == 0;
     }
-    void remountReadOnly() { mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+    void remountReadOnly() {
+        mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
     ~Tmpfs() {
         if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
         std::error_code ec;
@@ -113,8 +118,9 @@ TEST(FaultTest, RealFullDiskLeavesTheLastSaveLoadable) {
         std::ostringstream sink;
         console::Console con(game, sink);
         game.start();
-        std::istringstream in("call GlobalScript.selectSandboxCity \"Athens\"\ncall GlobalScript.startSandboxCity true\n"
-                              "press episodePanel close\ndays 20\ncall GlobalScript.save 0\n");
+        std::istringstream in(
+            "call GlobalScript.selectSandboxCity \"Athens\"\ncall GlobalScript.startSandboxCity true\n"
+            "press episodePanel close\ndays 20\ncall GlobalScript.save 0\n");
         con.run(in);
         savedDay = TimeScript::r->totalDays;
         const std::string path = GlobalScript::r->saveFilePath("Athens sandbox", 0);
@@ -176,14 +182,16 @@ TEST(FaultTest, ReadOnlyDataFolderNamedOnTheCommandLineIsRefusedClearly) {
     EXPECT_EQ(runGame(std::string(OIKIST_BINARY) + " --data-dir " + dir, "dump TimeScript\n", out), 2);
     EXPECT_NE(out.find("oikist: "), std::string::npos) << out;
     EXPECT_NE(out.find(dir), std::string::npos) << out;
-    EXPECT_NE(out.find(disk.mounted ? "is not writable" : "cannot create the data folder"), std::string::npos) << out;
+    EXPECT_NE(out.find(disk.mounted ? "is not writable" : "cannot create the data folder"), std::string::npos)
+        << out;
 }
 
 TEST(FaultTest, UnusableDefaultDataFolderIsReportedAndPlayGoesOn) {
     const std::string base = testutil::freshDataDir("fault-xdg") + "/plainfile";
     std::ofstream(base) << "x";
     std::string out;
-    const int rc = runGame("env XDG_DATA_HOME=" + base + " " + std::string(OIKIST_BINARY), "dump TimeScript.totalDays\n", out);
+    const int rc = runGame("env XDG_DATA_HOME=" + base + " " + std::string(OIKIST_BINARY),
+                           "dump TimeScript.totalDays\n", out);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("cannot create the data folder " + base + "/oikist"), std::string::npos) << out;
     EXPECT_NE(out.find("the game cannot be saved this session"), std::string::npos) << out;
@@ -194,9 +202,9 @@ TEST(FaultTest, UnusableDefaultDataFolderIsReportedAndPlayGoesOn) {
 TEST(FaultTest, HostileConsoleLinesAreRefused) {
     testutil::ConsoleGame g("fault-hostile", 1);
     const char* lines[] = {
-        "place 0 92 2e43 1",      // a real far outside any whole number type
-        "tick -1e300",            // and below
-        "days 1e19",              // just past int64
+        "place 0 92 2e43 1",  // a real far outside any whole number type
+        "tick -1e300",        // and below
+        "days 1e19",          // just past int64
         "call TimeScript.loadTime 9.3e18",
     };
     for (const char* l : lines) {

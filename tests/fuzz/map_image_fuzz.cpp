@@ -33,7 +33,8 @@ std::string withGoodCrcs(std::string b) {
         const uint32_t len = (uint32_t(uint8_t(b[p])) << 24) | (uint32_t(uint8_t(b[p + 1])) << 16) |
                              (uint32_t(uint8_t(b[p + 2])) << 8) | uint32_t(uint8_t(b[p + 3]));
         if (len > b.size() - p - 12) break;
-        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(b.data() + p + 4), uInt(len + 4)));
+        const uint32_t crc =
+            uint32_t(crc32(0, reinterpret_cast<const Bytef*>(b.data() + p + 4), uInt(len + 4)));
         for (int k = 0; k < 4; ++k) b[p + 8 + len + size_t(k)] = char(crc >> (24 - 8 * k));
         p += 12 + len;
     }
@@ -48,8 +49,8 @@ void readGrid(Game& g, const eng::Image& img) {
     int sites = 0;
     for (int x = 0; x < n; ++x)
         for (int z = 0; z < n; ++z) sites += c.tileGrid(x, z).resource != TileResource::none ? 1 : 0;
-    const int counted = c.fertileAccess * 16 + (c.fishAccess + c.lumberAccess + c.marbleAccess + c.bronzeAccess +
-                                                c.towerAccess) * 4;
+    const int counted = c.fertileAccess * 16 +
+                        (c.fishAccess + c.lumberAccess + c.marbleAccess + c.bronzeAccess + c.towerAccess) * 4;
     if (counted > sites) std::abort();
 }
 

@@ -466,19 +466,25 @@ TEST_F(Flow, ScreenshotButtonIsNotThereYet) {
     EXPECT_EQ(noticesOf("infoBox"), std::vector<std::string>{"Not implemented!"});
 }
 
-TEST_F(Flow, ContinuingAVanishedSaveStartsTheTutorial) {
+TEST_F(Flow, ContinuingOrRestartingAVanishedSaveIsRefusedAndTheGameStays) {
     startCampaign("Naxos campaign");
     gs.closeEpisodePanel();
     auto& files = eng::Engine::r->files;
-    files.remove("Naxos_1.sav");
-    files.remove("Naxos_1.sav.bak");
-    files.remove("Naxos_0.sav");
-    files.remove("Naxos_0.sav.bak");
+    for (const char* f : {"Naxos_1.sav", "Naxos_1.sav.bak", "Naxos_0.sav", "Naxos_0.sav.bak"})
+        files.remove(f);
+    int32_t treasury = InventoryScript::r->items.treasury;
     gs.selectedCamp = "Naxos campaign";
+    notices.clear();
     gs.continueCamp();
-    EXPECT_EQ(gs.currentCampaign.campName, "Neapolis campaign");
-    EXPECT_EQ(gs.currentCampaign.currentEpisodeIndex, 0);
-    EXPECT_TRUE(TutorialScript::r->tutorialActive);
+    EXPECT_EQ(noticesOf("infoBox"), std::vector<std::string>{"This game could not be loaded!"})
+        << "the player is told";
+    EXPECT_EQ(gs.currentCampaign.campName, "Naxos campaign") << "no other campaign starts";
+    EXPECT_FALSE(TutorialScript::r->tutorialActive);
+    EXPECT_EQ(InventoryScript::r->items.treasury, treasury) << "the running city is untouched";
+    gs.resetEpisode(false);
+    EXPECT_EQ(gs.currentCampaign.campName, "Naxos campaign");
+    EXPECT_EQ(InventoryScript::r->items.treasury, treasury);
+    EXPECT_FALSE(files.exists("Naxos_0.sav")) << "a refused load writes nothing";
 }
 
 TEST_F(Flow, AnUnreadableLastSaveStartsTheTutorialAtStartUp) {

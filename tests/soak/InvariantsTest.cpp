@@ -31,10 +31,12 @@ class InvariantsTest : public ::testing::Test {
     testutil::ConsoleGame g{"invariants", 7};
     void SetUp() override {
         // A small city: a market with households around it, farms, a lumber mill.
-        g.run("call TutorialScript.leaveTutorial\ncall TimeScript.returnPausePlay\n"
-              "call InventoryScript.changeTreasury 500 false\ncall InventoryScript.changeStockpile \"lumber\" 40 false\n"
-              "place 3 50 50\nplace 0 46 46\nplace 0 48 46\nplace 0 46 54\nplace 6 40 24\nplace 6 45 24\n"
-              "months 4\n");
+        g.run(
+            "call TutorialScript.leaveTutorial\ncall TimeScript.returnPausePlay\n"
+            "call InventoryScript.changeTreasury 500 false\ncall InventoryScript.changeStockpile \"lumber\" "
+            "40 false\n"
+            "place 3 50 50\nplace 0 46 46\nplace 0 48 46\nplace 0 46 54\nplace 6 40 24\nplace 6 45 24\n"
+            "months 4\n");
         ASSERT_GE(ConstructionScript::r->placedLbs.size(), 5u);
     }
 };
@@ -64,15 +66,16 @@ TEST_F(InvariantsTest, EachBrokenRelationIsReported) {
         {"a day lost from the calendar", [&] { --t.totalDays; }, [&] { ++t.totalDays; }, "totalDays"},
         {"a stock changed behind the total", [&] { ++items.foodStockpile; }, [&] { --items.foodStockpile; },
          "currentStockpile"},
-        {"a worker housed by nobody", [&] { ++items.workerSupply; }, [&] { --items.workerSupply; }, "workerSupply"},
+        {"a worker housed by nobody", [&] { ++items.workerSupply; }, [&] { --items.workerSupply; },
+         "workerSupply"},
         {"a job nobody offers", [&] { ++items.workerDemand; }, [&] { --items.workerDemand; }, "workerDemand"},
         {"a building counted twice", [&] { ++c.nrOfBlds[0]; }, [&] { --c.nrOfBlds[0]; }, "nrOfBlds[0]"},
         {"a finished farm not counted", [&] { --c.nrOfBldsCompl[6]; }, [&] { ++c.nrOfBldsCompl[6]; },
          "nrOfBldsCompl[6]"},
         {"market coverage left behind", [&] { ++c.tileGrid(49, 49).marketAccess; },
          [&] { --c.tileGrid(49, 49).marketAccess; }, "marketAccess at (49, 49)"},
-        {"a road value left behind", [&] { c.tileGrid(49, 49).roadVal += 3; }, [&] { c.tileGrid(49, 49).roadVal -= 3; },
-         "roadVal at (49, 49)"},
+        {"a road value left behind", [&] { c.tileGrid(49, 49).roadVal += 3; },
+         [&] { c.tileGrid(49, 49).roadVal -= 3; }, "roadVal at (49, 49)"},
         {"a building missing from the worker list", [&] { c.workerPrioList.pop_back(); },
          [&] { c.workerPrioList.push_back(c.placedLbs.back()); }, "missing from workerPrioList"},
         {"a removed building still in the worker list", [&] { c.workerPrioList.push_back(stranger); },
@@ -81,8 +84,8 @@ TEST_F(InvariantsTest, EachBrokenRelationIsReported) {
          [&] { c.currentFireSpots.pop_back(); }, "fire spot refers"},
         {"a quake entry for a building that is gone", [&] { c.earthQuakeBlds.push_back(stranger); },
          [&] { c.earthQuakeBlds.pop_back(); }, "earthquake entry"},
-        {"a burning building without its fire", [&] { market->onFire = true; }, [&] { market->onFire = false; },
-         "onFire without a fire spot"},
+        {"a burning building without its fire", [&] { market->onFire = true; },
+         [&] { market->onFire = false; }, "onFire without a fire spot"},
         {"an opinion out of range", [&] { (*WorldScript::r->cities)[1].opinion = 11; },
          [&] { (*WorldScript::r->cities)[1].opinion = 1; }, "opinion 11"},
     };
@@ -92,7 +95,8 @@ TEST_F(InvariantsTest, EachBrokenRelationIsReported) {
         const auto found = invariants::check();
         EXPECT_TRUE(mentions(found, k.report)) << k.what << ":" << joined(found);
         k.mendIt();
-        EXPECT_TRUE(invariants::check().empty()) << "after mending " << k.what << ":" << joined(invariants::check());
+        EXPECT_TRUE(invariants::check().empty())
+            << "after mending " << k.what << ":" << joined(invariants::check());
     }
 }
 

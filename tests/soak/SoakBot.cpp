@@ -13,13 +13,27 @@ namespace {
 // What is compared across a save and a reload: every record the save carries and the grid
 // that loading builds up again from it.
 const char* const kKept[] = {
-    "TimeScript.totalDays",        "TimeScript.totalMonths",         "TimeScript.currentMonth",
-    "TimeScript.currentDay",       "InventoryScript.items",          "ConstructionScript.placedLbs",
-    "ConstructionScript.nrOfBlds", "ConstructionScript.nrOfBldsCompl", "ConstructionScript.workerPrioList",
-    "ConstructionScript.currentFireSpots", "ConstructionScript.earthQuakeBlds", "ConstructionScript.tileGrid",
-    "ConstructionScript.palaceLevel", "ConstructionScript.hiredAdvisors", "ConstructionScript.choosenGod",
-    "ConstructionScript.lastFestival", "ConstructionScript.lastExtraTax", "WorldScript.cities",
-    "WorldScript.conflictData",    "GlobalScript.currentCampaign",   "GlobalScript.freeMode",
+    "TimeScript.totalDays",
+    "TimeScript.totalMonths",
+    "TimeScript.currentMonth",
+    "TimeScript.currentDay",
+    "InventoryScript.items",
+    "ConstructionScript.placedLbs",
+    "ConstructionScript.nrOfBlds",
+    "ConstructionScript.nrOfBldsCompl",
+    "ConstructionScript.workerPrioList",
+    "ConstructionScript.currentFireSpots",
+    "ConstructionScript.earthQuakeBlds",
+    "ConstructionScript.tileGrid",
+    "ConstructionScript.palaceLevel",
+    "ConstructionScript.hiredAdvisors",
+    "ConstructionScript.choosenGod",
+    "ConstructionScript.lastFestival",
+    "ConstructionScript.lastExtraTax",
+    "WorldScript.cities",
+    "WorldScript.conflictData",
+    "GlobalScript.currentCampaign",
+    "GlobalScript.freeMode",
 };
 
 int64_t num(const eng::Json& j, const char* key) {
@@ -29,22 +43,26 @@ int64_t num(const eng::Json& j, const char* key) {
 
 }  // namespace
 
-std::vector<std::string> differences(const eng::Json& a, const eng::Json& b, const std::string& path, size_t limit) {
+std::vector<std::string> differences(const eng::Json& a, const eng::Json& b, const std::string& path,
+                                     size_t limit) {
     std::vector<std::string> out;
     auto walk = [&](auto& self, const eng::Json& x, const eng::Json& y, const std::string& p) -> void {
         if (out.size() >= limit || x == y) return;
         if (x.isObject() && y.isObject()) {
             for (auto& [k, v] : x.members()) {
                 const eng::Json* w = y.find(k);
-                if (!w) out.push_back(p + "." + k + " is gone");
-                else self(self, v, *w, p + "." + k);
+                if (!w)
+                    out.push_back(p + "." + k + " is gone");
+                else
+                    self(self, v, *w, p + "." + k);
             }
             for (auto& [k, v] : y.members())
                 if (!x.find(k)) out.push_back(p + "." + k + " is new");
             return;
         }
         if (x.isArray() && y.isArray() && x.size() == y.size()) {
-            for (size_t i = 0; i < x.size(); ++i) self(self, x.at(i), y.at(i), p + "[" + std::to_string(i) + "]");
+            for (size_t i = 0; i < x.size(); ++i)
+                self(self, x.at(i), y.at(i), p + "[" + std::to_string(i) + "]");
             return;
         }
         std::string xs = x.dump(), ys = y.dump();
@@ -65,13 +83,14 @@ eng::Json Bot::dump(const std::string& path) {
 }
 
 void Bot::problem(const std::string& p) {
-    if (res_.problems.size() < 40) res_.problems.push_back(city_ + ", month " + std::to_string(
-                                                                                   num(dump("TimeScript"), "totalMonths")) +
-                                                           ": " + p);
+    if (res_.problems.size() < 40)
+        res_.problems.push_back(city_ + ", month " + std::to_string(num(dump("TimeScript"), "totalMonths")) +
+                                ": " + p);
 }
 
 void Bot::begin() {
-    g_.run("call GlobalScript.selectSandboxCity \"" + city_ + "\"\ncall GlobalScript.startSandboxCity true\n");
+    g_.run("call GlobalScript.selectSandboxCity \"" + city_ +
+           "\"\ncall GlobalScript.startSandboxCity true\n");
     g_.run("press episodePanel close\n");
     eng::Json t = dump("TimeScript");
     if (!t.find("play") || !t["play"].asBool()) problem("the sandbox city did not start playing");
@@ -135,7 +154,8 @@ bool Bot::tryPlace(int type) {
     int tries = 0;
     for (auto [x, z] : sites) {
         if (tries++ >= 4 || !fits(type, x, z)) break;
-        std::string out = g_.run("place " + std::to_string(type) + " " + std::to_string(x) + " " + std::to_string(z) + "\n");
+        std::string out = g_.run("place " + std::to_string(type) + " " + std::to_string(x) + " " +
+                                 std::to_string(z) + "\n");
         if (count() > before) {
             mine_.push_back({type, x, z});
             markMine(mine_.back());
@@ -201,7 +221,8 @@ void Bot::trade() {
     };
     eng::Json lb = station();
     if (lb.isNull()) {  // gone (fire, quake): build another later
-        mine_.erase(std::remove_if(mine_.begin(), mine_.end(), [](const Site& s) { return s.type == 20; }), mine_.end());
+        mine_.erase(std::remove_if(mine_.begin(), mine_.end(), [](const Site& s) { return s.type == 20; }),
+                    mine_.end());
         stationX_ = stationZ_ = -1;
         return;
     }
@@ -213,8 +234,9 @@ void Bot::trade() {
     }
     const int64_t before = num(dump("InventoryScript.items"), "treasury");
     const bool rich = before > 80;
-    for (int k = 0; k < 3; ++k) g_.run(rich ? "call ConstructionScript.buySell2 0\ncall ConstructionScript.buySell2 1\n"
-                                            : "call ConstructionScript.buySell2 2\ncall ConstructionScript.buySell2 3\n");
+    for (int k = 0; k < 3; ++k)
+        g_.run(rich ? "call ConstructionScript.buySell2 0\ncall ConstructionScript.buySell2 1\n"
+                    : "call ConstructionScript.buySell2 2\ncall ConstructionScript.buySell2 3\n");
     if (num(dump("InventoryScript.items"), "treasury") != before) ++res_.trades;
     g_.run("call ConstructionScript.closeBldPanel\n");
 }
@@ -232,8 +254,10 @@ void Bot::fightBattle() {
             g_.run("wait 3\ncall BattleScript.startReturnFromBattle\n");
             return;
         }
-        if (!b["battleHasStarted"].asBool()) g_.run("call BattleScript.startBattle\n");
-        else if (b["timeRemaining"].asDouble() > 0) g_.run("call BattleScript.playerResponse \"defend\"\n");
+        if (!b["battleHasStarted"].asBool())
+            g_.run("call BattleScript.startBattle\n");
+        else if (b["timeRemaining"].asDouble() > 0)
+            g_.run("call BattleScript.playerResponse \"defend\"\n");
         g_.run("wait 0.5\n");
     }
     problem("a battle did not end within 300 seconds");
@@ -263,7 +287,8 @@ void Bot::playMonth() {
     // battle answers are played in every run.
     if (res_.battles == 0 && num(dump("TimeScript"), "totalMonths") == 5) {
         items_ = dump("InventoryScript.items");
-        if (num(items_, "currentArmySize") > 0) g_.run("call WorldScript.customRaid 0 1\ncall WorldScript.beforeBattle\n");
+        if (num(items_, "currentArmySize") > 0)
+            g_.run("call WorldScript.customRaid 0 1\ncall WorldScript.beforeBattle\n");
     }
     answerPanels();
     items_ = dump("InventoryScript.items");
@@ -320,11 +345,12 @@ Result Bot::play(int years) {
     if (std::getenv("OIKIST_SOAK_VERBOSE")) {  // the buildings as they end, to see how the city fared
         const eng::Json lbs = dump("ConstructionScript.placedLbs");
         for (const eng::Json& lb : lbs.items())
-            res_.finalLedger += "\n  " + lb["id"].asString() + " type " + std::to_string(num(lb, "type")) + " done " +
-                                lb["constCompleted"].dump() + " active " + lb["active"].dump() + " employed " +
-                                lb["employed"].dump() + " stored " + std::to_string(num(lb, "storedProduce")) +
-                                " unhappy " + std::to_string(num(lb, "unhappy")) + " abandon " +
-                                std::to_string(num(lb, "abandon")) + " food " + std::to_string(num(lb, "foodStock"));
+            res_.finalLedger +=
+                "\n  " + lb["id"].asString() + " type " + std::to_string(num(lb, "type")) + " done " +
+                lb["constCompleted"].dump() + " active " + lb["active"].dump() + " employed " +
+                lb["employed"].dump() + " stored " + std::to_string(num(lb, "storedProduce")) + " unhappy " +
+                std::to_string(num(lb, "unhappy")) + " abandon " + std::to_string(num(lb, "abandon")) +
+                " food " + std::to_string(num(lb, "foodStock"));
     }
     for (const std::string& v : watch.violations()) problem(v);
     return res_;

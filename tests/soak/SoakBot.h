@@ -21,7 +21,7 @@ struct Result {
     int battles = 0;
     int gameOvers = 0;
     int reloads = 0;
-    std::string finalLedger;  // treasury, stocks and workers at the end, for the log
+    std::string finalLedger;            // treasury, stocks and workers at the end, for the log
     std::vector<std::string> problems;  // invariant violations, reload differences, stuck clock
 };
 

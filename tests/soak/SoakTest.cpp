@@ -13,7 +13,12 @@ namespace {
 int soakYears() {
     const char* y = std::getenv("OIKIST_SOAK_YEARS");
     int n = y ? std::atoi(y) : 0;
-    return n > 0 ? n : 2;
+    if (n > 0) return n;
+#if defined(__SANITIZE_ADDRESS__)
+    return 1;  // the sanitizer build plays slower: one year and one reload per city
+#else
+    return 2;
+#endif
 }
 
 class SoakTest : public ::testing::TestWithParam<const char*> {};
@@ -24,9 +29,10 @@ TEST_P(SoakTest, PlaysYearsKeepingEveryRelationAndSurvivingReloads) {
     soak::Bot bot(g, city);
     const int years = soakYears();
     soak::Result r = bot.play(years);
-    std::cout << "[soak] " << city << ": " << r.yearsPlayed << " years, " << r.ticksChecked << " ticks checked, "
-              << r.buildingsPlaced << " buildings, " << r.collects << " collects, " << r.trades << " trades, "
-              << r.battles << " battles, " << r.gameOvers << " game overs, " << r.reloads << " reloads\n[soak]   ledger at the end: " << r.finalLedger << "\n";
+    std::cout << "[soak] " << city << ": " << r.yearsPlayed << " years, " << r.ticksChecked
+              << " ticks checked, " << r.buildingsPlaced << " buildings, " << r.collects << " collects, "
+              << r.trades << " trades, " << r.battles << " battles, " << r.gameOvers << " game overs, "
+              << r.reloads << " reloads\n[soak]   ledger at the end: " << r.finalLedger << "\n";
     EXPECT_EQ(r.yearsPlayed, years);
     EXPECT_EQ(r.reloads, years);
     // Every day of every year was looked at (reloading restarts no calendar day twice).
@@ -36,8 +42,8 @@ TEST_P(SoakTest, PlaysYearsKeepingEveryRelationAndSurvivingReloads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SandboxCities, SoakTest,
-                         ::testing::Values("Neapolis", "Athens", "Histiaia", "Sparta", "Corinth", "Anaktorion",
-                                           "Naxos", "Miletos", "Abydos"),
+                         ::testing::Values("Neapolis", "Athens", "Histiaia", "Sparta", "Corinth",
+                                           "Anaktorion", "Naxos", "Miletos", "Abydos"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

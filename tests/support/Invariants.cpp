@@ -40,7 +40,8 @@ void ledger(Report& r) {
     const Items& i = InventoryScript::r->items;
     r.equal("currentStockpile", int(i.currentStockpile), i.sumOfStocks());
     for (const char* g : kGoods)
-        r.that(*i.stockOf(g) >= 0, std::string("stock of ") + g + " is negative: " + std::to_string(*i.stockOf(g)));
+        r.that(*i.stockOf(g) >= 0,
+               std::string("stock of ") + g + " is negative: " + std::to_string(*i.stockOf(g)));
     r.that(i.currentArmySize >= 0, "currentArmySize is negative");
 }
 
@@ -83,7 +84,8 @@ void counts(Report& r) {
 void grid(Report& r) {
     const ConstructionScript& c = *ConstructionScript::r;
     const int n = std::max(0, std::min<int>(c.gridSize, c.tileGrid.size()));
-    std::vector<int> market(size_t(n) * n), inspector(size_t(n) * n), fancy(size_t(n) * n), road(size_t(n) * n);
+    std::vector<int> market(size_t(n) * n), inspector(size_t(n) * n), fancy(size_t(n) * n),
+        road(size_t(n) * n);
     for (const Lb& lb : c.placedLbs) {
         const Building* t = c.typeOf(*lb);
         if (!t || !standing(*lb)) continue;
@@ -133,11 +135,13 @@ void references(Report& r) {
     auto in = [&](const Lb& lb) { return lb && placed.count(lb.get()) > 0; };
     std::set<const LocalBuilding*> prio;
     for (const Lb& lb : c.workerPrioList) {
-        r.that(in(lb), "workerPrioList holds " + (lb ? lb->id : std::string("null")) + ", which is not placed");
+        r.that(in(lb),
+               "workerPrioList holds " + (lb ? lb->id : std::string("null")) + ", which is not placed");
         if (lb) r.that(prio.insert(lb.get()).second, "workerPrioList holds " + lb->id + " twice");
     }
     for (const Lb& lb : c.placedLbs)
-        if (lb && !lb->ruins) r.that(prio.count(lb.get()) > 0, "placed building " + lb->id + " is missing from workerPrioList");
+        if (lb && !lb->ruins)
+            r.that(prio.count(lb.get()) > 0, "placed building " + lb->id + " is missing from workerPrioList");
     for (const FireSpot& f : c.currentFireSpots) {
         r.that(in(f.lb), "a fire spot refers to a building that is not placed");
         if (in(f.lb)) r.that(f.lb->onFire, "fire spot on " + f.lb->id + ", which is not marked onFire");
@@ -147,7 +151,8 @@ void references(Report& r) {
             r.that(std::any_of(c.currentFireSpots.begin(), c.currentFireSpots.end(),
                                [&](const FireSpot& f) { return f.lb == lb; }),
                    lb->id + " is onFire without a fire spot");
-    for (const Lb& lb : c.earthQuakeBlds) r.that(in(lb), "an earthquake entry refers to a building that is not placed");
+    for (const Lb& lb : c.earthQuakeBlds)
+        r.that(in(lb), "an earthquake entry refers to a building that is not placed");
     if (WorldScript::r && WorldScript::r->cities) {
         const auto& cities = *WorldScript::r->cities;
         for (size_t k = 0; k < cities.size(); ++k) {
@@ -174,7 +179,8 @@ void ranges(Report& r) {
     // Morale may end a turn below zero (several soldiers fall before the battle is decided);
     // an army cannot, each loss being a soldier who stood.
     if (BattleScript::r)
-        r.that(BattleScript::r->pArmySize >= 0 && BattleScript::r->eArmySize >= 0, "a battle army is negative");
+        r.that(BattleScript::r->pArmySize >= 0 && BattleScript::r->eArmySize >= 0,
+               "a battle army is negative");
 }
 
 }  // namespace
