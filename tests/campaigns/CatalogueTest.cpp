@@ -165,7 +165,8 @@ TEST(Catalogue, EpisodeKindsAttackabilityAndFarms) {
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(std::string(t.key) + " episode " + std::to_string(t.ep));
-        const Episode& e = build(t.key).episodes.at(t.ep);
+        const Campaign camp = build(t.key);
+        const Episode& e = camp.episodes.at(t.ep);
         EXPECT_EQ(e.newCity, t.newCity);
         EXPECT_EQ(e.returnEpisode, t.returnEpisode);
         EXPECT_EQ(e.canBeAttacked, t.attackable);
