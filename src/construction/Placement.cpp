@@ -446,6 +446,8 @@ void ConstructionScript::setViewCenter(float x, float z) {
 }
 
 void ConstructionScript::place(int type, int x, int z, int rot) {
+    // A preview left open by a refused confirmation gives way to the new placement.
+    if (constructing) cancelBld();
     selectBld(type);
     build();
     if (!constructing) return;

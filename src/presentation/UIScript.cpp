@@ -264,8 +264,25 @@ BldPop* UIScript::findBldPop(const std::string& id) {
     return it == popIndex_.end() ? nullptr : &activeBldPops[it->second];
 }
 
+BldPop* UIScript::popOf(const std::shared_ptr<LocalBuilding>& lb, size_t* index) {
+    auto it = popByLb_.find(lb.get());
+    if (it == popByLb_.end()) return nullptr;
+    BldPop& p = activeBldPops[it->second];
+    if (p.lb.lock() != lb) return nullptr;  // a record at a reused address is another building
+    if (index) *index = it->second;
+    return &p;
+}
+
 BldPop& UIScript::getBldPop(const std::shared_ptr<LocalBuilding>& lb) {
-    if (BldPop* p = findBldPop(lb->id)) return *p;
+    if (BldPop* p = popOf(lb)) return *p;
+    if (BldPop* p = findBldPop(lb->id)) {
+        // The same building under a new record (a reload): the popup follows the new one.
+        popByLb_.erase(p->key);
+        p->lb = lb;
+        p->key = lb.get();
+        popByLb_[lb.get()] = static_cast<size_t>(p - activeBldPops.data());
+        return *p;
+    }
     BldPop p;
     p.id = lb->id;
     p.x = float(lb->xPos) + float(lb->width) * 0.5f;
@@ -279,6 +296,8 @@ BldPop& UIScript::getBldPop(const std::shared_ptr<LocalBuilding>& lb) {
     panel.label("building").text = lb->id;
     activeBldPops.push_back(p);
     popIndex_[p.id] = activeBldPops.size() - 1;
+    activeBldPops.back().key = lb.get();
+    popByLb_[lb.get()] = activeBldPops.size() - 1;
     return activeBldPops.back();
 }
 
@@ -316,19 +335,22 @@ void UIScript::newAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
 void UIScript::destroyBldPop(size_t i) {
     ui().remove(activeBldPops[i].tr);
     popIndex_.erase(activeBldPops[i].id);
+    if (auto it = popByLb_.find(activeBldPops[i].key); it != popByLb_.end() && it->second == i) popByLb_.erase(it);
     // The last popup takes the freed place; their order means nothing.
     if (i + 1 != activeBldPops.size()) {
+        const size_t last = activeBldPops.size() - 1;
         activeBldPops[i] = std::move(activeBldPops.back());
         popIndex_[activeBldPops[i].id] = i;
+        if (auto it = popByLb_.find(activeBldPops[i].key); it != popByLb_.end() && it->second == last) it->second = i;
     }
     activeBldPops.pop_back();
 }
 
 void UIScript::removeCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
     if (!lb) return;
-    if (auto it = popIndex_.find(lb->id); it != popIndex_.end()) {
-        size_t i = it->second;
-        BldPop& p = activeBldPops[i];
+    size_t i = 0;
+    if (BldPop* found = popOf(lb, &i)) {
+        BldPop& p = *found;
         p.collectShown = false;
         if (!p.alertShown) {
             destroyBldPop(i);
@@ -343,9 +365,9 @@ void UIScript::removeCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
 
 void UIScript::removeAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
     if (!lb) return;
-    if (auto it = popIndex_.find(lb->id); it != popIndex_.end()) {
-        size_t i = it->second;
-        BldPop& p = activeBldPops[i];
+    size_t i = 0;
+    if (BldPop* found = popOf(lb, &i)) {
+        BldPop& p = *found;
         p.alertShown = false;
         if (!p.collectShown)
             destroyBldPop(i);
@@ -380,6 +402,7 @@ void UIScript::removeAllBldPops() {
     for (auto& p : activeBldPops) ui().remove(p.tr);
     activeBldPops.clear();
     popIndex_.clear();
+    popByLb_.clear();
 }
 
 // ---- Screenshot mode ----

@@ -23,6 +23,7 @@ class BldPop {
     float y = 0;
     std::string tr;                 // the popup's panel in the UI model
     eng::UiPanel* panel = nullptr;  // that panel itself (stable until the popup goes)
+    const LocalBuilding* key = nullptr;  // the record it was last found by
     // The collect part remembers its building; collecting goes through it.
     std::weak_ptr<LocalBuilding> lb;
     bool collectShown = false;
@@ -134,6 +135,9 @@ class UIScript {
     int32_t nextPop_ = 1;
     // Where each building's popup sits in activeBldPops: thousands of popups stay cheap.
     std::unordered_map<std::string, size_t> popIndex_;
+    // The same by record: the monthly pass asks about every building, so no string hashing.
+    std::unordered_map<const LocalBuilding*, size_t> popByLb_;
+    BldPop* popOf(const std::shared_ptr<LocalBuilding>& lb, size_t* index = nullptr);
     void placePop(BldPop& p);
     eng::Json dumpFields() const;
     void fingerPosition(float& x, float& y) const;

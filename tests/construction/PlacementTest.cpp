@@ -68,6 +68,16 @@ TEST_F(ConstructionPlacement, GroundAndResourceChecks) {
     }
 }
 
+TEST_F(ConstructionPlacement, APlacementAfterARefusedOneStartsAfresh) {
+    EXPECT_NE(place(13, 5, 12).find(infoBox("Needs forest")), std::string::npos);
+    ASSERT_TRUE(c.constructing);
+    const std::string out = place(0, 1, 1);
+    EXPECT_EQ(out.find("infoBox"), std::string::npos) << "the old refusal does not come back: " << out;
+    ASSERT_EQ(c.placedLbs.size(), 1u);
+    EXPECT_EQ(c.placedLbs[0]->type, 0);
+    EXPECT_FALSE(c.constructing);
+}
+
 TEST_F(ConstructionPlacement, OriginBelowOneFailsBeforeAnyTileIsRead) {
     c.selectedBld = 0;
     c.build();
