@@ -48,7 +48,7 @@ static void BM_CityViewFrame(benchmark::State& state) {
                       frontend::lookAt({64, 90, -30}, {64, 0, 64}, {0, 1, 0});
     for (auto _ : state) {
         r.beginFrame(1280, 720, 0x87B5D8);
-        r.setViewProj(vp, {-0.4f, -1, -0.3f});
+        r.setViewProj(vp, {-0.4f, -1, -0.3f}, {64, 90, -30});
         r.drawTerrain(t);
         r.drawScene(scene, {"city"});
         glFinish();

@@ -18,6 +18,18 @@ namespace frontend {
 
 bool CityView::init() { return renderer_.init(); }
 
+V3 CityView::eyePos() const {
+    if (CameraScript* cam = CameraScript::r) {
+        float a = cam->trans.yaw * 3.14159265f / 180.0f, c = std::cos(a), sn = std::sin(a);
+        return V3{cam->trans.pos.x + c * cam->sideCam.x + sn * cam->sideCam.z,
+                  cam->trans.pos.y + cam->sideCam.y,
+                  cam->trans.pos.z - sn * cam->sideCam.x + c * cam->sideCam.z};
+    }
+    float py = pitch_ * 3.14159265f / 180.0f, yw = yaw_ * 3.14159265f / 180.0f;
+    return {target_.x - std::cos(py) * std::sin(yw) * distance_, target_.y + std::sin(py) * distance_,
+            target_.z - std::cos(py) * std::cos(yw) * distance_};
+}
+
 M4 CityView::viewProj(int w, int h) const {
     float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 16.0f / 9.0f;
     V3 eye;
@@ -289,7 +301,7 @@ void CityView::pushToRules() {}
 void CityView::draw(eng::Engine& e, int w, int h) {
     syncFromRules();
     renderer_.beginFrame(w, h, 0x87B5D8);
-    renderer_.setViewProj(viewProj(w, h), {-0.4f, -1.0f, -0.3f});
+    renderer_.setViewProj(viewProj(w, h), {-0.4f, -1.0f, -0.3f}, eyePos());
     // A battle abroad is fought on a field of its own: the city is not drawn meanwhile.
     if (BattleScript::r && BattleScript::r->onForeignField) {
         renderer_.drawScene(e.scene, {"battle"});

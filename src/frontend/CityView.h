@@ -24,6 +24,7 @@ class CityView {
 
   private:
     M4 viewProj(int w, int h) const;
+    V3 eyePos() const;
     void syncFromRules();
     void pushToRules();
 

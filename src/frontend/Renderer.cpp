@@ -181,7 +181,8 @@ void Renderer::beginFrame(int width, int height, uint32_t clear) {
     glDisable(GL_BLEND);
 }
 
-void Renderer::setViewProj(const M4& vp, V3 light) {
+void Renderer::setViewProj(const M4& vp, V3 light, V3 eye) {
+    eye_ = eye;
     glUseProgram(program_);
     glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
     V3 l = normalize(light);
@@ -287,9 +288,16 @@ uint32_t shadeFor(const std::string& material, uint32_t rgb) {
 
 void Renderer::addPart(const M4& world, const Part& part, float w0, float d0, float hScale, uint32_t rgb,
                        uint32_t tint) {
-    M4 m = world * translate({part.x0 * w0, part.y0 * hScale, part.z0 * d0}) *
-           scale({(part.x1 - part.x0) * w0, (part.y1 - part.y0) * hScale, (part.z1 - part.z0) * d0}) *
-           translate({0.5f, 0, 0.5f});
+    // The part's own scale and offset as one affine matrix: a single product per part.
+    float sx = (part.x1 - part.x0) * w0, sy = (part.y1 - part.y0) * hScale, sz = (part.z1 - part.z0) * d0;
+    M4 a;
+    a(0, 0) = sx;
+    a(1, 1) = sy;
+    a(2, 2) = sz;
+    a(0, 3) = part.x0 * w0 + 0.5f * sx;
+    a(1, 3) = part.y0 * hScale;
+    a(2, 3) = part.z0 * d0 + 0.5f * sz;
+    M4 m = world * a;
     Instance in;
     fillInstance(in, m, rgb, tint, 1);
     (part.roof ? roofs_ : boxes_).push_back(in);
@@ -340,7 +348,13 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
             bool building = n.material == "construction" ||
                             std::find(n.effects.begin(), n.effects.end(), "scaffold") != n.effects.end();
             float hs = building ? 0.45f : 1.0f;
-            for (const Part& part : buildingLook(kind, variant)) {
+            // Far away a building is its main body and roof: the details would not show.
+            float dx = n.pos.x - eye_.x, dz = n.pos.z - eye_.z, dy = n.pos.y - eye_.y;
+            bool far = dx * dx + dy * dy + dz * dz > lodDistance * lodDistance;
+            const auto& look = buildingLook(kind, variant);
+            size_t shown = 0;
+            for (const Part& part : look) {
+                if (far && ++shown > 2) break;
                 uint32_t rgb = building ? (part.roof ? 0xC8B48C : 0xB8A070) : shadeFor(n.material, part.rgb);
                 if (building && part.roof) continue;
                 addPart(world, part, w0, d0, hs, rgb, n.tint);

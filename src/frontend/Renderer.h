@@ -31,7 +31,8 @@ class Renderer {
     bool init();
     void shutdown();
     void beginFrame(int width, int height, uint32_t clearColor);
-    void setViewProj(const M4& vp, V3 lightDir);
+    void setViewProj(const M4& vp, V3 lightDir, V3 eye = {0, 1e6f, 0});
+    float lodDistance = 70;  // beyond it buildings are drawn with fewer parts
     void drawTerrain(const TerrainSource& t);
     // Draws every visible node of the given layers ("" matches nodes without a layer).
     void drawScene(const eng::Scene& scene, const std::vector<std::string>& layers);
@@ -58,6 +59,7 @@ class Renderer {
     uint64_t terrainRevision_ = ~0ull;
     int terrainSize_ = -1;
     int drawCalls_ = 0;
+    V3 eye_;
     std::vector<Instance> boxes_, roofs_, extra_;
 };
 

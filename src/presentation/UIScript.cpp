@@ -335,13 +335,15 @@ void UIScript::newAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
 void UIScript::destroyBldPop(size_t i) {
     ui().remove(activeBldPops[i].tr);
     popIndex_.erase(activeBldPops[i].id);
-    if (auto it = popByLb_.find(activeBldPops[i].key); it != popByLb_.end() && it->second == i) popByLb_.erase(it);
+    if (auto it = popByLb_.find(activeBldPops[i].key); it != popByLb_.end() && it->second == i)
+        popByLb_.erase(it);
     // The last popup takes the freed place; their order means nothing.
     if (i + 1 != activeBldPops.size()) {
         const size_t last = activeBldPops.size() - 1;
         activeBldPops[i] = std::move(activeBldPops.back());
         popIndex_[activeBldPops[i].id] = i;
-        if (auto it = popByLb_.find(activeBldPops[i].key); it != popByLb_.end() && it->second == last) it->second = i;
+        if (auto it = popByLb_.find(activeBldPops[i].key); it != popByLb_.end() && it->second == last)
+            it->second = i;
     }
     activeBldPops.pop_back();
 }

@@ -21,8 +21,8 @@ class BldPop {
     float x = 0;     // world anchor: centre of the footprint, at the building's height
     float z = 0;
     float y = 0;
-    std::string tr;                 // the popup's panel in the UI model
-    eng::UiPanel* panel = nullptr;  // that panel itself (stable until the popup goes)
+    std::string tr;                      // the popup's panel in the UI model
+    eng::UiPanel* panel = nullptr;       // that panel itself (stable until the popup goes)
     const LocalBuilding* key = nullptr;  // the record it was last found by
     // The collect part remembers its building; collecting goes through it.
     std::weak_ptr<LocalBuilding> lb;
