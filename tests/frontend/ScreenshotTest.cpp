@@ -134,7 +134,9 @@ TEST_F(Screenshot, TutorialPanelAndMainMenu) {
         << "the large tutorial panel stands top centre";
     eng::Image menu = shoot("main-menu", "press tutorialLarge close\ncall GlobalScript.openMainMenu\n");
     ASSERT_FALSE(menu.empty());
-    EXPECT_GT(share(menu, 0, 0, 1, 1, panelDark), 0.02);
+    EXPECT_GT(share(menu, 0.3f, 0.25f, 0.7f, 0.6f, panelDark), 0.01)
+        << "the menu's page stands in the middle";
+    EXPECT_LT(share(menu, 0, 0, 1, 1, sandy), 0.01) << "the menu covers the city";
 }
 
 TEST_F(Screenshot, WorldMapWithASelectedCity) {
