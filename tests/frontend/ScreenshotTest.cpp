@@ -136,7 +136,9 @@ TEST_F(Screenshot, TutorialPanelAndMainMenu) {
     ASSERT_FALSE(menu.empty());
     EXPECT_GT(share(menu, 0.3f, 0.25f, 0.7f, 0.6f, panelDark), 0.01)
         << "the menu's page stands in the middle";
-    EXPECT_LT(share(menu, 0, 0, 1, 1, sandy), 0.01) << "the menu covers the city";
+    EXPECT_GT(share(menu, 0.2f, 0.65f, 1, 0.9f, [](int r, int g, int b) { return b > r + 30 && b > g + 20; }),
+              0.9)
+        << "the menu's backdrop covers the city";
 }
 
 TEST_F(Screenshot, WorldMapWithASelectedCity) {
