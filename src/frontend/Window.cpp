@@ -8,11 +8,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 
+#include "battle/BattleScript.h"
 #include "console/Console.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Log.h"
@@ -125,6 +128,42 @@ void drawSettings(eng::Engine& e, UiRenderer& ui, ImGuiIO& io, bool& open, bool&
     ImGui::End();
 }
 
+// Full-screen fades: the battle's (its panel shows for the whole fade, darkest at the middle)
+// and the world map's (a routine runs while the view goes dark, then the map fades in).
+struct Fades {
+    double battleSince = -1, worldSince = -1, worldEnded = -1;
+    void draw(eng::Engine& e, float w, float h) {
+        double now = e.scheduler.seconds();
+        float alpha = 0;
+        if (e.ui.shown("fade")) {
+            if (battleSince < 0) battleSince = now;
+            double len = BattleScript::r ? BattleScript::r->fadeSeconds : 1.0;
+            double t = std::clamp((now - battleSince) / std::max(0.01, len), 0.0, 1.0);
+            alpha = static_cast<float>(1.0 - std::fabs(2 * t - 1));
+        } else {
+            battleSince = -1;
+        }
+        if (e.scheduler.countRunning("worldFade") > 0) {
+            if (worldSince < 0) worldSince = now;
+            alpha = std::max(alpha, static_cast<float>(std::clamp((now - worldSince) / 0.5, 0.0, 1.0)));
+            worldEnded = -1;
+        } else if (worldSince >= 0) {
+            worldSince = -1;
+            worldEnded = now;
+        }
+        if (worldEnded >= 0) {
+            double t = (now - worldEnded) / 0.3;
+            if (t >= 1)
+                worldEnded = -1;
+            else
+                alpha = std::max(alpha, static_cast<float>(1 - t));
+        }
+        if (alpha > 0.01f)
+            ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(w, h),
+                                                          IM_COL32(0, 0, 0, static_cast<int>(alpha * 255)));
+    }
+};
+
 }  // namespace
 
 int runWindow(const WindowOptions& o) {
@@ -186,6 +225,7 @@ int runWindow(const WindowOptions& o) {
         return view.worldToScreen({x, y, z}, winW, winH, sx, sy);
     };
     WorldView worldView;
+    Fades fades;
     auto& eng = *game.engine;
     float dpi = 96;
     if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0 || dpi <= 0) dpi = 96;
@@ -300,6 +340,7 @@ int runWindow(const WindowOptions& o) {
         }
         uiDraw.draw(eng.ui, w, h);
         view.drawOverlay(eng, w, h);
+        fades.draw(eng, static_cast<float>(w), static_cast<float>(h));
         drawSettings(eng, uiDraw, io, settingsOpen, fullscreen, win);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
