@@ -164,6 +164,7 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
                         name == "campConfirm" || name == "sandboxPage" || name == "sandboxConfirm" ||
                         name == "challengePanel";
         if (menu && !menuPage) continue;  // the menu covers the city's own panels
+        if (name == "fade") continue;       // drawn as a full-screen fade by the window
         if (menuPage) {
             ImGui::SetNextWindowPos(ImVec2(W / 2, H * 0.32f), ImGuiCond_Always, ImVec2(0.5f, 0));
         } else if (name == "timeDisplay") {
