@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 
+#include "engine/Log.h"
+#include "engine/Png.h"
+#include "frontend/Gl.h"
 #include "world/WorldScript.h"
 
 namespace frontend {
@@ -34,6 +39,41 @@ float noise(float x, float y, uint32_t seed) {
 }
 
 }  // namespace
+
+const WorldView::MapImage* WorldView::mapFor(const std::string& name) {
+    auto it = maps_.find(name);
+    if (it != maps_.end()) return it->second.texture ? &it->second : nullptr;
+    MapImage& m = maps_[name];  // a failed load is remembered too: it is tried once
+    if (name.empty() || name.find("..") != std::string::npos) return nullptr;
+    std::string base = eng::Files::assetDir() + "/" + name;
+    auto png = eng::Files::readAbsolute(base + ".png");
+    auto box = eng::Files::readAbsolute(base + ".json");
+    eng::Image img;
+    eng::Json j;
+    std::string why;
+    if (!png || !box || !eng::decodePng(*png, img, &why) || !eng::Json::parse(*box, j) || !j.isObject()) {
+        eng::log("world map: no picture for " + name + (why.empty() ? "" : " (" + why + ")") +
+                 "; painting one");
+        return nullptr;
+    }
+    m.minX = static_cast<float>(j["minX"].asDouble());
+    m.minY = static_cast<float>(j["minY"].asDouble());
+    m.maxX = static_cast<float>(j["maxX"].asDouble());
+    m.maxY = static_cast<float>(j["maxY"].asDouble());
+    if (!(m.maxX > m.minX && m.maxY > m.minY)) return nullptr;
+    m.width = img.width;
+    m.height = img.height;
+    glGenTextures(1, &m.texture);
+    glBindTexture(GL_TEXTURE_2D, m.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.rgba.data());
+    return &m;
+}
 
 bool WorldView::draw(eng::Engine& e, int w, int h) {
     WorldScript* ws = WorldScript::r;
@@ -65,10 +105,23 @@ bool WorldView::draw(eng::Engine& e, int w, int h) {
     float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
     auto toScreen = [&](float x, float y) { return ImVec2(W / 2 + (x - cx) * k, H * 0.55f - (y - cy) * k); };
 
-    // Land: the cities stand on it; noise shapes the coasts, the same for the same map.
+    std::function<ImVec2(float, float)> place = toScreen;
+    if (const MapImage* m = mapFor(ws->worldMap)) {
+        // The painted map fills the screen (cropped to its shape); the cities stand on it.
+        float s = std::max(W / static_cast<float>(m->width), H / static_cast<float>(m->height));
+        float iw = static_cast<float>(m->width) * s, ih = static_cast<float>(m->height) * s;
+        ImVec2 o((W - iw) / 2, (H - ih) / 2);
+        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(m->texture)), o,
+                     ImVec2(o.x + iw, o.y + ih));
+        place = [=](float x, float y) {
+            return ImVec2(o.x + (x - m->minX) / (m->maxX - m->minX) * iw,
+                          o.y + (1 - (y - m->minY) / (m->maxY - m->minY)) * ih);
+        };
+    }
+    // Without a picture, land is painted around the cities; noise shapes the coasts.
     uint32_t seed = hashOf(ws->worldMap);
     const float cell = 12;
-    for (float sy = 0; sy < H; sy += cell) {
+    for (float sy = 0; !mapFor(ws->worldMap) && sy < H; sy += cell) {
         for (float sx = 0; sx < W; sx += cell) {
             float land = 0;
             for (auto& icon : ws->cityIcons) {
@@ -93,7 +146,7 @@ bool WorldView::draw(eng::Engine& e, int w, int h) {
     for (auto& icon : ws->cityIcons) {
         const eng::SceneNode* n = e.scene.get(icon.node);
         if (!n || !n->visible) continue;
-        ImVec2 p = toScreen(n->pos.x, n->pos.y);
+        ImVec2 p = place(n->pos.x, n->pos.y);
         float r = 9 * n->scale.x;
         const eng::SceneNode* hl = e.scene.get(icon.highlight);
         if (hl && hl->visible) dl->AddCircleFilled(p, r + 6, IM_COL32(255, 225, 90, 200));

@@ -1,6 +1,9 @@
 #pragma once
 // The world map: a painted sea with the campaign's coasts, the cities' icons from the scene
 // graph with their names and markers; a click on an icon selects that city.
+#include <map>
+#include <string>
+
 #include "engine/Engine.h"
 
 namespace frontend {
@@ -9,6 +12,16 @@ class WorldView {
   public:
     // Draws behind the panels while the world map is open; true when it drew.
     bool draw(eng::Engine& e, int w, int h);
+
+  private:
+    // The campaign's painted map (made by tools/worldmapgen) and the world rectangle it covers.
+    struct MapImage {
+        unsigned texture = 0;
+        int width = 0, height = 0;
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
+    std::map<std::string, MapImage> maps_;
+    const MapImage* mapFor(const std::string& name);
 };
 
 }  // namespace frontend
