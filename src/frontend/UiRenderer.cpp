@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <map>
 #include <vector>
 
 #include "construction/Building.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/Png.h"
 #include "engine/UiModel.h"
+#include "frontend/Gl.h"
 #include "frontend/RichText.h"
 #include "presentation/UIScript.h"
 
@@ -83,6 +87,26 @@ void drawRichText(const std::string& s, float wrapWidth) {
         }
         if (r.color) ImGui::PopStyleColor();
     }
+}
+
+const UiRenderer::Picture* UiRenderer::picture(const std::string& sprite) {
+    if (sprite.find('/') == std::string::npos || sprite.find("..") != std::string::npos) return nullptr;
+    auto it = pictures_.find(sprite);
+    if (it != pictures_.end()) return it->second.texture ? &it->second : nullptr;
+    Picture& p = pictures_[sprite];  // a missing picture is looked for once
+    auto bytes = eng::Files::readAbsolute(eng::Files::assetDir() + "/" + sprite + ".png");
+    eng::Image img;
+    if (!bytes || !eng::decodePng(*bytes, img)) return nullptr;
+    p.width = img.width;
+    p.height = img.height;
+    glGenTextures(1, &p.texture);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.rgba.data());
+    return &p;
 }
 
 void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
@@ -164,7 +188,7 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
                         name == "campConfirm" || name == "sandboxPage" || name == "sandboxConfirm" ||
                         name == "challengePanel";
         if (menu && !menuPage) continue;  // the menu covers the city's own panels
-        if (name == "fade") continue;       // drawn as a full-screen fade by the window
+        if (name == "fade") continue;     // drawn as a full-screen fade by the window
         if (menuPage) {
             ImGui::SetNextWindowPos(ImVec2(W / 2, H * 0.32f), ImGuiCond_Always, ImVec2(0.5f, 0));
         } else if (name == "timeDisplay") {
@@ -204,6 +228,14 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             ImVec2 pos = ImGui::GetCursorScreenPos();
             uint32_t t = im.tint;
             ImU32 col = IM_COL32((t >> 24) & 255, (t >> 16) & 255, (t >> 8) & 255, 255);
+            if (const Picture* pic = picture(im.sprite)) {
+                // A shipped picture, at a fixed width and its own shape.
+                float w = 256 * scale,
+                      h = w * static_cast<float>(pic->height) / static_cast<float>(pic->width);
+                ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(pic->texture)),
+                             ImVec2(w, h));
+                continue;
+            }
             if (im.fill != 1) {
                 // A bar: its fill is the value it shows.
                 float w = 120 * scale, h = 8 * scale;

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the retained UI model with Dear ImGui and routes clicks back to the buttons' actions.
 #include <functional>
+#include <map>
 #include <string>
 
 namespace eng {
@@ -20,6 +21,13 @@ class UiRenderer {
 
   private:
     bool overUi_ = false;
+    // Pictures shipped under assets/ ("campaign pictures/Athens"), loaded once as textures.
+    struct Picture {
+        unsigned texture = 0;
+        int width = 0, height = 0;
+    };
+    std::map<std::string, Picture> pictures_;
+    const Picture* picture(const std::string& sprite);
 };
 
 // Draws one rich-text string inline.

@@ -32,3 +32,14 @@ TEST(WorldMaps, EveryEpisodesMapShipsAndHoldsItsCities) {
         }
     }
 }
+
+TEST(WorldMaps, EveryCityHasItsMenuPicture) {
+    for (const char* city : {"Neapolis", "Athens", "Histiaia", "Sparta", "Corinth", "Anaktorion", "Naxos",
+                             "Miletos", "Abydos"}) {
+        auto png = eng::Files::readAbsolute(eng::Files::assetDir() + "/campaign pictures/" + city + ".png");
+        eng::Image img;
+        ASSERT_TRUE(png && eng::decodePng(*png, img)) << city;
+        EXPECT_EQ(img.width, 320) << city;
+        EXPECT_EQ(img.height, 180) << city;
+    }
+}
