@@ -11,6 +11,8 @@
 
 BattleScript* BattleScript::r = nullptr;
 
+City* BattleScript::enemyCity() const { return enemyCityNr == 99 ? nullptr : bl::cityAt(enemyCityNr); }
+
 namespace {
 
 eng::Engine& engine() { return *eng::Engine::r; }
@@ -167,7 +169,7 @@ void BattleScript::setTile(int32_t x, int32_t z, uint8_t v) {
 }
 
 std::string BattleScript::placeName() const {
-    if (playerAttacks) return enemyCity ? enemyCity->name : std::string();
+    if (playerAttacks) return enemyCity() ? enemyCity()->name : std::string();
     City* own = bl::playerCity();
     return own ? own->name : std::string();
 }
@@ -188,7 +190,6 @@ bool BattleScript::setupBattle(ConflictData& cd) {
         bl::returnPausePlay();
         return false;
     }
-    enemyCity = enemy;
     enemyCityNr = cd.enemyCity;
     inBattle = true;
     battleEndTime = -1;
@@ -247,7 +248,7 @@ void BattleScript::placeAndTowers(const ConflictData& cd) {
             eng::SceneNode* t = scene().get(foreignTowers_[i]);
             if (!t) continue;
             t->visible = false;
-            if (enemyCity->towers > i) {
+            if (enemyCity() && enemyCity()->towers > i) {
                 t->visible = true;
                 towers.push_back({t->pos.x, t->pos.y + 1.9f, t->pos.z});
             }
@@ -335,7 +336,7 @@ void BattleScript::updateSizeUI() {
     eng::UiPanel& hud = ui().panel(battleHud);
     City* own = bl::playerCity();
     hud.label("pName").text = own ? own->name : std::string();
-    hud.label("eName").text = enemyCity ? enemyCity->name : std::string();
+    hud.label("eName").text = enemyCity() ? enemyCity()->name : std::string();
     eng::UiSlider& pb = hud.slider("pMoraleBar");
     pb.max = float(pOrigMorale);
     pb.value = float(std::max(pMorale, 0));
@@ -353,12 +354,12 @@ void BattleScript::battleInfoPanel(bool before) {
         if (!playerAttacks) ui().show(battlePanel);
         bp.label("title").text = "Battle of " + place;
         if (playerAttacks)
-            bp.label("text").text = "Our army has reached " + (enemyCity ? enemyCity->name : std::string()) +
-                                    ", the enemy has mustered " + std::to_string(eArmySize) +
-                                    " soldiers to defend their city!";
+            bp.label("text").text =
+                "Our army has reached " + (enemyCity() ? enemyCity()->name : std::string()) +
+                ", the enemy has mustered " + std::to_string(eArmySize) + " soldiers to defend their city!";
         else
             bp.label("text").text = std::to_string(eArmySize) + " " +
-                                    (enemyCity ? enemyCity->adjective : std::string()) +
+                                    (enemyCity() ? enemyCity()->adjective : std::string()) +
                                     " soldiers are marching towards the city. Our army stand ready to repell "
                                     "the invaders!";
         bp.button("start").visible = true;
@@ -994,7 +995,7 @@ eng::Json BattleScript::dumpFields() const {
     j.set("playerAttackMod", playerAttackMod);
     j.set("enemyAttackMod", enemyAttackMod);
     j.set("enemyCityNr", enemyCityNr);
-    j.set("enemyCity", enemyCity ? eng::Json(enemyCity->name) : eng::Json());
+    j.set("enemyCity", enemyCity() ? eng::Json(enemyCity()->name) : eng::Json());
     j.set("battleLocation", vec(battleLocation));
     eng::Json tw = eng::Json::array();
     for (auto t : towers) tw.push(vec(t));

@@ -73,7 +73,9 @@ class BattleScript {
     float playerAttackMod = 0;
     float enemyAttackMod = 0;
     uint8_t enemyCityNr = 99;
-    City* enemyCity = nullptr;  // the campaign's city, not owned
+    // The enemy is found by its number each time: the campaign's city list can be replaced
+    // (a city reloaded, another started) while a battle's record lives on.
+    City* enemyCity() const;
     eng::Vec3 battleLocation;
     std::vector<eng::Vec3> towers;
     std::vector<Arrow> arrows;

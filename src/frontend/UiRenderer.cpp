@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -109,6 +110,27 @@ const UiRenderer::Picture* UiRenderer::picture(const std::string& sprite) {
     return &p;
 }
 
+void UiRenderer::drawIndicators(eng::UiModel& ui) {
+    // Which control each of the tutorial's eight indicators points at.
+    static const char* const targets[8] = {"cornerButtons.b3",      "bldCat0.pos3",       "buildMenu.build",
+                                           "buildControls.confirm", "buildMenu.cat2",     "timeDisplay.pause",
+                                           "timeDisplay.speed",     "cornerButtons.world"};
+    const eng::UiPanel* c = ui.find("indContainer");
+    if (!c || !c->shown) return;
+    float bob = 6 * std::sin(static_cast<float>(ImGui::GetTime()) * 5);
+    for (int k = 0; k < 8; ++k) {
+        auto im = c->images.find("ind" + std::to_string(k));
+        if (im == c->images.end() || !im->second.visible) continue;
+        auto at = buttonAt_.find(targets[k]);
+        if (at == buttonAt_.end()) continue;
+        float x = at->second.first, y = at->second.second - 6 + bob;
+        ImDrawList* dl = ImGui::GetForegroundDrawList();
+        dl->AddTriangleFilled(ImVec2(x - 14, y - 22), ImVec2(x + 14, y - 22), ImVec2(x, y),
+                              IM_COL32(255, 210, 40, 255));
+        dl->AddRectFilled(ImVec2(x - 5, y - 40), ImVec2(x + 5, y - 22), IM_COL32(255, 210, 40, 255));
+    }
+}
+
 void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
     overUi_ = false;
     std::vector<std::pair<int, std::string>> order;
@@ -193,6 +215,12 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             ImGui::SetNextWindowPos(ImVec2(W / 2, H * 0.32f), ImGuiCond_Always, ImVec2(0.5f, 0));
         } else if (name == "timeDisplay") {
             ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always);
+        } else if (name == "buildMenu") {
+            ImGui::SetNextWindowPos(ImVec2(10, 170), ImGuiCond_Always);
+        } else if (name.rfind("bldCat", 0) == 0) {
+            ImGui::SetNextWindowPos(ImVec2(10, 260), ImGuiCond_Always);
+        } else if (name == "bldInfo") {
+            ImGui::SetNextWindowPos(ImVec2(10, 350), ImGuiCond_Always);
         } else if (name == "cornerButtons") {
             ImGui::SetNextWindowPos(ImVec2(W - 10, H - 10), ImGuiCond_Always, ImVec2(1, 1));
         } else if (name == "inGameUI" || name == "cornerUI") {
@@ -280,6 +308,8 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             if (shown.empty() && name == "cornerButtons" && cornerNames.count(bn)) shown = cornerNames.at(bn);
             std::string text = plainText(shown.empty() ? bn : shown) + "##" + bn;
             if (ImGui::Button(text.c_str())) pressed.push_back(bn);
+            ImVec2 bmin = ImGui::GetItemRectMin(), bmax = ImGui::GetItemRectMax();
+            buttonAt_[name + "." + bn] = {(bmin.x + bmax.x) / 2, bmin.y};
             if (name == "cornerButtons" && ImGui::IsItemHovered())
                 ImGui::SetTooltip("%s", plainText(shown.empty() ? bn : shown).c_str());
             ImGui::EndDisabled();
@@ -299,6 +329,7 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             }
         }
     }
+    drawIndicators(ui);
 }
 
 }  // namespace frontend

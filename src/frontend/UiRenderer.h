@@ -27,6 +27,9 @@ class UiRenderer {
         int width = 0, height = 0;
     };
     std::map<std::string, Picture> pictures_;
+    // Where each drawn button stood ("panel.button"), for the tutorial's pointing arrows.
+    std::map<std::string, std::pair<float, float>> buttonAt_;
+    void drawIndicators(eng::UiModel& ui);
     const Picture* picture(const std::string& sprite);
 };
 

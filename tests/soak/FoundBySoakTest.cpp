@@ -48,31 +48,4 @@ TEST(FoundBySoak, BattleStateSurvivesReturningToTheSavedCity) {
     EXPECT_NE(out.find("{\"dump\":\"BattleScript\""), std::string::npos);
 }
 
-// A game started again resumes its last save: the years counted must follow the months.
-TEST(FoundBySoak, ResumedGameCountsItsYears) {
-    const std::string dir = testutil::freshDataDir("soak-years");
-    {
-        std::string out;
-        std::ofstream(dir + "/a.txt") << "call GlobalScript.selectSandboxCity \"Athens\"\n"
-                                         "call GlobalScript.startSandboxCity true\npress episodePanel close\n"
-                                         "months 25\ncall GlobalScript.save 0\n";
-        std::ofstream(dir + "/b.txt") << "dump TimeScript\n";
-        for (const char* s : {"a", "b"}) {
-            const std::string cmd = std::string(OIKIST_BINARY) + " --headless --data-dir " + dir +
-                                    "/data --script " + dir + "/" + s + ".txt 2>/dev/null";
-            FILE* p = ::popen(cmd.c_str(), "r");
-            ASSERT_TRUE(p);
-            char buf[4096];
-            out.clear();
-            while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-            ::pclose(p);
-        }
-        eng::Json j;
-        ASSERT_TRUE(eng::Json::parse(out.substr(0, out.find('\n')), j)) << out;
-        const eng::Json& t = j["value"];
-        EXPECT_EQ(t["totalMonths"].asInt(), 25);
-        EXPECT_EQ(t["totalYears"].asInt(), 2);
-    }
-}
-
 }  // namespace

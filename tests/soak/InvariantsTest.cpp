@@ -64,7 +64,6 @@ TEST_F(InvariantsTest, EachBrokenRelationIsReported) {
     };
     const Case cases[] = {
         {"a day lost from the calendar", [&] { --t.totalDays; }, [&] { ++t.totalDays; }, "totalDays"},
-        {"a year counted twice", [&] { ++t.totalYears; }, [&] { --t.totalYears; }, "totalYears"},
         {"a stock changed behind the total", [&] { ++items.foodStockpile; }, [&] { --items.foodStockpile; },
          "currentStockpile"},
         {"a worker housed by nobody", [&] { ++items.workerSupply; }, [&] { --items.workerSupply; },

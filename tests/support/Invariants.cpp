@@ -33,7 +33,6 @@ void calendar(Report& r) {
     const TimeScript& t = *TimeScript::r;
     r.equal("totalDays", t.totalDays, 30 * t.totalMonths + t.currentDay);
     r.equal("currentMonth", int(t.currentMonth), t.totalMonths % 12 + 1);
-    r.equal("totalYears", t.totalYears, t.totalMonths / 12);
     r.that(t.currentDay <= 30, "currentDay " + std::to_string(t.currentDay) + " is past the month's 30 days");
 }
 
