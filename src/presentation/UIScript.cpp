@@ -268,7 +268,8 @@ BldPop* UIScript::popOf(const std::shared_ptr<LocalBuilding>& lb, size_t* index)
     auto it = popByLb_.find(lb.get());
     if (it == popByLb_.end()) return nullptr;
     BldPop& p = activeBldPops[it->second];
-    if (p.lb.lock() != lb) return nullptr;  // a record at a reused address is another building
+    // A record at a reused address is another building.
+    if (p.key != lb.get() || p.lb.expired()) return nullptr;
     if (index) *index = it->second;
     return &p;
 }
@@ -353,6 +354,7 @@ void UIScript::removeCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
     size_t i = 0;
     if (BldPop* found = popOf(lb, &i)) {
         BldPop& p = *found;
+        if (!p.collectShown) return;
         p.collectShown = false;
         if (!p.alertShown) {
             destroyBldPop(i);
@@ -370,6 +372,7 @@ void UIScript::removeAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
     size_t i = 0;
     if (BldPop* found = popOf(lb, &i)) {
         BldPop& p = *found;
+        if (!p.alertShown) return;  // the common case in the monthly pass: nothing to hide
         p.alertShown = false;
         if (!p.collectShown)
             destroyBldPop(i);
