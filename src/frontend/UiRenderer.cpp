@@ -110,6 +110,33 @@ const UiRenderer::Picture* UiRenderer::picture(const std::string& sprite) {
     return &p;
 }
 
+void UiRenderer::drawMenuMap(const eng::UiPanel& p) {
+    // The nine cities on a small map of the Greek world; the chosen one's marker stands out.
+    static const char* const names[9] = {"Neapolis",   "Athens", "Histiaia", "Sparta", "Corinth",
+                                         "Anaktorion", "Naxos",  "Miletos",  "Abydos"};
+    static const float pos[9][2] = {{0.05f, 0.40f}, {0.55f, 0.52f}, {0.52f, 0.26f},
+                                    {0.43f, 0.78f}, {0.45f, 0.55f}, {0.30f, 0.38f},
+                                    {0.70f, 0.72f}, {0.90f, 0.62f}, {0.86f, 0.10f}};
+    float w = 300 * scale, h = 170 * scale;
+    ImVec2 o = ImGui::GetCursorScreenPos();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(o, ImVec2(o.x + w, o.y + h), IM_COL32(50, 110, 170, 255), 4);
+    for (int i = 0; i < 9; ++i) {
+        ImVec2 c(o.x + pos[i][0] * w, o.y + pos[i][1] * h);
+        dl->AddCircleFilled(c, 16 * scale, IM_COL32(200, 188, 130, 255));
+    }
+    for (int i = 0; i < 9; ++i) {
+        ImVec2 c(o.x + pos[i][0] * w, o.y + pos[i][1] * h);
+        auto m = p.images.find("marker" + std::to_string(i));
+        bool chosen = m != p.images.end() && m->second.visible;
+        dl->AddCircleFilled(c, (chosen ? 7.0f : 4.0f) * scale,
+                            chosen ? IM_COL32(230, 60, 40, 255) : IM_COL32(60, 50, 40, 255));
+        if (chosen)
+            dl->AddText(ImVec2(c.x + 9 * scale, c.y - 8 * scale), IM_COL32(255, 255, 255, 255), names[i]);
+    }
+    ImGui::Dummy(ImVec2(w, h));
+}
+
 void UiRenderer::drawIndicators(eng::UiModel& ui) {
     // Which control each of the tutorial's eight indicators points at.
     static const char* const targets[8] = {"cornerButtons.b3",      "bldCat0.pos3",       "buildMenu.build",
@@ -250,9 +277,11 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             drawRichText(l.text, 440.0f * scale);
             ImGui::PopID();
         }
+        if (name == "campPage" || name == "sandboxPage") drawMenuMap(p);
         bool firstImage = true;
         for (auto& [in, im] : p.images) {
             if (!im.visible || im.sprite == "placeholderSprite") continue;
+            if (in.rfind("marker", 0) == 0) continue;  // on the menu's map
             ImVec2 pos = ImGui::GetCursorScreenPos();
             uint32_t t = im.tint;
             ImU32 col = IM_COL32((t >> 24) & 255, (t >> 16) & 255, (t >> 8) & 255, 255);

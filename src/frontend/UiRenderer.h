@@ -6,7 +6,8 @@
 
 namespace eng {
 class UiModel;
-}
+struct UiPanel;
+}  // namespace eng
 
 namespace frontend {
 
@@ -30,6 +31,7 @@ class UiRenderer {
     // Where each drawn button stood ("panel.button"), for the tutorial's pointing arrows.
     std::map<std::string, std::pair<float, float>> buttonAt_;
     void drawIndicators(eng::UiModel& ui);
+    void drawMenuMap(const eng::UiPanel& p);
     const Picture* picture(const std::string& sprite);
 };
 
