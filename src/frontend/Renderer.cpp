@@ -388,12 +388,17 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
             box({0, 0, 0}, {0.9f, 0.5f, 2.2f}, 0x7A4A22);
             box({0, 0.5f, 0}, {0.08f, 1.8f, 0.08f}, 0x5A3A1A);
             box({0, 1.0f, 0}, {1.4f, 0.9f, 0.05f}, 0xF0E8D8);
-        } else if (startsWith(m, "soldierPlayer")) {
-            box({0, 0, 0}, {0.35f, 0.9f, 0.3f}, 0x2050B0);
-            box({0, 0.9f, 0}, {0.2f, 0.2f, 0.2f}, 0xD8B080);
-        } else if (startsWith(m, "soldierEnemy")) {
-            box({0, 0, 0}, {0.35f, 0.9f, 0.3f}, 0xB02020);
-            box({0, 0.9f, 0}, {0.2f, 0.2f, 0.2f}, 0xD8B080);
+        } else if (startsWith(m, "soldier")) {
+            // A hoplite: tunic in his side's colour, head, shield and spear. Attacking, he leans
+            // into the enemy and thrusts; marching, he bobs with the step.
+            bool ours = startsWith(m, "soldierPlayer");
+            uint32_t tunic = ours ? 0x2050B0 : 0xB02020;
+            float lean = n.anim == "attacking" ? 0.12f : 0.0f;
+            float bob = n.anim == "marching" ? 0.05f : 0.0f;
+            box({0, bob, lean}, {0.35f, 0.9f, 0.3f}, tunic);
+            box({0, 0.9f + bob, lean}, {0.2f, 0.2f, 0.2f}, 0xD8B080);
+            box({0.22f, 0.25f + bob, 0.1f + lean}, {0.06f, 0.5f, 0.45f}, ours ? 0xC8A040 : 0x8A5A30);
+            box({-0.22f, 0.3f + bob, 0.2f + 2 * lean}, {0.04f, 0.04f, 1.4f}, 0x6A4A2A);
         } else if (startsWith(m, "arrow"))
             box({0, 0, 0}, {0.05f, 0.05f, 0.6f}, 0x402010);
         else if (m == "tower")

@@ -242,6 +242,14 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             ImGui::SetNextWindowPos(ImVec2(W / 2, H * 0.32f), ImGuiCond_Always, ImVec2(0.5f, 0));
         } else if (name == "timeDisplay") {
             ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always);
+        } else if (name == "battleHud") {
+            ImGui::SetNextWindowPos(ImVec2(W - 10, 100), ImGuiCond_Always, ImVec2(1, 0));
+        } else if (name == "battleExplanation" || name == "battlePanel" || name == "battleAnnouncement") {
+            ImGui::SetNextWindowPos(ImVec2(W / 2, 60), ImGuiCond_Always, ImVec2(0.5f, 0));
+        } else if (name == "responseGroup" || name == "battleFeedback") {
+            ImGui::SetNextWindowPos(ImVec2(W / 2, H - 20), ImGuiCond_Always, ImVec2(0.5f, 1));
+        } else if (name == "stancePicture") {
+            ImGui::SetNextWindowPos(ImVec2(W / 2, H * 0.55f), ImGuiCond_Always, ImVec2(0.5f, 1));
         } else if (name == "buildMenu") {
             ImGui::SetNextWindowPos(ImVec2(10, 170), ImGuiCond_Always);
         } else if (name.rfind("bldCat", 0) == 0) {
