@@ -1,45 +1,10 @@
 // Console reach of the world manager: every operation and button, and the dump of its fields.
+#include "campaigns/Campaign.h"
 #include "engine/Engine.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
 
 namespace {
-eng::Json cityJson(const City& c) {
-    eng::Json j = eng::Json::object();
-    j.set("index", c.index);
-    j.set("name", c.name);
-    j.set("adjective", c.adjective);
-    j.set("xPos", c.xPos);
-    j.set("yPos", c.yPos);
-    j.set("culture", c.culture);
-    j.set("trading", c.trading);
-    j.set("canTrade", c.canTrade);
-    std::string lb = wl::buildingId(c.lb);
-    j.set("lb", lb.empty() ? eng::Json() : eng::Json(lb));
-    j.set("sellTypeA", c.sellTypeA);
-    j.set("sellTypeB", c.sellTypeB);
-    j.set("buyTypeA", c.buyTypeA);
-    j.set("buyTypeB", c.buyTypeB);
-    j.set("buyingA", c.buyingA);
-    j.set("buyingB", c.buyingB);
-    j.set("sellingA", c.sellingA);
-    j.set("sellingB", c.sellingB);
-    j.set("remainingTradeVol", c.remainingTradeVol);
-    j.set("requestType", c.requestType);
-    j.set("requestAmount", c.requestAmount);
-    j.set("requestDeadline", c.requestDeadline);
-    j.set("tributeAmount", c.tributeAmount);
-    j.set("rebellionMonths", c.rebellionMonths);
-    j.set("opinion", c.opinion);
-    j.set("status", c.status);
-    j.set("militaryStr", c.militaryStr);
-    j.set("maxMilitaryStr", c.maxMilitaryStr);
-    j.set("towers", c.towers);
-    j.set("lastInterraction", c.lastInterraction);
-    j.set("visable", c.visable);
-    return j;
-}
-
 eng::Json conflictJson(const ConflictData& d) {
     eng::Json j = eng::Json::object();
     j.set("avoidChance", d.avoidChance);
@@ -169,7 +134,7 @@ void WorldScript::registerConsole(eng::Registry& reg) {
     reg.dump("WorldScript", [this] {
         eng::Json j = eng::Json::object();
         eng::Json arr = eng::Json::array();
-        for (int i = 0; i < cityCount(); ++i) arr.push(cityJson(*cityAt(i)));
+        for (int i = 0; i < cityCount(); ++i) arr.push(toJson(*cityAt(i)));
         j.set("cities", arr);
         City* cc = panelCity();
         j.set("currentCity", cc ? eng::Json(cc->name) : eng::Json());
