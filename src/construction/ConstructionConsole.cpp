@@ -172,8 +172,11 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
     op0("normalizeBldMaterials", [this] { normalizeBldMaterials(); });
 
     reg.command("place", [this](eng::Args& a) {
-        place(typeArg(*this, a, 0), static_cast<int>(a.i(1)), static_cast<int>(a.i(2)),
-              static_cast<int>(a.i(3, 0)));
+        // Four turns bring a building back round: a huge count must not spin for minutes.
+        const int64_t turns = a.i(3, 0);
+        if (turns < 0) throw eng::ArgError("place: the number of turns must be 0 or more");
+        place(typeArg(*this, a, 0), static_cast<int>(a.i(1, 0, 255, "x")),
+              static_cast<int>(a.i(2, 0, 255, "z")), static_cast<int>(turns % 4));
     });
     reg.command("tap", [this](eng::Args& a) {
         Lb lb = lbAt(static_cast<int>(a.i(0)), static_cast<int>(a.i(1)));

@@ -78,6 +78,16 @@ TEST_F(ConstructionPlacement, APlacementAfterARefusedOneStartsAfresh) {
     EXPECT_FALSE(c.constructing);
 }
 
+TEST_F(ConstructionPlacement, TurnCountsGoRoundAndOddCoordinatesAreRefused) {
+    // Found by fuzzing the console: a count of turns in the trillions spun for minutes.
+    const std::string out = g.run("place 16 4 18 4444444444444442\n");
+    ASSERT_EQ(c.placedLbs.size(), 1u) << out;
+    EXPECT_EQ(c.placedLbs[0]->rotation, 2) << "turned 4444444444444442 mod 4 times";
+    EXPECT_NE(g.run("place 0 5 5 -1\n").find("\"error\""), std::string::npos);
+    EXPECT_NE(g.run("place 0 5 300\n").find("\"error\""), std::string::npos);
+    EXPECT_EQ(c.placedLbs.size(), 1u);
+}
+
 TEST_F(ConstructionPlacement, OriginBelowOneFailsBeforeAnyTileIsRead) {
     c.selectedBld = 0;
     c.build();
