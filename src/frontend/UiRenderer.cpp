@@ -14,8 +14,8 @@
 #include "engine/Files.h"
 #include "engine/Png.h"
 #include "engine/UiModel.h"
-#include "frontend/Gl.h"
 #include "frontend/RichText.h"
+#include "frontend/Texture.h"
 #include "presentation/UIScript.h"
 
 namespace frontend {
@@ -100,13 +100,7 @@ const UiRenderer::Picture* UiRenderer::picture(const std::string& sprite) {
     if (!bytes || !eng::decodePng(*bytes, img)) return nullptr;
     p.width = img.width;
     p.height = img.height;
-    glGenTextures(1, &p.texture);
-    glBindTexture(GL_TEXTURE_2D, p.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.rgba.data());
+    p.texture = uploadTexture(img);
     return &p;
 }
 

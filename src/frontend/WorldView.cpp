@@ -10,7 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/Png.h"
-#include "frontend/Gl.h"
+#include "frontend/Texture.h"
 #include "world/WorldScript.h"
 
 namespace frontend {
@@ -63,15 +63,7 @@ const WorldView::MapImage* WorldView::mapFor(const std::string& name) {
     if (!(m.maxX > m.minX && m.maxY > m.minY)) return nullptr;
     m.width = img.width;
     m.height = img.height;
-    glGenTextures(1, &m.texture);
-    glBindTexture(GL_TEXTURE_2D, m.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.rgba.data());
+    m.texture = uploadTexture(img);
     return &m;
 }
 
