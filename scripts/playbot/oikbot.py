@@ -1,0 +1,207 @@
+"""Drives the headless game line by line and records a console scenario script.
+
+A player script (one per campaign, beside this file) imports Game, plays by reading dumps and
+sending commands, and writes what it sent as a tests/scenarios/*.scn file. The recording holds
+only the commands that were sent with record=True (dumps and ui reads made to decide are left
+out: they change nothing), the comments, and the expectations checked along the way, so the
+scenario test replays exactly the same game.
+
+    g = Game()                 # build/oikist, a fresh data folder, seed 1 (the test's seed)
+    g.cmd("place 3 40 30")     # sent and recorded; returns the output lines
+    g.dump("InventoryScript.items")   # read, not recorded
+    g.expect("All goals have been achieved!")  # checked now, and recorded as "> ..."
+    g.write("tests/scenarios/campaign_x.scn", header)
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SYNC = "zzsync"
+SYNC_LINE = '{"error":"unknown command zzsync"}'
+
+
+class ExpectationFailed(Exception):
+    pass
+
+
+class Game:
+    def __init__(self, binary=None, seed=1):
+        self.binary = binary or os.environ.get("OIKIST_BIN", os.path.join(ROOT, "build", "oikist"))
+        self.data = tempfile.mkdtemp(prefix="oikbot-")
+        self.proc = subprocess.Popen(
+            [self.binary, "--headless", "--data-dir", self.data, "--seed", str(seed)],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True, bufsize=1)
+        self.lines = []        # the recording
+        self.produced = []     # output of recorded commands, as the scenario test sees it
+        self.cursor = 0        # first produced line not yet matched by an expectation
+        self.sent = 0
+
+    # --- talking to the game -------------------------------------------------------------
+    def _send(self, line):
+        self.proc.stdin.write(line + "\n" + SYNC + "\n")
+        self.proc.stdin.flush()
+        out = []
+        while True:
+            o = self.proc.stdout.readline()
+            if o == "":
+                raise RuntimeError("the game ended while running: " + line)
+            o = o.rstrip("\n")
+            if o == SYNC_LINE:
+                return out
+            out.append(o)
+
+    def cmd(self, line, record=True):
+        """Sends one console line; returns its output lines."""
+        out = self._send(line)
+        if record:
+            self.lines.append(line)
+            self.produced.extend(out)
+            self.sent += 1
+        return out
+
+    def json_lines(self, line, record=False):
+        res = []
+        for o in self.cmd(line, record):
+            try:
+                res.append(json.loads(o))
+            except ValueError:
+                pass
+        return res
+
+    def dump(self, path):
+        for j in self.json_lines("dump " + path):
+            if isinstance(j, dict) and "dump" in j:
+                return j.get("value")
+        return None
+
+    def ui(self, panel=None):
+        for j in self.json_lines("ui" + (" " + panel if panel else "")):
+            if isinstance(j, dict) and "ui" in j:
+                return j["ui"]
+        return {}
+
+    def call(self, op, *args, record=True):
+        parts = ["call " + op]
+        for a in args:
+            if isinstance(a, str):
+                parts.append('"' + a + '"')
+            elif isinstance(a, bool):
+                parts.append("true" if a else "false")
+            else:
+                parts.append(str(a))
+        return self.cmd(" ".join(parts), record)
+
+    # --- the recording -------------------------------------------------------------------
+    def comment(self, text):
+        for t in text.split("\n"):
+            self.lines.append("# " + t if t else "#")
+
+    def expect(self, text):
+        """Some recorded output since the last expectation contains text; recorded as '> text'."""
+        for i in range(self.cursor, len(self.produced)):
+            if text in self.produced[i]:
+                self.cursor = i + 1
+                self.lines.append("> " + text)
+                return
+        raise ExpectationFailed("no output contains: " + text)
+
+    def seen(self, text):
+        """Whether recorded output since the last expectation contains text (nothing recorded)."""
+        return any(text in p for p in self.produced[self.cursor:])
+
+    def write(self, path, header=""):
+        with open(path, "w") as f:
+            for h in header.strip("\n").split("\n") if header else []:
+                f.write(("# " + h if h else "#") + "\n")
+            for l in self.lines:
+                f.write(l + "\n")
+
+    def close(self):
+        try:
+            self.proc.stdin.write("quit\n")
+            self.proc.stdin.flush()
+            self.proc.wait(timeout=10)
+        except Exception:
+            self.proc.kill()
+        shutil.rmtree(self.data, ignore_errors=True)
+
+
+class City:
+    """What a player script needs to find ground for a building: the types and the tile grid."""
+
+    def __init__(self, game):
+        self.g = game
+        self.types = game.dump("ConstructionScript.bldTypes")
+        self.names = {t["bldName"]: i for i, t in enumerate(self.types)}
+        self.taken = set()  # tiles a script has used or found wanting
+        self.refresh()
+
+    def refresh(self):
+        self.tiles = self.g.dump("ConstructionScript.tileGrid")
+        self.n = len(self.tiles)
+
+    def type_of(self, name_or_type):
+        return self.names[name_or_type] if isinstance(name_or_type, str) else name_or_type
+
+    def fits(self, kind, x, z, ring=1):
+        """The building's footprint is clear, on its resource (or coast) and, with ring, has a
+        free border for paths."""
+        t = self.types[self.type_of(kind)]
+        w, d, req, coastal = t["width"], t["depth"], t["zoneReq"], t["coastal"]
+        n = self.n
+        if x < 1 or z < 1 or x + w >= n or z + d >= n:
+            return False
+        for i in range(x - ring, x + w + ring):
+            for j in range(z - ring, z + d + ring):
+                if (i, j) in self.taken:
+                    return False
+        for i in range(x, x + w):
+            for j in range(z, z + d):
+                c = self.tiles[i][j]
+                if c["alwaysBlocked"] or c["building"] or not c["clear"]:
+                    return False
+                if req != 99 and not coastal and c["resource"] != req:
+                    return False
+        if coastal:
+            for i in range(x, x + w):
+                if self.tiles[i][z - 1]["resource"] != req:
+                    return False
+        return True
+
+    def sites(self, kind, near=None, ring=1):
+        """Every fitting origin, nearest to `near` (default the grid's centre) first."""
+        cx, cz = near if near else (self.n / 2, self.n / 2)
+        out = [(x, z) for x in range(1, self.n - 1) for z in range(1, self.n - 1)
+               if self.fits(kind, x, z, ring)]
+        out.sort(key=lambda p: (p[0] - cx) ** 2 + (p[1] - cz) ** 2)
+        return out
+
+    def count(self):
+        return sum(self.g.dump("ConstructionScript.nrOfBlds"))
+
+    def place(self, kind, near=None, rot=None, tries=4, ring=1):
+        """Places a building at the nearest fitting site; returns (x, z) or None. Refused sites
+        are marked taken; a refusal for money or materials stops at once."""
+        k = self.type_of(kind)
+        t = self.types[k]
+        self.refresh()
+        for x, z in self.sites(k, near, ring)[:tries]:
+            before = self.count()
+            line = "place %d %d %d" % (k, x, z) + ("" if rot is None else " %d" % rot)
+            out = "\n".join(self.g.cmd(line))
+            if self.count() > before:
+                for i in range(x, x + t["width"]):
+                    for j in range(z, z + t["depth"]):
+                        self.taken.add((i, j))
+                return (x, z)
+            self.g.cmd("call ConstructionScript.cancelBld")
+            if "enough" in out or "Not" in out or "Can only" in out:
+                return None
+            for i in range(x, x + t["width"]):
+                for j in range(z, z + t["depth"]):
+                    self.taken.add((i, j))
+        return None
