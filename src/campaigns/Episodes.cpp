@@ -76,6 +76,15 @@ static void openCityTerrain(const std::string& cityName) {
     cs->gridSetup();
 }
 
+void GlobalScript::openEmptyCity(const std::string& cityName) {
+    openCityTerrain(cityName);
+    UIScript::r->removeAllMessages();
+    UIScript::r->removeAllBldPops();
+    WalkerScript::r->removeAllWalkers();
+    eng::Engine::r->ui.hide(InventoryScript::detailsPanelName);
+    ConstructionScript::r->resetValuesForNewCity();
+}
+
 void GlobalScript::applyEpisode(bool fromLoad) {
     Campaign& camp = currentCampaign;
     Episode& ep = currentEpisode();
@@ -113,22 +122,20 @@ void GlobalScript::applyEpisode(bool fromLoad) {
     // 3. What happens when the episode begins.
     if (!fromLoad) {
         if (ep.returnEpisode) {
-            openCityTerrain(ep.cityName);
-            UIScript::r->removeAllMessages();
-            UIScript::r->removeAllBldPops();
-            WalkerScript::r->removeAllWalkers();
-            eng::Engine::r->ui.hide(InventoryScript::detailsPanelName);
-            cs->resetValuesForNewCity();
-            // The city as it was last saved. Without that file the fallback of a failed load
-            // would start the tutorial in the middle of this episode: the city starts empty instead.
+            // The city as it was last saved (loading clears the city being left first). Without
+            // that file the fallback of a failed load would start the tutorial in the middle of
+            // this episode: the city starts empty instead.
             const std::string cityFile = eng::Engine::r->prefs.getString(ep.cityName);
+            bool loaded = false;
             if (!cityFile.empty() && eng::Engine::r->files.exists(cityFile)) {
-                if (!load(cityFile, false, true))
+                loaded = load(cityFile, false, true);
+                if (!loaded)
                     eng::log("applyEpisode: '" + cityFile + "' could not be read; the city starts empty");
             } else {
                 eng::log("applyEpisode: no save of '" + ep.cityName +
                          "' to return to; the city starts empty");
             }
+            if (!loaded) openEmptyCity(ep.cityName);
             // The city's timers stood still while the player was away: since the episode that
             // founded the colony began.
             const Episode* founding = nullptr;

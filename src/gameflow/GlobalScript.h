@@ -125,6 +125,9 @@ class GlobalScript {
     static bool isCatalogueCampaign(const std::string& camp);
     SaveData makeSaveData() const;
     void applySaveData(SaveData d, bool startup, bool returnCity);
+    // The city's bare terrain with no buildings, messages or walkers: what a city loaded into a
+    // running game is built up on.
+    void openEmptyCity(const std::string& cityName);
     void registerSaveConsole(eng::Registry& reg);
     bool saveFailureShown = false;  // a failed write is told once until a save succeeds
 #ifdef OIKIST_DEV

@@ -266,6 +266,12 @@ bool GlobalScript::readSaveFile(const std::string& fileName, bool startup, SaveD
 bool GlobalScript::load(const std::string& fileName, bool startup, bool returnCity) {
     SaveData d;
     if (!readSaveFile(fileName, startup, d)) return false;
+    // Loaded into a running game, the saved roads and zones would stack on the current ones.
+    // (At start-up the episode opens the city's terrain itself.)
+    if (!startup) {
+        const std::string rel = baseName(fileName);
+        openEmptyCity(rel.substr(0, rel.size() - std::string("_0.sav").size()));
+    }
     applySaveData(std::move(d), startup, returnCity);
     eng::log("Loaded '" + fileName + "' successfully");
     return true;
@@ -278,6 +284,11 @@ void GlobalScript::applySaveData(SaveData d, bool startup, bool returnCity) {
         w.waitingInterractions.assign(d.waitingInterractions.begin(), d.waitingInterractions.end());
         w.conflictData = d.conflictData;
         w.lastAiAttack = d.lastAiAttack;
+        // An announcement of the conflict just replaced would wait for an answer forever; a
+        // battle the file has pending is announced again when its month comes. Start-up
+        // loads set the clock themselves; a load into a running game gives back the pause.
+        if (w.dropStaleConflictPanels() && !startup && TimeScript::r && TimeScript::r->forced)
+            TimeScript::r->returnPausePlay();
     }
     if (InventoryScript::r) {
         InventoryScript::r->items = d.items;

@@ -26,6 +26,17 @@ int32_t WorldScript::getEnemySoldiers(uint8_t city, bool max, bool min) {
 
 void WorldScript::resetConflict() { conflictData = ConflictData{}; }
 
+bool WorldScript::dropStaleConflictPanels() {
+    auto& ui = eng::Engine::r->ui;
+    bool shown = false;
+    for (const char* p : {"battleAnnouncement", "dispatchPanel"})
+        if (ui.shown(p)) {
+            ui.hide(p);
+            shown = true;
+        }
+    return shown;
+}
+
 void WorldScript::endConflict() {
     resetConflict();
     // The army entry has nothing left to show: back to the player's city.
@@ -173,6 +184,8 @@ void WorldScript::beforeBattle(bool testing) {
 void WorldScript::goToBattle() {
     if (!cityAt(conflictData.enemyCity) || conflictData.battleType == 99) {
         eng::log("goToBattle: no conflict to fight");
+        // The announcement held the clock: without its conflict nothing else would release it.
+        if (dropStaleConflictPanels()) wl::returnPausePlay();
         return;
     }
     if (defence(conflictData.battleType)) {

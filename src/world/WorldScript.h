@@ -112,6 +112,9 @@ class WorldScript {
     void customRaid(int32_t months, int32_t city);
     int32_t getEnemySoldiers(uint8_t city, bool max = false, bool min = false);
     void resetConflict();
+    // Takes down a battle announcement or dispatch panel whose conflict is gone (a city was
+    // loaded over it); true when one was shown.
+    bool dropStaleConflictPanels();
 
     // --- world map view ---
     void openWorld();
