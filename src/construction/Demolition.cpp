@@ -321,10 +321,14 @@ int ConstructionScript::createBld(const std::shared_ptr<LocalBuilding>& lb) {
         tile.building = true;
         tile.hasRoad = false;
     });
-    for (const TemplatePoint& p : bldTemplate(lb->type).pathMarkers) {
-        const TemplatePoint q = placePoint(*lb, t, p);
-        if (Tile* tile = tileGrid.at(static_cast<int>(q.x), static_cast<int>(q.z))) tile->hasRoad = true;
-    }
+    // A Market or Park under construction keeps its walkways closed until it is finished, as
+    // when it was placed.
+    const bool pathsHeld = (lb->type == 3 || lb->type == 8) && !lb->constCompleted;
+    if (!pathsHeld)
+        for (const TemplatePoint& p : bldTemplate(lb->type).pathMarkers) {
+            const TemplatePoint q = placePoint(*lb, t, p);
+            if (Tile* tile = tileGrid.at(static_cast<int>(q.x), static_cast<int>(q.z))) tile->hasRoad = true;
+        }
     if (isPalace(lb->type) && !lb->ruins) {
         palaceLevel = lb->type == 4 ? 0 : (lb->type == 26 ? 1 : 2);
         // The households' bonus comes with a working palace only, as at its completion.

@@ -126,4 +126,28 @@ TEST(FoundBySoak, FightWithoutAConflictReleasesTheClock) {
     EXPECT_EQ(dumpOf(g, "BattleScript.inBattle"), "false");
 }
 
+// A Market or Park keeps its walkways closed while it is built; a city saved in that time must
+// not open them when it is loaded again.
+TEST(FoundBySoak, WalkwaysOfABuildingUnderConstructionStayClosedAfterReload) {
+    const struct {
+        const char* name;
+        const char* place;
+    } cases[] = {{"Market", "place 3 40 30\n"}, {"Park", "place 3 40 30\nmonths 3\nplace 8 46 30\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::ConsoleGame g("soak-walkways");
+        g.run(
+            "call GlobalScript.selectSandboxCity \"Naxos\"\ncall GlobalScript.startSandboxCity true\n"
+            "press episodePanel close\n");
+        g.run(c.place);
+        const eng::Json lbs = g.jsonWith("dump ConstructionScript.placedLbs\n", "dump")["value"];
+        ASSERT_FALSE(lbs.items().empty());
+        ASSERT_FALSE(lbs.items().back()["constCompleted"].asBool()) << "still under construction";
+        ASSERT_TRUE(g.jsonWith("call GlobalScript.save 0\n", "call")["result"].asBool());
+        const std::string grid = dumpOf(g, "ConstructionScript.tileGrid");
+        g.run("call GlobalScript.selectSandboxCity \"Naxos\"\ncall GlobalScript.continueSandboxCity\n");
+        EXPECT_EQ(dumpOf(g, "ConstructionScript.tileGrid"), grid);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -147,9 +148,11 @@ bool Bot::tryPlace(int type) {
     for (int x = 1; x < n_ - 1; ++x)
         for (int z = 1; z < n_ - 1; ++z)
             if (fits(type, x, z)) sites.emplace_back(x, z);
-    const double c = n_ / 2.0;
+    // Households and the fire station stay close to the market (its food, the station's watch);
+    // the rest only needs ground.
+    const auto [cx, cz] = centre();
     std::sort(sites.begin(), sites.end(), [&](auto& a, auto& b) {
-        return std::hypot(a.first - c, a.second - c) < std::hypot(b.first - c, b.second - c);
+        return std::hypot(a.first - cx, a.second - cz) < std::hypot(b.first - cx, b.second - cz);
     });
     int tries = 0;
     for (auto [x, z] : sites) {
@@ -170,6 +173,12 @@ bool Bot::tryPlace(int type) {
     return false;
 }
 
+std::pair<double, double> Bot::centre() const {
+    for (const Site& s : mine_)
+        if (s.type == 3) return {s.x, s.z};
+    return {n_ / 2.0, n_ / 2.0};
+}
+
 void Bot::build() {
     auto have = [&](std::initializer_list<int> kinds) {
         return int(std::count_if(mine_.begin(), mine_.end(), [&](const Site& s) {
@@ -180,26 +189,79 @@ void Bot::build() {
     const int64_t food = num(items_, "foodStockpile"), lumber = num(items_, "lumberStockpile");
     const int64_t marble = num(items_, "marbleStockpile"), silver = num(items_, "treasury");
     const int64_t supply = num(items_, "workerSupply"), demand = num(items_, "workerDemand");
-    // Food first, then the market that hands it out, then one household for every free job:
-    // a fed, employed household stays.
     std::vector<int> wanted;
-    const int farms = have({6, 16});
-    if (farms == 0) wanted.insert(wanted.end(), {6, 16});
-    if (have({3}) == 0) wanted.push_back(3);
-    if (food < 40 && farms < homes / 2 + 1) wanted.insert(wanted.end(), {6, 16});
-    if (supply < demand && homes < 40) wanted.push_back(0);
-    if (lumber < 30 && have({13}) < 2) wanted.push_back(13);
-    if (have({20}) == 0 && silver > 40) wanted.push_back(20);
-    if (marble < 15 && have({14}) < 1) wanted.push_back(14);
-    if (have({21}) == 0 && homes >= 6) wanted.push_back(21);
-    // Every household has its job: the next one comes with a new farm.
-    if (supply >= demand && homes < 40 && food >= 40) wanted.insert(wanted.end(), {6, 16});
+    // Food made in a year against the households that eat it.
+    const int harvest = have({6}) * 6 + have({16}) * 4;
+    const bool full = num(items_, "currentStockpile") * 5 >= num(items_, "stockpileCapacity") * 4;
+    if (have({3}) == 0) {
+        // Without a market no household is fed or moves back in: everything waits for it.
+        wanted.push_back(3);
+    } else if (full && have({10}) < 4) {
+        // A full stockpile leaves every harvest waiting in its building: room first.
+        wanted.push_back(10);
+    } else if (supply < demand || homes < 2) {
+        // An unemployed household moves out and a job short stops the newest building: one
+        // household for every job, and the households come first.
+        if (lumber < 4 && have({13}) < 3) wanted.push_back(13);
+        if (homes < 40) wanted.push_back(0);
+    } else if (harvest < homes + 2 && food < 40) {
+        wanted.insert(wanted.end(), {6, 16});
+    } else if (have({13}) == 0 || (lumber < 20 && have({13}) < 3)) {
+        wanted.push_back(13);
+    } else if (have({21}) == 0) {
+        // Fire only breaks out where no fire station watches.
+        wanted.push_back(21);
+    } else if (marble < 6 && have({14}) < 1) {
+        wanted.push_back(14);
+    } else if (num(items_, "authority") < 5 && silver > 40) {
+        // Every shack costs authority; a palace and parks give it back.
+        if (have({4}) == 0 && marble >= 10) wanted.push_back(4);
+        if (have({8}) < 12) wanted.push_back(8);
+    } else if (have({30}) < 8) {
+        // Mints carry the treasury: twelve silver a year for one worker.
+        wanted.push_back(30);
+    } else if (have({20}) == 0 && silver > 40) {
+        wanted.push_back(20);
+    }
     int placed = 0;
     for (int type : wanted) {
         if (placed >= 2) break;
+        // Keep the lumber of one more shack: without it a job short of a worker stays short.
+        const int64_t cost = num(types_[size_t(type)], "constLumber");
+        if (type != 0 && type != 3 && lumber - cost < 4) continue;
         if (tryPlace(type)) ++placed;
         items_ = dump("InventoryScript.items");
     }
+}
+
+// Fire and earthquakes leave ruins: clear their rubble when the treasury allows, and forget what
+// is gone, so the build list rebuilds it instead of counting it as standing.
+void Bot::tendRuins() {
+    const eng::Json lbs = dump("ConstructionScript.placedLbs");
+    std::vector<Site> standing;
+    bool changed = false;
+    for (const eng::Json& lb : lbs.items()) {
+        const int x = int(num(lb, "xPos")), z = int(num(lb, "zPos"));
+        if (!lb["ruins"].asBool()) {
+            standing.push_back({int(num(lb, "type")), x, z});
+            continue;
+        }
+        changed = true;
+        g_.run("tap " + std::to_string(x) + " " + std::to_string(z) +
+               "\ncall ConstructionScript.clearRubble\n");
+        g_.run("call ConstructionScript.closeBldPanel\n");
+        const eng::Json after = dump("ConstructionScript.placedLbs");
+        const auto& left = after.items();
+        if (std::none_of(left.begin(), left.end(),
+                         [&](const eng::Json& o) { return num(o, "xPos") == x && num(o, "zPos") == z; }))
+            ++res_.ruinsCleared;
+    }
+    if (!changed && standing.size() == mine_.size()) return;
+    mine_ = std::move(standing);
+    stationX_ = stationZ_ = -1;
+    for (const Site& s : mine_)
+        if (s.type == 20) stationX_ = s.x, stationZ_ = s.z;
+    readMap();
 }
 
 void Bot::collectAll() {
@@ -283,14 +345,22 @@ void Bot::answerPanels() {
 }
 
 void Bot::playMonth() {
-    // Sandbox cities are seldom attacked early: one raid in the first summer makes sure the
-    // battle answers are played in every run.
-    if (res_.battles == 0 && num(dump("TimeScript"), "totalMonths") == 5) {
+    // Sandbox cities are seldom attacked early: one raid in the second summer makes sure the
+    // battle answers are played in every run, once the city has a mint and a mill to recover
+    // with (a lost defence takes all silver and the largest stock).
+    if (res_.battles == 0 && num(dump("TimeScript"), "totalMonths") == 17) {
         items_ = dump("InventoryScript.items");
         if (num(items_, "currentArmySize") > 0)
             g_.run("call WorldScript.customRaid 0 1\ncall WorldScript.beforeBattle\n");
     }
     answerPanels();
+    tendRuins();
+    items_ = dump("InventoryScript.items");
+    // Food and marble beyond a few years' need only take the room other harvests wait for.
+    for (int64_t food = num(items_, "foodStockpile"); food > 50; food -= 5)
+        g_.run("call InventoryScript.throwResource \"food\"\n");
+    for (int64_t marble = num(items_, "marbleStockpile"); marble > 40; marble -= 5)
+        g_.run("call InventoryScript.throwResource \"marble\"\n");
     items_ = dump("InventoryScript.items");
     build();
     collectAll();
@@ -331,17 +401,46 @@ void Bot::saveAndReload() {
     readMap();
 }
 
+// One line a year for following a long run: how many households are lived in, the jobs, the
+// stocks that keep the city going.
+void Bot::yearLine(int year) {
+    const eng::Json lbs = dump("ConstructionScript.placedLbs");
+    int lived = 0, homes = 0, ruins = 0, others = 0;
+    for (const eng::Json& lb : lbs.items()) {
+        if (lb["ruins"].asBool()) {
+            ++ruins;
+        } else if (num(lb, "type") <= 2) {
+            ++homes;
+            if (lb["active"].asBool()) ++lived;
+        } else {
+            ++others;
+        }
+    }
+    const eng::Json it = dump("InventoryScript.items");
+    std::fprintf(stderr,
+                 "[soak] %s year %d: %d/%d households lived in, %d other buildings, %d ruins, workers "
+                 "%lld/%lld, food %lld, lumber %lld, marble %lld, silver %lld, authority %lld\n",
+                 city_.c_str(), year, lived, homes, others, ruins, (long long)num(it, "workerSupply"),
+                 (long long)num(it, "workerDemand"), (long long)num(it, "foodStockpile"),
+                 (long long)num(it, "lumberStockpile"), (long long)num(it, "marbleStockpile"),
+                 (long long)num(it, "treasury"), (long long)num(it, "authority"));
+}
+
 Result Bot::play(int years) {
     invariants::TickWatch watch(*g_.game);
     begin();
     for (int y = 0; y < years; ++y) {
         for (int m = 0; m < 12; ++m) playMonth();
+        if (std::getenv("OIKIST_SOAK_VERBOSE")) yearLine(y + 1);
         saveAndReload();
         watch.rearm();  // loading may rebuild the scheduler's callbacks
         ++res_.yearsPlayed;
     }
     res_.ticksChecked = watch.ticksChecked();
     res_.finalLedger = dump("InventoryScript.items").dump();
+    const eng::Json atEnd = dump("ConstructionScript.placedLbs");
+    for (const eng::Json& lb : atEnd.items())
+        if (num(lb, "type") <= 2 && lb["active"].asBool() && !lb["ruins"].asBool()) ++res_.livedIn;
     if (std::getenv("OIKIST_SOAK_VERBOSE")) {  // the buildings as they end, to see how the city fared
         const eng::Json lbs = dump("ConstructionScript.placedLbs");
         for (const eng::Json& lb : lbs.items())

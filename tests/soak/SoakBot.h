@@ -5,6 +5,7 @@
 // and compares the state before and after.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestUtil.h"
@@ -16,6 +17,8 @@ struct Result {
     int yearsPlayed = 0;
     int ticksChecked = 0;
     int buildingsPlaced = 0;
+    int ruinsCleared = 0;
+    int livedIn = 0;  // households lived in at the end
     int collects = 0;
     int trades = 0;
     int battles = 0;
@@ -45,9 +48,13 @@ class Bot {
     void fightBattle();
     void build();
     bool tryPlace(int type);
+    // The town centre: the market if one stands, else the middle of the grid.
+    std::pair<double, double> centre() const;
     bool fits(int type, int x, int z) const;
     void markMine(const Site& s);
     void collectAll();
+    void tendRuins();
+    void yearLine(int year);
     void trade();
     void saveAndReload();
     void problem(const std::string& p);

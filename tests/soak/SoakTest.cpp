@@ -30,9 +30,10 @@ TEST_P(SoakTest, PlaysYearsKeepingEveryRelationAndSurvivingReloads) {
     const int years = soakYears();
     soak::Result r = bot.play(years);
     std::cout << "[soak] " << city << ": " << r.yearsPlayed << " years, " << r.ticksChecked
-              << " ticks checked, " << r.buildingsPlaced << " buildings, " << r.collects << " collects, "
-              << r.trades << " trades, " << r.battles << " battles, " << r.gameOvers << " game overs, "
-              << r.reloads << " reloads\n[soak]   ledger at the end: " << r.finalLedger << "\n";
+              << " ticks checked, " << r.buildingsPlaced << " buildings, " << r.ruinsCleared
+              << " ruins cleared, " << r.collects << " collects, " << r.trades << " trades, " << r.battles
+              << " battles, " << r.gameOvers << " game overs, " << r.reloads << " reloads, " << r.livedIn
+              << " households lived in at the end\n[soak]   ledger at the end: " << r.finalLedger << "\n";
     EXPECT_EQ(r.yearsPlayed, years);
     EXPECT_EQ(r.reloads, years);
     // Every day of every year was looked at (reloading restarts no calendar day twice).
