@@ -1,0 +1,662 @@
+"""Plays the Naxos campaign from the campaign menu and records tests/scenarios/campaign_naxos.scn.
+
+Naxos is one island city for all three episodes: a quarry and six citizens, then three monuments
+and two residences, then a level-2 palace and a temple. Everything is paid from the city's own
+production, which arrives a year after a building is finished, and every shack costs two
+authority, so the economy is small and slow. The bot reads the city every month and goes down a
+wish list (build); a blocking wish it cannot pay stops the list, so it saves for it:
+
+- month 0: six shacks, a quarry (episode 1), a trade station (Herakleia buys marble and sells
+  food and lumber), the smelter on the one copper deposit, two lumber mills, a second quarry
+  and a fishery; the market waits for the second year (households are not yet moving out);
+- then the market, a fire station before fires can break out (month 36) with every house in
+  its reach, a park whenever authority is too low for one more shack, the palace as soon as
+  there is marble, fisheries for food, sculptors for the bronze;
+- the architect in the palace (a quarter off silver prices), the extra tax every two years;
+- marble beyond what the awaited wish needs is sold; lumber and food are bought when short;
+- episode 2: the monuments as sculptures come, then both residences at once, then the palace
+  is expanded when it can be paid;
+- episode 3: the palace is expanded (the expanded palace and the temple are safe from fire and
+  earthquakes), more quarries, then the modest temple;
+- ruins from fires and earthquakes are cleared and what stood there is built again.
+
+Run: python3 scripts/playbot/naxos.py  (OIKIST_BIN picks the binary, default build/oikist;
+NAXOS_SEED and NAXOS_OUT try the strategy on another seed without touching the recording).
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from oikbot import ROOT, City, Game  # noqa: E402
+
+OUT = os.environ.get("NAXOS_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_naxos.scn"))
+MARKET = (42, 30)          # the town centre; houses go within its reach
+FIRE = (45, 27)            # the first fire station, beside the market
+MARKET2, FIRE2 = (42, 16), (45, 16)  # the second town, when the first is full
+SHACK, ABODE, RESIDENCE, MARKET_T, PALACE = 0, 1, 2, 3, 4
+FARM, GROVE, MONUMENT, WAREHOUSE, TEMPLE = 6, 7, 9, 10, 11
+MILL, QUARRY, SMELTER, FISHERY, HERDER = 13, 14, 15, 16, 17
+SCULPTOR, TRADE, FIRE_T, PALACE2, PALACE3, MINT = 18, 20, 21, 26, 27, 30
+HOUSES = (SHACK, ABODE, RESIDENCE)
+PALACES = (PALACE, PALACE2, PALACE3)
+STAFFED = (FARM, GROVE, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, 19, TRADE, FIRE_T, 23, MINT)
+
+HEADER = """The Naxos campaign, played from the campaign menu to its end with the real operations,
+without developer commands: it shows the three episodes' panels and goals, each episode's end
+month, the completion (the done key) and Naxos unlocked in the sandbox menu.
+Recorded by scripts/playbot/naxos.py; rerun it after rule changes.
+The bot: a small island economy around one market, its houses inside a fire station's reach;
+marble sold to Herakleia pays for the rest; sculptures from the one copper deposit go to the
+monuments and the temple; the palace is built, then expanded; ruins are cleared and rebuilt."""
+
+
+class Naxos:
+    def __init__(self):
+        binary = os.environ.get("OIKIST_BIN", os.path.join(ROOT, "build", "oikist"))
+        # Another seed only to try the strategy out; the recording is made with the test's seed 1.
+        self.g = Game(binary, seed=int(os.environ.get("NAXOS_SEED", "1")))
+        self.log = []
+        self.months = []
+        self.achieved = None  # month the current episode's goals were met
+        self.waiting = None
+
+    # --- reading the city ------------------------------------------------------------------
+    def read(self):
+        self.items = self.g.dump("InventoryScript.items")
+        self.lbs = [lb for lb in self.g.dump("ConstructionScript.placedLbs") if lb["placed"]]
+        self.month = self.g.dump("TimeScript.totalMonths")
+
+    def standing(self, *types):
+        return [lb for lb in self.lbs if lb["type"] in types and not lb["ruins"]]
+
+    def n(self, *types):
+        return len(self.standing(*types))
+
+    def jobs(self):
+        return sum(1 for lb in self.lbs if lb["type"] in STAFFED and not lb["ruins"])
+
+    def stock(self, good):
+        return self.items[good + "Stockpile"]
+
+    def silver(self):
+        return self.items["treasury"]
+
+    def say(self, text):
+        self.log.append("m%s %s" % (self.month, text))
+        print("m%s %s" % (self.month, text), flush=True)
+
+    # --- starting ----------------------------------------------------------------------------
+    def expect_not(self, text):
+        """No recorded output since the last expectation contains text; recorded as '>! text'."""
+        if self.g.seen(text):
+            raise RuntimeError("unexpected output: " + text)
+        self.g.lines.append(">! " + text)
+
+    def start(self):
+        g = self.g
+        g.comment("Before the campaign Naxos is locked in the sandbox menu.")
+        g.cmd("call GlobalScript.openSandboxMenu")
+        g.cmd("ui sandboxPage")
+        self.expect_not('"label":"Naxos"')  # before any expectation: it reads the page above
+        g.expect("Complete a campaign to unlock its cities in sandbox mode.")
+        g.cmd("call GlobalScript.openCampSelection")
+        g.cmd("ui campPage")
+        g.expect("Select a campaign...")
+        g.cmd('call GlobalScript.selectCamp "Naxos campaign"')
+        g.cmd("ui campPage")
+        g.expect('"length":"3 episodes"')
+        g.cmd("press campPage start")
+        self.read_episode_panel(1, "The island city", "1  Quarry\\n6  Citizens\\n")
+        g.cmd("press episodePanel close")
+        g.cmd("dump GlobalScript.currentEpisode.cityName")
+        g.expect('"value":"Naxos"')
+        self.city = City(g)
+
+    def read_episode_panel(self, nr, title, goals):
+        # Each read of the panel is one output line: one expectation per read.
+        for text in ("Naxos campaign,  episode  %d" % nr, title, '"goals":"%s"' % goals):
+            self.g.cmd("ui episodePanel")
+            self.g.expect(text)
+
+    # --- building ------------------------------------------------------------------------------
+    def place(self, kind, near, ring=1, rot=None, inside=None):
+        """Places kind at the nearest fitting site to near; inside limits the sites (houses must
+        stay in the market's and the fire station's reach)."""
+        c = self.city
+        t = c.types[kind]
+        price = (t["constMoney"], t["constLumber"], t["constMarble"], t["constSculptures"])
+        if (self.silver() < price[0] or self.stock("lumber") < price[1]
+                or self.stock("marble") < price[2] or self.stock("sculpture") < price[3]):
+            return None
+        c.refresh()
+        sites = c.sites(kind, near, ring)
+        if inside:
+            sites = [s for s in sites if inside(s, t)]
+        for x, z in sites[:4]:
+            before = c.count()
+            line = "place %d %d %d" % (kind, x, z) + ("" if rot is None else " %d" % rot)
+            out = "\n".join(self.g.cmd(line))
+            if c.count() > before:
+                for i in range(x, x + t["width"]):
+                    for j in range(z, z + t["depth"]):
+                        c.taken.add((i, j))
+                self.items = self.g.dump("InventoryScript.items")
+                self.lbs = [lb for lb in self.g.dump("ConstructionScript.placedLbs") if lb["placed"]]
+                self.say("placed %s at %d %d" % (t["bldName"], x, z))
+                return (x, z)
+            self.g.cmd("call ConstructionScript.cancelBld")
+            if "enough" in out or "Not" in out or "Can only" in out or "left" in out:
+                return None
+            for i in range(x, x + t["width"]):
+                for j in range(z, z + t["depth"]):
+                    c.taken.add((i, j))
+        return None
+
+    def in_town(self, site, t):
+        """Every tile of the footprint is in some market's reach (5) and some fire station's (7)."""
+        x, z = site
+        markets = [(lb["xPos"], lb["zPos"]) for lb in self.standing(MARKET_T)] or [MARKET]
+        fires = [(lb["xPos"], lb["zPos"]) for lb in self.standing(FIRE_T)] or [FIRE]
+
+        def near(pts, reach, i, j):
+            return any(px - reach <= i <= px + 1 + reach and pz - reach <= j <= pz + 1 + reach
+                       for px, pz in pts)
+        return all(near(markets, 5, i, j) and near(fires, 7, i, j)
+                   for i in (x, x + t["width"] - 1) for j in (z, z + t["depth"] - 1))
+
+    def house(self):
+        """Houses stand shoulder to shoulder: the town must stay inside the reach of its
+        market and fire station. A full town gets a second market and fire station."""
+        if self.place(SHACK, MARKET, ring=0, inside=self.in_town):
+            return True
+        if self.n(MARKET_T) < 2 and self.silver() >= 16 + 15 + 10:
+            self.place(MARKET_T, MARKET2)
+            self.place(FIRE_T, FIRE2, ring=0)
+            return self.place(SHACK, MARKET2, ring=0, inside=self.in_town)
+        return False
+
+    def staffed(self, kind, near, ring=1, rot=None):
+        """A staffed building comes with the household that works it, or not at all."""
+        t = self.city.types[kind]
+        house = 5 if self.n(*HOUSES) <= self.jobs() else 0
+        if self.silver() < t["constMoney"] + house or self.stock("lumber") < t["constLumber"] + house:
+            return None
+        if house:
+            fed = 4 * self.n(FISHERY) + self.stock("food") >= self.n(*HOUSES) // 2
+            if kind != FISHERY and not fed:
+                return None  # a hungry household moves out: food first
+            if self.authority() < 2 or not self.house():  # each shack costs two authority
+                return None
+        return self.place(kind, near, ring, rot)
+
+    def authority(self):
+        return self.items["authority"]
+
+    # --- the month's work --------------------------------------------------------------------
+    def collect(self):
+        """Produce waits in its building until it is fetched; a full store refuses the rest."""
+        for lb in self.lbs:
+            if lb["storedProduce"] > 0 and lb["constCompleted"] and not lb["ruins"]:
+                self.g.cmd("collect %d %d" % (lb["xPos"], lb["zPos"]))
+        self.read()
+
+    def sculpt(self):
+        """Bronze is the scarcest good: every unit goes to a sculptor as soon as it arrives."""
+        for lb in self.standing(SCULPTOR):
+            if not (lb["constCompleted"] and lb["active"]) or lb["productionQue"] > 0:
+                continue
+            if self.stock("bronze") < 1 or self.stock("marble") < 1 or self.sculptures_wanted() < 1:
+                return
+            self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
+            self.g.cmd("press bldPanel prodOrder")
+            self.g.cmd("call ConstructionScript.closeBldPanel")
+            self.read()
+
+    def staff_fire_station(self):
+        """Workers short: the newest building stands first, which may be the fire station. It
+        takes a worker from a quarry (or whatever works) for one authority."""
+        for lb in self.standing(FIRE_T):
+            if not lb["constCompleted"] or lb["active"] or self.authority() < 1:
+                continue
+            working = [b["type"] for b in self.lbs if b["type"] in STAFFED and b["type"] != FIRE_T
+                       and b["active"] and b["constCompleted"] and not b["ruins"]]
+            if not working:
+                return
+            kind = QUARRY if QUARRY in working else working[0]
+            self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
+            self.g.cmd("call ConstructionScript.openTakeWorkerPanel")
+            self.g.cmd("call ConstructionScript.moveWorker %d" % kind)
+            self.g.cmd("call ConstructionScript.closeBldPanel")
+            self.read()
+            self.say("fire station takes a worker from type %d" % kind)
+
+    def clear_ruins(self):
+        """A ruin costs three authority until its rubble is cleared, and holds its ground."""
+        for lb in self.lbs:
+            if lb["ruins"]:
+                self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
+                if "clearRubble" in self.g.ui("bldPanel").get("bldPanel", {}).get("buttons", {}):
+                    self.g.cmd("press bldPanel clearRubble")
+                    self.say("cleared the ruin of a type %d at %s" % (lb["type"], lb["id"]))
+                self.g.cmd("call ConstructionScript.closeBldPanel")
+        self.read()
+        self.city.taken = set()  # the ground is read again from the grid
+
+    def panels(self):
+        """Answers whatever holds the clock: battle announcements, the dispatch panel."""
+        for _ in range(4):
+            ui = self.g.ui()
+            if "battleAnnouncement" in ui:
+                self.battle(ui["battleAnnouncement"])
+            elif "dispatchPanel" in ui:
+                self.g.cmd("call WorldScript.cancelDispatch")
+            elif "gameOverPanel" in ui:
+                raise RuntimeError("game over at month %s" % self.month)
+            else:
+                return
+
+    def battle(self, panel):
+        g = self.g
+        buttons = panel.get("buttons", {})
+        self.say("battle announced: %s" % panel.get("labels", {}))
+        if "fight" in buttons:
+            g.cmd("press battleAnnouncement fight")
+        elif "bribe" in buttons and self.silver() > 60:
+            g.cmd("press battleAnnouncement bribe")
+            return
+        else:
+            g.cmd("press battleAnnouncement surrender")
+            return
+        for _ in range(600):
+            b = g.dump("BattleScript")
+            if not b["inBattle"]:
+                break
+            if b["battleHasEnded"]:
+                g.cmd("wait 3")
+                g.cmd("call BattleScript.startReturnFromBattle")
+                break
+            if not b["battleHasStarted"]:
+                g.cmd("call BattleScript.startBattle")
+            elif b["timeRemaining"] > 0:
+                g.cmd('call BattleScript.playerResponse "defend"')
+            g.cmd("wait 0.5")
+        self.say("battle won: %s" % g.dump("WorldScript.conflictData.playerWon"))
+
+    # --- what to build -----------------------------------------------------------------------
+    def build(self, ep):
+        """Goes down the wish list; a blocking wish that cannot be paid stops the list, so the
+        silver and lumber are saved for it rather than spent on the wishes below it."""
+        if not self.city.taken:
+            self.reserve_fire_site()
+        for name, wanted, act, blocking in self.wishes(ep):
+            if not wanted:
+                continue
+            if not act() and blocking:
+                if self.waiting != name:
+                    self.say("saving for %s" % name)
+                    self.waiting = name
+                return
+        self.waiting = None
+
+    COSTS = {  # what the blocking wishes cost: silver, lumber, marble (a house included)
+        "market": (16, 10, 4), "fire station": (20, 10, 0), "palace": (25, 12, 10),
+        "sculptor": (15, 14, 0), "palace expansion": (15, 0, 10), "monument": (8, 0, 1),
+        "residences": (30, 16, 4), "temple": (50, 18, 25),
+    }
+
+    def waiting_cost(self):
+        return self.COSTS.get(self.waiting, (0, 0, 0))
+
+    def wishes(self, ep):
+        """(name, wanted now, action, blocking), most urgent first. Nothing produces before a
+        year has passed, so the starting silver goes to what pays in the second year: quarries,
+        whose marble Herakleia buys, and two lumber mills. The palace comes as soon as there is
+        marble: twelve authority (every shack costs two) and a silver more from every household.
+        The fire station stands before fires can break out (month 36)."""
+        n, m = self.n, self.month
+        homes = n(*HOUSES)
+        first_year = m < 12
+        return [
+            # The first month: the goals of episode 1, and what pays in the second year.
+            ("houses", homes < 6, self.house, True),
+            ("quarry", n(QUARRY) == 0, lambda: self.staffed(QUARRY, (37, 40), ring=0), True),
+            ("warehouse", n(WAREHOUSE) == 0, lambda: self.place(WAREHOUSE, (48, 38)), False),
+            ("trade station", n(TRADE) == 0, lambda: self.staffed(TRADE, (48, 21)), True),
+            ("smelter", n(SMELTER) == 0, lambda: self.staffed(SMELTER, (60, 56), ring=0), True),
+            ("first mill", n(MILL) == 0, lambda: self.staffed(MILL, (14, 50), ring=0), True),
+            ("second quarry", first_year and n(QUARRY) < 2,
+             lambda: self.staffed(QUARRY, (37, 40), ring=0), True),
+            ("first fishery", n(FISHERY) == 0, lambda: self.staffed(FISHERY, (30, 6)), True),
+            ("second mill", first_year and n(MILL) < 2, lambda: self.staffed(MILL, (14, 50), ring=0), True),
+            ("wait for the second year", first_year, lambda: None, True),
+            # From the second year: the market hands out food (no household leaves in the
+            # first year of an episode), the fire station, the palace.
+            ("market", n(MARKET_T) == 0, lambda: self.on_reserved(MARKET_T, MARKET), True),
+            ("fire station", n(FIRE_T) == 0 and m >= 20, self.fire_station, True),
+            ("palace", n(*PALACES) == 0 and self.stock("marble") >= 10,
+             lambda: self.place(PALACE, (50, 31)), True),
+            # Without authority for a shack the city cannot grow: a park brings three.
+            ("park", self.authority() < 2 and homes <= self.jobs(), lambda: self.place(8, (36, 36)), True),
+            ("fishery", 4 * n(FISHERY) < homes and self.stock("food") < homes,
+             lambda: self.staffed(FISHERY, (30, 6)), False),
+            ("second mill", n(MILL) < 2, lambda: self.staffed(MILL, (14, 50), ring=0), False),
+            ("sculptor", self.stock("bronze") > n(SCULPTOR) and n(SCULPTOR) < 3
+             and self.sculptures_wanted() > n(SCULPTOR), lambda: self.staffed(SCULPTOR, (38, 23)), True),
+            ("more quarries", ep == 2 and n(QUARRY) < 6, lambda: self.staffed(QUARRY, (37, 44), ring=0), False),
+            ("architect", self.palace_done() and self.advisor(0) == 99, lambda: self.hire(0, 5), True),
+            # The expanded palace is safe from fire and earthquakes: expand it once the
+            # episode's own goals allow (in episode 3 it is one of them).
+            ("palace expansion", n(PALACE) > 0 and ep == 2, self.expand_palace, True),
+        ] + self.goal_wishes(ep) + [
+            ("quarries", n(QUARRY) < 10, lambda: self.staffed(QUARRY, (37, 44), ring=0), False),
+            ("mint", n(MINT) < 4 and self.silver() >= 40, lambda: self.staffed(MINT, (50, 24)), False),
+            ("spare park", self.authority() < 2 and self.silver() >= 30,
+             lambda: self.place(8, (36, 36)), False),
+        ]
+
+    def goal_wishes(self, ep):
+        n = self.n
+        if ep == 1:
+            # Both residences at once, after the monuments: a residence without oil moves out
+            # after half a year, and the goal counts only those lived in.
+            need = 2 - n(RESIDENCE)
+            return [
+                ("monument", n(MONUMENT) < 3 and self.stock("sculpture") >= 1,
+                 lambda: self.place(MONUMENT, (46, 38)), True),
+                ("residences", n(MONUMENT) >= 3 and need > 0, self.residences, True),
+                ("palace expansion", n(PALACE) > 0, self.expand_palace, False),
+            ]
+        if ep == 2:
+            return [
+                ("temple", n(TEMPLE) == 0 and self.stock("sculpture") >= 3,
+                 lambda: self.place(TEMPLE, (54, 24)), True),
+            ]
+        return []
+
+    def residences(self):
+        need = 2 - self.n(RESIDENCE)
+        if (self.silver() < 15 * need or self.stock("lumber") < 8 * need
+                or self.stock("marble") < 2 * need):
+            return None
+        for _ in range(need):
+            if not self.place(RESIDENCE, (46, 38), ring=0, inside=self.in_town):
+                return None
+        return True
+
+    def reserve_fire_site(self):
+        """The market's and the fire station's ground is kept free: the houses come first and
+        are placed inside the reach the two will have."""
+        for fx, fz in (MARKET, FIRE):
+            for i in range(fx, fx + 2):
+                for j in range(fz, fz + 2):
+                    self.city.taken.add((i, j))
+
+    def on_reserved(self, kind, site, **kw):
+        self.city.taken -= {(site[0] + i, site[1] + j) for i in (0, 1) for j in (0, 1)}
+        done = (self.staffed if kind in STAFFED else self.place)(kind, site, ring=0, **kw)
+        if not done:
+            self.reserve_fire_site()
+        return done
+
+    def fire_station(self):
+        """Without authority for one more shack it is built all the same and takes its worker
+        from a quarry (staff_fire_station): fire safety comes first."""
+        done = self.on_reserved(FIRE_T, FIRE)
+        if not done and self.authority() < 2 and self.authority() >= 1:
+            self.city.taken -= {(FIRE[0] + i, FIRE[1] + j) for i in (0, 1) for j in (0, 1)}
+            done = self.place(FIRE_T, FIRE, ring=0)
+            if not done:
+                self.reserve_fire_site()
+        return done
+
+    def palace_done(self):
+        return any(lb["constCompleted"] for lb in self.standing(*PALACES))
+
+    def advisor(self, pos):
+        return self.g.dump("ConstructionScript.hiredAdvisors")[pos]
+
+    def hire(self, pos, nr):
+        """The architect takes a quarter off every silver price, for ten silver once."""
+        if self.silver() < 10:
+            return None
+        lb = [b for b in self.standing(*PALACES) if b["constCompleted"]][0]
+        g = self.g
+        g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
+        g.cmd("call ConstructionScript.openPalacePanel")
+        g.cmd("call ConstructionScript.openAdvisorPanel %d" % pos)
+        g.cmd("call ConstructionScript.selectAdvisor %d" % nr)
+        g.cmd("call ConstructionScript.confirmAdvisor")
+        g.cmd("call ConstructionScript.closeBldPanel")
+        self.read()
+        self.city.types = g.dump("ConstructionScript.bldTypes")  # the new prices
+        self.say("hired advisor %d: %s" % (nr, g.dump("ConstructionScript.hiredAdvisors")))
+        return self.advisor(pos) == nr
+
+    def extra_tax(self):
+        """Every two years the palace raises an extra tax (every household's tax once more)
+        for three authority."""
+        if not self.palace_done() or self.authority() < 6:
+            return
+        if self.month < self.g.dump("ConstructionScript.lastExtraTax") + 24:
+            return
+        lb = [b for b in self.standing(*PALACES) if b["constCompleted"]][0]
+        before = self.silver()
+        self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
+        self.g.cmd("call ConstructionScript.openPalacePanel")
+        self.g.cmd("call ConstructionScript.extraTax")
+        self.g.cmd("call ConstructionScript.closeBldPanel")
+        self.read()
+        self.say("extra tax: %d silver" % (self.silver() - before))
+
+    def expand_palace(self):
+        done = [lb for lb in self.standing(PALACE) if lb["constCompleted"]]
+        if not done or self.silver() < 15 or self.stock("marble") < 10:
+            return None
+        lb = done[0]
+        g = self.g
+        g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
+        g.cmd("call ConstructionScript.openPalacePanel")
+        ui = g.ui("palacePanel").get("palacePanel", {})
+        for name, b in ui.get("buttons", {}).items():
+            if "Expand" in b.get("label", ""):
+                g.cmd("press palacePanel " + name)
+                self.say("palace expanded")
+                break
+        else:
+            self.say("no expand button: %s" % ui)
+        g.cmd("call ConstructionScript.closeBldPanel")
+        self.read()
+        return True
+
+    # --- trade ---------------------------------------------------------------------------------
+    def marble_needed(self):
+        """Marble kept for the wish the city saves for and for the sculptures the bronze in
+        store allows; the rest is sold."""
+        return self.waiting_cost()[2] + min(self.stock("bronze"), self.sculptures_wanted())
+
+    def lumber_wanted(self):
+        return max(12, self.waiting_cost()[1])
+
+    def sculptures_wanted(self):
+        """Three for the monuments, three for the temple; made as early as the bronze allows,
+        since a sculpture in store is safe from fire and earthquakes."""
+        monuments = 0 if self.ep >= 2 else max(0, 3 - self.n(MONUMENT))
+        temple = 0 if self.n(TEMPLE) else 3
+        return max(0, monuments + temple - self.stock("sculpture"))
+
+    def trade(self):
+        """Sells marble beyond what the city's own projects need, and buys food when the
+        households would go hungry and lumber when building would stop."""
+        st = [lb for lb in self.standing(TRADE) if lb["constCompleted"] and lb["active"]]
+        if not st:
+            return
+        lb = st[0]
+        g = self.g
+        g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
+        if lb["tradeCity"] == 99:
+            g.cmd("call ConstructionScript.openTradeRoutesPanel")
+            g.cmd("call ConstructionScript.selectTradeCity 4")  # Herakleia
+        done = {"sold marble": 0, "bought food": 0, "bought lumber": 0}
+        while True:
+            if self.stock("marble") > self.marble_needed():
+                what, button, good = "sold marble", 2, "marble"
+            elif self.stock("food") < max(2, self.n(*HOUSES) // 3) and self.silver() >= 5:
+                what, button, good = "bought food", 0, "food"
+            elif self.stock("lumber") < self.lumber_wanted() and self.silver() >= 6 + 15:
+                what, button, good = "bought lumber", 1, "lumber"
+            else:
+                break
+            if g.dump("WorldScript.cities")[4]["remainingTradeVol"] == 0:
+                if self.authority() < 4:
+                    break
+                g.cmd("call ConstructionScript.callTrader")  # a fresh trader for one authority
+            before = self.stock(good)
+            g.cmd("call ConstructionScript.buySell2 %d" % button)
+            self.read()
+            if self.stock(good) == before:
+                break
+            done[what] += 1
+        for what, k in done.items():
+            if k:
+                self.say("%s %d" % (what, k))
+        g.cmd("call ConstructionScript.closeBldPanel")
+
+    # --- the episodes --------------------------------------------------------------------------
+    def episode(self):
+        return self.g.dump("GlobalScript.currentCampaign.currentEpisodeIndex")
+
+    def goals_done(self):
+        return self.g.dump("GlobalScript.epDone")
+
+    def play_month(self):
+        self.panels()
+        self.read()
+        if any(lb["ruins"] for lb in self.lbs):
+            self.clear_ruins()
+        self.collect()
+        self.staff_fire_station()
+        self.extra_tax()
+        self.sculpt()
+        self.ep = self.episode()
+        self.trade()
+        self.build(self.ep)
+        for line in self.g.cmd("months 1"):
+            for news in ("Fire in the city!", "Earthquake!", "Raid", "Enemy", "Slums", "Missing goods"):
+                if news in line:
+                    self.say("news: " + news)
+        self.read()
+
+    EPISODES = [
+        ("The island city", "1  Quarry\\n6  Citizens\\n", ("1  Quarry", "6  Citizens")),
+        ("A touch of grandeur", "3  Monuments\\n2  Residences\\n", ("3  Monuments", "2  Residences")),
+        ("Splendid Naxos", "Level 2 palace\\n1  Temple\\n", ("Level 2 palace", "1  Temple")),
+    ]
+
+    def episode_done(self):
+        """Records the milestones of an episode whose goals have just been met."""
+        g = self.g
+        ep = self.ep
+        g.comment("Episode %d: all goals met at month %d." % (ep + 1, self.month))
+        g.expect("All goals have been achieved!")
+        for desc in self.EPISODES[ep][2]:
+            g.cmd("dump GlobalScript.currentEpisode.goals")
+            g.expect('"desc":"%s","achieved":true' % desc)
+        g.cmd("dump TimeScript.totalMonths")
+        g.expect('"TimeScript.totalMonths","value":%d}' % self.month)
+        self.achieved = self.month
+        self.say("episode %d done" % (ep + 1))
+
+    def next_episode(self):
+        """The player's episode panel offers the next episode."""
+        g = self.g
+        ep = self.ep
+        self.months.append((self.achieved, self.month))
+        g.comment("Month %d: the player's episode panel offers episode %d." % (self.month, ep + 2))
+        g.cmd('call GlobalScript.openEpisodePanel "player"')
+        g.cmd("ui episodePanel")
+        g.expect('"next":{"label":"Next  episode  >>"')
+        g.cmd("press episodePanel next")
+        title, goals, _ = self.EPISODES[ep + 1]
+        self.read_episode_panel(ep + 2, title, goals)
+        g.cmd("press episodePanel close")
+        g.cmd("dump GlobalScript.currentCampaign.currentEpisodeIndex")
+        g.expect('currentEpisodeIndex","value":%d}' % (ep + 1))
+        self.ep = ep + 1
+        self.achieved = None
+
+    def finish(self):
+        g = self.g
+        g.comment("The last episode's Next completes the campaign: the done key is set and Naxos "
+                  "opens in sandbox mode.")
+        g.cmd('call GlobalScript.openEpisodePanel "player"')
+        g.cmd("ui episodePanel")
+        g.expect('"next":{"label":"Finish  campaign  >>"')
+        g.cmd("press episodePanel next")
+        g.cmd("ui episodePanel")
+        g.expect("Naxos is now available in sandbox mode")
+        g.cmd("dump GlobalScript.currentCampaign.completed")
+        g.expect('currentCampaign.completed","value":true}')
+        g.cmd('pref "Naxos done"')
+        g.expect('"value":1}')
+        g.cmd("call GlobalScript.openSandboxMenu")
+        g.cmd("ui sandboxPage")
+        g.expect('"city6":{"label":"Naxos"')
+
+    def unfinished(self):
+        """The play stops here: the episode and the goals as far as they went."""
+        g = self.g
+        g.comment("Not finished: the play stops in episode %d at month %d." % (self.ep + 1, self.month))
+        g.cmd("dump GlobalScript.currentCampaign.currentEpisodeIndex")
+        g.expect('"value":%d' % self.ep)
+        for goal in g.dump("GlobalScript.currentEpisode.goals") or []:
+            if goal.get("achieved"):
+                g.cmd("dump GlobalScript.currentEpisode.goals")
+                g.expect('"desc":"%s","achieved":true' % goal["desc"])
+        g.cmd('pref "Naxos done"')
+        g.expect('"value":null')
+
+    def report(self):
+        if self.month % 12:
+            return
+        it = self.items
+        self.say("silver %d lumber %d marble %d food %d bronze %d sculpt %d auth %d sup %d dem %d blds %d"
+                 % (it["treasury"], it["lumberStockpile"], it["marbleStockpile"], it["foodStockpile"],
+                    it["bronzeStockpile"], it["sculptureStockpile"], it["authority"],
+                    it["workerSupply"], it["workerDemand"], len(self.lbs)))
+
+
+def main():
+    bot = Naxos()
+    bot.start()
+    bot.read()
+    bot.ep = 0
+    finished = False
+    for _ in range(int(os.environ.get("NAXOS_MONTHS", "400"))):
+        bot.play_month()
+        bot.report()
+        # The first episode's goals are met in its second month; the next episode starts at the
+        # end of the first year (before any household of episode 1 may move out), so the
+        # households have the twelve months of grace of episode 2 until the market stands.
+        if bot.achieved is None and bot.goals_done():
+            bot.episode_done()
+            if bot.ep == 2:
+                bot.months.append((bot.achieved, bot.month))
+                finished = True
+                break
+        if bot.achieved is not None and (bot.ep > 0 or bot.month >= 11):
+            bot.next_episode()
+    if finished:
+        bot.finish()
+    else:
+        bot.unfinished()
+    bot.g.write(OUT, HEADER)
+    bot.g.close()
+    start = 0
+    for nr, (met, left) in enumerate(bot.months, 1):
+        print("episode %d: goals met at month %d (%d months), next pressed at month %d"
+              % (nr, met, met - start, left))
+        start = left
+
+
+if __name__ == "__main__":
+    main()
