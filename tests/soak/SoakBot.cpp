@@ -418,7 +418,7 @@ void Bot::yearLine(int year) {
     }
     const eng::Json it = dump("InventoryScript.items");
     std::fprintf(stderr,
-                 "[soak-year] %s %d: %d/%d households lived in, %d other buildings, %d ruins, workers "
+                 "[soak-year] %s, year %d: %d/%d households lived in, %d other buildings, %d ruins, workers "
                  "%lld/%lld, food %lld, lumber %lld, marble %lld, silver %lld, authority %lld\n",
                  city_.c_str(), year, lived, homes, others, ruins, (long long)num(it, "workerSupply"),
                  (long long)num(it, "workerDemand"), (long long)num(it, "foodStockpile"),
