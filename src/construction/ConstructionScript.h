@@ -88,6 +88,9 @@ class ConstructionScript {
     // Loads "city maps/" + city into cityMap and the city's terrain; false (cityMap empty,
     // flat terrain) with a log line when the image is missing or refused.
     bool loadCityMap(const std::string& cityName);
+    // Tiles a side of a city's grid, read from its map image without touching the running
+    // city; 0 when the image is missing or refused.
+    static int32_t mapGridSize(const std::string& cityName);
     // Replaces the city's scenery node, with its ship container when the city has ship routes.
     void loadCityModel(const std::string& cityName);
     // Console reach of the grid: its operations (call from registerConsole) and its fields

@@ -51,6 +51,38 @@ eng::Json tileJson(const Tile& t) {
 
 }  // namespace
 
+namespace {
+
+// The map's bottom row is land up to its first black pixel: that many tiles a side.
+int gridWidthOf(const eng::Image& img) {
+    for (int x = 0; x < img.width; ++x)
+        if (img.pixel(x, 0)[0] == 0) return x;
+    return img.width;
+}
+
+// "city maps/<city>.png", its rows turned so that row 0 is the bottom of the picture.
+bool readCityMapImage(const std::string& city, eng::Image& img) {
+    auto bytes = eng::Files::readAbsolute(eng::Files::assetDir() + "/city maps/" + city + ".png");
+    if (!bytes) {
+        eng::log("no map image for " + city);
+        return false;
+    }
+    std::string why;
+    // Far more than any grid needs (at most 256 tiles a side), far less than a bomb.
+    eng::PngLimits limits;
+    limits.maxSide = 2048;
+    limits.maxPixels = int64_t{2048} * 2048;
+    if (!eng::decodePng(*bytes, img, &why, limits)) {
+        eng::log("map image of " + city + " refused: " + why);
+        return false;
+    }
+    // The grid counts rows from the bottom of the picture; the file stores the top row first.
+    img.flipRows();
+    return true;
+}
+
+}  // namespace
+
 void ConstructionScript::readGridImg(const eng::Image& img) {
     landCol = MapColor(50, 200, 50, 255);
     waterCol = MapColor(60, 50, 200, 255);
@@ -79,14 +111,7 @@ void ConstructionScript::readGridImg(const eng::Image& img) {
         const uint8_t* p = img.pixel(x, z);
         currentCol = MapColor(p[0], p[1], p[2], p[3]);
     };
-    int n = img.width;
-    for (int x = 0; x < img.width; ++x) {
-        decode(x, 0);
-        if (currentCol.r == nothingCol.r) {
-            n = x;
-            break;
-        }
-    }
+    const int n = gridWidthOf(img);
     if (n > maxGridSize) {
         refuse("grid of " + std::to_string(n) + " tiles is wider than " + std::to_string(maxGridSize));
         return;
@@ -190,25 +215,18 @@ bool ConstructionScript::loadCityMap(const std::string& cityName) {
         eng::log("no terrain for " + city + ": flat ground");
     }
 
-    auto bytes = eng::Files::readAbsolute(dir + "/city maps/" + city + ".png");
-    if (!bytes) {
-        eng::log("no map image for " + city);
-        return false;
-    }
-    std::string why;
     eng::Image img;
-    // Far more than any grid needs (at most 256 tiles a side), far less than a bomb.
-    eng::PngLimits limits;
-    limits.maxSide = 2048;
-    limits.maxPixels = int64_t{2048} * 2048;
-    if (!eng::decodePng(*bytes, img, &why, limits)) {
-        eng::log("map image of " + city + " refused: " + why);
-        return false;
-    }
-    // The grid counts rows from the bottom of the picture; the file stores the top row first.
-    img.flipRows();
+    if (!readCityMapImage(city, img)) return false;
     cityMap = std::move(img);
     return true;
+}
+
+int32_t ConstructionScript::mapGridSize(const std::string& cityName) {
+    const std::string city = mapCityName(cityName);
+    eng::Image img;
+    if (!safeCityName(city) || !readCityMapImage(city, img)) return 0;
+    const int n = gridWidthOf(img);
+    return n <= maxGridSize && n <= img.height ? n : 0;
 }
 
 void ConstructionScript::loadCityModel(const std::string& cityName) {

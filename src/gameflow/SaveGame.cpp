@@ -74,14 +74,17 @@ std::string damagedName(const std::string& rel) {
     }
 }
 
-bool readSave(const std::string& rel, SaveData& d, std::string& why) {
+bool readSave(const std::string& rel, const std::string& city, SaveData& d, std::string& why) {
     auto bytes = files().read(rel);
     if (!bytes) {
         why = "it cannot be opened";
         return false;
     }
     if (!saves::decode(*bytes, d, &why)) return false;
-    int32_t grid = ConstructionScript::r ? ConstructionScript::r->gridSize : 100;
+    // Buildings are checked against the saved city's own grid: the city on screen may be a
+    // smaller one (a campaign returning from its colony).
+    int32_t grid = ConstructionScript::mapGridSize(city);
+    if (grid <= 0) grid = ConstructionScript::r ? ConstructionScript::r->gridSize : 100;
     return saves::validate(d, grid, &why);
 }
 
@@ -92,11 +95,11 @@ bool readWithBackup(const std::string& rel, const std::string& city, SaveData& d
     std::string why;
     bool mainExists = files().exists(rel);
     if (mainExists) {
-        if (readSave(rel, d, why)) return true;
+        if (readSave(rel, city, d, why)) return true;
         std::string aside = damagedName(rel);
         files().rename(rel, aside);
         eng::log("Save file " + rel + " is unreadable (" + why + "); set aside as " + aside);
-    } else if (files().exists(rel + ".new") && readSave(rel + ".new", d, why)) {
+    } else if (files().exists(rel + ".new") && readSave(rel + ".new", city, d, why)) {
         // A save interrupted between its two renames: the new file is complete, put it in place.
         files().rename(rel + ".new", rel);
         eng::log("Completed the interrupted save " + rel);
@@ -109,7 +112,7 @@ bool readWithBackup(const std::string& rel, const std::string& city, SaveData& d
         return false;
     }
     std::string whyBak;
-    if (readSave(bak, d, whyBak)) {
+    if (readSave(bak, city, d, whyBak)) {
         eng::log("Loaded the backup " + bak);
         if (UIScript::r)
             UIScript::r->message(

@@ -356,3 +356,36 @@ TEST(SaveGame, KillingTheGameDuringSavesNeverLeavesAnUnloadableCity) {
     EXPECT_EQ(GlobalScript::r->currentEpisode().cityName, "Neapolis");
     EXPECT_FALSE(ConstructionScript::r->placedLbs.empty());
 }
+
+namespace {
+
+// A city is checked against its own map when it is read: a building near the far edge of a big
+// city is no fault while a smaller city is on screen (a campaign returning from its colony).
+TEST(SaveGame, ASaveOfABiggerCityLoadsWhileASmallerOneIsOpen) {
+    testutil::ConsoleGame g("save-bigger-city");
+    ASSERT_EQ(ConstructionScript::mapGridSize("Miletos"), 96);
+    ASSERT_EQ(ConstructionScript::mapGridSize("Abydos sandbox"), 80);
+    EXPECT_EQ(ConstructionScript::mapGridSize("Atlantis"), 0);
+    g.run(
+        "call GlobalScript.selectSandboxCity \"Miletos\"\ncall GlobalScript.startSandboxCity true\n"
+        "press episodePanel close\nplace 14 80 60\n");
+    const std::string placed = g.jsonWith("dump ConstructionScript.placedLbs\n", "dump")["value"].dump();
+    ASSERT_NE(placed.find("\"xPos\":80"), std::string::npos) << "the quarry was not placed";
+    ASSERT_TRUE(g.jsonWith("call GlobalScript.save 0\n", "call")["result"].asBool());
+
+    g.run(
+        "call GlobalScript.selectSandboxCity \"Abydos\"\ncall GlobalScript.startSandboxCity true\n"
+        "press episodePanel close\n");
+    ASSERT_EQ(ConstructionScript::r->gridSize, 80);
+    const std::string out =
+        g.run("call GlobalScript.selectSandboxCity \"Miletos\"\ncall GlobalScript.continueSandboxCity\n");
+    EXPECT_EQ(out.find("Save damaged"), std::string::npos) << out;
+    EXPECT_EQ(ConstructionScript::r->gridSize, 96);
+    EXPECT_EQ(g.jsonWith("dump ConstructionScript.placedLbs\n", "dump")["value"].dump(), placed);
+    // Nothing was set aside as damaged.
+    const fs::path dir = fs::path(GlobalScript::r->saveFilePath("Miletos sandbox", 0)).parent_path();
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().string().find(".damaged"), std::string::npos) << e.path();
+}
+
+}  // namespace
