@@ -1,0 +1,596 @@
+#!/usr/bin/env python3
+"""Plays the Miletos campaign from its menu to its end and records it as
+tests/scenarios/campaign_miletos.scn.
+
+Strategy. Miletos has two marble-quarry sites and copper for two smelters, so marble and bronze
+set the pace; silver comes from Mints (12 a year for one worker) and from the households' taxes.
+Every household needs a job, so a Shack is only built when a job waits for it, and food is kept
+ahead of the households with farms.
+
+  1  Palace and seven citizens: market, farm, mint, quarries, a lumber mill and their shacks,
+     a fire station beside the market before fires can start (month 36), then the palace.
+  2  Temple and 70 silver: the goals of the later Miletos episodes are built here as well, while
+     the silver is saved up: a Grand temple (it counts as the temple and is the goal of the last
+     episode), the palace raised to level 3, a Tower and, through a Weaponsmith and a Barracks,
+     an army of twenty.  Returning later (with 70 silver taken) the city has them already.
+     Before leaving, the two quarries past tile 80 are taken down: see leave_miletos.
+  3  Abydos: market, farm, quarries, then the Tower and the Barracks.
+  4  Fifteen soldiers in Abydos: smelters, a Weaponsmith, weapons, soldiers; raids are fought,
+     answering every enemy stance (defend against "attack", attack into "open").
+  5, 6  Back in Miletos: the goals stand already; the script only moves on (or finishes them).
+
+Rerun after rule changes:  python3 scripts/playbot/miletos.py
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from oikbot import ROOT, City, Game  # noqa: E402
+
+OUT = os.path.join(ROOT, "tests", "scenarios", "campaign_miletos.scn")
+
+SHACK, ABODE, RESIDENCE, MARKET, PALACE = 0, 1, 2, 3, 4
+FARM, WAREHOUSE, TEMPLE, GRAND_TEMPLE = 6, 10, 11, 12
+MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, SMITH = 13, 14, 15, 16, 17, 18, 19
+TRADE, FIRE, BARRACKS, TOWER, PALACE2, PALACE3, MINT = 20, 21, 23, 24, 26, 27, 30
+HOMES = (SHACK, ABODE, RESIDENCE)
+PALACES = (PALACE, PALACE2, PALACE3)
+STAFFED = (FARM, 7, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, SMITH, TRADE, FIRE,
+           BARRACKS, MINT)
+RESOURCE = (FARM, 7, MILL, QUARRY, SMELTER, FISHERY, HERDER, TOWER)
+
+
+class Player:
+    def __init__(self, game):
+        self.g = game
+        self.battles = []          # (episode, month, the armies, the result)
+        self.episode_months = []   # (episode number, months played in it)
+        self.city = None
+        self.markets, self.fires, self.reserved, self.spots = [], [], [], {}
+        self.log = []
+        self.collects = 0
+        self.left_at = None
+
+    # --- reading the game ------------------------------------------------------------------
+    def items(self):
+        return self.g.dump("InventoryScript.items")
+
+    def months(self):
+        return self.g.dump("TimeScript.totalMonths")
+
+    def lbs(self):
+        return [b for b in self.g.dump("ConstructionScript.placedLbs") if not b["ruins"]]
+
+    def have(self, lbs, kinds, done=False):
+        kinds = kinds if isinstance(kinds, tuple) else (kinds,)
+        return sum(1 for b in lbs if b["type"] in kinds and (b["constCompleted"] or not done))
+
+    def goals(self):
+        return self.g.dump("GlobalScript.currentEpisode.goals")
+
+    def afford(self, kind, it, extra=None):
+        t = self.city.types[kind]
+        e = extra or {"constMoney": 0, "constLumber": 0, "constMarble": 0, "constSculptures": 0}
+        return (it["treasury"] >= t["constMoney"] + e["constMoney"]
+                and it["lumberStockpile"] >= t["constLumber"] + e["constLumber"]
+                and it["marbleStockpile"] >= t["constMarble"] + e["constMarble"]
+                and it["sculptureStockpile"] >= t["constSculptures"] + e["constSculptures"])
+
+    # --- acting ------------------------------------------------------------------------------
+    def new_city(self, spots):
+        """A city opened (or returned to): its grid, its markets and fire stations. Households
+        gather in clusters round a market with a fire station beside it; the station's site is
+        kept free until it is built."""
+        self.city = City(self.g)
+        self.city_start = self.months()
+        self.spots = spots
+        self.markets, self.fires = [], []
+        for b in self.lbs():
+            self.city.taken |= {(b["xPos"] + i, b["zPos"] + j)
+                                for i in range(b["width"]) for j in range(b["depth"])}
+            if b["type"] == MARKET:
+                self.markets.append((b["xPos"], b["zPos"]))
+            if b["type"] == FIRE:
+                self.fires.append((b["xPos"], b["zPos"]))
+        self.reserved = []
+        for centre in spots["clusters"][len(self.fires):len(self.markets) or 1]:
+            self.reserve_fire(centre)
+
+    def reserve_fire(self, centre):
+        x, z = self.city.sites(FIRE, near=(centre[0] + 3, centre[1]))[0]
+        self.reserved.append((x, z))
+        self.city.taken |= {(x + i, z + j) for i in range(2) for j in range(2)}
+
+    def place(self, kind, near=None):
+        ring = 0 if kind in RESOURCE else 1
+        if kind == FIRE:
+            return self.place_fire_station()
+        if kind == MARKET:
+            near = self.spots["clusters"][min(len(self.markets), len(self.spots["clusters"]) - 1)]
+        if kind in HOMES:
+            near = self.home_site()
+            if near is None:
+                return None
+        at = self.city.place(kind, near=near, ring=ring)
+        if at and kind == MARKET:
+            self.markets.append(at)
+            if len(self.reserved) + len(self.fires) < len(self.markets):
+                self.reserve_fire(at)
+        if at:
+            self.log.append("month %d: %s at %s" % (self.months(), self.city.types[kind]["bldName"], at))
+        return at
+
+    def place_fire_station(self):
+        if not self.reserved:
+            return None
+        x, z = self.reserved[0]
+        self.city.taken -= {(x + i, z + j) for i in range(2) for j in range(2)}
+        at = self.city.place(FIRE, near=(x, z))
+        if at:
+            self.reserved.pop(0)
+            self.fires.append(at)
+            self.log.append("month %d: Fire station at %s" % (self.months(), at))
+        else:
+            self.city.taken |= {(x + i, z + j) for i in range(2) for j in range(2)}
+        return at
+
+    def home_site(self):
+        """The free household site nearest a market, inside a market's zone and a fire
+        station's (built or planned), or None."""
+        lbs = self.lbs()
+        markets = [(b["xPos"], b["zPos"]) for b in lbs if b["type"] == MARKET]
+        fires = [(b["xPos"], b["zPos"]) for b in lbs if b["type"] == FIRE]
+        if self.months() - self.city_start < 24:
+            fires += self.reserved  # no fire breaks out in a city's first three years
+        inside = lambda x, z, boxes: any(x0 <= x and x + 1 <= x1 and z0 <= z and z + 1 <= z1
+                                         for x0, z0, x1, z1 in boxes)
+        mboxes = [(x - 5, z - 5, x + 6, z + 6) for x, z in markets]
+        fboxes = [(x - 7, z - 7, x + 8, z + 8) for x, z in fires]
+        self.city.refresh()
+        for mx, mz in markets:
+            for x, z in self.city.sites(SHACK, near=(mx, mz)):
+                if (x - mx) ** 2 + (z - mz) ** 2 > 80:
+                    break
+                if inside(x, z, mboxes) and inside(x, z, fboxes):
+                    return (x, z)
+        return None
+
+    # Goods left in a building wait there: marble and bronze beyond what is still needed stay in
+    # the quarries and smelters, so that the store keeps room for food.
+    ENOUGH = {QUARRY: ("marbleStockpile", 60), SMELTER: ("bronzeStockpile", 20),
+              MILL: ("lumberStockpile", 60)}
+
+    def collect_all(self, lbs):
+        food_first = sorted(lbs, key=lambda b: b["type"] not in (FARM, FISHERY))
+        for b in food_first:
+            if b["storedProduce"] <= 0 or b["type"] == TRADE:
+                continue
+            it = self.items()
+            if b["type"] == BARRACKS and it["currentArmySize"] >= it["maxArmySize"]:
+                continue
+            if b["type"] in self.ENOUGH:
+                good, enough = self.ENOUGH[b["type"]]
+                if it[good] >= enough:
+                    continue
+            out = self.g.cmd("collect %d %d" % (b["xPos"], b["zPos"]))
+            if any("invChange" in o for o in out):
+                self.collects += 1  # a collect saves the game
+
+    def clear_ruins(self):
+        for b in self.g.dump("ConstructionScript.placedLbs"):
+            if b["ruins"] and self.items()["treasury"] >= 15:
+                self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
+                self.g.cmd("call ConstructionScript.clearRubble")
+                self.g.cmd("call ConstructionScript.closeBldPanel")
+                self.city.taken -= {(b["xPos"] + i, b["zPos"] + j)
+                                    for i in range(b["width"]) for j in range(b["depth"])}
+
+    def order(self, b, times):
+        """Orders items from a workshop (Sculptor, Weaponsmith, Barracks) through its panel."""
+        self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
+        for _ in range(times):
+            out = self.g.cmd("call ConstructionScript.addProdMaterials")
+            if any("infoBox" in o for o in out):
+                break
+        self.g.cmd("call ConstructionScript.closeBldPanel")
+        self.log.append("month %d: ordered %d from %s" % (
+            self.months(), times, self.city.types[b["type"]]["bldName"]))
+
+    # --- panels, events and battles ------------------------------------------------------------
+    def answer_panels(self):
+        for _ in range(6):
+            ui = self.g.ui()
+            if "battleAnnouncement" in ui and ui["battleAnnouncement"].get("shown"):
+                self.fight(ui["battleAnnouncement"])
+            elif "gameOverPanel" in ui and ui["gameOverPanel"].get("shown"):
+                raise RuntimeError("game over: " + str(ui["gameOverPanel"]))
+            elif "dispatchPanel" in ui and ui["dispatchPanel"].get("shown"):
+                self.g.cmd("call WorldScript.cancelDispatch")
+            else:
+                return
+
+    def fight(self, panel):
+        text = panel.get("labels", {}).get("text", "")
+        buttons = panel.get("buttons", {})
+        if "fight" not in buttons:
+            # No army: the raiders take what they want; a bribe costs more than a raid takes.
+            self.g.cmd("press battleAnnouncement surrender")
+            self.battles.append((self.ep(), self.months(), text, "surrendered (no army)"))
+            return
+        kind = self.g.dump("WorldScript.conflictData.battleType")
+        self.g.cmd("press battleAnnouncement fight")
+        for _ in range(2000):
+            b = self.g.dump("BattleScript")
+            if b["battleHasEnded"]:
+                break
+            if not b["battleHasStarted"]:
+                self.g.cmd("call BattleScript.startBattle")
+            elif b["timeRemaining"] > 0:
+                # The right answer to each enemy stance: defend against an attack, strike an opening.
+                word = {"attack": "defend", "open": "attack"}.get(b["currentEnemyStance"], "defend")
+                self.g.cmd('call BattleScript.playerResponse "%s"' % word)
+            self.g.cmd("wait 0.5")
+        b = self.g.dump("BattleScript")
+        self.g.cmd("wait 2")
+        won = b["playerWon"]
+        enemy = self.g.dump("WorldScript.cities")[b["enemyCityNr"]]["name"]
+        ours, theirs = b["pOrigArmySize"], b["eOrigArmySize"]
+        self.battles.append((self.ep(), self.months(), "%d of ours against %d from %s" % (
+            ours, theirs, enemy), "%s: we lost %d, they lost %d" % (
+            "won" if won else "lost", ours - b["pArmySize"], theirs - b["eArmySize"])))
+        self.log.append("month %d: battle %s" % (self.months(), self.battles[-1]))
+        self.g.comment("An attack from %s: %d soldiers against our %d" % (enemy, theirs, ours))
+        self.g.cmd("call BattleScript.startReturnFromBattle")
+        # The outcome's message: a raid (4), a conquest (5) or an overlord ousting us (6).
+        outcome = {(4, True): "Raid averted!", (4, False): "has raided our city",
+                   (5, True): "Conquest averted!", (5, False): "has conquered our city",
+                   (6, True): "Independance gained!"}
+        self.g.expect(outcome.get((kind, won), "Game over"))
+
+    def ep(self):
+        return self.g.dump("GlobalScript.currentCampaign.currentEpisodeIndex") + 1
+
+    # --- what to build ---------------------------------------------------------------------------
+    def economy(self, lbs, it, spots):
+        """The wants every city shares, most urgent first: (kind, near, save_for_it)."""
+        homes = self.have(lbs, HOMES)
+        jobs = self.have(lbs, STAFFED)
+        farms = self.have(lbs, FARM)
+        want = []
+        if self.have(lbs, MARKET) == 0 or (homes < jobs and self.home_site() is None
+                                           and len(self.markets) < len(spots["clusters"])):
+            # A new cluster of households: its market first, then its fire station.
+            want.append((MARKET, None, True))
+        room = it["currentStockpile"] < it["stockpileCapacity"] - 10
+        if farms == 0 or (farms * 6 < homes + 3 and it["foodStockpile"] < 20 and room):
+            want.append((FARM, spots["farm"], True))
+        building = self.have(lbs, WAREHOUSE) - self.have(lbs, WAREHOUSE, done=True)
+        if homes >= 6 and building == 0 and self.have(lbs, WAREHOUSE) < 4 \
+                and it["currentStockpile"] > it["stockpileCapacity"] - 15:
+            # A full store turns the harvest away: the households then starve.
+            want.append((WAREHOUSE, spots["works"], False))
+        return want, homes, jobs
+
+    def fire_station(self, want, lbs, it):
+        # Fires start only in households outside a fire station's reach, and not before the
+        # city's 36th month: one station beside the market, in time, covers every household.
+        if self.reserved and self.months() >= 12:
+            want.append((FIRE, None, True))
+
+    def homes_for_jobs(self, want, homes, jobs, cap=40):
+        # A household without a job leaves; one is added only where a job waits for it.
+        for _ in range(max(0, min(jobs, cap) - homes)):
+            want.append((SHACK, None, False))
+
+    def build(self, want):
+        it = self.items()
+        for kind, near, save in want:
+            if kind in STAFFED and kind != FIRE and self.spare_homes() <= 0:
+                # A job comes only with the household that will fill it.
+                shack = self.city.types[SHACK]
+                pair = {k: shack[k] + self.RESERVE[k] for k in self.RESERVE}
+                if not self.afford(kind, it, extra=pair):
+                    continue
+                if self.place(kind, near):
+                    self.place(SHACK)
+                    it = self.items()
+                continue
+            if self.afford(kind, it, extra=None if kind in (MARKET, MILL) else self.RESERVE):
+                if self.place(kind, near):
+                    it = self.items()
+                    continue
+            t = self.city.types[kind]
+            if save and it["lumberStockpile"] >= t["constLumber"] and \
+                    it["marbleStockpile"] >= t["constMarble"] and \
+                    it["sculptureStockpile"] >= t["constSculptures"]:
+                return  # only silver is short: it is saved for this one, later wants wait
+
+    # Lumber kept back for a market: a city whose market is lost cannot feed its households, and
+    # without households no lumber mill works to bring the lumber for a new one.
+    RESERVE = {"constMoney": 0, "constLumber": 10, "constMarble": 0, "constSculptures": 0}
+
+    def spare_homes(self):
+        lbs = self.lbs()
+        return self.have(lbs, HOMES) - self.have(lbs, STAFFED)
+
+    # --- Miletos ---------------------------------------------------------------------------------
+    MILETOS = {"clusters": [(50, 45), (50, 33), (62, 42), (50, 57)], "farm": (24, 18),
+               "quarry": (80, 60), "mill": (72, 22), "works": (66, 58), "palace": (38, 46),
+               "smelter": (70, 40), "temple": (40, 60), "tower": (56, 66)}
+    ARMY_MILETOS = 20
+
+    def plan_miletos(self, ep, lbs, it):
+        s = self.MILETOS
+        want, homes, jobs = self.economy(lbs, it, s)
+        palace = self.have(lbs, PALACES)
+        if self.have(lbs, MINT) == 0:
+            want.append((MINT, s["works"], False))
+        for _ in range(2 - self.have(lbs, QUARRY)):
+            want.append((QUARRY, s["quarry"], False))
+        if self.have(lbs, MILL) == 0:
+            want.append((MILL, s["mill"], False))
+        self.homes_for_jobs(want, homes, jobs)
+        self.fire_station(want, lbs, it)
+        if palace == 0:
+            want.append((PALACE, s["palace"], True))
+        if ep == 1 and self.have(lbs, FARM) < 2 and homes >= 6:
+            want.append((FARM, s["farm"], False))
+        if ep >= 2 and palace:
+            for _ in range(2 - self.have(lbs, SMELTER)):
+                want.append((SMELTER, s["smelter"], False))
+            if self.have(lbs, SCULPTOR) == 0:
+                want.append((SCULPTOR, s["works"], False))
+            for _ in range(4 - self.have(lbs, MILL)):
+                want.append((MILL, s["mill"], False))
+            if self.have(lbs, MINT) < 2:
+                want.append((MINT, s["works"], False))
+            if ep >= 5:
+                # Back from the colony: the army and the tower first, the temple after.
+                for kind in (SMITH, BARRACKS):
+                    if self.have(lbs, kind) == 0:
+                        want.append((kind, s["works"], False))
+                if self.have(lbs, TOWER) == 0:
+                    want.append((TOWER, s["tower"], True))
+            if self.have(lbs, (TEMPLE, GRAND_TEMPLE)) == 0:
+                if ep != 5:
+                    want.append((GRAND_TEMPLE, s["temple"], it["sculptureStockpile"] >= 5))
+            else:
+                if self.have(lbs, SMITH) == 0:
+                    want.append((SMITH, s["works"], False))
+                if self.have(lbs, BARRACKS) == 0:
+                    want.append((BARRACKS, s["works"], False))
+                if self.have(lbs, TOWER) == 0 and self.palace_level(lbs) >= 3:
+                    want.append((TOWER, s["tower"], True))
+        return want
+
+    def palace_level(self, lbs):
+        for kind, level in ((PALACE3, 3), (PALACE2, 2), (PALACE, 1)):
+            if self.have(lbs, kind, done=True):
+                return level
+        return 0
+
+    # --- workshops and the palace ------------------------------------------------------------------
+    def workshops(self, lbs, sculptures_needed, army_target):
+        it = self.items()
+        done = [b for b in lbs if b["constCompleted"] and b["active"]]
+        queued = lambda kind: sum(b["productionQue"] + b["storedProduce"] for b in lbs if b["type"] == kind)
+        bronze, marble = it["bronzeStockpile"], it["marbleStockpile"]
+        short = sculptures_needed - it["sculptureStockpile"] - queued(SCULPTOR)
+        for b in done:
+            if b["type"] == SCULPTOR and short > 0 and bronze >= 1 and marble >= 1 and b["productionQue"] < 10:
+                n = min(short, bronze, marble, 10 - b["productionQue"])
+                self.order(b, n)
+                bronze -= n
+                short -= n
+        soldiers = it["currentArmySize"] + it["weaponStockpile"] + queued(BARRACKS) + queued(SMITH)
+        if short <= 0:
+            for b in done:
+                if b["type"] == SMITH and soldiers < army_target and bronze >= 1 \
+                        and it["lumberStockpile"] >= 3 and b["productionQue"] < 10:
+                    n = min(army_target - soldiers, bronze, 10 - b["productionQue"])
+                    self.order(b, n)
+                    soldiers += n
+        army = it["currentArmySize"] + queued(BARRACKS)
+        for b in done:
+            if b["type"] == BARRACKS and army < army_target and it["weaponStockpile"] >= 1 \
+                    and b["productionQue"] < 10:
+                n = min(army_target - army, it["weaponStockpile"], 10 - b["productionQue"])
+                self.order(b, n)
+
+    def raise_palace(self, lbs, up_to):
+        it = self.items()
+        level = self.palace_level(lbs)
+        if level == 0 or level >= up_to or it["treasury"] < 15 or it["marbleStockpile"] < 10:
+            return
+        b = next(b for b in lbs if b["type"] in PALACES and b["constCompleted"])
+        self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
+        self.g.cmd("call ConstructionScript.upgradePalace")
+        self.g.cmd("call ConstructionScript.closeBldPanel")
+        self.log.append("month %d: palace raised from level %d" % (self.months(), level))
+
+    # --- the months ----------------------------------------------------------------------------------
+    def in_miletos(self, ep):
+        return ep in (1, 2, 5, 6)
+
+    def play_month(self):
+        self.answer_panels()
+        ep = self.ep()
+        self.collect_all(self.lbs())
+        self.clear_ruins()
+        lbs, it = self.lbs(), self.items()
+        if self.in_miletos(ep):
+            self.build(self.plan_miletos(ep, lbs, it))
+            lbs = self.lbs()
+            if ep >= 2:
+                temple = self.have(lbs, (TEMPLE, GRAND_TEMPLE))
+                sculptures = 0 if temple or ep == 5 else 5
+                army = self.ARMY_MILETOS if temple or ep == 5 else 0
+                self.workshops(lbs, sculptures, army)
+                if temple or ep == 6:
+                    self.raise_palace(lbs, 3)
+        else:
+            self.build(self.plan_abydos(ep, lbs, it))
+            self.workshops(self.lbs(), 0, 15 if ep == 4 else 0)
+        self.g.cmd("months 1")
+        self.answer_panels()
+        if self.months() % 12 == 0:
+            self.status()
+
+    def status(self):
+        it, lbs = self.items(), self.lbs()
+        print("episode %d month %d: silver %d lumber %d marble %d food %d bronze %d sculpture %d "
+              "weapon %d army %d/%d citizens %d jobs %d palace %d" % (
+                  self.ep(), self.months(), it["treasury"], it["lumberStockpile"],
+                  it["marbleStockpile"], it["foodStockpile"], it["bronzeStockpile"],
+                  it["sculptureStockpile"], it["weaponStockpile"], it["currentArmySize"],
+                  it["maxArmySize"], it["workerSupply"], it["workerDemand"],
+                  self.palace_level(lbs)), flush=True)
+
+    def done(self):
+        return bool(self.g.dump("GlobalScript.epDone"))
+
+    # --- episodes ------------------------------------------------------------------------------------
+    def show_episode(self):
+        """Records the episode panel and checks its title and goals."""
+        self.g.cmd("ui episodePanel")
+        goals = "".join(goal["desc"] + "\\n" for goal in self.goals())
+        # The panel's goal list and its title, as the console prints them side by side.
+        self.g.expect('"goals":"%s","title":"Miletos campaign,  episode  %d' % (goals, self.ep()))
+
+    def finish_episode(self, start, announced):
+        ep = self.ep()
+        months = self.months() - start
+        self.episode_months.append((ep, months))
+        if not announced:
+            self.g.expect("All goals have been achieved!")
+        self.g.cmd("dump TimeScript.totalMonths")
+        self.g.expect('"value":%d' % self.months())
+        self.g.cmd("press inGameUI episode")
+        ui = self.g.ui("episodePanel")["episodePanel"]
+        return ui
+
+    # --- Abydos --------------------------------------------------------------------------------------
+    ABYDOS = {"clusters": [(46, 30), (46, 44), (58, 32)], "farm": (26, 14), "quarry": (56, 20),
+              "mill": (6, 40), "works": (52, 40), "tower": (50, 54), "smelter": (64, 10)}
+
+    def plan_abydos(self, ep, lbs, it):
+        s = self.ABYDOS
+        want, homes, jobs = self.economy(lbs, it, s)
+        for _ in range(2 - self.have(lbs, QUARRY)):
+            want.append((QUARRY, s["quarry"], False))
+        if self.have(lbs, MINT) == 0:
+            want.append((MINT, s["works"], False))
+        for _ in range(2 - self.have(lbs, MILL)):
+            want.append((MILL, s["mill"], False))
+        self.homes_for_jobs(want, homes, jobs)
+        self.fire_station(want, lbs, it)
+        if self.have(lbs, TOWER) == 0:
+            want.append((TOWER, s["tower"], True))
+        if self.have(lbs, BARRACKS) == 0:
+            want.append((BARRACKS, s["works"], True))
+        if ep == 4:
+            for _ in range(2 - self.have(lbs, SMELTER)):
+                want.append((SMELTER, s["smelter"], False))
+            if self.have(lbs, SMITH) == 0:
+                want.append((SMITH, s["works"], False))
+        return want
+
+    def ready(self, ep):
+        """The episode's goals are met; in the second episode also the later Miletos goals."""
+        if not self.done():
+            return False
+        if ep != 2:
+            return True
+        lbs, it = self.lbs(), self.items()
+        if not (self.palace_level(lbs) >= 3 and self.have(lbs, TOWER, done=True) >= 1
+                and it["currentArmySize"] >= self.ARMY_MILETOS and it["treasury"] >= 75):
+            return False
+        if self.left_at is None:
+            self.leave_miletos(lbs)
+            self.left_at = self.collects
+        # Demolishing does not save: the city is left once a collect has saved it without them.
+        return self.collects > self.left_at and self.done()
+
+    # Abydos is an 80-tile grid. Returning to Miletos, the game checks the Miletos save against
+    # the grid of the city being left, so a building reaching past tile 80 makes the save
+    # "damaged" and an older one is loaded. The quarries on the far marble are taken down before
+    # leaving (the marble they would bring is no longer needed).
+    ABYDOS_GRID = 80
+
+    def leave_miletos(self, lbs):
+        for b in lbs:
+            if b["xPos"] + b["width"] > self.ABYDOS_GRID or b["zPos"] + b["depth"] > self.ABYDOS_GRID:
+                self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
+                self.g.cmd("call ConstructionScript.demolishBld")
+                self.g.cmd("call ConstructionScript.closeBldPanel")
+                self.log.append("month %d: demolished %s at %d %d before leaving" % (
+                    self.months(), self.city.types[b["type"]]["bldName"], b["xPos"], b["zPos"]))
+
+
+HEADER = """The Miletos campaign played from the campaign menu to its end: six episodes in Miletos and
+its colony Abydos, with their goals, the battles fought and the campaign's completion.
+Recorded by scripts/playbot/miletos.py; rerun it after rule changes.
+The player builds a market, a fire station beside it, farms, quarries, a lumber mill and a mint,
+and only as many shacks as there are jobs; it collects every month and rebuilds what is lost.
+While Miletos saves its 70 silver for the colony it also builds what its later episodes ask for
+(a Grand temple, a level-3 palace, a Tower and twenty soldiers), so that returning it only moves on.
+"""
+
+
+def main():
+    game = Game()
+    p = Player(game)
+    try:
+        play(game, p)
+    finally:
+        print("\n".join(p.log[-40:]))
+        print("episodes (episode, months):", p.episode_months)
+        print("battles:", p.battles)
+        game.write(OUT, HEADER)
+        game.close()
+
+
+def play(g, p):
+    g.cmd("call GlobalScript.openCampSelection")
+    g.cmd('call GlobalScript.selectCamp "Miletos campaign"')
+    g.cmd("press campPage start")
+    for ep in range(1, 7):
+        g.comment("Episode %d" % ep)
+        # Returning to Miletos, goals built earlier are reached the moment the episode begins.
+        announced = g.seen("All goals have been achieved!")
+        if announced:
+            g.expect("All goals have been achieved!")
+        p.show_episode()
+        g.cmd("press episodePanel close")
+        if ep in (1, 3, 5):
+            p.new_city(p.MILETOS if p.in_miletos(ep) else p.ABYDOS)
+        start = p.months()
+        while not p.ready(ep):
+            p.play_month()
+            if p.months() - start > 400:
+                raise RuntimeError("episode %d takes too long" % ep)
+        p.finish_episode(start, announced)
+        g.cmd("press episodePanel next")
+    complete(g)
+
+
+def complete(g):
+    g.comment("The campaign is completed, and its cities are open in sandbox mode")
+    g.cmd("dump GlobalScript.currentCampaign.completed")
+    g.expect('"value":true')
+    g.cmd("dump TimeScript.totalMonths")
+    g.expect('"value":%d' % g.dump("TimeScript.totalMonths"))
+    g.cmd('pref "Miletos done"')
+    g.expect('{"pref":"Miletos done","value":1}')
+    g.cmd('pref "Abydos done"')
+    g.expect('{"pref":"Abydos done","value":1}')
+    g.cmd("call GlobalScript.openSandboxMenu")
+    buttons = g.ui("sandboxPage")["sandboxPage"]["buttons"]
+    # Only unlocked cities have a button on the sandbox page: Miletos and Abydos are the last two.
+    for key in ("city7", "city8"):
+        g.cmd("ui sandboxPage")
+        g.expect('"%s":{"label":"%s"' % (key, buttons[key]["label"]))
+
+
+if __name__ == "__main__":
+    main()
