@@ -13,7 +13,6 @@ ahead of the households with farms.
      the silver is saved up: a Grand temple (it counts as the temple and is the goal of the last
      episode), the palace raised to level 3, a Tower and, through a Weaponsmith and a Barracks,
      an army of twenty.  Returning later (with 70 silver taken) the city has them already.
-     Before leaving, the two quarries past tile 80 are taken down: see leave_miletos.
   3  Abydos: market, farm, quarries, then the Tower and the Barracks.
   4  Fifteen soldiers in Abydos: smelters, a Weaponsmith, weapons, soldiers; raids are fought,
      answering every enemy stance (defend against "attack", attack into "open").
@@ -49,7 +48,6 @@ class Player:
         self.markets, self.fires, self.reserved, self.spots = [], [], [], {}
         self.log = []
         self.collects = 0
-        self.left_at = None
 
     # --- reading the game ------------------------------------------------------------------
     def items(self):
@@ -505,26 +503,7 @@ class Player:
         if not (self.palace_level(lbs) >= 3 and self.have(lbs, TOWER, done=True) >= 1
                 and it["currentArmySize"] >= self.ARMY_MILETOS and it["treasury"] >= 75):
             return False
-        if self.left_at is None:
-            self.leave_miletos(lbs)
-            self.left_at = self.collects
-        # Demolishing does not save: the city is left once a collect has saved it without them.
-        return self.collects > self.left_at and self.done()
-
-    # Abydos is an 80-tile grid. Returning to Miletos, the game checks the Miletos save against
-    # the grid of the city being left, so a building reaching past tile 80 makes the save
-    # "damaged" and an older one is loaded. The quarries on the far marble are taken down before
-    # leaving (the marble they would bring is no longer needed).
-    ABYDOS_GRID = 80
-
-    def leave_miletos(self, lbs):
-        for b in lbs:
-            if b["xPos"] + b["width"] > self.ABYDOS_GRID or b["zPos"] + b["depth"] > self.ABYDOS_GRID:
-                self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
-                self.g.cmd("call ConstructionScript.demolishBld")
-                self.g.cmd("call ConstructionScript.closeBldPanel")
-                self.log.append("month %d: demolished %s at %d %d before leaving" % (
-                    self.months(), self.city.types[b["type"]]["bldName"], b["xPos"], b["zPos"]))
+        return True
 
 
 HEADER = """The Miletos campaign played from the campaign menu to its end: six episodes in Miletos and
