@@ -196,7 +196,7 @@ void Bot::build() {
     if (have({3}) == 0) {
         // Without a market no household is fed or moves back in: everything waits for it.
         wanted.push_back(3);
-    } else if (full && have({10}) < 4) {
+    } else if (full && homes >= 4 && have({10}) < 4) {
         // A full stockpile leaves every harvest waiting in its building: room first.
         wanted.push_back(10);
     } else if (supply < demand || homes < 2) {
@@ -265,8 +265,20 @@ void Bot::tendRuins() {
 }
 
 void Bot::collectAll() {
-    for (const Site& s : mine_) {
-        std::string out = g_.run("collect " + std::to_string(s.x) + " " + std::to_string(s.z) + "\n");
+    // A raid takes the whole treasury and the largest stock, never what waits in the buildings:
+    // food and silver stay there until they are needed or the building is about to overflow.
+    const eng::Json lbs = dump("ConstructionScript.placedLbs");
+    const int64_t food = num(items_, "foodStockpile"), silver = num(items_, "treasury");
+    for (const eng::Json& lb : lbs.items()) {
+        const eng::Json& t = types_[size_t(num(lb, "type"))];
+        const int64_t stored = num(lb, "storedProduce");
+        if (stored <= 0) continue;
+        const std::string good = t["outputType"].isString() ? t["outputType"].asString() : "";
+        const bool nearlyFull = stored + num(t, "outputAmount") > num(t, "outputStorageLimit");
+        if (good == "food" && food >= 15 && !nearlyFull) continue;
+        if (good == "silver" && silver >= 60 && !nearlyFull) continue;
+        std::string out = g_.run("collect " + std::to_string(num(lb, "xPos")) + " " +
+                                 std::to_string(num(lb, "zPos")) + "\n");
         if (out.find("invChange") != std::string::npos) ++res_.collects;
     }
 }
