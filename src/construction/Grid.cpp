@@ -49,10 +49,6 @@ eng::Json tileJson(const Tile& t) {
     return j;
 }
 
-}  // namespace
-
-namespace {
-
 // The map's bottom row is land up to its first black pixel: that many tiles a side.
 int gridWidthOf(const eng::Image& img) {
     for (int x = 0; x < img.width; ++x)
