@@ -189,6 +189,32 @@ void Bot::build() {
     const int64_t food = num(items_, "foodStockpile"), lumber = num(items_, "lumberStockpile");
     const int64_t marble = num(items_, "marbleStockpile"), silver = num(items_, "treasury");
     const int64_t supply = num(items_, "workerSupply"), demand = num(items_, "workerDemand");
+    // Short of lumber with a mill standing idle (the newest building loses its worker first):
+    // the mill takes a worker from a building that can spare one, or nothing is built again.
+    if (lumber < 4 && supply < demand) {
+        const eng::Json lbs = dump("ConstructionScript.placedLbs");
+        int feeding = 0;  // a second food producer can spare its worker, the last one cannot
+        for (const eng::Json& lb : lbs.items())
+            if ((num(lb, "type") == 6 || num(lb, "type") == 16) && lb["active"].asBool()) ++feeding;
+        for (const eng::Json& lb : lbs.items()) {
+            if (num(lb, "type") != 13 || lb["active"].asBool() || !lb["constCompleted"].asBool()) continue;
+            const std::string at = std::to_string(num(lb, "xPos")) + " " + std::to_string(num(lb, "zPos"));
+            std::vector<int> donors = {21, 20, 30, 14, 15};
+            if (feeding >= 2) donors.insert(donors.end(), {16, 6});
+            for (int donor : donors) {
+                g_.run("tap " + at + "\ncall ConstructionScript.moveWorker " + std::to_string(donor) + "\n");
+                const eng::Json now = dump("ConstructionScript.placedLbs");
+                const auto& all = now.items();
+                if (std::any_of(all.begin(), all.end(), [&](const eng::Json& o) {
+                        return num(o, "xPos") == num(lb, "xPos") && num(o, "zPos") == num(lb, "zPos") &&
+                               o["active"].asBool();
+                    }))
+                    break;
+            }
+            g_.run("call ConstructionScript.closeBldPanel\n");
+            break;
+        }
+    }
     std::vector<int> wanted;
     // Food made in a year against the households that eat it.
     const int harvest = have({6}) * 6 + have({16}) * 4;
