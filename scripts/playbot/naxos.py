@@ -128,29 +128,12 @@ class Naxos:
         if (self.silver() < price[0] or self.stock("lumber") < price[1]
                 or self.stock("marble") < price[2] or self.stock("sculpture") < price[3]):
             return None
-        c.refresh()
-        sites = c.sites(kind, near, ring)
-        if inside:
-            sites = [s for s in sites if inside(s, t)]
-        for x, z in sites[:4]:
-            before = c.count()
-            line = "place %d %d %d" % (kind, x, z) + ("" if rot is None else " %d" % rot)
-            out = "\n".join(self.g.cmd(line))
-            if c.count() > before:
-                for i in range(x, x + t["width"]):
-                    for j in range(z, z + t["depth"]):
-                        c.taken.add((i, j))
-                self.items = self.g.dump("InventoryScript.items")
-                self.lbs = [lb for lb in self.g.dump("ConstructionScript.placedLbs") if lb["placed"]]
-                self.say("placed %s at %d %d" % (t["bldName"], x, z))
-                return (x, z)
-            self.g.cmd("call ConstructionScript.cancelBld")
-            if "enough" in out or "Not" in out or "Can only" in out or "left" in out:
-                return None
-            for i in range(x, x + t["width"]):
-                for j in range(z, z + t["depth"]):
-                    c.taken.add((i, j))
-        return None
+        at = c.place(kind, near, rot=rot, ring=ring, inside=inside and (lambda site: inside(site, t)))
+        if at:
+            self.items = self.g.dump("InventoryScript.items")
+            self.lbs = [lb for lb in self.g.dump("ConstructionScript.placedLbs") if lb["placed"]]
+            self.say("placed %s at %d %d" % (t["bldName"], at[0], at[1]))
+        return at
 
     def in_town(self, site, t):
         """Every tile of the footprint is in some market's reach (5) and some fire station's (7)."""

@@ -183,25 +183,39 @@ class City:
     def count(self):
         return sum(self.g.dump("ConstructionScript.nrOfBlds"))
 
-    def place(self, kind, near=None, rot=None, tries=4, ring=1):
-        """Places a building at the nearest fitting site; returns (x, z) or None. Refused sites
-        are marked taken; a refusal for money or materials stops at once."""
+    def place(self, kind, near=None, rot=None, tries=4, ring=1, inside=None):
+        """Places a building at the nearest fitting site (among those `inside(site)` accepts, if
+        given); returns (x, z) or None. A refusal for money, materials or sites left stops at
+        once; a site refused for its ground is marked taken and the next one tried."""
         k = self.type_of(kind)
-        t = self.types[k]
         self.refresh()
-        for x, z in self.sites(k, near, ring)[:tries]:
-            before = self.count()
-            line = "place %d %d %d" % (k, x, z) + ("" if rot is None else " %d" % rot)
-            out = "\n".join(self.g.cmd(line))
-            if self.count() > before:
-                for i in range(x, x + t["width"]):
-                    for j in range(z, z + t["depth"]):
-                        self.taken.add((i, j))
+        sites = self.sites(k, near, ring)
+        if inside:
+            sites = [s for s in sites if inside(s)]
+        for x, z in sites[:tries]:
+            out = self.try_at(k, x, z, rot)
+            if out is None:
                 return (x, z)
-            self.g.cmd("call ConstructionScript.cancelBld")
-            if "enough" in out or "Not" in out or "Can only" in out:
+            if "enough" in out or "Not" in out or "Can only" in out or "left" in out:
                 return None
-            for i in range(x, x + t["width"]):
-                for j in range(z, z + t["depth"]):
-                    self.taken.add((i, j))
+            self.mark(k, x, z)
         return None
+
+    def try_at(self, kind, x, z, rot=None):
+        """One placement at (x, z): None when it stood (its footprint is marked taken), else the
+        refusal's output, with the preview cancelled."""
+        k = self.type_of(kind)
+        before = self.count()
+        line = "place %d %d %d" % (k, x, z) + ("" if rot is None else " %d" % rot)
+        out = "\n".join(self.g.cmd(line))
+        if self.count() > before:
+            self.mark(k, x, z)
+            return None
+        self.g.cmd("call ConstructionScript.cancelBld")
+        return out
+
+    def mark(self, kind, x, z):
+        t = self.types[self.type_of(kind)]
+        for i in range(x, x + t["width"]):
+            for j in range(z, z + t["depth"]):
+                self.taken.add((i, j))

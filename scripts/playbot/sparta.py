@@ -142,12 +142,7 @@ class Sparta:
 
     def place_house(self, kind):
         for x, z in self.house_site():
-            before = self.city.count()
-            self.g.cmd("place %d %d %d" % (kind, x, z))
-            if self.city.count() > before:
-                return True
-            self.g.cmd("call ConstructionScript.cancelBld")
-            return False
+            return self.city.try_at(kind, x, z) is None
         return False
 
     def place_block(self, kind, lbs):
@@ -163,12 +158,7 @@ class Sparta:
         self.city.refresh()
         for x, z in sites:
             if self.city.fits(kind, x, z, ring=0):
-                before = self.city.count()
-                self.g.cmd("place %d %d %d" % (kind, x, z))
-                if self.city.count() > before:
-                    return True
-                self.g.cmd("call ConstructionScript.cancelBld")
-                return False
+                return self.city.try_at(kind, x, z) is None
         return False
 
     def wanted(self, lbs, it):

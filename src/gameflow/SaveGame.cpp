@@ -66,6 +66,11 @@ bool isSaveName(const std::string& name) {
     return GlobalScript::isCatalogueCity(name.substr(0, name.size() - tail0.size()));
 }
 
+// The city of a save name "<city>_<0|1>.sav".
+std::string cityOfSave(const std::string& rel) {
+    return rel.substr(0, rel.size() - std::string("_0.sav").size());
+}
+
 // The first free "<name>.damaged-<n>".
 std::string damagedName(const std::string& rel) {
     for (int n = 1;; ++n) {
@@ -249,7 +254,7 @@ bool GlobalScript::readSaveFile(const std::string& fileName, bool startup, SaveD
         eng::log("CAN'T FIND FILE: " + fileName);
         return false;
     }
-    const std::string city = rel.substr(0, rel.size() - std::string("_0.sav").size());
+    const std::string city = cityOfSave(rel);
     if (!readWithBackup(rel, city, d)) return false;
     if (!startup) {
         // The running campaign stays; the file's city numbers must fit its world.
@@ -271,10 +276,7 @@ bool GlobalScript::load(const std::string& fileName, bool startup, bool returnCi
     if (!readSaveFile(fileName, startup, d)) return false;
     // Loaded into a running game, the saved roads and zones would stack on the current ones.
     // (At start-up the episode opens the city's terrain itself.)
-    if (!startup) {
-        const std::string rel = baseName(fileName);
-        openEmptyCity(rel.substr(0, rel.size() - std::string("_0.sav").size()));
-    }
+    if (!startup) openEmptyCity(cityOfSave(baseName(fileName)));
     applySaveData(std::move(d), startup, returnCity);
     eng::log("Loaded '" + fileName + "' successfully");
     return true;
