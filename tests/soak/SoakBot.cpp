@@ -83,6 +83,13 @@ eng::Json Bot::dump(const std::string& path) {
     return v ? *v : eng::Json();
 }
 
+eng::Json Bot::buildingAt(int64_t x, int64_t z) {
+    const eng::Json lbs = dump("ConstructionScript.placedLbs");
+    for (const eng::Json& lb : lbs.items())
+        if (num(lb, "xPos") == x && num(lb, "zPos") == z) return lb;
+    return eng::Json();
+}
+
 void Bot::problem(const std::string& p) {
     if (res_.problems.size() < 40)
         res_.problems.push_back(city_ + ", month " + std::to_string(num(dump("TimeScript"), "totalMonths")) +
@@ -203,13 +210,8 @@ void Bot::build() {
             if (feeding >= 2) donors.insert(donors.end(), {16, 6});
             for (int donor : donors) {
                 g_.run("tap " + at + "\ncall ConstructionScript.moveWorker " + std::to_string(donor) + "\n");
-                const eng::Json now = dump("ConstructionScript.placedLbs");
-                const auto& all = now.items();
-                if (std::any_of(all.begin(), all.end(), [&](const eng::Json& o) {
-                        return num(o, "xPos") == num(lb, "xPos") && num(o, "zPos") == num(lb, "zPos") &&
-                               o["active"].asBool();
-                    }))
-                    break;
+                const eng::Json mill = buildingAt(num(lb, "xPos"), num(lb, "zPos"));
+                if (!mill.isNull() && mill["active"].asBool()) break;
             }
             g_.run("call ConstructionScript.closeBldPanel\n");
             break;
@@ -276,11 +278,7 @@ void Bot::tendRuins() {
         g_.run("tap " + std::to_string(x) + " " + std::to_string(z) +
                "\ncall ConstructionScript.clearRubble\n");
         g_.run("call ConstructionScript.closeBldPanel\n");
-        const eng::Json after = dump("ConstructionScript.placedLbs");
-        const auto& left = after.items();
-        if (std::none_of(left.begin(), left.end(),
-                         [&](const eng::Json& o) { return num(o, "xPos") == x && num(o, "zPos") == z; }))
-            ++res_.ruinsCleared;
+        if (buildingAt(x, z).isNull()) ++res_.ruinsCleared;
     }
     if (!changed && standing.size() == mine_.size()) return;
     mine_ = std::move(standing);
@@ -313,12 +311,7 @@ void Bot::trade() {
     if (stationX_ < 0) return;
     const std::string at = std::to_string(stationX_) + " " + std::to_string(stationZ_);
     g_.run("tap " + at + "\n");
-    auto station = [&]() -> eng::Json {
-        const eng::Json lbs = dump("ConstructionScript.placedLbs");
-        for (const eng::Json& lb : lbs.items())
-            if (num(lb, "xPos") == stationX_ && num(lb, "zPos") == stationZ_) return lb;
-        return eng::Json();
-    };
+    auto station = [&] { return buildingAt(stationX_, stationZ_); };
     eng::Json lb = station();
     if (lb.isNull()) {  // gone (fire, quake): build another later
         mine_.erase(std::remove_if(mine_.begin(), mine_.end(), [](const Site& s) { return s.type == 20; }),
@@ -476,11 +469,10 @@ Result Bot::play(int years) {
     }
     res_.ticksChecked = watch.ticksChecked();
     res_.finalLedger = dump("InventoryScript.items").dump();
-    const eng::Json atEnd = dump("ConstructionScript.placedLbs");
-    for (const eng::Json& lb : atEnd.items())
+    const eng::Json lbs = dump("ConstructionScript.placedLbs");
+    for (const eng::Json& lb : lbs.items())
         if (num(lb, "type") <= 2 && lb["active"].asBool() && !lb["ruins"].asBool()) ++res_.livedIn;
     if (std::getenv("OIKIST_SOAK_VERBOSE")) {  // the buildings as they end, to see how the city fared
-        const eng::Json lbs = dump("ConstructionScript.placedLbs");
         for (const eng::Json& lb : lbs.items())
             res_.finalLedger +=
                 "\n  " + lb["id"].asString() + " type " + std::to_string(num(lb, "type")) + " done " +

@@ -41,6 +41,8 @@ class Bot {
     // One console line; the parsed first output object with `key`, or null.
     eng::Json ask(const std::string& line, const std::string& key);
     eng::Json dump(const std::string& path);
+    // The placed building whose origin is (x, z), or null.
+    eng::Json buildingAt(int64_t x, int64_t z);
     void begin();
     void readMap();
     void playMonth();
