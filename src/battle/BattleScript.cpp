@@ -465,7 +465,7 @@ void BattleScript::moveSoldierModels() {
         }
     }
     // The fallen go once they have sunk; swept after the walk so no soldier is skipped.
-    auto sunk = [this](const Soldier& s) {
+    auto sunk = [](const Soldier& s) {
         if (!s.dead) return false;
         const eng::SceneNode* n = scene().get(s.g);
         if (!n) return true;

@@ -322,11 +322,11 @@ Campaign CampaignMaker::sparta() {
                 Goal(G::conqueredCitiesNr, 3, "Rule over  3  cities")};
     e3.modifiers = {{M::messeneUprisingB, 6, 0}};
 
-    std::vector<std::pair<Episode, bool>> eps = {{e0, true}, {e1, true}, {e2, true}, {e3, true}};
-    for (auto& [e, has] : eps) {
-        battleAt(e, 11, -11, 0.2f);
-        e.northernBattle = false;
+    for (Episode* e : {&e0, &e1, &e2, &e3}) {
+        battleAt(*e, 11, -11, 0.2f);
+        e->northernBattle = false;
     }
+    std::vector<std::pair<Episode, bool>> eps = {{e0, true}, {e1, true}, {e2, true}, {e3, true}};
     addEpisodes(camp, "sparta", std::move(eps));
     camp.endText = completion(
         "Sparta is the master of the Peloponnese. Its soldiers are feared from Messene to Argos, and the "
@@ -467,8 +467,8 @@ Campaign CampaignMaker::naxos() {
     e2.canBeAttacked = true;
     e2.goals = {Goal(G::palaceLv, 2, "Level 2 palace"), Goal(G::templeNr, 1, "1  Temple")};
 
+    for (Episode* e : {&e0, &e1, &e2}) battleAt(*e, -49, 10, 0.44f);
     std::vector<std::pair<Episode, bool>> eps = {{e0, true}, {e1, true}, {e2, true}};
-    for (auto& [e, has] : eps) battleAt(e, -49, 10, 0.44f);
     addEpisodes(camp, "naxos", std::move(eps));
     camp.endText = completion(
         "Naxos shines in the middle of the Aegean. Its monuments and palace of white marble are admired by "

@@ -309,7 +309,7 @@ std::string ConstructionScript::abandonedTxt() {
     bool desirable = true;
     auto line = [&](bool ok, const std::string& good, const std::string& bad) {
         desirable = desirable && ok;
-        return "\n" + (ok ? cl::goodGreenTxt() + good : cl::badRedTxt() + bad);
+        return std::string("\n").append(ok ? cl::goodGreenTxt() + good : cl::badRedTxt() + bad);
     };
     std::string lines;
     lines += line(cl::workerSupply() < cl::workerDemand(), "•</color>   Jobs available",

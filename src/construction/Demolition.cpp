@@ -35,7 +35,7 @@ void hideForRuin(eng::SceneNode& node) {
 
 std::string ConstructionScript::modelName(const LocalBuilding& lb) {
     std::string m = "bld:" + std::to_string(lb.type);
-    if (bldTemplate(lb.type).twoLooks && !hasMargin(lb.type)) m += ":" + std::to_string(lb.variant);
+    if (bldTemplate(lb.type).twoLooks && !hasMargin(lb.type)) m.append(":").append(std::to_string(lb.variant));
     return m;
 }
 

@@ -18,7 +18,7 @@ constexpr double kResourceTapSeconds = 0.1;
 eng::UiModel& ui() { return eng::Engine::r->ui; }
 
 void setCornerButton(int nr, bool visible) {
-    ui().panel("cornerButtons").button("b" + std::to_string(nr)).visible = visible;
+    ui().panel("cornerButtons").button(std::string("b").append(std::to_string(nr))).visible = visible;
 }
 
 std::string num(int v) { return std::to_string(v); }

@@ -307,7 +307,8 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     boxes_.swap(extra_);
     extra_.clear();
     roofs_.clear();
-    for (auto& [id, n] : scene.nodes()) {
+    for (auto& entry : scene.nodes()) {
+        auto& n = entry.second;
         if (!n.visible || n.model.empty() || n.model == "container" || startsWith(n.model, "cities/"))
             continue;
         bool want = false;

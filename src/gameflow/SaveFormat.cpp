@@ -32,7 +32,7 @@ struct Cls;
     template <>                                      \
     struct Cls<T> {                                  \
         static constexpr const char* name = N;       \
-        static constexpr const char* shortName = #T; \
+        [[maybe_unused]] static constexpr const char* shortName = #T; \
     };
 OIKIST_SAVE_CLASS(SaveData, "GlobalScript+SaveData")
 OIKIST_SAVE_CLASS(Items, "InventoryScript+Items")
@@ -724,7 +724,7 @@ struct DumpOut {
     std::string number() { return "#" + std::to_string(next++); }
     void bytes(const char* n, std::vector<uint8_t>& x) {
         std::string v = number() + " Byte[] len " + std::to_string(x.size()) + " [";
-        for (size_t i = 0; i < x.size(); ++i) v += (i ? "," : "") + std::to_string(x[i]);
+        for (size_t i = 0; i < x.size(); ++i) v.append(i ? "," : "").append(std::to_string(x[i]));
         line(n, v + "]");
     }
     template <class T>
