@@ -193,7 +193,9 @@ class Bot:
             plan.insert(0, self.rebuild.pop())
         n = self.tally()
         houses = n[0] + n[1] + n[2]
-        if houses < n["jobs"]:
+        inv = self.inv()
+        # one household beyond the jobs when a job still stands empty (a barracks without its man)
+        if houses < n["jobs"] or (houses == n["jobs"] and inv["workerDemand"] > inv["workerSupply"]):
             kind = "Park" if self.inv()["authority"] < 6 else self.house_kind()
             if self.cost_ok(kind):
                 if self.place(kind, PARKS_AT if kind == "Park" else self.hub,
@@ -243,14 +245,18 @@ class Bot:
 
     def march(self, nr, soldiers):
         g = self.g
-        g.call("WorldScript.openWorld")
+        mark = len(g.produced)
+        g.open_world()
         g.call("WorldScript.pressCityIcon", nr)
         g.call("WorldScript.openInterraction", "attack")
         g.cmd("press interractionPanel attack")
         g.call("WorldScript.setSoldiersToDispatch", soldiers)
         g.cmd("press dispatchPanel send")
+        if not g.seen("Army is marching!"):
+            log("march refused, month", self.month_now(), [o[:160] for o in g.produced[mark:]], g.ui("interractionPanel"), self.cities()[nr])
+            raise RuntimeError("march refused")
         g.expect('"text":"Army is marching!"')
-        g.call("WorldScript.openCity")
+        g.open_city()
         log("army of", soldiers, "marches, month", self.month_now())
 
     def fight(self):
@@ -303,12 +309,12 @@ class Bot:
 
     def world(self, nr, *actions):
         g = self.g
-        g.call("WorldScript.openWorld")
+        g.open_world()
         g.call("WorldScript.pressCityIcon", nr)
         g.call("WorldScript.openInterraction", "giftDemand")
         for op, arg in actions:
             g.call(op, arg)
-        g.call("WorldScript.openCity")
+        g.open_city()
 
     def diplomacy(self):
         """Silver gifts to the city being courted; silver asked of the mother city."""
@@ -505,6 +511,9 @@ def histiaia_grow(bot):
             ("Park", HIST_PARKS), ("Park", HIST_PARKS), ("Park", HIST_PARKS), ("Park", HIST_PARKS)]
     bot.courting = None
     while not bot.episode_done():
+        # a park more whenever the plan is built and the authority still falls short
+        if not plan and bot.inv()["authority"] < 15:
+            plan.append(("Park", HIST_PARKS))
         bot.follow(plan)
         bot.diplomacy()
         bot.months(1)
@@ -605,8 +614,8 @@ def main():
         athens_return(bot)
         athens_jewel(bot)
         check_completion(bot)
-    finally:
         bot.g.write(OUT, HEADER)
+    finally:
         log("episode end months", bot.episode_months, "battles", bot.battles)
         bot.g.close()
 

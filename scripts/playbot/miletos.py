@@ -521,11 +521,11 @@ def main():
     p = Player(game)
     try:
         play(game, p)
+        game.write(OUT, HEADER)
     finally:
         print("\n".join(p.log[-40:]))
         print("episodes (episode, months):", p.episode_months)
         print("battles:", p.battles)
-        game.write(OUT, HEADER)
         game.close()
 
 

@@ -19,8 +19,9 @@ import subprocess
 import tempfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-SYNC = "zzsync"
-SYNC_LINE = '{"error":"unknown command zzsync"}'
+# Sent after every line; its echo marks the end of that line's output.
+SYNC = 'echo "oikbot-sync"'
+SYNC_LINE = '{"echo":"oikbot-sync"}'
 
 
 class ExpectationFailed(Exception):
@@ -95,6 +96,16 @@ class Game:
                 parts.append(str(a))
         return self.cmd(" ".join(parts), record)
 
+    # --- the world map ---------------------------------------------------------------------
+    # The map ignores a press within 0.7 s of the one that opened or closed it: a second press
+    # in the same instant would leave the world open.
+    def open_world(self):
+        return self.cmd("call WorldScript.openWorld")
+
+    def open_city(self):
+        self.cmd("wait 1")
+        return self.cmd("call WorldScript.openCity")
+
     # --- the recording -------------------------------------------------------------------
     def comment(self, text):
         for t in text.split("\n"):
@@ -104,21 +115,40 @@ class Game:
         """Some recorded output since the last expectation contains text; recorded as '> text'."""
         for i in range(self.cursor, len(self.produced)):
             if text in self.produced[i]:
+                self.check_no_errors(i)
                 self.cursor = i + 1
                 self.lines.append("> " + text)
                 return
         raise ExpectationFailed("no output contains: " + text)
+
+    def check_no_errors(self, upto=None):
+        """The scenario test fails on an error line no expectation matched: so does the bot."""
+        for o in self.produced[self.cursor:upto]:
+            if o.startswith('{"error"'):
+                raise ExpectationFailed("unexpected error in the recording: " + o)
 
     def seen(self, text):
         """Whether recorded output since the last expectation contains text (nothing recorded)."""
         return any(text in p for p in self.produced[self.cursor:])
 
     def write(self, path, header=""):
-        with open(path, "w") as f:
-            for h in header.strip("\n").split("\n") if header else []:
-                f.write(("# " + h if h else "#") + "\n")
-            for l in self.lines:
-                f.write(l + "\n")
+        """Writes the recording: to a temporary file beside `path`, moved over it only when
+        whole. Call it after a successful run only; a recording that sends nothing or checks
+        nothing is refused (the scenario test would fail it anyway)."""
+        if self.sent == 0 or not any(l.startswith(">") for l in self.lines):
+            raise ExpectationFailed("nothing to record: %d commands, no expectations" % self.sent)
+        self.check_no_errors()
+        fd, tmp = tempfile.mkstemp(prefix=os.path.basename(path) + ".", dir=os.path.dirname(path))
+        try:
+            with os.fdopen(fd, "w") as f:
+                for h in header.strip("\n").split("\n") if header else []:
+                    f.write(("# " + h if h else "#") + "\n")
+                for l in self.lines:
+                    f.write(l + "\n")
+            os.replace(tmp, path)
+        except BaseException:
+            os.unlink(tmp)
+            raise
 
     def close(self):
         try:

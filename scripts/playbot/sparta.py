@@ -436,7 +436,7 @@ class Sparta:
         g = self.g
         g.comment("%d soldiers march on %s (strength %d: at most %d defenders)" % (army, c["name"], c["militaryStr"], most))
         mark = len(g.produced)
-        g.cmd("call WorldScript.openWorld")
+        g.open_world()
         g.cmd("call WorldScript.pressCityIcon %d" % c["index"])
         g.call("WorldScript.openInterraction", "attack")
         g.cmd("press interractionPanel attack")
@@ -447,10 +447,10 @@ class Sparta:
             print(self.month(), "march refused:", [o[:160] for o in g.produced[mark:]], flush=True)
             if "dispatchPanel" in self.shown():
                 g.cmd("call WorldScript.cancelDispatch")
-            g.cmd("call WorldScript.openCity")
+            g.open_city()
             return
         g.expect("Army is marching!")
-        g.cmd("call WorldScript.openCity")
+        g.open_city()
         print(self.month(), "march on", c["name"], army, flush=True)
 
     def break_free(self, c, it):
@@ -459,11 +459,11 @@ class Sparta:
             return
         g = self.g
         g.comment("Sparta declares independence from %s" % c["name"])
-        g.cmd("call WorldScript.openWorld")
+        g.open_world()
         g.cmd("call WorldScript.pressCityIcon %d" % c["index"])
         g.call("WorldScript.openInterraction", "attack")
         g.cmd("press interractionPanel declare")
-        g.cmd("call WorldScript.openCity")
+        g.open_city()
 
     def pay_requests(self):
         """A ruled city that asks for help gets it: an unmet request costs opinion, and a ruled
@@ -475,10 +475,10 @@ class Sparta:
             have = it["treasury"] if c["requestType"] == "silver" else it.get(c["requestType"] + "Stockpile", 0)
             if have < c["requestAmount"] + (20 if c["requestType"] == "silver" else 0):
                 continue
-            self.g.cmd("call WorldScript.openWorld")
+            self.g.open_world()
             self.g.cmd("call WorldScript.pressCityIcon %d" % c["index"])
             self.g.cmd("call WorldScript.meetRequest")
-            self.g.cmd("call WorldScript.openCity")
+            self.g.open_city()
 
     def fight(self):
         """Fights the announced battle through the battle routine, answering every stance."""
