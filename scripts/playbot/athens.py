@@ -20,7 +20,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import Game, City, ROOT  # noqa: E402
+from oikbot import Game, City, Player, ROOT  # noqa: E402
 
 OUT = os.path.join(ROOT, "tests", "scenarios", "campaign_athens.scn")
 HOUSES = (0, 1, 2)
@@ -36,10 +36,9 @@ def log(*a):
     print(*a, file=sys.stderr, flush=True)
 
 
-class Bot:
+class Bot(Player):
     def __init__(self):
-        self.g = Game()
-        self.city = None
+        super().__init__()
         self.hub = None        # centre of the housing block: its market
         self.zones = []        # rectangles (x0, z0, x1, z1) where households get market and fire cover
         self.battles = []
@@ -131,19 +130,15 @@ class Bot:
         """What a player does every month: collect, clear rubble, order workshop production."""
         inv = self.inv()
         free = inv["stockpileCapacity"] - inv["currentStockpile"]
+        for b in self.clear_ruins():
+            # households come back through the house-per-job rule, the rest goes first in the plan
+            if b["type"] not in HOUSES:
+                name = [n for n, v in T.items() if v == b["type"]][0]
+                self.rebuild.append((name, (b["xPos"], b["zPos"])))
+            log("ruin", b["type"], b["xPos"], b["zPos"], "month", self.month_now())
         for b in self.lbs():
             x, z = b["xPos"], b["zPos"]
-            if b["ruins"]:
-                # households come back through the house-per-job rule, the rest goes first in the plan
-                self.g.cmd("tap %d %d" % (x, z))
-                self.g.cmd("press bldPanel clearRubble")
-                self.close_panels()
-                if b["type"] not in HOUSES:
-                    name = [n for n, v in T.items() if v == b["type"]][0]
-                    self.rebuild.append((name, (x, z)))
-                log("ruin", b["type"], x, z, "month", self.month_now())
-                continue
-            if not b["constCompleted"]:
+            if b["ruins"] or not b["constCompleted"]:
                 continue
             t = self.city.types[b["type"]]
             if b["storedProduce"] > 0:

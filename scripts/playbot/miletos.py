@@ -24,7 +24,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from oikbot import ROOT, City, Game  # noqa: E402
+from oikbot import ROOT, City, Game, Player as BasePlayer  # noqa: E402
 
 OUT = os.path.join(ROOT, "tests", "scenarios", "campaign_miletos.scn")
 
@@ -39,9 +39,9 @@ STAFFED = (FARM, 7, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, SMITH, TRA
 RESOURCE = (FARM, 7, MILL, QUARRY, SMELTER, FISHERY, HERDER, TOWER)
 
 
-class Player:
+class Player(BasePlayer):
     def __init__(self, game):
-        self.g = game
+        super().__init__(game)
         self.battles = []          # (episode, month, the armies, the result)
         self.episode_months = []   # (episode number, months played in it)
         self.city = None
@@ -173,15 +173,6 @@ class Player:
             out = self.g.cmd("collect %d %d" % (b["xPos"], b["zPos"]))
             if any("invChange" in o for o in out):
                 self.collects += 1  # a collect saves the game
-
-    def clear_ruins(self):
-        for b in self.g.dump("ConstructionScript.placedLbs"):
-            if b["ruins"] and self.items()["treasury"] >= 15:
-                self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
-                self.g.cmd("call ConstructionScript.clearRubble")
-                self.g.cmd("call ConstructionScript.closeBldPanel")
-                self.city.taken -= {(b["xPos"] + i, b["zPos"] + j)
-                                    for i in range(b["width"]) for j in range(b["depth"])}
 
     def order(self, b, times):
         """Orders items from a workshop (Sculptor, Weaponsmith, Barracks) through its panel."""
@@ -414,7 +405,8 @@ class Player:
         self.answer_panels()
         ep = self.ep()
         self.collect_all(self.lbs())
-        self.clear_ruins()
+        for b in self.clear_ruins():
+            self.city.taken -= {(b["xPos"] + i, b["zPos"] + j) for i in range(b["width"]) for j in range(b["depth"])}
         lbs, it = self.lbs(), self.items()
         if self.in_miletos(ep):
             self.build(self.plan_miletos(ep, lbs, it))

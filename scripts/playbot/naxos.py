@@ -27,7 +27,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import ROOT, City, Game  # noqa: E402
+from oikbot import ROOT, City, Game, Player  # noqa: E402
 
 OUT = os.environ.get("NAXOS_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_naxos.scn"))
 MARKET = (42, 30)          # the town centre; houses go within its reach
@@ -50,11 +50,11 @@ marble sold to Herakleia pays for the rest; sculptures from the one copper depos
 monuments and the temple; the palace is built, then expanded; ruins are cleared and rebuilt."""
 
 
-class Naxos:
+class Naxos(Player):
     def __init__(self):
         binary = os.environ.get("OIKIST_BIN", os.path.join(ROOT, "build", "oikist"))
         # Another seed only to try the strategy out; the recording is made with the test's seed 1.
-        self.g = Game(binary, seed=int(os.environ.get("NAXOS_SEED", "1")))
+        super().__init__(Game(binary, seed=int(os.environ.get("NAXOS_SEED", "1"))))
         self.log = []
         self.months = []
         self.achieved = None  # month the current episode's goals were met
@@ -214,14 +214,8 @@ class Naxos:
             self.say("fire station takes a worker from type %d" % kind)
 
     def clear_ruins(self):
-        """A ruin costs three authority until its rubble is cleared, and holds its ground."""
-        for lb in self.lbs:
-            if lb["ruins"]:
-                self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-                if "clearRubble" in self.g.ui("bldPanel").get("bldPanel", {}).get("buttons", {}):
-                    self.g.cmd("press bldPanel clearRubble")
-                    self.say("cleared the ruin of a type %d at %s" % (lb["type"], lb["id"]))
-                self.g.cmd("call ConstructionScript.closeBldPanel")
+        for lb in super().clear_ruins():
+            self.say("cleared the ruin of a type %d at %s" % (lb["type"], lb["id"]))
         self.read()
         self.city.taken = set()  # the ground is read again from the grid
 

@@ -11,6 +11,9 @@ scenario test replays exactly the same game.
     g.dump("InventoryScript.items")   # read, not recorded
     g.expect("All goals have been achieved!")  # checked now, and recorded as "> ..."
     g.write("tests/scenarios/campaign_x.scn", header)
+
+A campaign script's player subclasses Player, which holds the moves every player makes (reading
+the ledger and the buildings, clearing rubble); the script keeps only its strategy.
 """
 import json
 import os
@@ -158,6 +161,50 @@ class Game:
         except Exception:
             self.proc.kill()
         shutil.rmtree(self.data, ignore_errors=True)
+
+
+class Player:
+    """The moves every campaign player makes; a campaign script subclasses it and keeps only its
+    strategy. Reads (items, placed, now) are not recorded; moves are."""
+
+    def __init__(self, game=None):
+        self.g = game or Game()
+        self.city = None  # a City once the script starts reading the ground
+
+    # --- reading the game (not recorded) ---------------------------------------------------
+    def items(self):
+        return self.g.dump("InventoryScript.items")
+
+    def placed(self):
+        return self.g.dump("ConstructionScript.placedLbs") or []
+
+    def now(self):
+        return self.g.dump("TimeScript.totalMonths")
+
+    def shown(self, panel):
+        return panel in self.g.ui()
+
+    # --- moves ---------------------------------------------------------------------------
+    def clear_ruins(self):
+        """Rubble holds its ground and costs authority until it is cleared, for removeBldCost
+        silver each, while the treasury lasts. Returns the records cleared: what becomes of
+        their ground (put back, built over) is the script's strategy."""
+        cost = self.g.dump("ConstructionScript.removeBldCost")
+        cleared = []
+        for b in self.placed():
+            if not b["ruins"]:
+                continue
+            if self.g.dump("InventoryScript.items.treasury") < cost:
+                break
+            self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
+            if "clearRubble" in self.g.ui("bldPanel").get("bldPanel", {}).get("buttons", {}):
+                self.g.cmd("press bldPanel clearRubble")
+                cleared.append(b)
+            self.g.cmd("call ConstructionScript.closeBldPanel")
+        return cleared
+
+    def close(self):
+        self.g.close()
 
 
 class City:

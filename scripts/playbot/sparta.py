@@ -24,7 +24,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import ROOT, City, Game  # noqa: E402
+from oikbot import ROOT, City, Game, Player  # noqa: E402
 
 SEED = int(os.environ.get("SPARTA_SEED", "10"))
 OUT = os.environ.get("SPARTA_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_sparta.scn"))
@@ -63,10 +63,10 @@ MARGIN = 1.3
 MESSENE, TEGEA = 4, 3
 
 
-class Sparta:
+class Sparta(Player):
     def __init__(self):
         # The scenario test starts every script on seed 1; the script's own seed line reseeds.
-        self.g = Game()
+        super().__init__()
         self.g.cmd("seed %d" % SEED)
         # (city, won / "bribed" / "surrendered", our losses, our soldiers, their losses,
         #  their soldiers, month)
@@ -258,11 +258,8 @@ class Sparta:
                 self.g.cmd("collect %d %d" % (b["xPos"], b["zPos"]))
 
     def clear_ruins(self):
-        for b in self.lbs():
-            if b["ruins"]:
-                self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
-                self.g.cmd("press bldPanel clearRubble")
-                self.city.taken.clear()
+        if super().clear_ruins():
+            self.city.taken.clear()
 
     def order(self, b):
         self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
