@@ -115,11 +115,6 @@ bool Renderer::init() {
     return true;
 }
 
-void Renderer::shutdown() {
-    if (program_) glDeleteProgram(program_);
-    program_ = 0;
-}
-
 static void upload(unsigned& vao, unsigned& vbo, unsigned& ibo, unsigned& inst, const std::vector<Vtx>& v,
                    const std::vector<unsigned>& idx) {
     glGenVertexArrays(1, &vao);

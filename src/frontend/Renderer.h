@@ -29,7 +29,6 @@ struct Instance {
 class Renderer {
   public:
     bool init();
-    void shutdown();
     void beginFrame(int width, int height, uint32_t clearColor);
     void setViewProj(const M4& vp, V3 lightDir, V3 eye = {0, 1e6f, 0});
     float lodDistance = 70;  // beyond it buildings are drawn with fewer parts

@@ -95,7 +95,6 @@ class TutorialScript {
     // Corner button 1 comes back after the menu closes (always outside the tutorial).
     bool allowsCornerButton1() const { return !tutorialActive || currentStep >= 11; }
     // The episode goal of kind finishTut counts as achieved.
-    bool finishTutAchieved() const { return currentStep == 21; }
 
     // Name of the delayed step advance routine (its twins are stopped when one fires).
     static constexpr const char* nextStepName = "TutorialScript.nextStep";

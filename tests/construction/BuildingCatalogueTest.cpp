@@ -8,12 +8,19 @@ namespace {
 using ConstructionCatalogue = ConstructionFixture;
 
 TEST_F(ConstructionCatalogue, UpperPalaceLevelsCostTheBasePlusTheirUpgrades) {
+    // A palace built at level L costs the base palace plus L expansions at the palace panel's
+    // price: building it higher is never cheaper or dearer than expanding it there.
     const Building& p0 = c.bldTypes[4];
+    const int levels[] = {26, 27};
+    for (int level = 1; level <= 2; ++level) {
+        const Building& p = c.bldTypes[levels[level - 1]];
+        EXPECT_EQ(p.constMoney, p0.constMoney + level * c.palaceUpgradeCostsMoney) << "level " << level;
+        EXPECT_EQ(p.constMarble, p0.constMarble + level * c.palaceUpgradeCostsMarble) << "level " << level;
+        EXPECT_EQ(p.constLumber, p0.constLumber) << "level " << level;
+        EXPECT_EQ(p.constSculptures, p0.constSculptures) << "level " << level;
+    }
     const Building& p1 = c.bldTypes[26];
     const Building& p2 = c.bldTypes[27];
-    EXPECT_EQ(std::tuple(p0.constMoney, p0.constLumber, p0.constMarble), std::tuple(25, 12, 10));
-    EXPECT_EQ(std::tuple(p1.constMoney, p1.constLumber, p1.constMarble), std::tuple(40, 12, 20));
-    EXPECT_EQ(std::tuple(p2.constMoney, p2.constLumber, p2.constMarble), std::tuple(55, 12, 30));
     EXPECT_EQ(p1.authorityIncr, 16);
     EXPECT_EQ(p2.authorityIncr, 20);
 }
