@@ -109,7 +109,7 @@ void battleAt(Episode& e, int8_t x, int8_t z, float y) {
 
 // Appends the episodes in order. An episode whose battle location the tables leave out fights
 // where the last earlier episode in the same city fought; the others share the campaign's map.
-void addEpisodes(Campaign& camp, const char* worldMap, std::vector<std::pair<Episode, bool>> eps) {
+void addEpisodes(Campaign& camp, const char* worldMap, std::vector<std::pair<Episode, bool>>&& eps) {
     for (auto& [e, hasBattleLoc] : eps) {
         e.index = static_cast<uint8_t>(camp.episodes.size());
         e.worldMap = worldMap;

@@ -588,7 +588,7 @@ eng::Json TutorialScript::dumpFields() const {
 
 void TutorialScript::registerConsole(eng::Registry& reg) {
     auto none = [&reg](const std::string& name, std::function<void()> fn) {
-        reg.op("TutorialScript." + name, [fn](eng::Args&) {
+        reg.op("TutorialScript." + name, [fn = std::move(fn)](eng::Args&) {
             fn();
             return eng::Json();
         });
