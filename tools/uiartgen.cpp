@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1431,6 +1432,990 @@ bool writeAtlas(const std::filesystem::path& ui) {
     return writeFile(ui / "atlas.png", png) && writeFile(ui / "atlas.json", j) && ok;
 }
 
+// ---------------------------------------------------------------- pictures
+
+// Draws in a local frame: x right, y up from a ground point, scaled by k.
+struct Pen {
+    Canvas& c;
+    V base;
+    float k;
+
+    Shape T(const Shape& s) const {
+        Sdf d = s.d;
+        V b = base;
+        float kk = k;
+        return {[d, b, kk](V p) {
+                    V q = p - b;
+                    return d({q.x / kk, -q.y / kk}) * kk;
+                },
+                b.x + s.x0 * k, b.y - s.y1 * k, b.x + s.x1 * k, b.y - s.y0 * k};
+    }
+    Paint L(const Paint& p) const {
+        V b = base;
+        float kk = k;
+        return [p, b, kk](V q) { return p({(q.x - b.x) / kk, -(q.y - b.y) / kk}); };
+    }
+    void f(const Shape& s, const Paint& p) const { fill(c, T(s), L(p)); }
+    void f(const Shape& s, Col col) const { fill(c, T(s), col); }
+    // Filled with a thin dark edge, the way every picture's shapes are drawn.
+    void o(const Shape& s, const Paint& p, Col edge = hex(0x3A2C20, 0.85f)) const {
+        fill(c, grow(T(s), (0.7f + 0.35f * c.s) / c.s), edge);
+        f(s, p);
+    }
+    void o(const Shape& s, Col col) const { o(s, solid(col)); }
+};
+
+// Local rect with y up: x0..x1, from height y0 to y1.
+Shape R(float x0, float y0, float x1, float y1, float r = 0) { return rect(x0, y0, x1, y1, r); }
+Paint up(float y0, float y1, Col bottom, Col top) { return vgrad(y0, y1, bottom, top); }
+// Walls lit from the left: lighter at x0, darker at x1.
+Paint wall(Col c, float x0, float x1) { return grain(lin({x0, 0}, {x1, 0}, shade(c, 1.06f), shade(c, 0.86f)), 3, 0.06f, 91); }
+
+const Col kPlaster = hex(0xEDE3CF);
+const Col kOchre = hex(0xD9B77E);
+const Col kStone = hex(0xCBC2B0);
+const Col kRoof = hex(0xB5532C);
+const Col kShadowInk = hex(0x2A2018);
+
+void gableRoof(const Pen& p, float x0, float x1, float y, float h, Col col = kRoof) {
+    Shape roof = poly({{x0 - 4, y}, {(x0 + x1) / 2, y + h}, {x1 + 4, y}});
+    p.o(roof, up(y, y + h, shade(col, 0.8f), shade(col, 1.1f)));
+    for (float t = 0.2f; t < 1.0f; t += 0.2f) p.f(seg({x0 - 4 + (x1 - x0 + 8) * t * 0.5f, y + h * t}, {x1 + 4 - (x1 - x0 + 8) * t * 0.5f, y + h * t}, 0.35f) & roof, alpha(shade(col, 0.6f), 0.6f));
+}
+void hipRoof(const Pen& p, float x0, float x1, float y, float h, Col col = kRoof) {
+    Shape roof = poly({{x0 - 4, y}, {x0 + h * 1.2f, y + h}, {x1 - h * 1.2f, y + h}, {x1 + 4, y}});
+    p.o(roof, up(y, y + h, shade(col, 0.8f), shade(col, 1.1f)));
+    for (float x = x0; x < x1; x += 5) p.f(seg({x, y + 0.5f}, {x + (x < (x0 + x1) / 2 ? 1.0f : -1.0f) * 1.5f, y + h - 0.5f}, 0.3f) & roof, alpha(shade(col, 0.6f), 0.5f));
+}
+void houseBlock(const Pen& p, float x0, float x1, float h, Col col = kPlaster) {
+    p.o(R(x0, 0, x1, h), wall(col, x0, x1));
+}
+void door(const Pen& p, float x, float w, float h) {
+    p.o(R(x - w / 2, 0, x + w / 2, h, 1), up(0, h, hex(0x4A2E1A), hex(0x6E4628)));
+}
+void window(const Pen& p, float x, float y, float w, float h) { p.o(R(x - w / 2, y, x + w / 2, y + h), hex(0x3C2A1E)); }
+void column(const Pen& p, float x, float y0, float y1, float w) {
+    p.o(R(x - w / 2, y0, x + w / 2, y1), lin({x - w / 2, 0}, {x + w / 2, 0}, hex(0xFFFFFF), hex(0xBDB4A6)));
+    p.f(seg({x - w * 0.15f, y0 + 1}, {x - w * 0.15f, y1 - 1}, 0.25f) | seg({x + w * 0.15f, y0 + 1}, {x + w * 0.15f, y1 - 1}, 0.25f), alpha(hex(0x9C9284), 0.8f));
+    p.o(R(x - w * 0.8f, y1, x + w * 0.8f, y1 + w * 0.45f), hex(0xEEE9E0));
+    p.o(R(x - w * 0.7f, y0 - w * 0.35f, x + w * 0.7f, y0), hex(0xE2DCD2));
+}
+void colonnade(const Pen& p, float x0, float x1, int n, float y0, float y1, float w) {
+    for (int i = 0; i < n; ++i) column(p, x0 + (x1 - x0) * (float(i) + 0.5f) / float(n), y0, y1, w);
+}
+void steps(const Pen& p, float x0, float x1, int n, float stepH, float inset) {
+    for (int i = 0; i < n; ++i)
+        p.o(R(x0 + inset * float(i), stepH * float(i), x1 - inset * float(i), stepH * float(i + 1)), up(stepH * float(i), stepH * float(i + 1), hex(0xCFC8BC), hex(0xE9E4DB)));
+}
+void pediment(const Pen& p, float x0, float x1, float y, float h, Col tympanum) {
+    p.o(R(x0, y, x1, y + h * 0.35f), hex(0xF1ECE3));
+    float yb = y + h * 0.35f;
+    p.o(poly({{x0 - 2, yb}, {(x0 + x1) / 2, yb + h}, {x1 + 2, yb}}), hex(0xF3EFE7));
+    p.f(poly({{x0 + 6, yb + 1.5f}, {(x0 + x1) / 2, yb + h - 3}, {x1 - 6, yb + 1.5f}}), tympanum);
+    for (float x = x0 + 3; x < x1 - 2; x += 5) p.f(R(x, y + h * 0.1f, x + 2, y + h * 0.28f), alpha(hex(0x8E8476), 0.7f));
+}
+void templeFront(const Pen& p, float x0, float x1, int cols, float h, Col tympanum) {
+    steps(p, x0 - 8, x1 + 8, 3, 3.5f, 2.5f);
+    float y0 = 10.5f;
+    p.o(R(x0 + 4, y0, x1 - 4, y0 + h), hex(0x9F9586));
+    colonnade(p, x0, x1, cols, y0, y0 + h, (x1 - x0) / float(cols) * 0.42f);
+    pediment(p, x0 - 2, x1 + 2, y0 + h + (x1 - x0) / float(cols) * 0.19f, (x1 - x0) * 0.22f, tympanum);
+}
+void tree(const Pen& p, float x, float y, float size, int type) {
+    if (type == 1) {  // cypress
+        p.o(R(x - 1.2f * size, y, x + 1.2f * size, y + 4 * size), pal::woodDark);
+        p.o(ellipse({x, y + 16 * size}, {5 * size, 15 * size}), radial({x - 2 * size, y + 20 * size}, 18 * size, hex(0x4E7A3A), hex(0x1F3A1E)));
+        return;
+    }
+    Col leaf = type == 2 ? hex(0x8A9E5E) : hex(0x5E8A3A);  // olive grey-green or pine green
+    p.o(poly({{x - 2 * size, y}, {x + 2 * size, y}, {x + 1.2f * size, y + 10 * size}, {x - 1.2f * size, y + 10 * size}}), pal::woodDark);
+    for (auto [dx, dy, r] : {std::tuple{-5.0f, 12.0f, 7.0f}, {5.0f, 13.0f, 7.5f}, {0.0f, 18.0f, 8.0f}}) {
+        V m{x + dx * size, y + dy * size};
+        p.o(circle(m, r * size), radial(m + V{-3 * size, 3 * size}, r * size * 1.6f, shade(leaf, 1.25f), shade(leaf, 0.7f)));
+    }
+}
+void amphora(const Pen& p, float x, float y, float s) {
+    p.o(ellipse({x, y + 6 * s}, {3.6f * s, 5 * s}) | R(x - 1.4f * s, y + 9 * s, x + 1.4f * s, y + 13 * s) | R(x - 2.2f * s, y + 12.5f * s, x + 2.2f * s, y + 13.8f * s), lin({x - 4 * s, 0}, {x + 4 * s, 0}, pal::terracottaLight, pal::terracottaDark));
+    p.f(R(x - 3.4f * s, y + 6 * s, x + 3.4f * s, y + 7.2f * s) & ellipse({x, y + 6 * s}, {3.6f * s, 5 * s}), hex(0x2A1A12));
+}
+void crate(const Pen& p, float x, float y, float s) {
+    p.o(R(x - 5 * s, y, x + 5 * s, y + 9 * s), wall(hex(0xB9854E), x - 5 * s, x + 5 * s));
+    p.f(seg({x - 4 * s, y + 1 * s}, {x + 4 * s, y + 8 * s}, 0.5f * s), pal::woodDark);
+}
+void logPile(const Pen& p, float x, float y, float s) {
+    for (auto [dx, dy] : {std::pair{-6.0f, 3.0f}, {0.0f, 3.0f}, {6.0f, 3.0f}, {-3.0f, 8.5f}, {3.0f, 8.5f}, {0.0f, 14.0f}}) {
+        V m{x + dx * s, y + dy * s};
+        p.o(circle(m, 3 * s), hex(0xE0B880));
+        p.f(ring(m, 1.6f * s, 0.5f * s), hex(0xA8733F));
+    }
+}
+void marbleBlock(const Pen& p, float x, float y, float w, float h) {
+    p.o(R(x - w / 2, y, x + w / 2, y + h), grain(lin({x - w / 2, 0}, {x + w / 2, 0}, hex(0xFAF8F3), hex(0xC9C2B6)), 3, 0.1f, 31));
+    p.f(seg({x - w * 0.3f, y + h * 0.8f}, {x + w * 0.1f, y + h * 0.3f}, 0.3f), alpha(pal::vein, 0.8f));
+}
+void fire(const Pen& p, float x, float y, float s) {
+    p.f(ellipse({x, y + 4 * s}, {4 * s, 6 * s}), hex(0xE8642A));
+    p.f(ellipse({x, y + 3 * s}, {2.5f * s, 4 * s}), hex(0xF6C14A));
+}
+void smoke(const Pen& p, float x, float y, float s) {
+    for (int i = 0; i < 4; ++i) p.f(circle({x + float(i) * 3 * s, y + float(i) * 6 * s}, (2.5f + float(i)) * s), alpha(hex(0xD8D4CE), 0.55f - float(i) * 0.1f));
+}
+void sheep(const Pen& p, float x, float y, float s) {
+    p.o(R(x - 3 * s, y, x - 2 * s, y + 3 * s) | R(x + 2 * s, y, x + 3 * s, y + 3 * s), hex(0x3A2C20));
+    p.o(ellipse({x, y + 4.5f * s}, {5 * s, 3.2f * s}), radial({x - 1, y + 6 * s}, 6 * s, hex(0xFFFFFF), hex(0xD8D0C0)));
+    p.o(ellipse({x + 5 * s, y + 5.5f * s}, {1.8f * s, 1.4f * s}), hex(0x4A3A2E));
+}
+void boat(const Pen& p, float x, float y, float s, bool sail) {
+    p.o(poly({{x - 16 * s, y + 4 * s}, {x + 16 * s, y + 4 * s}, {x + 11 * s, y - 1 * s}, {x - 12 * s, y - 1 * s}}), up(y, y + 4 * s, hex(0x5A3A22), hex(0x8A5A34)));
+    p.f(R(x - 14 * s, y + 2.2f * s, x + 14 * s, y + 3 * s), pal::terracotta);
+    if (!sail) return;
+    p.o(R(x - 0.6f * s, y + 4 * s, x + 0.6f * s, y + 26 * s), pal::woodDark);
+    p.o(poly({{x - 10 * s, y + 24 * s}, {x + 10 * s, y + 24 * s}, {x + 9 * s, y + 9 * s}, {x - 9 * s, y + 9 * s}}), up(y + 9 * s, y + 24 * s, hex(0xE4D8BE), hex(0xF7F1E4)));
+    p.f(R(x - 9.5f * s, y + 15 * s, x + 9.5f * s, y + 17 * s), alpha(pal::terracotta, 0.8f));
+}
+void hoplite(const Pen& p, float x, float y, float s, Col shield) {
+    p.o(R(x - 2.5f * s, y, x - 0.8f * s, y + 8 * s) | R(x + 0.8f * s, y, x + 2.5f * s, y + 8 * s), hex(0xC8946A));
+    p.o(R(x - 3.5f * s, y + 7 * s, x + 3.5f * s, y + 17 * s, 1), hex(0x9E3B22));
+    p.o(R(x + 4 * s, y, x + 4.8f * s, y + 30 * s), pal::woodDark);
+    p.o(poly({{x + 3.6f * s, y + 30 * s}, {x + 5.2f * s, y + 30 * s}, {x + 4.4f * s, y + 34 * s}}), pal::silver);
+    p.o(circle({x, y + 20 * s}, 3 * s), lin({x - 3 * s, 0}, {x + 3 * s, 0}, hex(0xF1C27A), pal::bronzeDark));
+    p.f(ellipse({x, y + 24 * s}, {4 * s, 2 * s}), pal::red);
+    p.o(circle({x - 2 * s, y + 12 * s}, 6.5f * s), radial({x - 4 * s, y + 14 * s}, 9 * s, shade(shield, 1.2f), shade(shield, 0.7f)));
+    p.f(ring({x - 2 * s, y + 12 * s}, 5.2f * s, 0.8f * s), alpha(pal::gold, 0.9f));
+}
+void person(const Pen& p, float x, float y, float s, Col tunic) {
+    p.o(R(x - 2 * s, y, x - 0.6f * s, y + 6 * s) | R(x + 0.6f * s, y, x + 2 * s, y + 6 * s), hex(0xC8946A));
+    p.o(poly({{x - 4 * s, y + 4 * s}, {x + 4 * s, y + 4 * s}, {x + 3 * s, y + 15 * s}, {x - 3 * s, y + 15 * s}}), up(y + 4 * s, y + 15 * s, shade(tunic, 0.8f), tunic));
+    p.o(circle({x, y + 18 * s}, 2.8f * s), hex(0xD7A57A));
+    p.f(ellipse({x, y + 19.5f * s}, {2.9f * s, 1.5f * s}), hex(0x3A2A1E));
+}
+
+// Sky, far hills, optional sea and a ground band. `horizon` is a design y (down).
+struct Scene {
+    float w, h, horizon;
+    int light;  // 0 day, 1 dawn, 2 dusk
+    bool sea;
+    uint32_t seed;
+};
+
+void backdrop(Canvas& c, const Scene& sc) {
+    Col skyTop = sc.light == 2 ? hex(0x4B5A8A) : (sc.light == 1 ? hex(0x7FA3C8) : hex(0x6FA6D6));
+    Col skyLow = sc.light == 2 ? hex(0xF0B27A) : (sc.light == 1 ? hex(0xF6D9B0) : hex(0xDCEBF2));
+    fill(c, rect(-1, -1, sc.w + 1, sc.horizon + 1), vgrad(0, sc.horizon, skyTop, skyLow));
+    // Clouds.
+    Seq q{sc.seed};
+    for (int i = 0; i < 4; ++i) {
+        float x = q.range(0, sc.w), y = q.range(sc.horizon * 0.1f, sc.horizon * 0.5f), r = q.range(8, 16);
+        for (int k = 0; k < 4; ++k)
+            fill(c, ellipse({x + float(k) * r * 0.8f, y + (k % 2 ? -r * 0.2f : 0)}, {r, r * 0.45f}), alpha(sc.light == 2 ? hex(0xF6D2B8) : pal::white, 0.5f));
+    }
+    if (sc.light == 2) fill(c, circle({sc.w * 0.78f, sc.horizon - 6}, 10), alpha(hex(0xFFE3A0), 0.9f));
+    if (sc.light == 0) fill(c, circle({sc.w * 0.85f, sc.horizon * 0.22f}, 8), alpha(hex(0xFFF6D8), 0.9f));
+    // Far hills: two ridges from noise.
+    for (int layer = 0; layer < 2; ++layer) {
+        Col hc = layer == 0 ? mix(hex(0x8FA3B0), skyLow, 0.35f) : hex(0x8E9A68);
+        if (sc.light == 2) hc = mix(hc, hex(0x7A5A6A), 0.4f);
+        float amp = layer == 0 ? 26 : 16, base = sc.horizon - (layer == 0 ? 2 : 0);
+        uint32_t sd = sc.seed + 7 + uint32_t(layer);
+        float top = base - amp - 4;
+        Shape ridge{[=](V p) {
+                        float hy = base - amp * fbm(p.x / 50, float(layer) * 3.1f, sd, 3) * (sc.sea && layer == 0 ? 0.8f : 1.0f);
+                        return (hy - p.y);
+                    },
+                    -1, top, sc.w + 1, base + 1};
+        if (sc.sea && layer == 1) continue;
+        fill(c, ridge & rect(-1, top, sc.w + 1, base + 1), vgrad(top, base, shade(hc, 1.05f), shade(hc, 0.9f)));
+    }
+    float groundTop = sc.horizon;
+    if (sc.sea) {
+        fill(c, rect(-1, sc.horizon, sc.w + 1, sc.horizon + sc.h * 0.12f), vgrad(sc.horizon, sc.horizon + sc.h * 0.12f, hex(0x4F8FBF), hex(0x2C6A9A)));
+        for (int i = 0; i < 14; ++i) {
+            float x = q.range(0, sc.w), y = q.range(sc.horizon + 2, sc.horizon + sc.h * 0.11f);
+            fill(c, seg({x, y}, {x + q.range(4, 10), y}, 0.45f), alpha(pal::white, 0.45f));
+        }
+        groundTop = sc.horizon + sc.h * 0.12f;
+    }
+    Col g0 = sc.light == 2 ? hex(0xA88A58) : hex(0xC2AE6E), g1 = sc.light == 2 ? hex(0x7E6A40) : hex(0x9C8A4E);
+    Shape ground{[groundTop](V p) { return groundTop - p.y; }, -1, groundTop - 1, sc.w + 1, sc.h + 1};
+    fill(c, ground, grain(vgrad(groundTop, sc.h, g0, g1), 5, 0.12f, sc.seed + 3));
+}
+
+void vignette(Canvas& c, float strength = 0.28f) {
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            float dx = (float(x) + 0.5f) / float(c.w) * 2 - 1, dy = (float(y) + 0.5f) / float(c.h) * 2 - 1;
+            float k = 1 - strength * smooth(0.4f, 1.6f, dx * dx + dy * dy);
+            float* q = c.at(x, y);
+            for (int i = 0; i < 3; ++i) q[i] *= k;
+        }
+}
+
+// Every building kind, standing on `p.base`, about 160 local units wide at most.
+void building(const Pen& p, int kind) {
+    // Ground shadow.
+    p.f(ellipse({0, 0}, {78, 6}), alpha(kShadowInk, 0.22f));
+    switch (kind) {
+        case 0: {  // Shack: a mud-brick hut with a thatched roof
+            houseBlock(p, -30, 30, 26, kOchre);
+            p.o(poly({{-38, 24}, {0, 50}, {38, 24}}), grain(up(24, 50, hex(0x9E8040), hex(0xD6B86A)), 2, 0.25f, 5));
+            door(p, -8, 12, 18);
+            window(p, 16, 12, 8, 6);
+            p.o(R(34, 0, 44, 8), hex(0xA08A60));
+            break;
+        }
+        case 1: {  // Abode: a whitewashed house with a tiled roof and a low wall
+            houseBlock(p, -40, 30, 34);
+            gableRoof(p, -40, 30, 34, 18);
+            door(p, -20, 12, 20);
+            window(p, 8, 18, 9, 8);
+            p.o(R(30, 0, 60, 12), wall(kStone, 30, 60));
+            tree(p, 48, 12, 0.8f, 2);
+            break;
+        }
+        case 2: {  // Residence: two storeys, a portico
+            houseBlock(p, -56, 56, 56);
+            hipRoof(p, -56, 56, 56, 14);
+            p.o(R(-56, 26, 56, 29), hex(0xE0D6C2));
+            for (float x : {-40.0f, -20.0f, 20.0f, 40.0f}) window(p, x, 36, 8, 10);
+            p.o(R(-18, 0, 18, 26), hex(0x9F9586));
+            colonnade(p, -18, 18, 3, 0, 22, 4.5f);
+            p.o(R(-21, 22, 21, 27), hex(0xF1ECE3));
+            tree(p, -66, 0, 1.0f, 1);
+            tree(p, 66, 0, 1.0f, 1);
+            break;
+        }
+        case 3: {  // Market: stalls under striped awnings
+            for (int i = 0; i < 3; ++i) {
+                float x = -52 + float(i) * 52;
+                p.o(R(x - 22, 0, x + 22, 16), wall(hex(0xC99A60), x - 22, x + 22));
+                p.o(R(x - 22, 16, x - 20, 34) | R(x + 20, 16, x + 22, 34), pal::woodDark);
+                Shape aw = poly({{x - 26, 28}, {x + 26, 28}, {x + 22, 38}, {x - 22, 38}});
+                p.o(aw, hex(0xF3E8D2));
+                for (int st = 0; st < 6; st += 2) p.f(aw & R(x - 26 + float(st) * 8.7f, 0, x - 26 + float(st + 1) * 8.7f, 40), i == 1 ? pal::aegean : pal::terracotta);
+            }
+            amphora(p, -60, 16, 1.0f);
+            amphora(p, -46, 16, 0.9f);
+            crate(p, 0, 16, 1.0f);
+            p.o(circle({50, 19}, 3) | circle({56, 19}, 3) | circle({53, 23}, 3), hex(0xE8B94A));
+            person(p, -20, 0, 1.1f, pal::aegeanLight);
+            person(p, 28, 0, 1.1f, pal::terracotta);
+            break;
+        }
+        case 4:
+        case 26:
+        case 27: {  // Palace, three sizes
+            int lvl = kind == 4 ? 0 : (kind == 26 ? 1 : 2);
+            float half = 48 + float(lvl) * 12;
+            steps(p, -half - 6, half + 6, 2, 3, 3);
+            p.o(R(-half, 6, half, 44 + float(lvl) * 4), wall(kPlaster, -half, half));
+            hipRoof(p, -half, half, 44 + float(lvl) * 4, 10);
+            for (float x = -half + 10; x < half - 6; x += 14) window(p, x, 28, 6, 9);
+            float ph = 40 + float(lvl) * 6;
+            p.o(R(-22, 6, 22, ph), hex(0x9F9586));
+            colonnade(p, -22, 22, 4, 6, ph, 5);
+            pediment(p, -24, 24, ph, 16, pal::aegean);
+            if (lvl >= 1)
+                for (float sgn : {-1.0f, 1.0f}) {
+                    p.o(R(sgn * half - 12, 6, sgn * half + 12, 64), wall(kPlaster, sgn * half - 12, sgn * half + 12));
+                    gableRoof(p, sgn * half - 12, sgn * half + 12, 64, 10);
+                    window(p, sgn * half, 40, 6, 10);
+                }
+            if (lvl == 2) {
+                p.o(circle({0, ph + 24}, 4), pal::gold);
+                p.o(R(-3, ph + 16, 3, ph + 20), pal::gold);
+                for (float x : {-half - 20, half + 20}) tree(p, x, 0, 1.0f, 1);
+            }
+            break;
+        }
+        case 5: {  // Tree: a great olive tree
+            p.o(poly({{-6, 0}, {6, 0}, {3, 22}, {10, 34}, {4, 36}, {0, 26}, {-8, 36}, {-12, 33}, {-3, 22}}), wall(hex(0x7A5A3A), -8, 8));
+            for (auto [dx, dy, r] : {std::tuple{-22.0f, 38.0f, 16.0f}, {20.0f, 40.0f, 17.0f}, {0.0f, 52.0f, 20.0f}, {-8.0f, 36.0f, 12.0f}, {10.0f, 58.0f, 13.0f}}) {
+                V m{dx, dy};
+                p.o(circle(m, r), radial(m + V{-5, 6}, r * 1.6f, hex(0xB3C28A), hex(0x5E7040)));
+            }
+            break;
+        }
+        case 6: {  // Farm: strips of grain and a granary
+            for (int i = 0; i < 5; ++i) {
+                float y = float(i) * 5;
+                p.f(poly({{-80 + y * 0.8f, y}, {80 - y * 0.8f, y}, {80 - (y + 4) * 0.8f, y + 4}, {-80 + (y + 4) * 0.8f, y + 4}}), i % 2 ? hex(0xE0B84A) : hex(0xC89A3A));
+            }
+            for (float x = -60; x <= 60; x += 10) p.f(seg({x, 24}, {x + 1, 34}, 0.7f) | ellipse({x + 1, 35}, {1.6f, 3.4f}), hex(0xE8C25A));
+            p.o(R(30, 22, 62, 46), wall(kOchre, 30, 62));
+            gableRoof(p, 30, 62, 46, 12);
+            door(p, 46, 8, 12);
+            break;
+        }
+        case 7: {  // Olive grove: rows of silver-green trees
+            for (int row = 0; row < 2; ++row)
+                for (int i = 0; i < 4; ++i) tree(p, -54 + float(i) * 36 + float(row) * 18, float(row) * 14, 1.1f - float(row) * 0.15f, 2);
+            amphora(p, 66, 0, 1.2f);
+            break;
+        }
+        case 8: {  // Park: lawn, path, cypresses and a bench
+            p.f(ellipse({0, 4}, {76, 10}), hex(0x7FA04A));
+            p.f(poly({{-8, 0}, {8, 0}, {4, 14}, {-4, 14}}), hex(0xD8C8A0));
+            for (float x : {-60.0f, -40.0f, 40.0f, 60.0f}) tree(p, x, 2, 1.0f, 1);
+            tree(p, -18, 6, 0.9f, 0);
+            tree(p, 20, 6, 0.9f, 0);
+            p.o(R(-12, 6, 12, 8) | R(-10, 2, -8, 6) | R(8, 2, 10, 6), kStone);
+            break;
+        }
+        case 9: {  // Monument: a statue on a tall plinth
+            steps(p, -26, 26, 2, 4, 4);
+            p.o(R(-12, 8, 12, 40), grain(wall(kStone, -12, 12), 3, 0.08f, 3));
+            p.o(R(-15, 40, 15, 44), hex(0xE6E0D6));
+            // The figure.
+            p.o(poly({{-6, 44}, {6, 44}, {5, 66}, {-5, 66}}), lin({-6, 0}, {6, 0}, hex(0xFFFFFF), hex(0xB8B0A2)));
+            p.o(circle({0, 71}, 5), hex(0xEEEAE2));
+            p.o(seg({4, 62}, {12, 76}, 1.8f), hex(0xE6E0D6));
+            break;
+        }
+        case 10: {  // Warehouse: a long store with big doors, goods outside
+            p.o(R(-64, 0, 48, 40), wall(hex(0xD8C7A4), -64, 48));
+            gableRoof(p, -64, 48, 40, 16);
+            p.o(R(-36, 0, -14, 28, 1), up(0, 28, hex(0x5A3A22), hex(0x7A5230)));
+            p.o(R(6, 0, 28, 28, 1), up(0, 28, hex(0x5A3A22), hex(0x7A5230)));
+            crate(p, 58, 0, 1.2f);
+            crate(p, 70, 0, 1.0f);
+            crate(p, 62, 11, 1.0f);
+            amphora(p, -72, 0, 1.1f);
+            break;
+        }
+        case 11:
+        case 12: {  // Temples
+            bool grand = kind == 12;
+            float half = grand ? 70 : 46;
+            templeFront(p, -half, half, grand ? 8 : 4, grand ? 52 : 40, grand ? pal::aegean : pal::terracotta);
+            if (grand) {
+                float top = 10.5f + 52 + 140 * 0.019f + 140 * 0.22f * 0.35f;
+                (void)top;
+                p.o(circle({0, 100}, 4) | circle({-72, 77}, 3) | circle({72, 77}, 3), pal::gold);
+            }
+            break;
+        }
+        case 13: {  // Lumber mill: a shed, a saw trestle and a log pile
+            tree(p, -70, 0, 1.2f, 0);
+            tree(p, -58, 0, 1.0f, 0);
+            p.o(R(-40, 0, 10, 30), wall(hex(0xB08050), -40, 10));
+            gableRoof(p, -40, 10, 30, 14, hex(0x8A6A44));
+            door(p, -15, 14, 20);
+            p.o(R(18, 10, 56, 14), pal::wood);
+            p.o(seg({22, 0}, {26, 10}, 1.5f) | seg({52, 0}, {48, 10}, 1.5f), pal::woodDark);
+            p.o(poly({{30, 14}, {44, 14}, {44, 22}, {30, 18}}), pal::silver);
+            logPile(p, 64, 0, 1.3f);
+            break;
+        }
+        case 14: {  // Marble quarry: a white cliff with cut steps and blocks
+            p.o(poly({{-78, 0}, {-70, 50}, {-40, 64}, {0, 60}, {30, 46}, {40, 20}, {30, 0}}), grain(lin({-70, 60}, {30, 0}, hex(0xF6F3EC), hex(0xB8B0A2)), 6, 0.12f, 8));
+            p.f(R(-50, 20, 10, 22) | R(-40, 38, 0, 40), alpha(hex(0x9A9080), 0.8f));
+            p.f(seg({-60, 10}, {-30, 50}, 0.6f) | seg({-10, 52}, {10, 30}, 0.6f), alpha(pal::vein, 0.9f));
+            marbleBlock(p, 48, 0, 18, 12);
+            marbleBlock(p, 68, 0, 16, 11);
+            marbleBlock(p, 58, 12, 16, 10);
+            person(p, 30, 0, 1.0f, hex(0xA88444));
+            break;
+        }
+        case 15: {  // Bronze smelter: a furnace with a chimney and a glow
+            p.o(R(-46, 0, 14, 30), wall(hex(0xB8A58A), -46, 14));
+            gableRoof(p, -46, 14, 30, 12, hex(0x8A5A3A));
+            p.o(poly({{20, 0}, {56, 0}, {50, 30}, {26, 30}}), wall(hex(0x9A6A4A), 20, 56));
+            p.o(R(32, 30, 44, 60), wall(hex(0x8A5A3A), 32, 44));
+            smoke(p, 38, 62, 1.2f);
+            p.o(R(30, 4, 46, 18, 6), hex(0x2A1A12));
+            fire(p, 38, 5, 1.4f);
+            p.o(R(-40, 0, -30, 6) | R(-26, 0, -16, 6), lin({-40, 0}, {-16, 6}, hex(0xF0B870), pal::bronzeDark));
+            door(p, -8, 10, 18);
+            break;
+        }
+        case 16: {  // Fishery: a hut on the shore, a boat and a net
+            p.f(R(-80, -4, 80, 0) & ellipse({60, -2}, {40, 6}), hex(0x3C86C0));
+            p.o(R(-50, 0, -6, 28), wall(hex(0xD8C7A4), -50, -6));
+            gableRoof(p, -50, -6, 28, 12, hex(0x8A7A5A));
+            door(p, -28, 10, 18);
+            boat(p, 44, -2, 1.2f, false);
+            p.o(seg({4, 0}, {4, 34}, 1.2f) | seg({26, 0}, {26, 34}, 1.2f), pal::woodDark);
+            for (float y = 8; y <= 32; y += 6) p.f(seg({4, y}, {26, y}, 0.35f), hex(0x6A5A3A));
+            for (float x = 8; x <= 24; x += 5) p.f(seg({x, 6}, {x, 32}, 0.35f), hex(0x6A5A3A));
+            p.o(ellipse({-62, 4}, {6, 2.5f}), hex(0x8FA7B8));
+            break;
+        }
+        case 17: {  // Herder: sheep in a fenced pasture, a hut
+            p.f(ellipse({0, 6}, {76, 10}), hex(0x8FAE55));
+            p.o(R(-70, 0, -36, 24), wall(kOchre, -70, -36));
+            p.o(poly({{-76, 22}, {-53, 40}, {-30, 22}}), grain(up(22, 40, hex(0x9E8040), hex(0xD6B86A)), 2, 0.25f, 5));
+            for (float x = -28; x <= 76; x += 13) p.o(R(x - 1, 0, x + 1, 12), pal::wood);
+            p.o(R(-28, 8, 76, 9.5f), pal::wood);
+            for (auto [x, y] : {std::pair{-10.0f, 2.0f}, {10.0f, 6.0f}, {30.0f, 1.0f}, {50.0f, 5.0f}, {62.0f, 0.0f}}) sheep(p, x, y, 1.3f);
+            break;
+        }
+        case 18: {  // Sculptor: a workshop and a statue in progress
+            p.o(R(-64, 0, -4, 32), wall(kPlaster, -64, -4));
+            gableRoof(p, -64, -4, 32, 14);
+            door(p, -34, 12, 20);
+            marbleBlock(p, 30, 0, 30, 14);
+            p.o(poly({{22, 14}, {38, 14}, {36, 40}, {24, 40}}), lin({22, 0}, {38, 0}, hex(0xFFFFFF), hex(0xB8B0A2)));
+            p.o(circle({30, 45}, 5.5f), hex(0xEEEAE2));
+            person(p, 58, 0, 1.1f, hex(0xA88444));
+            p.o(seg({52, 18}, {44, 26}, 1.2f), pal::silver);
+            break;
+        }
+        case 19: {  // Weaponsmith: a forge and a rack of spears and shields
+            p.o(R(-60, 0, 0, 32), wall(hex(0xC9B48E), -60, 0));
+            gableRoof(p, -60, 0, 32, 12, hex(0x8A5A3A));
+            p.o(R(-40, 4, -20, 18, 5), hex(0x2A1A12));
+            fire(p, -30, 5, 1.2f);
+            p.o(R(-58, 32, -50, 48), wall(hex(0x8A5A3A), -58, -50));
+            smoke(p, -54, 50, 1.0f);
+            p.o(poly({{12, 8}, {30, 8}, {26, 12}, {16, 12}}) | R(18, 0, 24, 8), hex(0x4A4E56));
+            for (float x = 40; x <= 70; x += 10) {
+                p.o(R(x - 0.8f, 0, x + 0.8f, 46), pal::woodDark);
+                p.o(poly({{x - 1.8f, 46}, {x + 1.8f, 46}, {x, 53}}), pal::silver);
+            }
+            p.o(circle({45, 18}, 8), radial({42, 21}, 11, hex(0xF1C27A), pal::bronzeDark));
+            p.o(circle({65, 18}, 8), radial({62, 21}, 11, hex(0xE06040), pal::redDark));
+            break;
+        }
+        case 20: {  // Trade station: a quay house, a ship at its side
+            p.f(R(-80, -4, 80, 0) & ellipse({50, -2}, {50, 6}), hex(0x3C86C0));
+            p.o(R(-66, 0, -6, 36), wall(kPlaster, -66, -6));
+            gableRoof(p, -66, -6, 36, 14);
+            p.o(R(-50, 0, -22, 24, 1), up(0, 24, hex(0x5A3A22), hex(0x7A5230)));
+            boat(p, 40, -2, 1.4f, true);
+            amphora(p, -76, 0, 1.0f);
+            crate(p, 2, 0, 1.0f);
+            break;
+        }
+        case 21: {  // Fire station: a house with water jars, buckets and a bell
+            p.o(R(-50, 0, 30, 34), wall(kPlaster, -50, 30));
+            gableRoof(p, -50, 30, 34, 14);
+            door(p, -10, 16, 22);
+            p.o(R(38, 0, 40, 44) | R(58, 0, 60, 44) | R(36, 44, 62, 47), pal::woodDark);
+            p.o(poly({{43, 30}, {55, 30}, {53, 40}, {45, 40}}), lin({44, 0}, {54, 0}, hex(0xF0B870), pal::bronzeDark));
+            for (float x : {-60.0f, 68.0f, 78.0f}) amphora(p, x, 0, 1.1f);
+            p.f(ellipse({73, 14}, {5, 2}), alpha(hex(0x6FB0E0), 0.9f));
+            break;
+        }
+        case 22: {  // Theatre: the cavea's curved rows and the stage building
+            for (int i = 0; i < 6; ++i) {
+                float r = 76 - float(i) * 8;
+                p.o(ellipse({0, 10}, {r, r * 0.45f}) & R(-90, 10, 90, 80), up(0, 40, hex(0xCFC6B6), hex(0xEDE8DF)));
+            }
+            p.f(ellipse({0, 10}, {26, 10}), hex(0xD8C8A0));
+            p.o(R(-34, 0, 34, 16), wall(kPlaster, -34, 34));
+            colonnade(p, -30, 30, 6, 0, 14, 3);
+            break;
+        }
+        case 23: {  // Barracks: a long hall with shields on the wall, a drill yard
+            p.o(R(-70, 0, 40, 30), wall(hex(0xD8C7A4), -70, 40));
+            gableRoof(p, -70, 40, 30, 12);
+            for (float x = -56; x <= 28; x += 14) p.o(circle({x, 18}, 5.5f), radial({x - 2, 20}, 8, shade(pal::red, 1.2f), pal::redDark));
+            door(p, -15, 12, 12);
+            hoplite(p, 56, 0, 1.1f, pal::aegean);
+            hoplite(p, 74, 0, 1.1f, pal::aegean);
+            break;
+        }
+        case 24: {  // Tower: a tall stone watchtower
+            p.o(R(-16, 0, 16, 86), grain(wall(kStone, -16, 16), 3, 0.1f, 4));
+            for (float y = 8; y < 86; y += 8) p.f(R(-16, y, 16, y + 0.6f), alpha(hex(0x8E8476), 0.7f));
+            p.o(R(-20, 86, 20, 92), wall(kStone, -20, 20));
+            for (float x = -20; x < 20; x += 10) p.o(R(x, 92, x + 6, 99), wall(kStone, x, x + 6));
+            window(p, 0, 60, 5, 10);
+            door(p, 0, 10, 16);
+            p.o(R(-0.6f, 99, 0.6f, 114), pal::woodDark);
+            p.o(poly({{0.6f, 114}, {16, 110}, {0.6f, 106}}), pal::terracotta);
+            break;
+        }
+        case 25: {  // Square: paving and a stoa along the back
+            p.f(poly({{-80, 0}, {80, 0}, {62, 20}, {-62, 20}}), grain(solid(hex(0xD8CEBC)), 3, 0.15f, 6));
+            for (float x = -70; x <= 70; x += 14) p.f(seg({x, 0}, {x * 0.78f, 20}, 0.35f), alpha(hex(0x9E9484), 0.8f));
+            for (float y = 5; y < 20; y += 5) p.f(seg({-80 + y * 0.9f, y}, {80 - y * 0.9f, y}, 0.35f), alpha(hex(0x9E9484), 0.8f));
+            p.o(R(-60, 20, 60, 42), hex(0x9F9586));
+            colonnade(p, -60, 60, 8, 20, 40, 4);
+            p.o(R(-62, 40, 62, 46), hex(0xF1ECE3));
+            gableRoof(p, -62, 62, 46, 6);
+            break;
+        }
+        case 28: {  // Column: an honorific column with a capital and an urn
+            steps(p, -18, 18, 2, 4, 3);
+            column(p, 0, 8, 84, 12);
+            p.o(R(-10, 89, 10, 92), hex(0xE6E0D6));
+            amphora(p, 0, 92, 1.2f);
+            break;
+        }
+        case 29: {  // Fountain: a basin with a spouting column
+            p.o(ellipse({0, 8}, {42, 10}), wall(kStone, -42, 42));
+            p.f(ellipse({0, 10}, {36, 6}), vgrad(4, 16, hex(0x6FB0E0), hex(0x3C86C0)));
+            p.o(R(-5, 10, 5, 34), lin({-5, 0}, {5, 0}, hex(0xFFFFFF), hex(0xBDB4A6)));
+            p.o(ellipse({0, 34}, {14, 3.5f}), hex(0xE6E0D6));
+            for (float sgn : {-1.0f, 1.0f}) p.f(stroke(ellipse({sgn * 12, 22}, {12, 12}), 1.4f) & R(sgn < 0 ? -30 : 0, 10, sgn < 0 ? 0 : 30, 36) & R(-30, 12, 30, 34), alpha(hex(0x9FD0F0), 0.9f));
+            break;
+        }
+        case 30: {  // Mint: a strong house with a coin over the door
+            p.o(R(-54, 0, 46, 38), grain(wall(kStone, -54, 46), 3, 0.08f, 5));
+            gableRoof(p, -54, 46, 38, 12, hex(0x8A6A4A));
+            door(p, -4, 14, 20);
+            for (float x : {-38.0f, 30.0f}) window(p, x, 18, 6, 8);
+            p.o(circle({-4, 29}, 6), radial({-6, 31}, 8, hex(0xF2F4F6), pal::silverDark));
+            p.o(R(54, 0, 68, 16), wall(hex(0x8A5A3A), 54, 68));
+            smoke(p, 61, 18, 0.9f);
+            break;
+        }
+        default: break;
+    }
+}
+
+// Portraits: a bust against a coloured ground with the figure's attribute beside it.
+enum class Attr { none, bolt, wheat, trident, owl, lyre, dove, spear, hammer, grapes, scroll, coin, bag, compass, olive, axe };
+struct Portrait {
+    Col ground, robe, hair, skin;
+    bool beard, helmet, wreath, veil;
+    Attr attr;
+};
+
+void drawAttribute(Canvas& c, Attr a, V m, float k) {
+    Pen p{c, m, k};
+    switch (a) {
+        case Attr::bolt:
+            p.o(poly({{4, 30}, {-8, 4}, {0, 4}, {-6, -30}, {10, 0}, {2, 0}, {10, 30}}), up(-30, 30, hex(0xE8A23C), hex(0xFFE680)));
+            break;
+        case Attr::wheat:
+            for (float dx : {-5.0f, 0.0f, 5.0f}) {
+                p.f(seg({dx * 0.4f, -30}, {dx, 16}, 0.9f), hex(0xC89A3A));
+                for (int i = 0; i < 5; ++i)
+                    for (float sg : {-1.0f, 1.0f}) p.o(ellipse({dx + sg * 2.2f, 14 + float(i) * 4.2f}, {1.8f, 3.0f}, sg * 0.4f), hex(0xE8B94A));
+            }
+            break;
+        case Attr::trident:
+            p.o(R(-1.5f, -34, 1.5f, 20), pal::goldDark);
+            p.o(R(-11, 16, 11, 20) | R(-11, 16, -8, 32) | R(8, 16, 11, 32) | R(-1.5f, 16, 1.5f, 36), body(pal::gold, -36, -16));
+            break;
+        case Attr::owl:
+            p.o(ellipse({0, 0}, {10, 13}), radial({-3, 4}, 16, hex(0xC9B08A), hex(0x6E5638)));
+            p.o(circle({-4, 5}, 4) | circle({4, 5}, 4), hex(0xF5E9C8));
+            p.f(circle({-4, 5}, 1.8f) | circle({4, 5}, 1.8f), hex(0x2A2018));
+            p.o(poly({{-9, 10}, {-6, 16}, {-3, 11}}) | poly({{9, 10}, {6, 16}, {3, 11}}), hex(0x8A7050));
+            break;
+        case Attr::lyre:
+            p.o(stroke(ellipse({0, 4}, {12, 18}), 3) & R(-20, -4, 20, 30) , body(pal::gold, -20, 20));
+            p.o(R(-13, -8, 13, -4, 2), body(pal::gold, -8, -4));
+            p.o(R(-13, 18, 13, 21, 1), pal::goldDark);
+            for (float x = -6; x <= 6; x += 4) p.f(seg({x, -5}, {x, 19}, 0.4f), hex(0xF5EFE2));
+            break;
+        case Attr::dove:
+            p.o(ellipse({0, 0}, {12, 6}, -0.2f) | circle({10, 4}, 4.5f) | poly({{-4, 2}, {-18, 16}, {2, 4}}), up(-6, 12, hex(0xD8D4CC), hex(0xFFFFFF)));
+            p.f(circle({11, 5}, 1), hex(0x2A2018));
+            break;
+        case Attr::spear:
+            p.o(R(-1.3f, -36, 1.3f, 24), pal::woodDark);
+            p.o(poly({{-4, 24}, {4, 24}, {0, 38}}), pal::silver);
+            break;
+        case Attr::hammer:
+            p.o(R(-1.8f, -26, 1.8f, 14), pal::wood);
+            p.o(R(-11, 12, 11, 22, 2), body(pal::silver, -22, -12));
+            break;
+        case Attr::grapes:
+            for (auto [x, y] : {std::pair{-6.0f, 10.0f}, {0.0f, 10.0f}, {6.0f, 10.0f}, {-3.0f, 4.0f}, {3.0f, 4.0f}, {0.0f, -2.0f}, {-6.0f, -1.0f}, {6.0f, -1.0f}, {0.0f, -8.0f}})
+                p.o(circle({x, y}, 4.0f), radial({x - 1.5f, y + 1.5f}, 6, hex(0xA674C4), hex(0x4D2766)));
+            p.o(poly({{0, 14}, {12, 22}, {4, 24}}), pal::leaf);
+            break;
+        case Attr::scroll:
+            p.o(R(-12, -16, 12, 16, 1), grain(solid(pal::parchment), 3, 0.1f, 2));
+            p.o(R(-14, 14, 14, 19, 2) | R(-14, -19, 14, -14, 2), hex(0xD9C18C));
+            for (float y = -8; y <= 8; y += 5) p.f(R(-8, y, 8, y + 1.4f), alpha(pal::inkMuted, 0.8f));
+            break;
+        case Attr::coin: drawCoin(c, m, 14 * k, pal::silver, pal::silverDark); break;
+        case Attr::bag:
+            p.o(ellipse({0, -6}, {13, 12}) | poly({{-6, 4}, {6, 4}, {10, 14}, {-10, 14}}), body(hex(0xB88A52), -18, 14));
+            p.o(R(-8, 3, 8, 6, 1), pal::terracottaDark);
+            break;
+        case Attr::compass:
+            p.o(seg({0, 20}, {-10, -18}, 1.6f) | seg({0, 20}, {10, -18}, 1.6f), pal::silver);
+            p.o(circle({0, 20}, 3), pal::gold);
+            p.o(R(-16, -26, 16, -20, 1), pal::wood);
+            break;
+        case Attr::olive:
+            p.f(seg({-10, -20}, {10, 22}, 1.0f), pal::woodDark);
+            for (int i = 0; i < 5; ++i) {
+                V q{-8 + float(i) * 4, -14 + float(i) * 8};
+                p.o(ellipse(q + V{-4, 1}, {5, 2}, 0.5f) | ellipse(q + V{4, 1}, {5, 2}, -0.5f), hex(0x8A9E5E));
+            }
+            p.o(ellipse({2, 0}, {2.4f, 3}), hex(0x3E4A2A));
+            break;
+        case Attr::axe:
+            p.o(R(-1.6f, -26, 1.6f, 18), pal::wood);
+            p.o(poly({{1, 10}, {14, 4}, {14, 24}, {1, 18}}), body(pal::silver, -24, -4));
+            break;
+        case Attr::none: break;
+    }
+}
+
+void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
+    const float W = 192, H = 192;
+    fill(c, rect(-1, -1, W + 1, H + 1), radial({96, 70}, 150, shade(pt.ground, 1.25f), shade(pt.ground, 0.6f)));
+    // A meander band at the bottom edge, the frame's own pattern.
+    Seq q{seed};
+    (void)q;
+    Pen p{c, {96, 206}, 1.32f};  // local: x right, y up from below the picture
+    // Shoulders and robe, folds.
+    Shape robe = ellipse({0, 12}, {64, 52}) & R(-80, -10, 80, 58);
+    p.o(robe, up(0, 60, shade(pt.robe, 0.75f), shade(pt.robe, 1.1f)));
+    for (float x : {-30.0f, -12.0f, 14.0f, 34.0f}) p.f(seg({x, 0}, {x * 0.7f, 48}, 1.2f) & robe, alpha(shade(pt.robe, 0.6f), 0.6f));
+    p.o(poly({{-44, 44}, {-20, 62}, {40, 30}, {50, 40}, {0, 64}}) & robe, up(20, 64, shade(pt.robe, 0.95f), shade(pt.robe, 1.25f)));  // the mantle over one shoulder
+    // Neck and head.
+    p.o(R(-11, 50, 11, 76, 4), up(50, 76, shade(pt.skin, 0.8f), pt.skin));
+    Shape head = ellipse({0, 98}, {22, 27});
+    p.o(head, radial({-7, 106}, 34, shade(pt.skin, 1.1f), shade(pt.skin, 0.75f)));
+    // Face: brows, eyes, nose, mouth.
+    for (float sg : {-1.0f, 1.0f}) {
+        p.f(ellipse({sg * 8.5f, 101}, {4, 2.2f}), hex(0xF6F0E6));
+        p.f(circle({sg * 8.5f, 101}, 1.7f), hex(0x2A2018));
+        p.f(seg({sg * 4, 106.5f}, {sg * 13, 106}, 1.1f), shade(pt.hair, 0.8f));
+    }
+    p.f(poly({{0, 103}, {-3.5f, 90}, {2, 90}}), alpha(shade(pt.skin, 0.7f), 0.7f));
+    p.f(seg({-5, 83}, {5, 83}, 1.1f), hex(0x8A4A3A));
+    if (pt.beard) {
+        Shape beard = (ellipse({0, 82}, {21, 18}) & R(-30, 60, 30, 92)) - ellipse({0, 84}, {7, 3.2f});
+        p.o(beard, grain(up(64, 92, shade(pt.hair, 0.8f), pt.hair), 2, 0.25f, seed + 1));
+    }
+    if (pt.helmet) {
+        Shape dome = (ellipse({0, 108}, {25, 24}) & R(-40, 104, 40, 140));
+        p.o(dome, lin({-20, 130}, {20, 100}, hex(0xF1C27A), pal::bronzeDark));
+        p.o(R(-25, 100, -17, 112, 2) | R(17, 100, 25, 112, 2), lin({-20, 0}, {20, 0}, hex(0xE0AE66), pal::bronzeDark));
+        Shape crest = ellipse({0, 134}, {9, 18}) & R(-40, 124, 40, 160);
+        p.o(crest, up(124, 152, pal::redDark, pal::red));
+    } else {
+        Shape hair = ((ellipse({0, 106}, {24, 22}) & R(-40, 104, 40, 140)) | circle({-20, 98}, 6) | circle({20, 98}, 6)) - ellipse({0, 104}, {16, 6});
+        if (pt.veil) hair = hair | (ellipse({0, 100}, {28, 34}) - ellipse({0, 96}, {21, 28}));
+        p.o(hair, grain(up(90, 130, shade(pt.hair, 0.8f), shade(pt.hair, 1.15f)), 2, 0.22f, seed + 2));
+        if (pt.wreath)
+            for (int i = 0; i < 7; ++i) {
+                float a = kPi * (0.15f + float(i) * 0.117f);
+                V w{std::cos(a) * 24, 106 + std::sin(a) * 13};
+                p.o(ellipse(w, {5, 2.4f}, -a + kPi / 2), hex(0x8FA84A));
+            }
+    }
+    drawAttribute(c, pt.attr, {160, 146}, 1.1f);
+    vignette(c, 0.22f);
+}
+
+const Portrait kGods[9] = {
+    {hex(0x3A5E8A), hex(0xF3EEE4), hex(0xE9E4DA), hex(0xE2B48A), true, false, true, false, Attr::bolt},       // Zeus
+    {hex(0x6E8A3A), hex(0xC9A448), hex(0x8A5A2E), hex(0xE8BE96), false, false, true, true, Attr::wheat},      // Demeter
+    {hex(0x1F6E8E), hex(0x2F7FA8), hex(0x3F5A6A), hex(0xD9A880), true, false, false, false, Attr::trident},    // Poseidon
+    {hex(0x5A6E8A), hex(0xEDE6D6), hex(0x4A3A2A), hex(0xE8BE96), false, true, false, false, Attr::owl},       // Athena
+    {hex(0xC9983A), hex(0xF6EEDA), hex(0xE0B05A), hex(0xEAC29A), false, false, true, false, Attr::lyre},      // Apollo
+    {hex(0xC06A7A), hex(0xF0C8C8), hex(0xC08A4A), hex(0xF0C8A4), false, false, false, true, Attr::dove},       // Aphrodite
+    {hex(0x8A2A22), hex(0x8A2A22), hex(0x2A1E18), hex(0xC99670), true, true, false, false, Attr::spear},      // Ares
+    {hex(0x8A4A22), hex(0x7A6A5A), hex(0x2E241C), hex(0xB98A62), true, false, false, false, Attr::hammer},     // Hephaistos
+    {hex(0x5E2E6E), hex(0x7A3A8A), hex(0x3A2418), hex(0xE0B08A), true, false, true, false, Attr::grapes},      // Dionysos
+};
+// Minister, General, Merchant, Agronomist, Tax collector, Architect, Diplomat, Forester.
+const Portrait kAdvisors[8] = {
+    {hex(0x6A5A8A), hex(0xEDE6D6), hex(0xB8B0A4), hex(0xDDAE86), true, false, false, false, Attr::scroll},
+    {hex(0x8A3A2A), hex(0x9E3B22), hex(0x3A2A1E), hex(0xC99670), true, true, false, false, Attr::spear},
+    {hex(0x2F6E8E), hex(0x3F86BD), hex(0x4A3424), hex(0xD9A880), true, false, false, false, Attr::coin},
+    {hex(0x6E8A3A), hex(0xA88444), hex(0x5A4030), hex(0xC99670), false, false, true, false, Attr::wheat},
+    {hex(0x8A6A2A), hex(0xC9A448), hex(0x2E241C), hex(0xE2B48A), false, false, false, false, Attr::bag},
+    {hex(0x5A6A7A), hex(0xD8CEBC), hex(0x6A5040), hex(0xE0B08A), true, false, false, false, Attr::compass},
+    {hex(0x3A7A6A), hex(0xF0E6D0), hex(0xC0A070), hex(0xEAC29A), false, false, true, false, Attr::olive},
+    {hex(0x3E5A2E), hex(0x6E5A3A), hex(0x7A4A2A), hex(0xC48E64), true, false, false, false, Attr::axe},
+};
+
+// An icon painted into a picture at any size, with its outline.
+void iconAt(Canvas& dst, void (*draw)(Canvas&), float x, float y, float size) {
+    int n = int(size * dst.s);
+    Canvas tmp(n, n);
+    tmp.s = float(n) / float(kIcon);
+    draw(tmp);
+    dst.over(outlined(tmp, 3.0f * tmp.s, pal::ink, 0.3f), int(dst.ox + x * dst.s), int(dst.oy + y * dst.s));
+}
+
+// The building's drawn extent at scale 1 (ignoring its faint ground shadow), so every card
+// can show its building as large as the card allows.
+struct Extent {
+    float x0, y0, x1, y1;
+};
+Extent measure(int kind) {
+    Canvas scratch(600, 400);
+    building(Pen{scratch, {300, 380}, 1.0f}, kind);
+    Extent e{1e9f, 1e9f, -1e9f, -1e9f};
+    for (int y = 0; y < scratch.h; ++y)
+        for (int x = 0; x < scratch.w; ++x)
+            if (scratch.at(x, y)[3] > 0.3f) {
+                e.x0 = std::min(e.x0, float(x));
+                e.y0 = std::min(e.y0, float(y));
+                e.x1 = std::max(e.x1, float(x + 1));
+                e.y1 = std::max(e.y1, float(y + 1));
+            }
+    return e;
+}
+
+Canvas card(int kind) {
+    Canvas c(256, 192);
+    bool sea = kind == 16 || kind == 20;
+    backdrop(c, {256, 192, 92, 0, sea, 1000u + uint32_t(kind)});
+    Extent e = measure(kind);
+    float k = std::min({1.7f, 228.0f / (e.x1 - e.x0), 150.0f / (380 - e.y0)});
+    float cx = (e.x0 + e.x1) / 2 - 300;
+    building(Pen{c, {128 - cx * k, 180}, k}, kind);
+    vignette(c);
+    return c;
+}
+
+enum class Theme { plain, army, ships, grand, dusk };
+
+// A city by the sea: an acropolis with its temple, houses on the slopes, boats, an army.
+void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed) {
+    const float W = 256, H = 160, horizon = 84;
+    backdrop(c, {W, H, horizon, light, sea, seed});
+    Seq q{seed * 7 + 3};
+    float hx = q.range(90, 170);
+    float groundTop = sea ? horizon + H * 0.12f : horizon;
+    // The hill.
+    Shape hill = ellipse({hx, groundTop + 10}, {70, 38}) & rect(-1, 0, W + 1, groundTop + 6);
+    fill(c, hill, grain(vgrad(groundTop - 28, groundTop + 6, hex(0xB5A86A), hex(0x8C8A50)), 5, 0.15f, seed + 9));
+    bool grand = theme == Theme::grand;
+    Pen top{c, {hx, groundTop - 25}, grand ? 0.36f : 0.3f};
+    templeFront(top, grand ? -70 : -46, grand ? 70 : 46, grand ? 8 : 6, grand ? 52 : 40, grand ? pal::aegean : pal::terracotta);
+    // Houses: back rows first.
+    struct H2 {
+        float x, y, k;
+        int kind;
+    };
+    std::vector<H2> houses;
+    int n = theme == Theme::army ? 7 : 12;
+    for (int i = 0; i < n; ++i) {
+        float x = q.range(10, W - 10), y = q.range(groundTop + 4, groundTop + 30);
+        if (std::fabs(x - hx) < 40 && y < groundTop + 12) y += 12;
+        houses.push_back({x, y, 0.16f + (y - groundTop) * 0.006f, q.next() < 0.25f ? 2 : (q.next() < 0.5f ? 1 : 0)});
+    }
+    std::stable_sort(houses.begin(), houses.end(), [](const H2& a, const H2& b) { return a.y < b.y; });
+    for (const H2& h : houses) {
+        Pen p{c, {h.x, h.y}, h.k};
+        if (h.kind == 2) {
+            houseBlock(p, -40, 40, 34);
+            hipRoof(p, -40, 40, 34, 12);
+            for (float x : {-24.0f, 0.0f, 24.0f}) window(p, x, 14, 7, 9);
+        } else {
+            houseBlock(p, -30, 30, 30, h.kind ? kPlaster : kOchre);
+            gableRoof(p, -30, 30, 30, 14);
+            door(p, -8, 10, 16);
+        }
+        if (q.next() < 0.4f) tree(p, 42, 0, 1.0f, 1);
+    }
+    if (sea) {
+        int boats = theme == Theme::ships ? 4 : 1;
+        for (int i = 0; i < boats; ++i) {
+            float x = q.range(20, W - 20), y = q.range(horizon + 4, horizon + H * 0.11f);
+            if (std::fabs(x - hx) < 78) x = x < hx ? x - 78 + std::fabs(x - hx) : x + 78 - std::fabs(x - hx);
+            if (x < 10 || x > W - 10) continue;
+            boat(Pen{c, {x, y}, 0.22f + (y - horizon) * 0.01f}, 0, 0, 1, true);
+        }
+    }
+    if (theme == Theme::army)
+        for (int i = 0; i < 9; ++i) hoplite(Pen{c, {24 + float(i) * 26, H - 6 + (i % 2) * 2.0f}, 1.05f}, 0, 0, 1, i % 3 == 0 ? pal::red : pal::aegean);
+    else
+        for (int i = 0; i < 3; ++i) tree(Pen{c, {q.range(0, W), H - 2}, q.range(0.9f, 1.3f)}, 0, 0, 1.0f, q.next() < 0.5f ? 1 : 2);
+}
+
+Canvas wide() {
+    Canvas c(512, 320);
+    c.s = 2;
+    return c;
+}
+
+void scenePicture(Canvas& c, const std::string& name) {
+    const float W = 256, H = 160;
+    auto build = [&](int kind, bool sea, float k, float x = 128) {
+        backdrop(c, {W, H, 84, 0, sea, 3000u + uint32_t(kind)});
+        building(Pen{c, {x, H - 10}, k}, kind);
+    };
+    if (name == "placeholderSprite") vista(c, Theme::plain, 0, true, 11);
+    else if (name == "menuSprite") vista(c, Theme::grand, 2, true, 12);
+    else if (name == "marketSprite") build(3, false, 1.2f);
+    else if (name == "fireStationSprite") build(21, false, 1.15f);
+    else if (name == "fisherySprite") build(16, true, 1.2f);
+    else if (name == "warehouseSprite") build(10, false, 1.15f);
+    else if (name == "lumberMillSprite") build(13, false, 1.15f);
+    else if (name == "tradeStationSprite") build(20, true, 1.2f);
+    else if (name == "palaceSprite") build(27, false, 0.95f);
+    else if (name == "templeSprite") build(11, false, 1.1f);
+    else if (name == "towerSprite") {
+        backdrop(c, {W, H, 84, 0, false, 3024});
+        for (float x : {40.0f, 216.0f}) {
+            Pen p{c, {x, H - 14}, 1.0f};
+            p.o(R(-60, 0, 60, 26), grain(wall(kStone, -60, 60), 3, 0.1f, 4));
+            for (float cx = -60; cx < 60; cx += 12) p.o(R(cx, 26, cx + 7, 32), wall(kStone, cx, cx + 7));
+        }
+        building(Pen{c, {128, H - 10}, 1.05f}, 24);
+    } else if (name == "barracksSprite") {
+        build(23, false, 1.0f, 110);
+        for (int i = 0; i < 4; ++i) hoplite(Pen{c, {30 + float(i) * 18, H - 4}, 1.0f}, 0, 0, 1, pal::aegean);
+    } else if (name == "shacksSprite") {
+        backdrop(c, {W, H, 84, 0, false, 3100});
+        for (int i = 0; i < 3; ++i) building(Pen{c, {50 + float(i) * 78, H - 14 + float(i % 2) * 4}, 0.8f}, 0);
+    } else if (name == "householdsSprite") {
+        backdrop(c, {W, H, 84, 0, false, 3101});
+        building(Pen{c, {66, H - 24}, 0.75f}, 2);
+        building(Pen{c, {190, H - 20}, 0.8f}, 1);
+        building(Pen{c, {128, H - 6}, 0.75f}, 0);
+    } else if (name == "constructionSprite") {
+        backdrop(c, {W, H, 84, 0, false, 3102});
+        Pen p{c, {128, H - 12}, 1.0f};
+        steps(p, -78, 78, 3, 3.5f, 2.5f);
+        p.o(R(-60, 10, 60, 14), hex(0x9F9586));
+        for (int i = 0; i < 6; ++i) {
+            float x = -55 + float(i) * 22, h = i < 3 ? 44 : 18 + float(5 - i) * 8;
+            column(p, x, 10.5f, 10.5f + h, 8);
+        }
+        // Scaffolding and a crane.
+        for (float x : {30.0f, 50.0f, 70.0f}) p.o(R(x - 1, 10, x + 1, 64), pal::wood);
+        for (float y : {30.0f, 50.0f}) p.o(R(28, y, 72, y + 2), pal::wood);
+        p.o(poly({{-96, 0}, {-92, 0}, {-70, 96}, {-74, 96}}) | poly({{-60, 0}, {-56, 0}, {-70, 96}, {-74, 96}}), pal::wood);
+        p.o(seg({-72, 94}, {-10, 70}, 1.6f), pal::wood);
+        p.f(seg({-14, 71}, {-14, 40}, 0.4f), pal::ink);
+        marbleBlock(p, -14, 30, 14, 10);
+        person(p, 90, 0, 1.1f, hex(0xA88444));
+        person(p, -40, 0, 1.1f, pal::terracotta);
+        logPile(p, 110, 0, 1.2f);
+    } else if (name == "resourcesSprite") {
+        backdrop(c, {W, H, 84, 0, false, 3103});
+        void (*goods[])(Canvas&) = {drawFood, drawWool, drawOil, drawLumber, drawMarble, drawBronze, drawWeapon, drawSculpture, drawSilver};
+        for (int i = 0; i < 9; ++i) {
+            float x = 14 + float(i % 5) * 46 + (i >= 5 ? 23 : 0), y = i < 5 ? 66 : 104;
+            iconAt(c, goods[i], x, y, 44);
+        }
+    } else if (name == "worldMapSprite") {
+        fill(c, rect(-1, -1, W + 1, H + 1), parchmentSurface(H));
+        Shape land{[](V p) { return (fbm(p.x / 40, p.y / 40, 515, 5) - 0.52f) * -60; }, 0, 0, W, H};
+        fill(c, rect(6, 6, W - 6, H - 6), grain(solid(hex(0x8DB6C8)), 8, 0.1f, 3));
+        fill(c, land & rect(6, 6, W - 6, H - 6), grain(vgrad(0, H, hex(0xD9C89A), hex(0xC2AE78)), 4, 0.1f, 4));
+        fill(c, stroke(land, 0.8f) & rect(6, 6, W - 6, H - 6), alpha(hex(0x5A4A3A), 0.7f));
+        fill(c, stroke(rect(6, 6, W - 6, H - 6), 2), pal::terracottaDark);
+        Seq q{77};
+        V prev{40, 120};
+        for (int i = 0; i < 5; ++i) {
+            V next{q.range(30, 226), q.range(24, 136)};
+            for (float t = 0; t < 1; t += 0.06f) fill(c, circle(prev + (next - prev) * t, 0.9f), alpha(pal::terracottaDark, 0.8f));
+            iconAt(c, drawMarker, next.x - 9, next.y - 18, 18);
+            prev = next;
+        }
+        Pen r{c, {222, 30}, 1.0f};
+        for (int i = 0; i < 4; ++i) r.o(rotated(poly({{0, 16}, {3, 0}, {0, -16}, {-3, 0}}), {0, 0}, float(i) * kPi / 4), i % 2 ? pal::gold : pal::terracotta);
+    } else if (name == "tradeSprite") {
+        backdrop(c, {W, H, 70, 0, true, 3104});
+        fill(c, rect(-1, 70 + 19, W + 1, H + 1), vgrad(89, H, hex(0x2C6A9A), hex(0x1C4A70)));
+        Seq q{5};
+        for (int i = 0; i < 30; ++i) {
+            float x = q.range(0, W), y = q.range(92, H);
+            fill(c, seg({x, y}, {x + q.range(5, 14), y}, 0.5f), alpha(pal::white, 0.4f));
+        }
+        boat(Pen{c, {80, 130}, 2.2f}, 0, 0, 1, true);
+        boat(Pen{c, {200, 98}, 1.0f}, 0, 0, 1, true);
+        iconAt(c, drawOil, 60, 112, 16);
+        iconAt(c, drawStorage, 80, 112, 16);
+    } else if (name == "battleSprite") {
+        backdrop(c, {W, H, 84, 2, false, 3105});
+        for (int i = 0; i < 12; ++i) hoplite(Pen{c, {10 + float(i) * 22, 112}, 0.7f}, 0, 0, 1, pal::red);
+        fill(c, rect(-1, 114, W + 1, 124), alpha(hex(0xC8B890), 0.5f));
+        for (int i = 0; i < 8; ++i) hoplite(Pen{c, {20 + float(i) * 32, H - 2}, 1.3f}, 0, 0, 1, pal::aegean);
+    } else if (name == "splendorSprite") {
+        backdrop(c, {W, H, 84, 0, false, 3106});
+        building(Pen{c, {128, H - 22}, 0.85f}, 12);
+        building(Pen{c, {30, H - 6}, 0.7f}, 9);
+        building(Pen{c, {226, H - 6}, 0.7f}, 28);
+    }
+    vignette(c);
+}
+
+const char* const kStepPictures[] = {"placeholderSprite", "constructionSprite", "marketSprite", "shacksSprite",
+                                     "householdsSprite", "fireStationSprite", "fisherySprite", "resourcesSprite",
+                                     "warehouseSprite", "lumberMillSprite", "tradeStationSprite", "worldMapSprite",
+                                     "tradeSprite", "palaceSprite", "towerSprite", "barracksSprite", "battleSprite",
+                                     "splendorSprite", "templeSprite", "menuSprite"};
+
+struct EpisodeArt {
+    const char* name;
+    Theme theme;
+    int light;
+    bool sea;
+};
+const EpisodeArt kEpisodes[] = {
+    {"Tutorial", Theme::plain, 0, true},
+    {"A city for the ages", Theme::grand, 0, true},
+    {"Colonial expansion", Theme::ships, 1, true},
+    {"The wealth of Euboea", Theme::ships, 0, true},
+    {"Turbulent times", Theme::army, 2, true},
+    {"The jewel of Attica", Theme::grand, 2, true},
+    {"Laying the foundations", Theme::plain, 1, false},
+    {"Western threat", Theme::army, 0, false},
+    {"Expanding influence", Theme::army, 1, false},
+    {"Hegemony", Theme::army, 2, false},
+    {"The ideal location", Theme::ships, 0, true},
+    {"Time to deliver", Theme::ships, 1, true},
+    {"A touch of grandeur", Theme::grand, 0, true},
+    {"Splendid Naxos", Theme::grand, 2, true},
+    {"A door to the east", Theme::ships, 1, true},
+    {"Looking outward", Theme::ships, 0, true},
+    {"Defending the passage", Theme::army, 0, true},
+    {"The holy site", Theme::grand, 2, true},
+};
+
+std::string slug(const std::string& s) {
+    std::string o;
+    for (char ch : s) {
+        if (ch >= 'A' && ch <= 'Z') o += char(ch - 'A' + 'a');
+        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) o += ch;
+        else if (!o.empty() && o.back() != '-') o += '-';
+    }
+    return o;
+}
+
+bool writePictures(const std::filesystem::path& assets) {
+    const std::filesystem::path dir = assets / "ui" / "pictures";
+    std::vector<std::pair<std::string, std::string>> index;  // sprite name, path under assets
+    bool ok = true;
+    auto put = [&](const std::string& sprite, const std::string& file, const Canvas& c) {
+        ok = writePng(dir / file, c) && ok;
+        index.push_back({sprite, "ui/pictures/" + file});
+    };
+    for (int k = 0; k <= 30; ++k) put("bldIcon:" + std::to_string(k), "bld" + std::to_string(k) + ".png", card(k));
+    for (int g = 0; g < 9; ++g) {
+        Canvas c(192, 192);
+        drawPortrait(c, kGods[g], 500u + uint32_t(g));
+        put("god" + std::to_string(g), "god" + std::to_string(g) + ".png", c);
+    }
+    for (int a = 0; a < 8; ++a) {
+        Canvas c(192, 192);
+        drawPortrait(c, kAdvisors[a], 600u + uint32_t(a));
+        put("advisor" + std::to_string(a), "advisor" + std::to_string(a) + ".png", c);
+    }
+    for (const char* n : kStepPictures) {
+        Canvas c = wide();
+        scenePicture(c, n);
+        put(n, std::string("step-") + slug(n) + ".png", c);
+    }
+    for (const EpisodeArt& e : kEpisodes) {
+        Canvas c = wide();
+        uint32_t seed = 0;
+        for (char ch : std::string(e.name)) seed = seed * 31 + uint8_t(ch);
+        vista(c, e.theme, e.light, e.sea, seed);
+        vignette(c);
+        put(std::string("episode:") + e.name, "episode-" + slug(e.name) + ".png", c);
+    }
+    // Pictures shipped by the other tools, under the names the rules use.
+    for (const char* city : {"Neapolis", "Athens", "Histiaia", "Sparta", "Corinth", "Anaktorion", "Naxos", "Miletos", "Abydos"})
+        index.push_back({std::string("campaign pictures/") + city, std::string("campaign pictures/") + city + ".png"});
+    for (const char* map : {"athens", "corinth", "miletos", "naxos", "neapolis", "sparta"})
+        index.push_back({std::string("world maps/") + map, std::string("world maps/") + map + ".png"});
+    std::string j = "{\n";
+    for (size_t i = 0; i < index.size(); ++i)
+        j += "  \"" + index[i].first + "\": \"" + index[i].second + "\"" + (i + 1 < index.size() ? ",\n" : "\n");
+    j += "}\n";
+    return writeFile(assets / "ui" / "pictures.json", j) && ok;
+}
+
 // ---------------------------------------------------------------- preview sheets (for looking, not shipped)
 
 Canvas downscale(const Canvas& src, int w, int h) {
@@ -1481,7 +2466,19 @@ bool writePreview(const std::filesystem::path& dir) {
         x += f.c.w + 8;
         rowH = std::max(rowH, f.c.h);
     }
-    return writePng(dir / "icons.png", sheet) && writePng(dir / "frames.png", fr);
+    bool ok = writePng(dir / "icons.png", sheet) && writePng(dir / "frames.png", fr);
+    for (int page = 0; page * 12 < 31; ++page) {
+        Canvas cs(1024, 576);
+        for (int i = 0; i < 12 && page * 12 + i <= 30; ++i) cs.over(card(page * 12 + i), (i % 4) * 256, (i / 4) * 192);
+        ok = writePng(dir / ("cards" + std::to_string(page) + ".png"), cs) && ok;
+    }
+    Canvas ps(192 * 6, 192 * 3);
+    for (int i = 0; i < 17; ++i) {
+        Canvas c(192, 192);
+        drawPortrait(c, i < 9 ? kGods[i] : kAdvisors[i - 9], 500u + uint32_t(i));
+        ps.over(c, (i % 6) * 192, (i / 6) * 192);
+    }
+    return writePng(dir / "portraits.png", ps) && ok;
 }
 
 }  // namespace
@@ -1490,5 +2487,6 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--preview") return writePreview(argv[2]) ? 0 : 1;
     std::filesystem::path assets = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(OIKIST_ASSET_DIR);
     bool ok = writeAtlas(assets / "ui");
+    ok = writePictures(assets) && ok;
     return ok ? 0 : 1;
 }
