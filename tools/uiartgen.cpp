@@ -27,12 +27,15 @@ struct Col {
 };
 
 Col hex(uint32_t rgb, float a = 1) {
-    return {float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f, float(rgb & 255) / 255.0f, a};
+    return {float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f, float(rgb & 255) / 255.0f,
+            a};
 }
 Col mix(Col a, Col b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-Col shade(Col c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
+Col shade(Col c, float k) {
+    return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
+}
 Col alpha(Col c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 
 float clamp01(float v) { return std::max(0.0f, std::min(1.0f, v)); }
@@ -43,16 +46,16 @@ float smooth(float e0, float e1, float x) {
 
 // The house palette. Surfaces and accents; the status colours come from StandardColors.
 namespace pal {
-const Col ink = hex(0x2B2118);         // text and outlines on light surfaces
-const Col inkMuted = hex(0x5A4A3A);    // secondary text on light surfaces
-const Col marble = hex(0xEEEAE2);      // marble panel
-const Col marbleShade = hex(0xD9D2C6); // its lower edge
+const Col ink = hex(0x2B2118);          // text and outlines on light surfaces
+const Col inkMuted = hex(0x5A4A3A);     // secondary text on light surfaces
+const Col marble = hex(0xEEEAE2);       // marble panel
+const Col marbleShade = hex(0xD9D2C6);  // its lower edge
 const Col vein = hex(0xB9B0A2);
 const Col parchment = hex(0xEBDDBB);
 const Col parchmentEdge = hex(0xC9AF7E);
-const Col dark = hex(0x22303C);        // dark HUD
+const Col dark = hex(0x22303C);  // dark HUD
 const Col darkEdge = hex(0x111820);
-const Col cream = hex(0xF5EFE2);       // text on dark surfaces, light glyphs
+const Col cream = hex(0xF5EFE2);  // text on dark surfaces, light glyphs
 const Col creamMuted = hex(0xC9C0AE);
 const Col terracotta = hex(0xB4532A);
 const Col terracottaLight = hex(0xD06C3E);
@@ -84,7 +87,9 @@ uint32_t hash3(int32_t x, int32_t y, uint32_t seed) {
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
-float rnd(int32_t x, int32_t y, uint32_t seed) { return float(hash3(x, y, seed) & 0xFFFFFF) / float(0xFFFFFF); }
+float rnd(int32_t x, int32_t y, uint32_t seed) {
+    return float(hash3(x, y, seed) & 0xFFFFFF) / float(0xFFFFFF);
+}
 
 float valueNoise(float x, float y, uint32_t seed) {
     float fx = std::floor(x), fy = std::floor(y);
@@ -92,7 +97,8 @@ float valueNoise(float x, float y, uint32_t seed) {
     float tx = x - fx, ty = y - fy;
     tx = tx * tx * (3 - 2 * tx);
     ty = ty * ty * (3 - 2 * ty);
-    float a = rnd(ix, iy, seed), b = rnd(ix + 1, iy, seed), c = rnd(ix, iy + 1, seed), d = rnd(ix + 1, iy + 1, seed);
+    float a = rnd(ix, iy, seed), b = rnd(ix + 1, iy, seed), c = rnd(ix, iy + 1, seed),
+          d = rnd(ix + 1, iy + 1, seed);
     return a + (b - a) * tx + (c - a) * ty + (a - b - c + d) * tx * ty;
 }
 float fbm(float x, float y, uint32_t seed, int octaves = 4) {
@@ -209,7 +215,7 @@ Shape poly(std::vector<V> v) {
                     V e = v[j] - v[i], w = p - v[i];
                     V b = w - e * clamp01(dot(w, e) / std::max(1e-9f, dot(e, e)));
                     d = std::min(d, dot(b, b));
-                    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+                    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
                     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sgn = -sgn;
                 }
                 return sgn * std::sqrt(d);
@@ -324,7 +330,8 @@ void fill(Canvas& c, const Shape& sh, Col col) { fill(c, sh, solid(col)); }
 // Whole-canvas gradient fill (backgrounds).
 [[maybe_unused]] void fillAll(Canvas& c, const Paint& paint) {
     for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x) c.blend(x, y, paint({(float(x) + 0.5f - c.ox) / c.s, (float(y) + 0.5f - c.oy) / c.s}), 1);
+        for (int x = 0; x < c.w; ++x)
+            c.blend(x, y, paint({(float(x) + 0.5f - c.ox) / c.s, (float(y) + 0.5f - c.oy) / c.s}), 1);
 }
 
 // A soft shadow of a shape: coverage blurred over `blur` design units.
@@ -485,7 +492,8 @@ void drawLumber(Canvas& c) {
     // Three logs stacked, seen from their cut ends.
     const V ends[] = {{22, 46}, {42, 46}, {32, 28}};
     for (V e : ends) {
-        fill(c, rect(e.x - 20, e.y - 9, e.x, e.y + 9, 3) & rect(2, 0, 64, 64), body(pal::wood, e.y - 9, e.y + 9));
+        fill(c, rect(e.x - 20, e.y - 9, e.x, e.y + 9, 3) & rect(2, 0, 64, 64),
+             body(pal::wood, e.y - 9, e.y + 9));
     }
     for (V e : ends) {
         fill(c, circle(e, 10), hex(0xE0B880));
@@ -546,7 +554,8 @@ void drawBust(Canvas& c, Col stone, Col dark) {
     Shape shoulders = ellipse({32, 48}, {18, 10}) & rect(0, 0, 64, 50);
     Shape neck = rect(27, 30, 37, 42, 3);
     Shape head = ellipse({32, 22}, {10, 12});
-    Shape hair = (ellipse({32, 18}, {11.5f, 10}) & rect(0, 0, 64, 19)) | circle({22, 21}, 3) | circle({42, 21}, 3);
+    Shape hair =
+        (ellipse({32, 18}, {11.5f, 10}) & rect(0, 0, 64, 19)) | circle({22, 21}, 3) | circle({42, 21}, 3);
     fill(c, plinth, body(dark, 50, 59, 1.1f, 0.8f));
     fill(c, shoulders, body(stone, 38, 50));
     fill(c, neck, body(stone, 30, 42, 1.0f, 0.8f));
@@ -563,10 +572,13 @@ void drawCoin(Canvas& c, V m, float r, Col metal, Col metalDark) {
     // An owl: body, two eyes, ears.
     float k = r / 22;
     fill(c, ellipse(m + V{0, 4 * k}, {7 * k, 9 * k}), shade(metal, 0.8f));
-    fill(c, circle(m + V{-3.4f * k, -1 * k}, 3 * k) | circle(m + V{3.4f * k, -1 * k}, 3 * k), shade(metal, 1.2f));
-    fill(c, circle(m + V{-3.4f * k, -1 * k}, 1.3f * k) | circle(m + V{3.4f * k, -1 * k}, 1.3f * k), metalDark);
-    fill(c, poly({m + V{-6 * k, -4 * k}, m + V{-4 * k, -9 * k}, m + V{-1.5f * k, -4.5f * k}}) |
-                poly({m + V{6 * k, -4 * k}, m + V{4 * k, -9 * k}, m + V{1.5f * k, -4.5f * k}}),
+    fill(c, circle(m + V{-3.4f * k, -1 * k}, 3 * k) | circle(m + V{3.4f * k, -1 * k}, 3 * k),
+         shade(metal, 1.2f));
+    fill(c, circle(m + V{-3.4f * k, -1 * k}, 1.3f * k) | circle(m + V{3.4f * k, -1 * k}, 1.3f * k),
+         metalDark);
+    fill(c,
+         poly({m + V{-6 * k, -4 * k}, m + V{-4 * k, -9 * k}, m + V{-1.5f * k, -4.5f * k}}) |
+             poly({m + V{6 * k, -4 * k}, m + V{4 * k, -9 * k}, m + V{1.5f * k, -4.5f * k}}),
          shade(metal, 0.8f));
 }
 
@@ -583,11 +595,14 @@ void drawHelmet(Canvas& c, V m, float k, Col crest) {
                     rect(P(-4, 0).x, P(-4, 0).y, P(4, 26).x, P(4, 26).y, 1 * k);
     fill(c, crestS, body(crest, P(0, -26).y, P(0, -15).y));
     for (int i = -4; i <= 4; ++i)
-        fill(c, seg(P(float(i) * 4, -24.5f + float(std::abs(i)) * 0.6f), P(float(i) * 4.4f, -15), 0.5f * k) & crestS,
+        fill(c,
+             seg(P(float(i) * 4, -24.5f + float(std::abs(i)) * 0.6f), P(float(i) * 4.4f, -15), 0.5f * k) &
+                 crestS,
              shade(crest, 0.7f));
     fill(c, crestBase, pal::goldDark);
     fill(c, (dome | cheeks) - opening, lin(P(-18, -16), P(16, 24), hex(0xF1C27A), pal::bronzeDark));
-    fill(c, stroke(ellipse(P(0, -2), {15 * k, 13 * k}), 1.2f * k) & rect(0, 0, 64, P(0, -8).y), alpha(pal::white, 0.5f));
+    fill(c, stroke(ellipse(P(0, -2), {15 * k, 13 * k}), 1.2f * k) & rect(0, 0, 64, P(0, -8).y),
+         alpha(pal::white, 0.5f));
 }
 
 void drawSoldier(Canvas& c) { drawHelmet(c, {32, 34}, 1.05f, pal::red); }
@@ -607,17 +622,24 @@ void drawLaurel(Canvas& c, V m, float r, Col leafCol, Col leafDarkCol) {
             for (float o : {-0.75f, 0.75f}) {
                 float la = ta + o;
                 V q = p + V{std::cos(la), std::sin(la)} * (4.2f * size);
-                fill(c, ellipse(q, {5.4f * size, 2.5f * size}, la), lin(q - V{3, 3}, q + V{3, 3}, shade(leafCol, 1.2f), leafDarkCol));
+                fill(c, ellipse(q, {5.4f * size, 2.5f * size}, la),
+                     lin(q - V{3, 3}, q + V{3, 3}, shade(leafCol, 1.2f), leafDarkCol));
             }
             V q = p + tangent * 4.5f;
             if (i == n - 1) fill(c, ellipse(q, {5.0f * size, 2.4f * size}, ta), shade(leafCol, 1.1f));
         }
         float a0 = kPi / 2 + sgn * 0.35f, a1 = kPi / 2 + sgn * 2.3f;
-        Shape arc = stroke(circle(m, r), 1.6f) & halfPlane(m, m + V{std::cos(a0), std::sin(a0)}, 0, 0, 64, 64);
+        Shape arc =
+            stroke(circle(m, r), 1.6f) & halfPlane(m, m + V{std::cos(a0), std::sin(a0)}, 0, 0, 64, 64);
         (void)a1;
-        fill(c, arc & (sgn < 0 ? rect(0, m.y - r * 0.7f, m.x - 3, 64) : rect(m.x + 3, m.y - r * 0.7f, 64, 64)), leafDarkCol);
+        fill(c,
+             arc & (sgn < 0 ? rect(0, m.y - r * 0.7f, m.x - 3, 64) : rect(m.x + 3, m.y - r * 0.7f, 64, 64)),
+             leafDarkCol);
     }
-    fill(c, poly({m + V{-6, r - 1}, m + V{6, r - 1}, m + V{9, r + 6}, m + V{3, r + 2}, m + V{-3, r + 2}, m + V{-9, r + 6}}), pal::terracotta);
+    fill(c,
+         poly({m + V{-6, r - 1}, m + V{6, r - 1}, m + V{9, r + 6}, m + V{3, r + 2}, m + V{-3, r + 2},
+               m + V{-9, r + 6}}),
+         pal::terracotta);
 }
 
 void drawAuthority(Canvas& c) {
@@ -625,7 +647,8 @@ void drawAuthority(Canvas& c) {
     // A little column inside the wreath.
     fill(c, rect(25, 18, 39, 22, 1) | rect(24, 44, 40, 48, 1), body(pal::marble, 18, 48));
     fill(c, rect(28, 22, 36, 44), lin({28, 0}, {36, 0}, hex(0xFFFFFF), hex(0xBDB5A8)));
-    fill(c, seg({30.5f, 23}, {30.5f, 43}, 0.5f) | seg({33.5f, 23}, {33.5f, 43}, 0.5f), alpha(pal::vein, 0.9f));
+    fill(c, seg({30.5f, 23}, {30.5f, 43}, 0.5f) | seg({33.5f, 23}, {33.5f, 43}, 0.5f),
+         alpha(pal::vein, 0.9f));
 }
 
 void drawPerson(Canvas& c, V m, float k, Col tunic) {
@@ -681,10 +704,16 @@ Shape arrowShape(V from, V to, float shaft, float head) {
     V base = to - u * head * 1.1f;
     return seg(from, base, shaft) | poly({to, base + n * head, base - n * head});
 }
-Shape triangleRight(V m, float r) { return poly({{m.x - r * 0.7f, m.y - r}, {m.x + r, m.y}, {m.x - r * 0.7f, m.y + r}}); }
-Shape tickShape(V m, float k) { return seg(m + V{-13 * k, 1 * k}, m + V{-4 * k, 10 * k}, 4.5f * k) | seg(m + V{-4 * k, 10 * k}, m + V{14 * k, -11 * k}, 4.5f * k); }
+Shape triangleRight(V m, float r) {
+    return poly({{m.x - r * 0.7f, m.y - r}, {m.x + r, m.y}, {m.x - r * 0.7f, m.y + r}});
+}
+Shape tickShape(V m, float k) {
+    return seg(m + V{-13 * k, 1 * k}, m + V{-4 * k, 10 * k}, 4.5f * k) |
+           seg(m + V{-4 * k, 10 * k}, m + V{14 * k, -11 * k}, 4.5f * k);
+}
 Shape crossShape(V m, float k) {
-    return seg(m + V{-11 * k, -11 * k}, m + V{11 * k, 11 * k}, 4.5f * k) | seg(m + V{11 * k, -11 * k}, m + V{-11 * k, 11 * k}, 4.5f * k);
+    return seg(m + V{-11 * k, -11 * k}, m + V{11 * k, 11 * k}, 4.5f * k) |
+           seg(m + V{11 * k, -11 * k}, m + V{-11 * k, 11 * k}, 4.5f * k);
 }
 Shape exclamation(V m, float k) {
     return seg(m + V{0, -12 * k}, m + V{0, 3 * k}, 3.6f * k) | circle(m + V{0, 11 * k}, 3.6f * k);
@@ -707,15 +736,21 @@ void drawNormal(Canvas& c) { fill(c, triangleRight({33, 32}, 19), glyph); }
 void drawFast(Canvas& c) { fill(c, triangleRight({22, 32}, 16) | triangleRight({42, 32}, 16), glyph); }
 void drawBuild(Canvas& c) {
     // A hammer over a course of stones.
-    fill(c, rect(6, 44, 30, 56, 2) | rect(34, 44, 58, 56, 2) | rect(18, 32, 46, 44, 2), grain(body(pal::marble, 32, 56), 4, 0.1f, 5));
-    fill(c, stroke(rect(6, 44, 30, 56, 2), 1.2f) | stroke(rect(34, 44, 58, 56, 2), 1.2f) | stroke(rect(18, 32, 46, 44, 2), 1.2f), alpha(pal::ink, 0.6f));
+    fill(c, rect(6, 44, 30, 56, 2) | rect(34, 44, 58, 56, 2) | rect(18, 32, 46, 44, 2),
+         grain(body(pal::marble, 32, 56), 4, 0.1f, 5));
+    fill(c,
+         stroke(rect(6, 44, 30, 56, 2), 1.2f) | stroke(rect(34, 44, 58, 56, 2), 1.2f) |
+             stroke(rect(18, 32, 46, 44, 2), 1.2f),
+         alpha(pal::ink, 0.6f));
     fill(c, seg({14, 36}, {42, 12}, 3.0f), pal::wood);
     fill(c, rotated(rect(34, 2, 54, 14, 2), {44, 8}, -0.7f), body(pal::silver, 2, 14));
 }
 void drawWorld(Canvas& c) {
     Shape g = circle({32, 32}, 25);
     fill(c, g, radial({24, 24}, 34, pal::aegeanLight, pal::aegeanDark));
-    Shape land = (ellipse({24, 22}, {10, 7}, 0.4f) | ellipse({40, 38}, {9, 12}, -0.3f) | ellipse({20, 44}, {6, 4})) & g;
+    Shape land =
+        (ellipse({24, 22}, {10, 7}, 0.4f) | ellipse({40, 38}, {9, 12}, -0.3f) | ellipse({20, 44}, {6, 4})) &
+        g;
     fill(c, land, body(hex(0x9DB45A), 10, 54));
     fill(c, stroke(ellipse({32, 32}, {11, 25}), 1.1f) & g, alpha(pal::white, 0.35f));
     fill(c, stroke(ellipse({32, 32}, {25, 9}), 1.1f) & g, alpha(pal::white, 0.35f));
@@ -728,17 +763,23 @@ void drawCityIcon(Canvas& c) {
     fill(c, poly({{40, 37}, {51, 28}, {62, 37}}), body(pal::terracotta, 28, 37));
     fill(c, poly({{16, 24}, {32, 12}, {48, 24}}), body(pal::terracotta, 12, 24));
     fill(c, rect(18, 24, 46, 28), pal::marble);
-    for (int i = 0; i < 4; ++i) fill(c, rect(20 + float(i) * 7, 28, 24 + float(i) * 7, 50), body(pal::marble, 28, 50));
+    for (int i = 0; i < 4; ++i)
+        fill(c, rect(20 + float(i) * 7, 28, 24 + float(i) * 7, 50), body(pal::marble, 28, 50));
     fill(c, rect(15, 50, 49, 56), body(pal::marbleShade, 50, 56));
 }
-void drawMenu(Canvas& c) { fill(c, rect(10, 13, 54, 21, 3) | rect(10, 28, 54, 36, 3) | rect(10, 43, 54, 51, 3), glyph); }
+void drawMenu(Canvas& c) {
+    fill(c, rect(10, 13, 54, 21, 3) | rect(10, 28, 54, 36, 3) | rect(10, 43, 54, 51, 3), glyph);
+}
 void drawScroll(Canvas& c) {
     // A papyrus roll, half open.
     fill(c, rect(14, 12, 50, 52, 1), grain(body(pal::parchment, 12, 52), 4, 0.12f, 7));
-    for (int i = 0; i < 4; ++i) fill(c, rect(19, 20 + float(i) * 7, 45 - float(i % 2) * 7, 22.5f + float(i) * 7, 1), alpha(pal::inkMuted, 0.8f));
+    for (int i = 0; i < 4; ++i)
+        fill(c, rect(19, 20 + float(i) * 7, 45 - float(i % 2) * 7, 22.5f + float(i) * 7, 1),
+             alpha(pal::inkMuted, 0.8f));
     fill(c, rect(10, 6, 54, 14, 4), body(hex(0xD9C18C), 6, 14));
     fill(c, rect(10, 50, 54, 58, 4), body(hex(0xD9C18C), 50, 58));
-    fill(c, circle({10, 10}, 4) | circle({54, 10}, 4) | circle({10, 54}, 4) | circle({54, 54}, 4), pal::woodDark);
+    fill(c, circle({10, 10}, 4) | circle({54, 10}, 4) | circle({10, 54}, 4) | circle({54, 54}, 4),
+         pal::woodDark);
 }
 void drawScreenshot(Canvas& c) {
     fill(c, rect(6, 18, 58, 52, 5), body(hex(0x59606A), 18, 52));
@@ -748,7 +789,9 @@ void drawScreenshot(Canvas& c) {
     fill(c, circle({29, 32}, 2.4f), alpha(pal::white, 0.8f));
     fill(c, rect(46, 22, 53, 26, 1), pal::gold);
 }
-void drawSettings(Canvas& c) { fill(c, gear({32, 32}, 26, 8), lin({10, 10}, {54, 54}, hex(0xF0F1F2), pal::silverDark)); }
+void drawSettings(Canvas& c) {
+    fill(c, gear({32, 32}, 26, 8), lin({10, 10}, {54, 54}, hex(0xF0F1F2), pal::silverDark));
+}
 void drawClose(Canvas& c) { fill(c, crossShape({32, 32}, 1.35f), glyph); }
 void drawRotate(Canvas& c) {
     Shape arc = stroke(circle({32, 32}, 18), 7) - poly({{32, 32}, {64, 14}, {64, 0}, {40, 0}});
@@ -766,7 +809,8 @@ void drawCancel(Canvas& c) {
 void drawDemolish(Canvas& c) {
     // A pick striking a cracked block.
     fill(c, rect(6, 38, 42, 58, 2), grain(body(pal::marble, 38, 58), 4, 0.1f, 9));
-    fill(c, seg({24, 39}, {20, 47}, 1.1f) | seg({20, 47}, {26, 52}, 1.1f) | seg({26, 52}, {23, 57}, 1.1f), pal::ink);
+    fill(c, seg({24, 39}, {20, 47}, 1.1f) | seg({20, 47}, {26, 52}, 1.1f) | seg({26, 52}, {23, 57}, 1.1f),
+         pal::ink);
     fill(c, seg({30, 46}, {50, 16}, 2.8f), pal::wood);
     // The head: a curved bar across the handle's end.
     Shape head = stroke(circle({56, 40}, 30), 5.5f) & rect(30, 0, 64, 30) & circle({48, 14}, 17);
@@ -784,10 +828,14 @@ void drawDetails(Canvas& c) {
 }
 void drawInfo(Canvas& c) {
     fill(c, circle({32, 32}, 25), body(pal::aegeanLight, 7, 57));
-    fill(c, circle({32, 19}, 4.2f) | rect(28, 27, 36, 47, 2) | rect(24, 44, 40, 49, 1.5f) | rect(24, 27, 34, 31, 1), glyph);
+    fill(c,
+         circle({32, 19}, 4.2f) | rect(28, 27, 36, 47, 2) | rect(24, 44, 40, 49, 1.5f) |
+             rect(24, 27, 34, 31, 1),
+         glyph);
 }
 void drawUpgrade(Canvas& c) {
-    fill(c, poly({{32, 6}, {56, 30}, {42, 30}, {42, 58}, {22, 58}, {22, 30}, {8, 30}}), body(pal::gold, 6, 58, 1.2f, 0.8f));
+    fill(c, poly({{32, 6}, {56, 30}, {42, 30}, {42, 58}, {22, 58}, {22, 30}, {8, 30}}),
+         body(pal::gold, 6, 58, 1.2f, 0.8f));
     fill(c, seg({32, 12}, {50, 28}, 1.0f), alpha(pal::white, 0.5f));
 }
 void drawMusic(Canvas& c) {
@@ -798,8 +846,9 @@ void drawMusic(Canvas& c) {
 void drawSound(Canvas& c) {
     fill(c, poly({{6, 24}, {16, 24}, {30, 11}, {30, 53}, {16, 40}, {6, 40}}), glyph);
     Shape right = rect(32, 0, 64, 64);
-    fill(c, (stroke(circle({30, 32}, 12), 4.5f) | stroke(circle({30, 32}, 22), 4.5f)) & right &
-                poly({{30, 32}, {64, 0}, {64, 64}}),
+    fill(c,
+         (stroke(circle({30, 32}, 12), 4.5f) | stroke(circle({30, 32}, 22), 4.5f)) & right &
+             poly({{30, 32}, {64, 0}, {64, 64}}),
          glyph);
 }
 void drawFlee(Canvas& c) {
@@ -830,13 +879,17 @@ void drawGift(Canvas& c) {
     fill(c, rect(10, 26, 54, 56, 3), body(pal::terracotta, 26, 56));
     fill(c, rect(7, 20, 57, 30, 3), body(pal::terracottaLight, 20, 30));
     fill(c, rect(28, 20, 36, 56), body(pal::gold, 20, 56));
-    fill(c, rotated(ellipse({24, 14}, {9, 5}), {24, 14}, 0.5f) | rotated(ellipse({40, 14}, {9, 5}), {40, 14}, -0.5f), body(pal::gold, 6, 22));
+    fill(c,
+         rotated(ellipse({24, 14}, {9, 5}), {24, 14}, 0.5f) |
+             rotated(ellipse({40, 14}, {9, 5}), {40, 14}, -0.5f),
+         body(pal::gold, 6, 22));
 }
 void drawFestival(Canvas& c) {
     // Grapes under a leaf.
     fill(c, poly({{30, 4}, {48, 8}, {52, 20}, {38, 18}}), body(pal::leaf, 4, 20));
     fill(c, seg({32, 8}, {32, 16}, 1.6f), pal::woodDark);
-    const V g[] = {{22, 22}, {32, 21}, {42, 22}, {27, 31}, {37, 31}, {22, 40}, {32, 40}, {42, 39}, {27, 49}, {37, 49}, {32, 57}};
+    const V g[] = {{22, 22}, {32, 21}, {42, 22}, {27, 31}, {37, 31}, {22, 40},
+                   {32, 40}, {42, 39}, {27, 49}, {37, 49}, {32, 57}};
     for (V p : g) fill(c, circle(p, 6.2f), radial(p - V{2, 2}, 8, hex(0xA674C4), hex(0x4D2766)));
 }
 void drawTax(Canvas& c) {
@@ -850,7 +903,8 @@ void drawPalaceIcon(Canvas& c) {
     fill(c, rect(4, 30, 60, 54), body(pal::marble, 30, 54));
     fill(c, poly({{2, 31}, {32, 10}, {62, 31}}), body(pal::terracotta, 10, 31));
     fill(c, poly({{14, 28}, {32, 16}, {50, 28}}), pal::marble);
-    for (int i = 0; i < 5; ++i) fill(c, rect(9 + float(i) * 10.5f, 34, 13 + float(i) * 10.5f, 50), shade(pal::marbleShade, 0.9f));
+    for (int i = 0; i < 5; ++i)
+        fill(c, rect(9 + float(i) * 10.5f, 34, 13 + float(i) * 10.5f, 50), shade(pal::marbleShade, 0.9f));
     fill(c, rect(2, 52, 62, 58, 1), body(pal::marbleShade, 52, 58));
     fill(c, circle({32, 25}, 3), pal::gold);
 }
@@ -858,14 +912,17 @@ void drawTempleIcon(Canvas& c) {
     fill(c, poly({{6, 22}, {32, 8}, {58, 22}}), body(pal::marble, 8, 22));
     fill(c, poly({{14, 20}, {32, 12}, {50, 20}}), pal::aegean);
     fill(c, rect(8, 22, 56, 27), pal::marble);
-    for (int i = 0; i < 4; ++i) fill(c, rect(11 + float(i) * 12.3f, 27, 17 + float(i) * 12.3f, 48), lin({11 + float(i) * 12.3f, 0}, {17 + float(i) * 12.3f, 0}, hex(0xFFFFFF), hex(0xC4BCB0)));
+    for (int i = 0; i < 4; ++i)
+        fill(c, rect(11 + float(i) * 12.3f, 27, 17 + float(i) * 12.3f, 48),
+             lin({11 + float(i) * 12.3f, 0}, {17 + float(i) * 12.3f, 0}, hex(0xFFFFFF), hex(0xC4BCB0)));
     fill(c, rect(6, 48, 58, 52), pal::marbleShade);
     fill(c, rect(3, 52, 61, 57), shade(pal::marbleShade, 0.92f));
 }
 void drawAdvisorIcon(Canvas& c) {
     drawPerson(c, {28, 36}, 1.1f, pal::aegeanLight);
     fill(c, ellipse({28, 25}, {7, 3}) & rect(0, 24, 64, 64), hex(0xD8D0C0));  // a grey beard
-    fill(c, rotated(rect(38, 30, 58, 40, 3), {48, 35}, -0.5f), grain(body(pal::parchment, 30, 40), 3, 0.1f, 2));
+    fill(c, rotated(rect(38, 30, 58, 40, 3), {48, 35}, -0.5f),
+         grain(body(pal::parchment, 30, 40), 3, 0.1f, 2));
     fill(c, rotated(rect(37, 29, 41, 41, 2) | rect(55, 29, 59, 41, 2), {48, 35}, -0.5f), pal::woodDark);
 }
 void drawMessages(Canvas& c) {
@@ -973,7 +1030,10 @@ Canvas panel(int w, int h, float radius, Col border, const Paint& surface, Col l
     fill(c, rect(0, 0, W, H, radius), border);
     fill(c, rect(2.5f, 2.5f, W - 2.5f, H - 2.5f, radius - 2), surface);
     if (line.a > 0)
-        fill(c, stroke(rect(lineInset, lineInset, W - lineInset, H - lineInset, std::max(1.0f, radius - lineInset)), 1.4f),
+        fill(c,
+             stroke(
+                 rect(lineInset, lineInset, W - lineInset, H - lineInset, std::max(1.0f, radius - lineInset)),
+                 1.4f),
              line);
     return c;
 }
@@ -987,9 +1047,7 @@ Paint marbleSurface(float h) {
         return mix(base(p), pal::vein, k * 0.35f);
     };
 }
-Paint parchmentSurface(float h) {
-    return grain(vgrad(0, h, hex(0xF0E4C6), hex(0xE2D0A6)), 10, 0.05f, 43);
-}
+Paint parchmentSurface(float h) { return grain(vgrad(0, h, hex(0xF0E4C6), hex(0xE2D0A6)), 10, 0.05f, 43); }
 
 // A button face: gradient body, a darker lip at the bottom for depth.
 Canvas buttonFace(Col top, Col bottom, Col border, Col lip, bool pressed, Col glow = {0, 0, 0, 0}) {
@@ -1008,13 +1066,16 @@ Canvas buttonFace(Col top, Col bottom, Col border, Col lip, bool pressed, Col gl
     return c;
 }
 
-Canvas capsule(int w, int h, const Paint& p, Col border, bool inset) {
+// A rounded bar; `r` below half its thickness so the nine-slice centre stays straight.
+Canvas capsule(int w, int h, const Paint& p, Col border, bool inset, float r) {
     Canvas c(w, h);
-    float W = float(w), H = float(h), r = std::min(W, H) / 2;
+    float W = float(w), H = float(h);
     fill(c, rect(0, 0, W, H, r), border);
     fill(c, rect(2, 2, W - 2, H - 2, r - 2), p);
-    if (inset) fill(c, rect(2, 2, W - 2, H / 2, r - 2) & rect(0, 0, W, 5), alpha(pal::black, 0.25f));
-    else if (W >= H) fill(c, rect(r * 0.6f, 4, W - r * 0.6f, H * 0.38f, H * 0.15f), alpha(pal::white, 0.3f));
+    if (inset)
+        fill(c, rect(2, 2, W - 2, H / 2, r - 2) & rect(0, 0, W, 5), alpha(pal::black, 0.25f));
+    else if (W >= H)
+        fill(c, rect(r * 0.6f, 4, W - r * 0.6f, H * 0.38f, H * 0.15f), alpha(pal::white, 0.3f));
     return c;
 }
 
@@ -1054,7 +1115,8 @@ Canvas bannerFace() {
         fill(c, grow(end, 1.5f), pal::ink);
         fill(c, end, vgrad(16, 72, pal::terracottaDark, shade(pal::terracottaDark, 0.8f)));
         float fx = sgn < 0 ? 56 : W - 56;
-        fill(c, poly({{fx, 64}, {fx + sgn * -0.0f, 72}, {sgn < 0 ? 40.0f : W - 40, 64}}), shade(pal::terracottaDark, 0.55f));
+        fill(c, poly({{fx, 64}, {fx + sgn * -0.0f, 72}, {sgn < 0 ? 40.0f : W - 40, 64}}),
+             shade(pal::terracottaDark, 0.55f));
     }
     Shape band = rect(36, 4, W - 36, 66, 3);
     fill(c, grow(band, 2), pal::ink);
@@ -1068,7 +1130,9 @@ Canvas cardFace(Col border, Col stripe) {
     Canvas c(96, 96);
     fill(c, rect(0, 0, W, H, r), border);
     fill(c, rect(2.5f, 2.5f, W - 2.5f, H - 2.5f, r - 2), parchmentSurface(H));
-    if (stripe.a > 0) fill(c, rect(2.5f, 2.5f, 12, H - 2.5f, r - 2) | rect(7, 2.5f, 12, H - 2.5f), vgrad(0, H, shade(stripe, 1.1f), shade(stripe, 0.85f)));
+    if (stripe.a > 0)
+        fill(c, rect(2.5f, 2.5f, 12, H - 2.5f, r - 2) | rect(7, 2.5f, 12, H - 2.5f),
+             vgrad(0, H, shade(stripe, 1.1f), shade(stripe, 0.85f)));
     return c;
 }
 
@@ -1080,21 +1144,39 @@ Canvas solidSquare(Col col) {
 
 std::vector<std::pair<std::string, Frame>> frames() {
     std::vector<std::pair<std::string, Frame>> f;
-    auto add = [&f](const char* n, Canvas c, int l, int t, int r, int b) { f.push_back({n, Frame{std::move(c), l, t, r, b}}); };
-    add("panelMarble", panel(96, 96, 12, hex(0x6B563F), marbleSurface(96), alpha(pal::gold, 0.9f)), 24, 24, 24, 24);
-    add("panelParchment", panel(96, 96, 10, hex(0x7A5A34), parchmentSurface(96), alpha(pal::terracotta, 0.85f)), 24, 24, 24, 24);
-    add("panelDark", panel(96, 96, 12, alpha(pal::darkEdge, 0.96f), vgrad(0, 96, alpha(hex(0x2A3A49), 0.95f), alpha(pal::dark, 0.95f)), alpha(pal::gold, 0.55f)), 24, 24, 24, 24);
+    auto add = [&f](const char* n, Canvas c, int l, int t, int r, int b) {
+        f.push_back({n, Frame{std::move(c), l, t, r, b}});
+    };
+    add("panelMarble", panel(96, 96, 12, hex(0x6B563F), marbleSurface(96), alpha(pal::gold, 0.9f)), 24, 24,
+        24, 24);
+    add("panelParchment",
+        panel(96, 96, 10, hex(0x7A5A34), parchmentSurface(96), alpha(pal::terracotta, 0.85f)), 24, 24, 24,
+        24);
+    add("panelDark",
+        panel(96, 96, 12, alpha(pal::darkEdge, 0.96f),
+              vgrad(0, 96, alpha(hex(0x2A3A49), 0.95f), alpha(pal::dark, 0.95f)), alpha(pal::gold, 0.55f)),
+        24, 24, 24, 24);
     Col border = hex(0x5E4A36), lip = hex(0xA99A86);
     add("button", buttonFace(hex(0xFBF9F4), hex(0xE0D8CB), border, lip, false), 24, 24, 24, 24);
-    add("buttonHover", buttonFace(hex(0xFFFFFF), hex(0xEDE3D0), hex(0x6E5536), lip, false, alpha(pal::gold, 0.95f)), 24, 24, 24, 24);
+    add("buttonHover",
+        buttonFace(hex(0xFFFFFF), hex(0xEDE3D0), hex(0x6E5536), lip, false, alpha(pal::gold, 0.95f)), 24, 24,
+        24, 24);
     add("buttonPressed", buttonFace(hex(0xF1EDE5), hex(0xCFC5B5), border, lip, true), 24, 24, 24, 24);
-    add("buttonDisabled", buttonFace(hex(0xDAD6CF), hex(0xCDC8C0), hex(0x9A938A), hex(0xB5AFA6), false), 24, 24, 24, 24);
-    add("buttonAccent", buttonFace(hex(0xB9532B), hex(0x9E4420), pal::terracottaDark, hex(0x6E2C12), false), 24, 24, 24, 24);
-    add("buttonAccentHover", buttonFace(hex(0xBC5A30), hex(0xA44822), pal::terracottaDark, hex(0x6E2C12), false, alpha(pal::gold, 0.95f)), 24, 24, 24, 24);
+    add("buttonDisabled", buttonFace(hex(0xDAD6CF), hex(0xCDC8C0), hex(0x9A938A), hex(0xB5AFA6), false), 24,
+        24, 24, 24);
+    add("buttonAccent", buttonFace(hex(0xB9532B), hex(0x9E4420), pal::terracottaDark, hex(0x6E2C12), false),
+        24, 24, 24, 24);
+    add("buttonAccentHover",
+        buttonFace(hex(0xBC5A30), hex(0xA44822), pal::terracottaDark, hex(0x6E2C12), false,
+                   alpha(pal::gold, 0.95f)),
+        24, 24, 24, 24);
     add("tab", tabFace(false), 20, 20, 20, 8);
     add("tabActive", tabFace(true), 20, 20, 20, 8);
-    add("sliderTrack", capsule(64, 24, vgrad(0, 24, hex(0x3E342B), hex(0x6A5D4F)), hex(0x2B2118), true), 12, 12, 12, 12);
-    add("sliderFill", capsule(64, 24, vgrad(0, 24, pal::aegeanLight, pal::aegean), pal::aegeanDark, false), 12, 12, 12, 12);
+    add("sliderTrack", capsule(64, 32, vgrad(0, 32, hex(0x3E342B), hex(0x6A5D4F)), hex(0x2B2118), true, 12),
+        14, 14, 14, 14);
+    add("sliderFill",
+        capsule(64, 32, vgrad(0, 32, pal::aegeanLight, pal::aegean), pal::aegeanDark, false, 12), 14, 14, 14,
+        14);
     {
         Canvas k(48, 48);
         shadow(k, circle({24, 26}, 19), alpha(pal::black, 0.4f), 3);
@@ -1103,23 +1185,38 @@ std::vector<std::pair<std::string, Frame>> frames() {
         fill(k, ring({24, 24}, 9, 2.5f), alpha(pal::gold, 0.9f));
         add("sliderKnob", std::move(k), 0, 0, 0, 0);
     }
-    add("barTrack", capsule(64, 28, vgrad(0, 28, hex(0x2E2721), hex(0x5A4E42)), hex(0x1E1712), true), 14, 14, 14, 14);
-    add("barFill", capsule(64, 28, vgrad(0, 28, pal::aegeanLight, pal::aegean), pal::aegeanDark, false), 14, 14, 14, 14);
-    add("barFillGreen", capsule(64, 28, vgrad(0, 28, hex(0x6DB552), hex(0x3F8A2C)), hex(0x24521A), false), 14, 14, 14, 14);
-    add("barFillRed", capsule(64, 28, vgrad(0, 28, hex(0xD9594A), hex(0xA8342A)), pal::redDark, false), 14, 14, 14, 14);
-    add("badge", capsule(40, 40, vgrad(0, 40, hex(0xC8452F), hex(0x9E2E1E)), pal::cream, false), 18, 18, 18, 18);
-    add("bubble", panel(64, 64, 16, pal::ink, vgrad(0, 64, hex(0xFFFFFF), hex(0xE6DFD3)), {0, 0, 0, 0}), 20, 20, 20, 20);
-    add("tooltip", panel(64, 64, 8, alpha(pal::darkEdge, 0.97f), vgrad(0, 64, alpha(hex(0x2C3B48), 0.97f), alpha(hex(0x1E2A35), 0.97f)), alpha(pal::gold, 0.5f), 4), 16, 16, 16, 16);
+    add("barTrack", capsule(64, 36, vgrad(0, 36, hex(0x2E2721), hex(0x5A4E42)), hex(0x1E1712), true, 14), 16,
+        16, 16, 16);
+    add("barFill", capsule(64, 36, vgrad(0, 36, pal::aegeanLight, pal::aegean), pal::aegeanDark, false, 14),
+        16, 16, 16, 16);
+    add("barFillGreen", capsule(64, 36, vgrad(0, 36, hex(0x6DB552), hex(0x3F8A2C)), hex(0x24521A), false, 14),
+        16, 16, 16, 16);
+    add("barFillRed", capsule(64, 36, vgrad(0, 36, hex(0xD9594A), hex(0xA8342A)), pal::redDark, false, 14),
+        16, 16, 16, 16);
+    add("badge", capsule(40, 40, vgrad(0, 40, hex(0xC8452F), hex(0x9E2E1E)), pal::cream, false, 18), 18, 18,
+        18, 18);
+    add("bubble", panel(64, 64, 16, pal::ink, vgrad(0, 64, hex(0xFFFFFF), hex(0xE6DFD3)), {0, 0, 0, 0}), 20,
+        20, 20, 20);
+    add("tooltip",
+        panel(64, 64, 8, alpha(pal::darkEdge, 0.97f),
+              vgrad(0, 64, alpha(hex(0x2C3B48), 0.97f), alpha(hex(0x1E2A35), 0.97f)), alpha(pal::gold, 0.5f),
+              4),
+        16, 16, 16, 16);
     add("banner", bannerFace(), 72, 18, 72, 22);
     add("card", cardFace(hex(0x9C7F55), {0, 0, 0, 0}), 24, 24, 24, 24);
     add("cardAttention", cardFace(hex(0xB07A22), hex(0xE0A030)), 24, 24, 24, 24);
     add("cardDanger", cardFace(hex(0x9E2B22), hex(0xC8392B)), 24, 24, 24, 24);
-    add("scrollTrack", capsule(24, 64, vgrad(0, 64, alpha(hex(0x3E342B), 0.5f), alpha(hex(0x5A4E42), 0.5f)), alpha(hex(0x2B2118), 0.6f), true), 12, 12, 12, 12);
+    add("scrollTrack",
+        capsule(28, 64, vgrad(0, 64, alpha(hex(0x3E342B), 0.5f), alpha(hex(0x5A4E42), 0.5f)),
+                alpha(hex(0x2B2118), 0.6f), true, 10),
+        12, 14, 12, 14);
     {
-        Canvas t(24, 64);
-        fill(t, rect(0, 0, 24, 64, 12), hex(0x5E4A36));
-        fill(t, rect(2, 2, 22, 62, 10), lin({2, 0}, {22, 0}, hex(0xF4EFE6), hex(0xC7BCAA)));
-        add("scrollThumb", std::move(t), 12, 12, 12, 12);
+        Canvas t(28, 64);
+        fill(t, rect(0, 0, 28, 64, 10), hex(0x5E4A36));
+        fill(t, rect(2, 2, 26, 62, 8), lin({2, 0}, {26, 0}, hex(0xF4EFE6), hex(0xC7BCAA)));
+        fill(t, rect(9, 28, 19, 29.5f) | rect(9, 31.5f, 19, 33) | rect(9, 35, 19, 36.5f),
+             alpha(hex(0x8A7A66), 0.8f));
+        add("scrollThumb", std::move(t), 12, 14, 12, 14);
     }
     add("toggleOff", toggleFace(false), 44, 22, 44, 22);
     add("toggleOn", toggleFace(true), 44, 22, 44, 22);
@@ -1143,38 +1240,91 @@ void drawMarker(Canvas& c) { drawMapMarker(c, pal::terracotta); }
 void drawMarkerSelected(Canvas& c) { drawMapMarker(c, pal::aegeanLight); }
 
 const IconDef kIcons[] = {
-    {"food", drawFood}, {"wool", drawWool}, {"oil", drawOil}, {"lumber", drawLumber}, {"marble", drawMarble},
-    {"bronze", drawBronze}, {"weapon", drawWeapon}, {"sculpture", drawSculpture}, {"silver", drawSilver},
-    {"soldier", drawSoldier}, {"authority", drawAuthority}, {"citizens", drawCitizens}, {"workers", drawWorkers},
-    {"storage", drawStorage}, {"time", drawTime},
-    {"pause", drawPause}, {"play", drawPlay}, {"fast", drawFast}, {"normal", drawNormal}, {"build", drawBuild},
-    {"world", drawWorld}, {"city", drawCityIcon}, {"menu", drawMenu}, {"episode", drawScroll},
-    {"screenshot", drawScreenshot}, {"settings", drawSettings}, {"close", drawClose}, {"rotate", drawRotate},
-    {"confirm", drawConfirm}, {"cancel", drawCancel}, {"demolish", drawDemolish}, {"tick", drawTick},
-    {"cross", drawCross}, {"details", drawDetails}, {"info", drawInfo}, {"upgrade", drawUpgrade},
-    {"music", drawMusic}, {"sound", drawSound}, {"flee", drawFlee}, {"arrowLeft", drawArrowLeft},
-    {"arrowRight", drawArrowRight}, {"arrowUp", drawArrowUp}, {"arrowDown", drawArrowDown}, {"plus", drawPlus},
-    {"minus", drawMinus}, {"trade", drawTrade}, {"gift", drawGift}, {"festival", drawFestival}, {"tax", drawTax},
-    {"palace", drawPalaceIcon}, {"temple", drawTempleIcon}, {"advisor", drawAdvisorIcon},
-    {"messages", drawMessages}, {"attentionMarker", drawAttentionMarker}, {"dangerMarker", drawDangerMarker},
-    {"alertSign", drawAlertSign}, {"playingIndicator", drawPlayingIndicator},
-    {"pausedIndicator", drawPausedIndicator}, {"indicatorArrow", drawIndicatorArrow},
-    {"stanceSuccess", drawStanceSuccess}, {"stanceOpen", drawStanceOpen}, {"stanceFailure", drawStanceFailure},
-    {"stanceAttack", drawStanceAttack}, {"empty", drawEmpty}, {"lock", drawLock}, {"marker", drawMarker},
-    {"markerSelected", drawMarkerSelected}, {"completed", drawCompleted}, {"selectionMark", drawSelectionMark}, {"bubbleTail", drawBubbleTail},
+    {"food", drawFood},
+    {"wool", drawWool},
+    {"oil", drawOil},
+    {"lumber", drawLumber},
+    {"marble", drawMarble},
+    {"bronze", drawBronze},
+    {"weapon", drawWeapon},
+    {"sculpture", drawSculpture},
+    {"silver", drawSilver},
+    {"soldier", drawSoldier},
+    {"authority", drawAuthority},
+    {"citizens", drawCitizens},
+    {"workers", drawWorkers},
+    {"storage", drawStorage},
+    {"time", drawTime},
+    {"pause", drawPause},
+    {"play", drawPlay},
+    {"fast", drawFast},
+    {"normal", drawNormal},
+    {"build", drawBuild},
+    {"world", drawWorld},
+    {"city", drawCityIcon},
+    {"menu", drawMenu},
+    {"episode", drawScroll},
+    {"screenshot", drawScreenshot},
+    {"settings", drawSettings},
+    {"close", drawClose},
+    {"rotate", drawRotate},
+    {"confirm", drawConfirm},
+    {"cancel", drawCancel},
+    {"demolish", drawDemolish},
+    {"tick", drawTick},
+    {"cross", drawCross},
+    {"details", drawDetails},
+    {"info", drawInfo},
+    {"upgrade", drawUpgrade},
+    {"music", drawMusic},
+    {"sound", drawSound},
+    {"flee", drawFlee},
+    {"arrowLeft", drawArrowLeft},
+    {"arrowRight", drawArrowRight},
+    {"arrowUp", drawArrowUp},
+    {"arrowDown", drawArrowDown},
+    {"plus", drawPlus},
+    {"minus", drawMinus},
+    {"trade", drawTrade},
+    {"gift", drawGift},
+    {"festival", drawFestival},
+    {"tax", drawTax},
+    {"palace", drawPalaceIcon},
+    {"temple", drawTempleIcon},
+    {"advisor", drawAdvisorIcon},
+    {"messages", drawMessages},
+    {"attentionMarker", drawAttentionMarker},
+    {"dangerMarker", drawDangerMarker},
+    {"alertSign", drawAlertSign},
+    {"playingIndicator", drawPlayingIndicator},
+    {"pausedIndicator", drawPausedIndicator},
+    {"indicatorArrow", drawIndicatorArrow},
+    {"stanceSuccess", drawStanceSuccess},
+    {"stanceOpen", drawStanceOpen},
+    {"stanceFailure", drawStanceFailure},
+    {"stanceAttack", drawStanceAttack},
+    {"empty", drawEmpty},
+    {"lock", drawLock},
+    {"marker", drawMarker},
+    {"markerSelected", drawMarkerSelected},
+    {"completed", drawCompleted},
+    {"selectionMark", drawSelectionMark},
+    {"bubbleTail", drawBubbleTail},
 };
 
 // Names that share another sprite's pixels: the rich-text numbers and the goods' words.
 const std::pair<const char*, const char*> kAliases[] = {
-    {"sprite0", "food"},    {"sprite1", "wool"},   {"sprite2", "oil"},       {"sprite3", "lumber"},
-    {"sprite4", "marble"},  {"sprite5", "bronze"}, {"sprite6", "weapon"},    {"sprite7", "sculpture"},
-    {"sprite8", "silver"},  {"sprite9", "soldier"}, {"sprite10", "authority"}, {"soldiers", "soldier"},
+    {"sprite0", "food"},   {"sprite1", "wool"},    {"sprite2", "oil"},        {"sprite3", "lumber"},
+    {"sprite4", "marble"}, {"sprite5", "bronze"},  {"sprite6", "weapon"},     {"sprite7", "sculpture"},
+    {"sprite8", "silver"}, {"sprite9", "soldier"}, {"sprite10", "authority"}, {"soldiers", "soldier"},
 };
 
 // ---------------------------------------------------------------- contrast
 
 float channelLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-float luminance(Col c) { return 0.2126f * channelLinear(c.r) + 0.7152f * channelLinear(c.g) + 0.0722f * channelLinear(c.b); }
+float luminance(Col c) {
+    return 0.2126f * channelLinear(c.r) + 0.7152f * channelLinear(c.g) + 0.0722f * channelLinear(c.b);
+}
 float contrast(Col a, Col b) {
     float la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
@@ -1182,13 +1332,11 @@ float contrast(Col a, Col b) {
 
 std::string hexOf(Col c) {
     char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", int(std::lround(clamp01(c.r) * 255)), int(std::lround(clamp01(c.g) * 255)),
-                  int(std::lround(clamp01(c.b) * 255)));
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", int(std::lround(clamp01(c.r) * 255)),
+                  int(std::lround(clamp01(c.g) * 255)), int(std::lround(clamp01(c.b) * 255)));
     return buf;
 }
-Col parseHex(const std::string& s) {
-    return hex(uint32_t(std::stoul(s.substr(1, 6), nullptr, 16)));
-}
+Col parseHex(const std::string& s) { return hex(uint32_t(std::stoul(s.substr(1, 6), nullptr, 16))); }
 // The colour inside a "<color=#RRGGBB>" tag.
 std::string tagColour(const std::string& tag) {
     auto p = tag.find('#');
@@ -1331,10 +1479,14 @@ bool writeAtlas(const std::filesystem::path& ui) {
         const char* name;
         Col c;
     };
-    const Named texts[] = {{"text", pal::ink},           {"textMuted", pal::inkMuted},
-                           {"textOnDark", pal::cream},   {"textOnDarkMuted", pal::creamMuted},
-                           {"textOnAccent", pal::white}, {"textDisabled", hex(0x564E45)},
-                           {"title", pal::terracottaDark}, {"titleOnDark", pal::gold}};
+    const Named texts[] = {{"text", pal::ink},
+                           {"textMuted", pal::inkMuted},
+                           {"textOnDark", pal::cream},
+                           {"textOnDarkMuted", pal::creamMuted},
+                           {"textOnAccent", pal::white},
+                           {"textDisabled", hex(0x564E45)},
+                           {"title", pal::terracottaDark},
+                           {"titleOnDark", pal::gold}};
     std::map<std::string, Col> textCol;
     for (const Named& n : texts) textCol[n.name] = n.c;
     struct Pair {
@@ -1344,19 +1496,32 @@ bool writeAtlas(const std::filesystem::path& ui) {
     };
     const Col overCity = hex(0xFFFFFF);  // worst case behind a translucent dark panel
     const Pair pairs[] = {
-        {"text", "panelMarble", overCity},        {"text", "panelParchment", overCity},
-        {"text", "button", overCity},             {"text", "buttonHover", overCity},
-        {"text", "buttonPressed", overCity},      {"text", "card", overCity},
-        {"text", "cardAttention", overCity},      {"text", "cardDanger", overCity},
-        {"text", "tab", overCity},                {"text", "tabActive", overCity},
-        {"text", "bubble", overCity},             {"textMuted", "panelMarble", overCity},
-        {"textMuted", "panelParchment", overCity}, {"textMuted", "card", overCity},
-        {"title", "panelMarble", overCity},       {"title", "panelParchment", overCity},
-        {"title", "card", overCity},              {"textOnDark", "panelDark", overCity},
-        {"textOnDark", "tooltip", overCity},      {"textOnDarkMuted", "panelDark", overCity},
-        {"textOnDarkMuted", "tooltip", overCity}, {"titleOnDark", "panelDark", overCity},
-        {"textOnAccent", "buttonAccent", overCity}, {"textOnAccent", "buttonAccentHover", overCity},
-        {"textOnAccent", "banner", overCity},     {"textOnAccent", "badge", overCity},
+        {"text", "panelMarble", overCity},
+        {"text", "panelParchment", overCity},
+        {"text", "button", overCity},
+        {"text", "buttonHover", overCity},
+        {"text", "buttonPressed", overCity},
+        {"text", "card", overCity},
+        {"text", "cardAttention", overCity},
+        {"text", "cardDanger", overCity},
+        {"text", "tab", overCity},
+        {"text", "tabActive", overCity},
+        {"text", "bubble", overCity},
+        {"textMuted", "panelMarble", overCity},
+        {"textMuted", "panelParchment", overCity},
+        {"textMuted", "card", overCity},
+        {"title", "panelMarble", overCity},
+        {"title", "panelParchment", overCity},
+        {"title", "card", overCity},
+        {"textOnDark", "panelDark", overCity},
+        {"textOnDark", "tooltip", overCity},
+        {"textOnDarkMuted", "panelDark", overCity},
+        {"textOnDarkMuted", "tooltip", overCity},
+        {"titleOnDark", "panelDark", overCity},
+        {"textOnAccent", "buttonAccent", overCity},
+        {"textOnAccent", "buttonAccentHover", overCity},
+        {"textOnAccent", "banner", overCity},
+        {"textOnAccent", "badge", overCity},
         {"textDisabled", "buttonDisabled", overCity},
     };
     std::vector<Col> lightSurfaces, darkSurfaces;
@@ -1364,12 +1529,15 @@ bool writeAtlas(const std::filesystem::path& ui) {
         lightSurfaces.push_back(centreColour(*byName[n], overCity));
     for (const char* n : {"panelDark", "tooltip"}) darkSurfaces.push_back(centreColour(*byName[n], overCity));
 
-    std::string j = "{\n  \"width\": " + std::to_string(kAtlasWidth) + ", \"height\": " + std::to_string(height) + ",\n";
+    std::string j =
+        "{\n  \"width\": " + std::to_string(kAtlasWidth) + ", \"height\": " + std::to_string(height) + ",\n";
     j += "  \"colours\": {\n";
     j += "    \"surfaces\": {";
     bool first = true;
-    for (const char* n : {"panelMarble", "panelParchment", "panelDark", "button", "buttonAccent", "card", "tooltip", "bubble", "banner"}) {
-        j += std::string(first ? "" : ", ") + "\"" + n + "\": \"" + hexOf(centreColour(*byName[n], overCity)) + "\"";
+    for (const char* n : {"panelMarble", "panelParchment", "panelDark", "button", "buttonAccent", "card",
+                          "tooltip", "bubble", "banner"}) {
+        j += std::string(first ? "" : ", ") + "\"" + n + "\": \"" +
+             hexOf(centreColour(*byName[n], overCity)) + "\"";
         first = false;
     }
     j += "},\n    \"text\": {";
@@ -1380,11 +1548,13 @@ bool writeAtlas(const std::filesystem::path& ui) {
     }
     j += "},\n    \"accents\": {\"terracotta\": \"" + hexOf(pal::terracotta) + "\", \"terracottaDark\": \"" +
          hexOf(pal::terracottaDark) + "\", \"aegean\": \"" + hexOf(pal::aegean) + "\", \"aegeanLight\": \"" +
-         hexOf(pal::aegeanLight) + "\", \"gold\": \"" + hexOf(pal::gold) + "\", \"dimmer\": \"#101820B0\"},\n";
+         hexOf(pal::aegeanLight) + "\", \"gold\": \"" + hexOf(pal::gold) +
+         "\", \"dimmer\": \"#101820B0\"},\n";
     // The rules colour words with StandardColors' tags; these are the same hues made readable
     // on the light and on the dark surfaces.
-    const std::string tags[] = {sc.greenOliveTxt, sc.redWarningTxt, sc.badRedTxt,    sc.goodGreenTxt, sc.standardGreyTxt,
-                                sc.mediumGreyTxt, sc.lightGreyTxt,  sc.lightRedTxt, sc.lightGreenTxt};
+    const std::string tags[] = {sc.greenOliveTxt, sc.redWarningTxt,   sc.badRedTxt,
+                                sc.goodGreenTxt,  sc.standardGreyTxt, sc.mediumGreyTxt,
+                                sc.lightGreyTxt,  sc.lightRedTxt,     sc.lightGreenTxt};
     for (int side = 0; side < 2; ++side) {
         j += side == 0 ? "    \"tagOnLight\": {" : "    \"tagOnDark\": {";
         first = true;
@@ -1406,8 +1576,8 @@ bool writeAtlas(const std::filesystem::path& ui) {
             std::fprintf(stderr, "uiartgen: %s on %s reaches only %.2f:1\n", p.text, p.surface, double(r));
             ok = false;
         }
-        j += std::string("      {\"text\": \"") + p.text + "\", \"surface\": \"" + p.surface + "\", \"ratio\": " + fmt2(r) +
-             "}" + (i + 1 < std::size(pairs) ? ",\n" : "\n");
+        j += std::string("      {\"text\": \"") + p.text + "\", \"surface\": \"" + p.surface +
+             "\", \"ratio\": " + fmt2(r) + "}" + (i + 1 < std::size(pairs) ? ",\n" : "\n");
     }
     j += "    ]\n  },\n  \"sprites\": {\n";
     std::vector<std::pair<std::string, const Sprite*>> entries;
@@ -1415,11 +1585,12 @@ bool writeAtlas(const std::filesystem::path& ui) {
     for (auto [alias, target] : kAliases) entries.push_back({alias, byName[target]});
     for (size_t i = 0; i < entries.size(); ++i) {
         const Sprite& s = *entries[i].second;
-        j += "    \"" + entries[i].first + "\": {\"rect\": [" + std::to_string(s.x) + ", " + std::to_string(s.y) + ", " +
-             std::to_string(s.img.width) + ", " + std::to_string(s.img.height) + "]";
+        j += "    \"" + entries[i].first + "\": {\"rect\": [" + std::to_string(s.x) + ", " +
+             std::to_string(s.y) + ", " + std::to_string(s.img.width) + ", " + std::to_string(s.img.height) +
+             "]";
         if (s.sliced)
-            j += ", \"slice\": [" + std::to_string(s.l) + ", " + std::to_string(s.t) + ", " + std::to_string(s.r) + ", " +
-                 std::to_string(s.b) + "]";
+            j += ", \"slice\": [" + std::to_string(s.l) + ", " + std::to_string(s.t) + ", " +
+                 std::to_string(s.r) + ", " + std::to_string(s.b) + "]";
         j += std::string("}") + (i + 1 < entries.size() ? ",\n" : "\n");
     }
     j += "  }\n}\n";
@@ -1469,7 +1640,9 @@ struct Pen {
 Shape R(float x0, float y0, float x1, float y1, float r = 0) { return rect(x0, y0, x1, y1, r); }
 Paint up(float y0, float y1, Col bottom, Col top) { return vgrad(y0, y1, bottom, top); }
 // Walls lit from the left: lighter at x0, darker at x1.
-Paint wall(Col c, float x0, float x1) { return grain(lin({x0, 0}, {x1, 0}, shade(c, 1.06f), shade(c, 0.86f)), 3, 0.06f, 91); }
+Paint wall(Col c, float x0, float x1) {
+    return grain(lin({x0, 0}, {x1, 0}, shade(c, 1.06f), shade(c, 0.86f)), 3, 0.06f, 91);
+}
 
 const Col kPlaster = hex(0xEDE3CF);
 const Col kOchre = hex(0xD9B77E);
@@ -1480,12 +1653,18 @@ const Col kShadowInk = hex(0x2A2018);
 void gableRoof(const Pen& p, float x0, float x1, float y, float h, Col col = kRoof) {
     Shape roof = poly({{x0 - 4, y}, {(x0 + x1) / 2, y + h}, {x1 + 4, y}});
     p.o(roof, up(y, y + h, shade(col, 0.8f), shade(col, 1.1f)));
-    for (float t = 0.2f; t < 1.0f; t += 0.2f) p.f(seg({x0 - 4 + (x1 - x0 + 8) * t * 0.5f, y + h * t}, {x1 + 4 - (x1 - x0 + 8) * t * 0.5f, y + h * t}, 0.35f) & roof, alpha(shade(col, 0.6f), 0.6f));
+    for (float t = 0.2f; t < 1.0f; t += 0.2f)
+        p.f(seg({x0 - 4 + (x1 - x0 + 8) * t * 0.5f, y + h * t},
+                {x1 + 4 - (x1 - x0 + 8) * t * 0.5f, y + h * t}, 0.35f) &
+                roof,
+            alpha(shade(col, 0.6f), 0.6f));
 }
 void hipRoof(const Pen& p, float x0, float x1, float y, float h, Col col = kRoof) {
     Shape roof = poly({{x0 - 4, y}, {x0 + h * 1.2f, y + h}, {x1 - h * 1.2f, y + h}, {x1 + 4, y}});
     p.o(roof, up(y, y + h, shade(col, 0.8f), shade(col, 1.1f)));
-    for (float x = x0; x < x1; x += 5) p.f(seg({x, y + 0.5f}, {x + (x < (x0 + x1) / 2 ? 1.0f : -1.0f) * 1.5f, y + h - 0.5f}, 0.3f) & roof, alpha(shade(col, 0.6f), 0.5f));
+    for (float x = x0; x < x1; x += 5)
+        p.f(seg({x, y + 0.5f}, {x + (x < (x0 + x1) / 2 ? 1.0f : -1.0f) * 1.5f, y + h - 0.5f}, 0.3f) & roof,
+            alpha(shade(col, 0.6f), 0.5f));
 }
 void houseBlock(const Pen& p, float x0, float x1, float h, Col col = kPlaster) {
     p.o(R(x0, 0, x1, h), wall(col, x0, x1));
@@ -1493,10 +1672,14 @@ void houseBlock(const Pen& p, float x0, float x1, float h, Col col = kPlaster) {
 void door(const Pen& p, float x, float w, float h) {
     p.o(R(x - w / 2, 0, x + w / 2, h, 1), up(0, h, hex(0x4A2E1A), hex(0x6E4628)));
 }
-void window(const Pen& p, float x, float y, float w, float h) { p.o(R(x - w / 2, y, x + w / 2, y + h), hex(0x3C2A1E)); }
+void window(const Pen& p, float x, float y, float w, float h) {
+    p.o(R(x - w / 2, y, x + w / 2, y + h), hex(0x3C2A1E));
+}
 void column(const Pen& p, float x, float y0, float y1, float w) {
     p.o(R(x - w / 2, y0, x + w / 2, y1), lin({x - w / 2, 0}, {x + w / 2, 0}, hex(0xFFFFFF), hex(0xBDB4A6)));
-    p.f(seg({x - w * 0.15f, y0 + 1}, {x - w * 0.15f, y1 - 1}, 0.25f) | seg({x + w * 0.15f, y0 + 1}, {x + w * 0.15f, y1 - 1}, 0.25f), alpha(hex(0x9C9284), 0.8f));
+    p.f(seg({x - w * 0.15f, y0 + 1}, {x - w * 0.15f, y1 - 1}, 0.25f) |
+            seg({x + w * 0.15f, y0 + 1}, {x + w * 0.15f, y1 - 1}, 0.25f),
+        alpha(hex(0x9C9284), 0.8f));
     p.o(R(x - w * 0.8f, y1, x + w * 0.8f, y1 + w * 0.45f), hex(0xEEE9E0));
     p.o(R(x - w * 0.7f, y0 - w * 0.35f, x + w * 0.7f, y0), hex(0xE2DCD2));
 }
@@ -1505,14 +1688,16 @@ void colonnade(const Pen& p, float x0, float x1, int n, float y0, float y1, floa
 }
 void steps(const Pen& p, float x0, float x1, int n, float stepH, float inset) {
     for (int i = 0; i < n; ++i)
-        p.o(R(x0 + inset * float(i), stepH * float(i), x1 - inset * float(i), stepH * float(i + 1)), up(stepH * float(i), stepH * float(i + 1), hex(0xCFC8BC), hex(0xE9E4DB)));
+        p.o(R(x0 + inset * float(i), stepH * float(i), x1 - inset * float(i), stepH * float(i + 1)),
+            up(stepH * float(i), stepH * float(i + 1), hex(0xCFC8BC), hex(0xE9E4DB)));
 }
 void pediment(const Pen& p, float x0, float x1, float y, float h, Col tympanum) {
     p.o(R(x0, y, x1, y + h * 0.35f), hex(0xF1ECE3));
     float yb = y + h * 0.35f;
     p.o(poly({{x0 - 2, yb}, {(x0 + x1) / 2, yb + h}, {x1 + 2, yb}}), hex(0xF3EFE7));
     p.f(poly({{x0 + 6, yb + 1.5f}, {(x0 + x1) / 2, yb + h - 3}, {x1 - 6, yb + 1.5f}}), tympanum);
-    for (float x = x0 + 3; x < x1 - 2; x += 5) p.f(R(x, y + h * 0.1f, x + 2, y + h * 0.28f), alpha(hex(0x8E8476), 0.7f));
+    for (float x = x0 + 3; x < x1 - 2; x += 5)
+        p.f(R(x, y + h * 0.1f, x + 2, y + h * 0.28f), alpha(hex(0x8E8476), 0.7f));
 }
 void templeFront(const Pen& p, float x0, float x1, int cols, float h, Col tympanum) {
     steps(p, x0 - 8, x1 + 8, 3, 3.5f, 2.5f);
@@ -1524,33 +1709,44 @@ void templeFront(const Pen& p, float x0, float x1, int cols, float h, Col tympan
 void tree(const Pen& p, float x, float y, float size, int type) {
     if (type == 1) {  // cypress
         p.o(R(x - 1.2f * size, y, x + 1.2f * size, y + 4 * size), pal::woodDark);
-        p.o(ellipse({x, y + 16 * size}, {5 * size, 15 * size}), radial({x - 2 * size, y + 20 * size}, 18 * size, hex(0x4E7A3A), hex(0x1F3A1E)));
+        p.o(ellipse({x, y + 16 * size}, {5 * size, 15 * size}),
+            radial({x - 2 * size, y + 20 * size}, 18 * size, hex(0x4E7A3A), hex(0x1F3A1E)));
         return;
     }
     Col leaf = type == 2 ? hex(0x8A9E5E) : hex(0x5E8A3A);  // olive grey-green or pine green
-    p.o(poly({{x - 2 * size, y}, {x + 2 * size, y}, {x + 1.2f * size, y + 10 * size}, {x - 1.2f * size, y + 10 * size}}), pal::woodDark);
+    p.o(poly({{x - 2 * size, y},
+              {x + 2 * size, y},
+              {x + 1.2f * size, y + 10 * size},
+              {x - 1.2f * size, y + 10 * size}}),
+        pal::woodDark);
     for (auto [dx, dy, r] : {std::tuple{-5.0f, 12.0f, 7.0f}, {5.0f, 13.0f, 7.5f}, {0.0f, 18.0f, 8.0f}}) {
         V m{x + dx * size, y + dy * size};
-        p.o(circle(m, r * size), radial(m + V{-3 * size, 3 * size}, r * size * 1.6f, shade(leaf, 1.25f), shade(leaf, 0.7f)));
+        p.o(circle(m, r * size),
+            radial(m + V{-3 * size, 3 * size}, r * size * 1.6f, shade(leaf, 1.25f), shade(leaf, 0.7f)));
     }
 }
 void amphora(const Pen& p, float x, float y, float s) {
-    p.o(ellipse({x, y + 6 * s}, {3.6f * s, 5 * s}) | R(x - 1.4f * s, y + 9 * s, x + 1.4f * s, y + 13 * s) | R(x - 2.2f * s, y + 12.5f * s, x + 2.2f * s, y + 13.8f * s), lin({x - 4 * s, 0}, {x + 4 * s, 0}, pal::terracottaLight, pal::terracottaDark));
-    p.f(R(x - 3.4f * s, y + 6 * s, x + 3.4f * s, y + 7.2f * s) & ellipse({x, y + 6 * s}, {3.6f * s, 5 * s}), hex(0x2A1A12));
+    p.o(ellipse({x, y + 6 * s}, {3.6f * s, 5 * s}) | R(x - 1.4f * s, y + 9 * s, x + 1.4f * s, y + 13 * s) |
+            R(x - 2.2f * s, y + 12.5f * s, x + 2.2f * s, y + 13.8f * s),
+        lin({x - 4 * s, 0}, {x + 4 * s, 0}, pal::terracottaLight, pal::terracottaDark));
+    p.f(R(x - 3.4f * s, y + 6 * s, x + 3.4f * s, y + 7.2f * s) & ellipse({x, y + 6 * s}, {3.6f * s, 5 * s}),
+        hex(0x2A1A12));
 }
 void crate(const Pen& p, float x, float y, float s) {
     p.o(R(x - 5 * s, y, x + 5 * s, y + 9 * s), wall(hex(0xB9854E), x - 5 * s, x + 5 * s));
     p.f(seg({x - 4 * s, y + 1 * s}, {x + 4 * s, y + 8 * s}, 0.5f * s), pal::woodDark);
 }
 void logPile(const Pen& p, float x, float y, float s) {
-    for (auto [dx, dy] : {std::pair{-6.0f, 3.0f}, {0.0f, 3.0f}, {6.0f, 3.0f}, {-3.0f, 8.5f}, {3.0f, 8.5f}, {0.0f, 14.0f}}) {
+    for (auto [dx, dy] :
+         {std::pair{-6.0f, 3.0f}, {0.0f, 3.0f}, {6.0f, 3.0f}, {-3.0f, 8.5f}, {3.0f, 8.5f}, {0.0f, 14.0f}}) {
         V m{x + dx * s, y + dy * s};
         p.o(circle(m, 3 * s), hex(0xE0B880));
         p.f(ring(m, 1.6f * s, 0.5f * s), hex(0xA8733F));
     }
 }
 void marbleBlock(const Pen& p, float x, float y, float w, float h) {
-    p.o(R(x - w / 2, y, x + w / 2, y + h), grain(lin({x - w / 2, 0}, {x + w / 2, 0}, hex(0xFAF8F3), hex(0xC9C2B6)), 3, 0.1f, 31));
+    p.o(R(x - w / 2, y, x + w / 2, y + h),
+        grain(lin({x - w / 2, 0}, {x + w / 2, 0}, hex(0xFAF8F3), hex(0xC9C2B6)), 3, 0.1f, 31));
     p.f(seg({x - w * 0.3f, y + h * 0.8f}, {x + w * 0.1f, y + h * 0.3f}, 0.3f), alpha(pal::vein, 0.8f));
 }
 void fire(const Pen& p, float x, float y, float s) {
@@ -1558,34 +1754,52 @@ void fire(const Pen& p, float x, float y, float s) {
     p.f(ellipse({x, y + 3 * s}, {2.5f * s, 4 * s}), hex(0xF6C14A));
 }
 void smoke(const Pen& p, float x, float y, float s) {
-    for (int i = 0; i < 4; ++i) p.f(circle({x + float(i) * 3 * s, y + float(i) * 6 * s}, (2.5f + float(i)) * s), alpha(hex(0xD8D4CE), 0.55f - float(i) * 0.1f));
+    for (int i = 0; i < 4; ++i)
+        p.f(circle({x + float(i) * 3 * s, y + float(i) * 6 * s}, (2.5f + float(i)) * s),
+            alpha(hex(0xD8D4CE), 0.55f - float(i) * 0.1f));
 }
 void sheep(const Pen& p, float x, float y, float s) {
     p.o(R(x - 3 * s, y, x - 2 * s, y + 3 * s) | R(x + 2 * s, y, x + 3 * s, y + 3 * s), hex(0x3A2C20));
-    p.o(ellipse({x, y + 4.5f * s}, {5 * s, 3.2f * s}), radial({x - 1, y + 6 * s}, 6 * s, hex(0xFFFFFF), hex(0xD8D0C0)));
+    p.o(ellipse({x, y + 4.5f * s}, {5 * s, 3.2f * s}),
+        radial({x - 1, y + 6 * s}, 6 * s, hex(0xFFFFFF), hex(0xD8D0C0)));
     p.o(ellipse({x + 5 * s, y + 5.5f * s}, {1.8f * s, 1.4f * s}), hex(0x4A3A2E));
 }
 void boat(const Pen& p, float x, float y, float s, bool sail) {
-    p.o(poly({{x - 16 * s, y + 4 * s}, {x + 16 * s, y + 4 * s}, {x + 11 * s, y - 1 * s}, {x - 12 * s, y - 1 * s}}), up(y, y + 4 * s, hex(0x5A3A22), hex(0x8A5A34)));
+    p.o(poly({{x - 16 * s, y + 4 * s},
+              {x + 16 * s, y + 4 * s},
+              {x + 11 * s, y - 1 * s},
+              {x - 12 * s, y - 1 * s}}),
+        up(y, y + 4 * s, hex(0x5A3A22), hex(0x8A5A34)));
     p.f(R(x - 14 * s, y + 2.2f * s, x + 14 * s, y + 3 * s), pal::terracotta);
     if (!sail) return;
     p.o(R(x - 0.6f * s, y + 4 * s, x + 0.6f * s, y + 26 * s), pal::woodDark);
-    p.o(poly({{x - 10 * s, y + 24 * s}, {x + 10 * s, y + 24 * s}, {x + 9 * s, y + 9 * s}, {x - 9 * s, y + 9 * s}}), up(y + 9 * s, y + 24 * s, hex(0xE4D8BE), hex(0xF7F1E4)));
+    p.o(poly({{x - 10 * s, y + 24 * s},
+              {x + 10 * s, y + 24 * s},
+              {x + 9 * s, y + 9 * s},
+              {x - 9 * s, y + 9 * s}}),
+        up(y + 9 * s, y + 24 * s, hex(0xE4D8BE), hex(0xF7F1E4)));
     p.f(R(x - 9.5f * s, y + 15 * s, x + 9.5f * s, y + 17 * s), alpha(pal::terracotta, 0.8f));
 }
 void hoplite(const Pen& p, float x, float y, float s, Col shield) {
-    p.o(R(x - 2.5f * s, y, x - 0.8f * s, y + 8 * s) | R(x + 0.8f * s, y, x + 2.5f * s, y + 8 * s), hex(0xC8946A));
+    p.o(R(x - 2.5f * s, y, x - 0.8f * s, y + 8 * s) | R(x + 0.8f * s, y, x + 2.5f * s, y + 8 * s),
+        hex(0xC8946A));
     p.o(R(x - 3.5f * s, y + 7 * s, x + 3.5f * s, y + 17 * s, 1), hex(0x9E3B22));
     p.o(R(x + 4 * s, y, x + 4.8f * s, y + 30 * s), pal::woodDark);
-    p.o(poly({{x + 3.6f * s, y + 30 * s}, {x + 5.2f * s, y + 30 * s}, {x + 4.4f * s, y + 34 * s}}), pal::silver);
+    p.o(poly({{x + 3.6f * s, y + 30 * s}, {x + 5.2f * s, y + 30 * s}, {x + 4.4f * s, y + 34 * s}}),
+        pal::silver);
     p.o(circle({x, y + 20 * s}, 3 * s), lin({x - 3 * s, 0}, {x + 3 * s, 0}, hex(0xF1C27A), pal::bronzeDark));
     p.f(ellipse({x, y + 24 * s}, {4 * s, 2 * s}), pal::red);
-    p.o(circle({x - 2 * s, y + 12 * s}, 6.5f * s), radial({x - 4 * s, y + 14 * s}, 9 * s, shade(shield, 1.2f), shade(shield, 0.7f)));
+    p.o(circle({x - 2 * s, y + 12 * s}, 6.5f * s),
+        radial({x - 4 * s, y + 14 * s}, 9 * s, shade(shield, 1.2f), shade(shield, 0.7f)));
     p.f(ring({x - 2 * s, y + 12 * s}, 5.2f * s, 0.8f * s), alpha(pal::gold, 0.9f));
 }
 void person(const Pen& p, float x, float y, float s, Col tunic) {
     p.o(R(x - 2 * s, y, x - 0.6f * s, y + 6 * s) | R(x + 0.6f * s, y, x + 2 * s, y + 6 * s), hex(0xC8946A));
-    p.o(poly({{x - 4 * s, y + 4 * s}, {x + 4 * s, y + 4 * s}, {x + 3 * s, y + 15 * s}, {x - 3 * s, y + 15 * s}}), up(y + 4 * s, y + 15 * s, shade(tunic, 0.8f), tunic));
+    p.o(poly({{x - 4 * s, y + 4 * s},
+              {x + 4 * s, y + 4 * s},
+              {x + 3 * s, y + 15 * s},
+              {x - 3 * s, y + 15 * s}}),
+        up(y + 4 * s, y + 15 * s, shade(tunic, 0.8f), tunic));
     p.o(circle({x, y + 18 * s}, 2.8f * s), hex(0xD7A57A));
     p.f(ellipse({x, y + 19.5f * s}, {2.9f * s, 1.5f * s}), hex(0x3A2A1E));
 }
@@ -1607,7 +1821,8 @@ void backdrop(Canvas& c, const Scene& sc) {
     for (int i = 0; i < 4; ++i) {
         float x = q.range(0, sc.w), y = q.range(sc.horizon * 0.1f, sc.horizon * 0.5f), r = q.range(8, 16);
         for (int k = 0; k < 4; ++k)
-            fill(c, ellipse({x + float(k) * r * 0.8f, y + (k % 2 ? -r * 0.2f : 0)}, {r, r * 0.45f}), alpha(sc.light == 2 ? hex(0xF6D2B8) : pal::white, 0.5f));
+            fill(c, ellipse({x + float(k) * r * 0.8f, y + (k % 2 ? -r * 0.2f : 0)}, {r, r * 0.45f}),
+                 alpha(sc.light == 2 ? hex(0xF6D2B8) : pal::white, 0.5f));
     }
     if (sc.light == 2) fill(c, circle({sc.w * 0.78f, sc.horizon - 6}, 10), alpha(hex(0xFFE3A0), 0.9f));
     if (sc.light == 0) fill(c, circle({sc.w * 0.85f, sc.horizon * 0.22f}, 8), alpha(hex(0xFFF6D8), 0.9f));
@@ -1619,23 +1834,27 @@ void backdrop(Canvas& c, const Scene& sc) {
         uint32_t sd = sc.seed + 7 + uint32_t(layer);
         float top = base - amp - 4;
         Shape ridge{[=](V p) {
-                        float hy = base - amp * fbm(p.x / 50, float(layer) * 3.1f, sd, 3) * (sc.sea && layer == 0 ? 0.8f : 1.0f);
+                        float hy = base - amp * fbm(p.x / 50, float(layer) * 3.1f, sd, 3) *
+                                              (sc.sea && layer == 0 ? 0.8f : 1.0f);
                         return (hy - p.y);
                     },
                     -1, top, sc.w + 1, base + 1};
         if (sc.sea && layer == 1) continue;
-        fill(c, ridge & rect(-1, top, sc.w + 1, base + 1), vgrad(top, base, shade(hc, 1.05f), shade(hc, 0.9f)));
+        fill(c, ridge & rect(-1, top, sc.w + 1, base + 1),
+             vgrad(top, base, shade(hc, 1.05f), shade(hc, 0.9f)));
     }
     float groundTop = sc.horizon;
     if (sc.sea) {
-        fill(c, rect(-1, sc.horizon, sc.w + 1, sc.horizon + sc.h * 0.12f), vgrad(sc.horizon, sc.horizon + sc.h * 0.12f, hex(0x4F8FBF), hex(0x2C6A9A)));
+        fill(c, rect(-1, sc.horizon, sc.w + 1, sc.horizon + sc.h * 0.12f),
+             vgrad(sc.horizon, sc.horizon + sc.h * 0.12f, hex(0x4F8FBF), hex(0x2C6A9A)));
         for (int i = 0; i < 14; ++i) {
             float x = q.range(0, sc.w), y = q.range(sc.horizon + 2, sc.horizon + sc.h * 0.11f);
             fill(c, seg({x, y}, {x + q.range(4, 10), y}, 0.45f), alpha(pal::white, 0.45f));
         }
         groundTop = sc.horizon + sc.h * 0.12f;
     }
-    Col g0 = sc.light == 2 ? hex(0xA88A58) : hex(0xC2AE6E), g1 = sc.light == 2 ? hex(0x7E6A40) : hex(0x9C8A4E);
+    Col g0 = sc.light == 2 ? hex(0xA88A58) : hex(0xC2AE6E),
+        g1 = sc.light == 2 ? hex(0x7E6A40) : hex(0x9C8A4E);
     Shape ground{[groundTop](V p) { return groundTop - p.y; }, -1, groundTop - 1, sc.w + 1, sc.h + 1};
     fill(c, ground, grain(vgrad(groundTop, sc.h, g0, g1), 5, 0.12f, sc.seed + 3));
 }
@@ -1657,7 +1876,8 @@ void building(const Pen& p, int kind) {
     switch (kind) {
         case 0: {  // Shack: a mud-brick hut with a thatched roof
             houseBlock(p, -30, 30, 26, kOchre);
-            p.o(poly({{-38, 24}, {0, 50}, {38, 24}}), grain(up(24, 50, hex(0x9E8040), hex(0xD6B86A)), 2, 0.25f, 5));
+            p.o(poly({{-38, 24}, {0, 50}, {38, 24}}),
+                grain(up(24, 50, hex(0x9E8040), hex(0xD6B86A)), 2, 0.25f, 5));
             door(p, -8, 12, 18);
             window(p, 16, 12, 8, 6);
             p.o(R(34, 0, 44, 8), hex(0xA08A60));
@@ -1691,7 +1911,9 @@ void building(const Pen& p, int kind) {
                 p.o(R(x - 22, 16, x - 20, 34) | R(x + 20, 16, x + 22, 34), pal::woodDark);
                 Shape aw = poly({{x - 26, 28}, {x + 26, 28}, {x + 22, 38}, {x - 22, 38}});
                 p.o(aw, hex(0xF3E8D2));
-                for (int st = 0; st < 6; st += 2) p.f(aw & R(x - 26 + float(st) * 8.7f, 0, x - 26 + float(st + 1) * 8.7f, 40), i == 1 ? pal::aegean : pal::terracotta);
+                for (int st = 0; st < 6; st += 2)
+                    p.f(aw & R(x - 26 + float(st) * 8.7f, 0, x - 26 + float(st + 1) * 8.7f, 40),
+                        i == 1 ? pal::aegean : pal::terracotta);
             }
             amphora(p, -60, 16, 1.0f);
             amphora(p, -46, 16, 0.9f);
@@ -1716,7 +1938,8 @@ void building(const Pen& p, int kind) {
             pediment(p, -24, 24, ph, 16, pal::aegean);
             if (lvl >= 1)
                 for (float sgn : {-1.0f, 1.0f}) {
-                    p.o(R(sgn * half - 12, 6, sgn * half + 12, 64), wall(kPlaster, sgn * half - 12, sgn * half + 12));
+                    p.o(R(sgn * half - 12, 6, sgn * half + 12, 64),
+                        wall(kPlaster, sgn * half - 12, sgn * half + 12));
                     gableRoof(p, sgn * half - 12, sgn * half + 12, 64, 10);
                     window(p, sgn * half, 40, 6, 10);
                 }
@@ -1728,8 +1951,13 @@ void building(const Pen& p, int kind) {
             break;
         }
         case 5: {  // Tree: a great olive tree
-            p.o(poly({{-6, 0}, {6, 0}, {3, 22}, {10, 34}, {4, 36}, {0, 26}, {-8, 36}, {-12, 33}, {-3, 22}}), wall(hex(0x7A5A3A), -8, 8));
-            for (auto [dx, dy, r] : {std::tuple{-22.0f, 38.0f, 16.0f}, {20.0f, 40.0f, 17.0f}, {0.0f, 52.0f, 20.0f}, {-8.0f, 36.0f, 12.0f}, {10.0f, 58.0f, 13.0f}}) {
+            p.o(poly({{-6, 0}, {6, 0}, {3, 22}, {10, 34}, {4, 36}, {0, 26}, {-8, 36}, {-12, 33}, {-3, 22}}),
+                wall(hex(0x7A5A3A), -8, 8));
+            for (auto [dx, dy, r] : {std::tuple{-22.0f, 38.0f, 16.0f},
+                                     {20.0f, 40.0f, 17.0f},
+                                     {0.0f, 52.0f, 20.0f},
+                                     {-8.0f, 36.0f, 12.0f},
+                                     {10.0f, 58.0f, 13.0f}}) {
                 V m{dx, dy};
                 p.o(circle(m, r), radial(m + V{-5, 6}, r * 1.6f, hex(0xB3C28A), hex(0x5E7040)));
             }
@@ -1738,9 +1966,14 @@ void building(const Pen& p, int kind) {
         case 6: {  // Farm: strips of grain and a granary
             for (int i = 0; i < 5; ++i) {
                 float y = float(i) * 5;
-                p.f(poly({{-80 + y * 0.8f, y}, {80 - y * 0.8f, y}, {80 - (y + 4) * 0.8f, y + 4}, {-80 + (y + 4) * 0.8f, y + 4}}), i % 2 ? hex(0xE0B84A) : hex(0xC89A3A));
+                p.f(poly({{-80 + y * 0.8f, y},
+                          {80 - y * 0.8f, y},
+                          {80 - (y + 4) * 0.8f, y + 4},
+                          {-80 + (y + 4) * 0.8f, y + 4}}),
+                    i % 2 ? hex(0xE0B84A) : hex(0xC89A3A));
             }
-            for (float x = -60; x <= 60; x += 10) p.f(seg({x, 24}, {x + 1, 34}, 0.7f) | ellipse({x + 1, 35}, {1.6f, 3.4f}), hex(0xE8C25A));
+            for (float x = -60; x <= 60; x += 10)
+                p.f(seg({x, 24}, {x + 1, 34}, 0.7f) | ellipse({x + 1, 35}, {1.6f, 3.4f}), hex(0xE8C25A));
             p.o(R(30, 22, 62, 46), wall(kOchre, 30, 62));
             gableRoof(p, 30, 62, 46, 12);
             door(p, 46, 8, 12);
@@ -1748,7 +1981,9 @@ void building(const Pen& p, int kind) {
         }
         case 7: {  // Olive grove: rows of silver-green trees
             for (int row = 0; row < 2; ++row)
-                for (int i = 0; i < 4; ++i) tree(p, -54 + float(i) * 36 + float(row) * 18, float(row) * 14, 1.1f - float(row) * 0.15f, 2);
+                for (int i = 0; i < 4; ++i)
+                    tree(p, -54 + float(i) * 36 + float(row) * 18, float(row) * 14, 1.1f - float(row) * 0.15f,
+                         2);
             amphora(p, 66, 0, 1.2f);
             break;
         }
@@ -1766,7 +2001,8 @@ void building(const Pen& p, int kind) {
             p.o(R(-12, 8, 12, 40), grain(wall(kStone, -12, 12), 3, 0.08f, 3));
             p.o(R(-15, 40, 15, 44), hex(0xE6E0D6));
             // The figure.
-            p.o(poly({{-6, 44}, {6, 44}, {5, 66}, {-5, 66}}), lin({-6, 0}, {6, 0}, hex(0xFFFFFF), hex(0xB8B0A2)));
+            p.o(poly({{-6, 44}, {6, 44}, {5, 66}, {-5, 66}}),
+                lin({-6, 0}, {6, 0}, hex(0xFFFFFF), hex(0xB8B0A2)));
             p.o(circle({0, 71}, 5), hex(0xEEEAE2));
             p.o(seg({4, 62}, {12, 76}, 1.8f), hex(0xE6E0D6));
             break;
@@ -1786,7 +2022,8 @@ void building(const Pen& p, int kind) {
         case 12: {  // Temples
             bool grand = kind == 12;
             float half = grand ? 70 : 46;
-            templeFront(p, -half, half, grand ? 8 : 4, grand ? 52 : 40, grand ? pal::aegean : pal::terracotta);
+            templeFront(p, -half, half, grand ? 8 : 4, grand ? 52 : 40,
+                        grand ? pal::aegean : pal::terracotta);
             if (grand) {
                 float top = 10.5f + 52 + 140 * 0.019f + 140 * 0.22f * 0.35f;
                 (void)top;
@@ -1807,7 +2044,8 @@ void building(const Pen& p, int kind) {
             break;
         }
         case 14: {  // Marble quarry: a white cliff with cut steps and blocks
-            p.o(poly({{-78, 0}, {-70, 50}, {-40, 64}, {0, 60}, {30, 46}, {40, 20}, {30, 0}}), grain(lin({-70, 60}, {30, 0}, hex(0xF6F3EC), hex(0xB8B0A2)), 6, 0.12f, 8));
+            p.o(poly({{-78, 0}, {-70, 50}, {-40, 64}, {0, 60}, {30, 46}, {40, 20}, {30, 0}}),
+                grain(lin({-70, 60}, {30, 0}, hex(0xF6F3EC), hex(0xB8B0A2)), 6, 0.12f, 8));
             p.f(R(-50, 20, 10, 22) | R(-40, 38, 0, 40), alpha(hex(0x9A9080), 0.8f));
             p.f(seg({-60, 10}, {-30, 50}, 0.6f) | seg({-10, 52}, {10, 30}, 0.6f), alpha(pal::vein, 0.9f));
             marbleBlock(p, 48, 0, 18, 12);
@@ -1824,7 +2062,8 @@ void building(const Pen& p, int kind) {
             smoke(p, 38, 62, 1.2f);
             p.o(R(30, 4, 46, 18, 6), hex(0x2A1A12));
             fire(p, 38, 5, 1.4f);
-            p.o(R(-40, 0, -30, 6) | R(-26, 0, -16, 6), lin({-40, 0}, {-16, 6}, hex(0xF0B870), pal::bronzeDark));
+            p.o(R(-40, 0, -30, 6) | R(-26, 0, -16, 6),
+                lin({-40, 0}, {-16, 6}, hex(0xF0B870), pal::bronzeDark));
             door(p, -8, 10, 18);
             break;
         }
@@ -1843,10 +2082,13 @@ void building(const Pen& p, int kind) {
         case 17: {  // Herder: sheep in a fenced pasture, a hut
             p.f(ellipse({0, 6}, {76, 10}), hex(0x8FAE55));
             p.o(R(-70, 0, -36, 24), wall(kOchre, -70, -36));
-            p.o(poly({{-76, 22}, {-53, 40}, {-30, 22}}), grain(up(22, 40, hex(0x9E8040), hex(0xD6B86A)), 2, 0.25f, 5));
+            p.o(poly({{-76, 22}, {-53, 40}, {-30, 22}}),
+                grain(up(22, 40, hex(0x9E8040), hex(0xD6B86A)), 2, 0.25f, 5));
             for (float x = -28; x <= 76; x += 13) p.o(R(x - 1, 0, x + 1, 12), pal::wood);
             p.o(R(-28, 8, 76, 9.5f), pal::wood);
-            for (auto [x, y] : {std::pair{-10.0f, 2.0f}, {10.0f, 6.0f}, {30.0f, 1.0f}, {50.0f, 5.0f}, {62.0f, 0.0f}}) sheep(p, x, y, 1.3f);
+            for (auto [x, y] :
+                 {std::pair{-10.0f, 2.0f}, {10.0f, 6.0f}, {30.0f, 1.0f}, {50.0f, 5.0f}, {62.0f, 0.0f}})
+                sheep(p, x, y, 1.3f);
             break;
         }
         case 18: {  // Sculptor: a workshop and a statue in progress
@@ -1854,7 +2096,8 @@ void building(const Pen& p, int kind) {
             gableRoof(p, -64, -4, 32, 14);
             door(p, -34, 12, 20);
             marbleBlock(p, 30, 0, 30, 14);
-            p.o(poly({{22, 14}, {38, 14}, {36, 40}, {24, 40}}), lin({22, 0}, {38, 0}, hex(0xFFFFFF), hex(0xB8B0A2)));
+            p.o(poly({{22, 14}, {38, 14}, {36, 40}, {24, 40}}),
+                lin({22, 0}, {38, 0}, hex(0xFFFFFF), hex(0xB8B0A2)));
             p.o(circle({30, 45}, 5.5f), hex(0xEEEAE2));
             person(p, 58, 0, 1.1f, hex(0xA88444));
             p.o(seg({52, 18}, {44, 26}, 1.2f), pal::silver);
@@ -1891,7 +2134,8 @@ void building(const Pen& p, int kind) {
             gableRoof(p, -50, 30, 34, 14);
             door(p, -10, 16, 22);
             p.o(R(38, 0, 40, 44) | R(58, 0, 60, 44) | R(36, 44, 62, 47), pal::woodDark);
-            p.o(poly({{43, 30}, {55, 30}, {53, 40}, {45, 40}}), lin({44, 0}, {54, 0}, hex(0xF0B870), pal::bronzeDark));
+            p.o(poly({{43, 30}, {55, 30}, {53, 40}, {45, 40}}),
+                lin({44, 0}, {54, 0}, hex(0xF0B870), pal::bronzeDark));
             for (float x : {-60.0f, 68.0f, 78.0f}) amphora(p, x, 0, 1.1f);
             p.f(ellipse({73, 14}, {5, 2}), alpha(hex(0x6FB0E0), 0.9f));
             break;
@@ -1899,7 +2143,8 @@ void building(const Pen& p, int kind) {
         case 22: {  // Theatre: the cavea's curved rows and the stage building
             for (int i = 0; i < 6; ++i) {
                 float r = 76 - float(i) * 8;
-                p.o(ellipse({0, 10}, {r, r * 0.45f}) & R(-90, 10, 90, 80), up(0, 40, hex(0xCFC6B6), hex(0xEDE8DF)));
+                p.o(ellipse({0, 10}, {r, r * 0.45f}) & R(-90, 10, 90, 80),
+                    up(0, 40, hex(0xCFC6B6), hex(0xEDE8DF)));
             }
             p.f(ellipse({0, 10}, {26, 10}), hex(0xD8C8A0));
             p.o(R(-34, 0, 34, 16), wall(kPlaster, -34, 34));
@@ -1909,7 +2154,8 @@ void building(const Pen& p, int kind) {
         case 23: {  // Barracks: a long hall with shields on the wall, a drill yard
             p.o(R(-70, 0, 40, 30), wall(hex(0xD8C7A4), -70, 40));
             gableRoof(p, -70, 40, 30, 12);
-            for (float x = -56; x <= 28; x += 14) p.o(circle({x, 18}, 5.5f), radial({x - 2, 20}, 8, shade(pal::red, 1.2f), pal::redDark));
+            for (float x = -56; x <= 28; x += 14)
+                p.o(circle({x, 18}, 5.5f), radial({x - 2, 20}, 8, shade(pal::red, 1.2f), pal::redDark));
             door(p, -15, 12, 12);
             hoplite(p, 56, 0, 1.1f, pal::aegean);
             hoplite(p, 74, 0, 1.1f, pal::aegean);
@@ -1928,8 +2174,10 @@ void building(const Pen& p, int kind) {
         }
         case 25: {  // Square: paving and a stoa along the back
             p.f(poly({{-80, 0}, {80, 0}, {62, 20}, {-62, 20}}), grain(solid(hex(0xD8CEBC)), 3, 0.15f, 6));
-            for (float x = -70; x <= 70; x += 14) p.f(seg({x, 0}, {x * 0.78f, 20}, 0.35f), alpha(hex(0x9E9484), 0.8f));
-            for (float y = 5; y < 20; y += 5) p.f(seg({-80 + y * 0.9f, y}, {80 - y * 0.9f, y}, 0.35f), alpha(hex(0x9E9484), 0.8f));
+            for (float x = -70; x <= 70; x += 14)
+                p.f(seg({x, 0}, {x * 0.78f, 20}, 0.35f), alpha(hex(0x9E9484), 0.8f));
+            for (float y = 5; y < 20; y += 5)
+                p.f(seg({-80 + y * 0.9f, y}, {80 - y * 0.9f, y}, 0.35f), alpha(hex(0x9E9484), 0.8f));
             p.o(R(-60, 20, 60, 42), hex(0x9F9586));
             colonnade(p, -60, 60, 8, 20, 40, 4);
             p.o(R(-62, 40, 62, 46), hex(0xF1ECE3));
@@ -1948,7 +2196,10 @@ void building(const Pen& p, int kind) {
             p.f(ellipse({0, 10}, {36, 6}), vgrad(4, 16, hex(0x6FB0E0), hex(0x3C86C0)));
             p.o(R(-5, 10, 5, 34), lin({-5, 0}, {5, 0}, hex(0xFFFFFF), hex(0xBDB4A6)));
             p.o(ellipse({0, 34}, {14, 3.5f}), hex(0xE6E0D6));
-            for (float sgn : {-1.0f, 1.0f}) p.f(stroke(ellipse({sgn * 12, 22}, {12, 12}), 1.4f) & R(sgn < 0 ? -30 : 0, 10, sgn < 0 ? 0 : 30, 36) & R(-30, 12, 30, 34), alpha(hex(0x9FD0F0), 0.9f));
+            for (float sgn : {-1.0f, 1.0f})
+                p.f(stroke(ellipse({sgn * 12, 22}, {12, 12}), 1.4f) &
+                        R(sgn < 0 ? -30 : 0, 10, sgn < 0 ? 0 : 30, 36) & R(-30, 12, 30, 34),
+                    alpha(hex(0x9FD0F0), 0.9f));
             break;
         }
         case 30: {  // Mint: a strong house with a coin over the door
@@ -1961,12 +2212,30 @@ void building(const Pen& p, int kind) {
             smoke(p, 61, 18, 0.9f);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
 // Portraits: a bust against a coloured ground with the figure's attribute beside it.
-enum class Attr { none, bolt, wheat, trident, owl, lyre, dove, spear, hammer, grapes, scroll, coin, bag, compass, olive, axe };
+enum class Attr {
+    none,
+    bolt,
+    wheat,
+    trident,
+    owl,
+    lyre,
+    dove,
+    spear,
+    hammer,
+    grapes,
+    scroll,
+    coin,
+    bag,
+    compass,
+    olive,
+    axe
+};
 struct Portrait {
     Col ground, robe, hair, skin;
     bool beard, helmet, wreath, veil;
@@ -1977,18 +2246,22 @@ void drawAttribute(Canvas& c, Attr a, V m, float k) {
     Pen p{c, m, k};
     switch (a) {
         case Attr::bolt:
-            p.o(poly({{4, 30}, {-8, 4}, {0, 4}, {-6, -30}, {10, 0}, {2, 0}, {10, 30}}), up(-30, 30, hex(0xE8A23C), hex(0xFFE680)));
+            p.o(poly({{4, 30}, {-8, 4}, {0, 4}, {-6, -30}, {10, 0}, {2, 0}, {10, 30}}),
+                up(-30, 30, hex(0xE8A23C), hex(0xFFE680)));
             break;
         case Attr::wheat:
             for (float dx : {-5.0f, 0.0f, 5.0f}) {
                 p.f(seg({dx * 0.4f, -30}, {dx, 16}, 0.9f), hex(0xC89A3A));
                 for (int i = 0; i < 5; ++i)
-                    for (float sg : {-1.0f, 1.0f}) p.o(ellipse({dx + sg * 2.2f, 14 + float(i) * 4.2f}, {1.8f, 3.0f}, sg * 0.4f), hex(0xE8B94A));
+                    for (float sg : {-1.0f, 1.0f})
+                        p.o(ellipse({dx + sg * 2.2f, 14 + float(i) * 4.2f}, {1.8f, 3.0f}, sg * 0.4f),
+                            hex(0xE8B94A));
             }
             break;
         case Attr::trident:
             p.o(R(-1.5f, -34, 1.5f, 20), pal::goldDark);
-            p.o(R(-11, 16, 11, 20) | R(-11, 16, -8, 32) | R(8, 16, 11, 32) | R(-1.5f, 16, 1.5f, 36), body(pal::gold, -36, -16));
+            p.o(R(-11, 16, 11, 20) | R(-11, 16, -8, 32) | R(8, 16, 11, 32) | R(-1.5f, 16, 1.5f, 36),
+                body(pal::gold, -36, -16));
             break;
         case Attr::owl:
             p.o(ellipse({0, 0}, {10, 13}), radial({-3, 4}, 16, hex(0xC9B08A), hex(0x6E5638)));
@@ -1997,13 +2270,14 @@ void drawAttribute(Canvas& c, Attr a, V m, float k) {
             p.o(poly({{-9, 10}, {-6, 16}, {-3, 11}}) | poly({{9, 10}, {6, 16}, {3, 11}}), hex(0x8A7050));
             break;
         case Attr::lyre:
-            p.o(stroke(ellipse({0, 4}, {12, 18}), 3) & R(-20, -4, 20, 30) , body(pal::gold, -20, 20));
+            p.o(stroke(ellipse({0, 4}, {12, 18}), 3) & R(-20, -4, 20, 30), body(pal::gold, -20, 20));
             p.o(R(-13, -8, 13, -4, 2), body(pal::gold, -8, -4));
             p.o(R(-13, 18, 13, 21, 1), pal::goldDark);
             for (float x = -6; x <= 6; x += 4) p.f(seg({x, -5}, {x, 19}, 0.4f), hex(0xF5EFE2));
             break;
         case Attr::dove:
-            p.o(ellipse({0, 0}, {12, 6}, -0.2f) | circle({10, 4}, 4.5f) | poly({{-4, 2}, {-18, 16}, {2, 4}}), up(-6, 12, hex(0xD8D4CC), hex(0xFFFFFF)));
+            p.o(ellipse({0, 0}, {12, 6}, -0.2f) | circle({10, 4}, 4.5f) | poly({{-4, 2}, {-18, 16}, {2, 4}}),
+                up(-6, 12, hex(0xD8D4CC), hex(0xFFFFFF)));
             p.f(circle({11, 5}, 1), hex(0x2A2018));
             break;
         case Attr::spear:
@@ -2015,7 +2289,15 @@ void drawAttribute(Canvas& c, Attr a, V m, float k) {
             p.o(R(-11, 12, 11, 22, 2), body(pal::silver, -22, -12));
             break;
         case Attr::grapes:
-            for (auto [x, y] : {std::pair{-6.0f, 10.0f}, {0.0f, 10.0f}, {6.0f, 10.0f}, {-3.0f, 4.0f}, {3.0f, 4.0f}, {0.0f, -2.0f}, {-6.0f, -1.0f}, {6.0f, -1.0f}, {0.0f, -8.0f}})
+            for (auto [x, y] : {std::pair{-6.0f, 10.0f},
+                                {0.0f, 10.0f},
+                                {6.0f, 10.0f},
+                                {-3.0f, 4.0f},
+                                {3.0f, 4.0f},
+                                {0.0f, -2.0f},
+                                {-6.0f, -1.0f},
+                                {6.0f, -1.0f},
+                                {0.0f, -8.0f}})
                 p.o(circle({x, y}, 4.0f), radial({x - 1.5f, y + 1.5f}, 6, hex(0xA674C4), hex(0x4D2766)));
             p.o(poly({{0, 14}, {12, 22}, {4, 24}}), pal::leaf);
             break;
@@ -2024,9 +2306,12 @@ void drawAttribute(Canvas& c, Attr a, V m, float k) {
             p.o(R(-14, 14, 14, 19, 2) | R(-14, -19, 14, -14, 2), hex(0xD9C18C));
             for (float y = -8; y <= 8; y += 5) p.f(R(-8, y, 8, y + 1.4f), alpha(pal::inkMuted, 0.8f));
             break;
-        case Attr::coin: drawCoin(c, m, 14 * k, pal::silver, pal::silverDark); break;
+        case Attr::coin:
+            drawCoin(c, m, 14 * k, pal::silver, pal::silverDark);
+            break;
         case Attr::bag:
-            p.o(ellipse({0, -6}, {13, 12}) | poly({{-6, 4}, {6, 4}, {10, 14}, {-10, 14}}), body(hex(0xB88A52), -18, 14));
+            p.o(ellipse({0, -6}, {13, 12}) | poly({{-6, 4}, {6, 4}, {10, 14}, {-10, 14}}),
+                body(hex(0xB88A52), -18, 14));
             p.o(R(-8, 3, 8, 6, 1), pal::terracottaDark);
             break;
         case Attr::compass:
@@ -2046,13 +2331,15 @@ void drawAttribute(Canvas& c, Attr a, V m, float k) {
             p.o(R(-1.6f, -26, 1.6f, 18), pal::wood);
             p.o(poly({{1, 10}, {14, 4}, {14, 24}, {1, 18}}), body(pal::silver, -24, -4));
             break;
-        case Attr::none: break;
+        case Attr::none:
+            break;
     }
 }
 
 void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
     const float W = 192, H = 192;
-    fill(c, rect(-1, -1, W + 1, H + 1), radial({96, 70}, 150, shade(pt.ground, 1.25f), shade(pt.ground, 0.6f)));
+    fill(c, rect(-1, -1, W + 1, H + 1),
+         radial({96, 70}, 150, shade(pt.ground, 1.25f), shade(pt.ground, 0.6f)));
     // A meander band at the bottom edge, the frame's own pattern.
     Seq q{seed};
     (void)q;
@@ -2060,8 +2347,10 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
     // Shoulders and robe, folds.
     Shape robe = ellipse({0, 12}, {64, 52}) & R(-80, -10, 80, 58);
     p.o(robe, up(0, 60, shade(pt.robe, 0.75f), shade(pt.robe, 1.1f)));
-    for (float x : {-30.0f, -12.0f, 14.0f, 34.0f}) p.f(seg({x, 0}, {x * 0.7f, 48}, 1.2f) & robe, alpha(shade(pt.robe, 0.6f), 0.6f));
-    p.o(poly({{-44, 44}, {-20, 62}, {40, 30}, {50, 40}, {0, 64}}) & robe, up(20, 64, shade(pt.robe, 0.95f), shade(pt.robe, 1.25f)));  // the mantle over one shoulder
+    for (float x : {-30.0f, -12.0f, 14.0f, 34.0f})
+        p.f(seg({x, 0}, {x * 0.7f, 48}, 1.2f) & robe, alpha(shade(pt.robe, 0.6f), 0.6f));
+    p.o(poly({{-44, 44}, {-20, 62}, {40, 30}, {50, 40}, {0, 64}}) & robe,
+        up(20, 64, shade(pt.robe, 0.95f), shade(pt.robe, 1.25f)));  // the mantle over one shoulder
     // Neck and head.
     p.o(R(-11, 50, 11, 76, 4), up(50, 76, shade(pt.skin, 0.8f), pt.skin));
     Shape head = ellipse({0, 98}, {22, 27});
@@ -2081,11 +2370,14 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
     if (pt.helmet) {
         Shape dome = (ellipse({0, 108}, {25, 24}) & R(-40, 104, 40, 140));
         p.o(dome, lin({-20, 130}, {20, 100}, hex(0xF1C27A), pal::bronzeDark));
-        p.o(R(-25, 100, -17, 112, 2) | R(17, 100, 25, 112, 2), lin({-20, 0}, {20, 0}, hex(0xE0AE66), pal::bronzeDark));
+        p.o(R(-25, 100, -17, 112, 2) | R(17, 100, 25, 112, 2),
+            lin({-20, 0}, {20, 0}, hex(0xE0AE66), pal::bronzeDark));
         Shape crest = ellipse({0, 134}, {9, 18}) & R(-40, 124, 40, 160);
         p.o(crest, up(124, 152, pal::redDark, pal::red));
     } else {
-        Shape hair = ((ellipse({0, 106}, {24, 22}) & R(-40, 104, 40, 140)) | circle({-20, 98}, 6) | circle({20, 98}, 6)) - ellipse({0, 104}, {16, 6});
+        Shape hair = ((ellipse({0, 106}, {24, 22}) & R(-40, 104, 40, 140)) | circle({-20, 98}, 6) |
+                      circle({20, 98}, 6)) -
+                     ellipse({0, 104}, {16, 6});
         if (pt.veil) hair = hair | (ellipse({0, 100}, {28, 34}) - ellipse({0, 96}, {21, 28}));
         p.o(hair, grain(up(90, 130, shade(pt.hair, 0.8f), shade(pt.hair, 1.15f)), 2, 0.22f, seed + 2));
         if (pt.wreath)
@@ -2100,15 +2392,24 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
 }
 
 const Portrait kGods[9] = {
-    {hex(0x3A5E8A), hex(0xF3EEE4), hex(0xE9E4DA), hex(0xE2B48A), true, false, true, false, Attr::bolt},       // Zeus
-    {hex(0x6E8A3A), hex(0xC9A448), hex(0x8A5A2E), hex(0xE8BE96), false, false, true, true, Attr::wheat},      // Demeter
-    {hex(0x1F6E8E), hex(0x2F7FA8), hex(0x3F5A6A), hex(0xD9A880), true, false, false, false, Attr::trident},    // Poseidon
-    {hex(0x5A6E8A), hex(0xEDE6D6), hex(0x4A3A2A), hex(0xE8BE96), false, true, false, false, Attr::owl},       // Athena
-    {hex(0xC9983A), hex(0xF6EEDA), hex(0xE0B05A), hex(0xEAC29A), false, false, true, false, Attr::lyre},      // Apollo
-    {hex(0xC06A7A), hex(0xF0C8C8), hex(0xC08A4A), hex(0xF0C8A4), false, false, false, true, Attr::dove},       // Aphrodite
-    {hex(0x8A2A22), hex(0x8A2A22), hex(0x2A1E18), hex(0xC99670), true, true, false, false, Attr::spear},      // Ares
-    {hex(0x8A4A22), hex(0x7A6A5A), hex(0x2E241C), hex(0xB98A62), true, false, false, false, Attr::hammer},     // Hephaistos
-    {hex(0x5E2E6E), hex(0x7A3A8A), hex(0x3A2418), hex(0xE0B08A), true, false, true, false, Attr::grapes},      // Dionysos
+    {hex(0x3A5E8A), hex(0xF3EEE4), hex(0xE9E4DA), hex(0xE2B48A), true, false, true, false,
+     Attr::bolt},  // Zeus
+    {hex(0x6E8A3A), hex(0xC9A448), hex(0x8A5A2E), hex(0xE8BE96), false, false, true, true,
+     Attr::wheat},  // Demeter
+    {hex(0x1F6E8E), hex(0x2F7FA8), hex(0x3F5A6A), hex(0xD9A880), true, false, false, false,
+     Attr::trident},  // Poseidon
+    {hex(0x5A6E8A), hex(0xEDE6D6), hex(0x4A3A2A), hex(0xE8BE96), false, true, false, false,
+     Attr::owl},  // Athena
+    {hex(0xC9983A), hex(0xF6EEDA), hex(0xE0B05A), hex(0xEAC29A), false, false, true, false,
+     Attr::lyre},  // Apollo
+    {hex(0xC06A7A), hex(0xF0C8C8), hex(0xC08A4A), hex(0xF0C8A4), false, false, false, true,
+     Attr::dove},  // Aphrodite
+    {hex(0x8A2A22), hex(0x8A2A22), hex(0x2A1E18), hex(0xC99670), true, true, false, false,
+     Attr::spear},  // Ares
+    {hex(0x8A4A22), hex(0x7A6A5A), hex(0x2E241C), hex(0xB98A62), true, false, false, false,
+     Attr::hammer},  // Hephaistos
+    {hex(0x5E2E6E), hex(0x7A3A8A), hex(0x3A2418), hex(0xE0B08A), true, false, true, false,
+     Attr::grapes},  // Dionysos
 };
 // Minister, General, Merchant, Agronomist, Tax collector, Architect, Diplomat, Forester.
 const Portrait kAdvisors[8] = {
@@ -2174,10 +2475,32 @@ void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed) {
     float groundTop = sea ? horizon + H * 0.12f : horizon;
     // The hill.
     Shape hill = ellipse({hx, groundTop + 10}, {70, 38}) & rect(-1, 0, W + 1, groundTop + 6);
-    fill(c, hill, grain(vgrad(groundTop - 28, groundTop + 6, hex(0xB5A86A), hex(0x8C8A50)), 5, 0.15f, seed + 9));
+    // Lit from the upper left, rocky, with a path winding up to the temple.
+    Paint hillPaint = [hx, groundTop, seed](V p) {
+        float lightK = 1.12f - 0.3f * clamp01((p.x - hx + 40) / 110);
+        float n = fbm(p.x / 6, p.y / 6, seed + 9);
+        Col base = mix(hex(0xB9AC72), hex(0x8E8C54), clamp01((p.y - groundTop + 28) / 34));
+        if (n > 0.68f) base = mix(base, hex(0xBDB49E), 0.35f);  // bare rock
+        return shade(base, lightK * (0.92f + 0.16f * n));
+    };
+    fill(c, hill, hillPaint);
+    for (int i = 0; i < 6; ++i) {
+        float t = float(i) / 6;
+        V a{hx + std::sin(t * 9) * 22 * (1 - t), groundTop + 6 - t * 30};
+        V b{hx + std::sin((t + 1.0f / 6) * 9) * 22 * (1 - t - 1.0f / 6), groundTop + 6 - (t + 1.0f / 6) * 30};
+        fill(c, seg(a, b, 1.1f) & hill, alpha(hex(0xE2D6B0), 0.8f));
+    }
+    for (int i = 0; i < 7; ++i) {
+        float x = hx + q.range(-60, 60);
+        float yTop =
+            groundTop + 10 - 38 * std::sqrt(std::max(0.0f, 1 - (x - hx) * (x - hx) / (70.0f * 70.0f)));
+        if (std::fabs(x - hx) < 26) continue;
+        tree(Pen{c, {x, yTop + q.range(3, 10)}, 0.22f}, 0, 0, 1.0f, q.next() < 0.6f ? 1 : 2);
+    }
     bool grand = theme == Theme::grand;
     Pen top{c, {hx, groundTop - 25}, grand ? 0.36f : 0.3f};
-    templeFront(top, grand ? -70 : -46, grand ? 70 : 46, grand ? 8 : 6, grand ? 52 : 40, grand ? pal::aegean : pal::terracotta);
+    templeFront(top, grand ? -70 : -46, grand ? 70 : 46, grand ? 8 : 6, grand ? 52 : 40,
+                grand ? pal::aegean : pal::terracotta);
     // Houses: back rows first.
     struct H2 {
         float x, y, k;
@@ -2188,7 +2511,8 @@ void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed) {
     for (int i = 0; i < n; ++i) {
         float x = q.range(10, W - 10), y = q.range(groundTop + 4, groundTop + 30);
         if (std::fabs(x - hx) < 40 && y < groundTop + 12) y += 12;
-        houses.push_back({x, y, 0.16f + (y - groundTop) * 0.006f, q.next() < 0.25f ? 2 : (q.next() < 0.5f ? 1 : 0)});
+        houses.push_back(
+            {x, y, 0.16f + (y - groundTop) * 0.006f, q.next() < 0.25f ? 2 : (q.next() < 0.5f ? 1 : 0)});
     }
     std::stable_sort(houses.begin(), houses.end(), [](const H2& a, const H2& b) { return a.y < b.y; });
     for (const H2& h : houses) {
@@ -2214,9 +2538,12 @@ void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed) {
         }
     }
     if (theme == Theme::army)
-        for (int i = 0; i < 9; ++i) hoplite(Pen{c, {24 + float(i) * 26, H - 6 + (i % 2) * 2.0f}, 1.05f}, 0, 0, 1, i % 3 == 0 ? pal::red : pal::aegean);
+        for (int i = 0; i < 9; ++i)
+            hoplite(Pen{c, {24 + float(i) * 26, H - 6 + (i % 2) * 2.0f}, 1.05f}, 0, 0, 1,
+                    i % 3 == 0 ? pal::red : pal::aegean);
     else
-        for (int i = 0; i < 3; ++i) tree(Pen{c, {q.range(0, W), H - 2}, q.range(0.9f, 1.3f)}, 0, 0, 1.0f, q.next() < 0.5f ? 1 : 2);
+        for (int i = 0; i < 3; ++i)
+            tree(Pen{c, {q.range(0, W), H - 2}, q.range(0.9f, 1.3f)}, 0, 0, 1.0f, q.next() < 0.5f ? 1 : 2);
 }
 
 Canvas wide() {
@@ -2231,16 +2558,26 @@ void scenePicture(Canvas& c, const std::string& name) {
         backdrop(c, {W, H, 84, 0, sea, 3000u + uint32_t(kind)});
         building(Pen{c, {x, H - 10}, k}, kind);
     };
-    if (name == "placeholderSprite") vista(c, Theme::plain, 0, true, 11);
-    else if (name == "menuSprite") vista(c, Theme::grand, 2, true, 12);
-    else if (name == "marketSprite") build(3, false, 1.2f);
-    else if (name == "fireStationSprite") build(21, false, 1.15f);
-    else if (name == "fisherySprite") build(16, true, 1.2f);
-    else if (name == "warehouseSprite") build(10, false, 1.15f);
-    else if (name == "lumberMillSprite") build(13, false, 1.15f);
-    else if (name == "tradeStationSprite") build(20, true, 1.2f);
-    else if (name == "palaceSprite") build(27, false, 0.95f);
-    else if (name == "templeSprite") build(11, false, 1.1f);
+    if (name == "placeholderSprite")
+        vista(c, Theme::plain, 0, true, 11);
+    else if (name == "menuSprite")
+        vista(c, Theme::grand, 2, true, 12);
+    else if (name == "marketSprite")
+        build(3, false, 1.2f);
+    else if (name == "fireStationSprite")
+        build(21, false, 1.15f);
+    else if (name == "fisherySprite")
+        build(16, true, 1.2f);
+    else if (name == "warehouseSprite")
+        build(10, false, 1.15f);
+    else if (name == "lumberMillSprite")
+        build(13, false, 1.15f);
+    else if (name == "tradeStationSprite")
+        build(20, true, 1.2f);
+    else if (name == "palaceSprite")
+        build(27, false, 0.95f);
+    else if (name == "templeSprite")
+        build(11, false, 1.1f);
     else if (name == "towerSprite") {
         backdrop(c, {W, H, 84, 0, false, 3024});
         for (float x : {40.0f, 216.0f}) {
@@ -2254,7 +2591,8 @@ void scenePicture(Canvas& c, const std::string& name) {
         for (int i = 0; i < 4; ++i) hoplite(Pen{c, {30 + float(i) * 18, H - 4}, 1.0f}, 0, 0, 1, pal::aegean);
     } else if (name == "shacksSprite") {
         backdrop(c, {W, H, 84, 0, false, 3100});
-        for (int i = 0; i < 3; ++i) building(Pen{c, {50 + float(i) * 78, H - 14 + float(i % 2) * 4}, 0.8f}, 0);
+        for (int i = 0; i < 3; ++i)
+            building(Pen{c, {50 + float(i) * 78, H - 14 + float(i % 2) * 4}, 0.8f}, 0);
     } else if (name == "householdsSprite") {
         backdrop(c, {W, H, 84, 0, false, 3101});
         building(Pen{c, {66, H - 24}, 0.75f}, 2);
@@ -2272,7 +2610,9 @@ void scenePicture(Canvas& c, const std::string& name) {
         // Scaffolding and a crane.
         for (float x : {30.0f, 50.0f, 70.0f}) p.o(R(x - 1, 10, x + 1, 64), pal::wood);
         for (float y : {30.0f, 50.0f}) p.o(R(28, y, 72, y + 2), pal::wood);
-        p.o(poly({{-96, 0}, {-92, 0}, {-70, 96}, {-74, 96}}) | poly({{-60, 0}, {-56, 0}, {-70, 96}, {-74, 96}}), pal::wood);
+        p.o(poly({{-96, 0}, {-92, 0}, {-70, 96}, {-74, 96}}) |
+                poly({{-60, 0}, {-56, 0}, {-70, 96}, {-74, 96}}),
+            pal::wood);
         p.o(seg({-72, 94}, {-10, 70}, 1.6f), pal::wood);
         p.f(seg({-14, 71}, {-14, 40}, 0.4f), pal::ink);
         marbleBlock(p, -14, 30, 14, 10);
@@ -2281,7 +2621,8 @@ void scenePicture(Canvas& c, const std::string& name) {
         logPile(p, 110, 0, 1.2f);
     } else if (name == "resourcesSprite") {
         backdrop(c, {W, H, 84, 0, false, 3103});
-        void (*goods[])(Canvas&) = {drawFood, drawWool, drawOil, drawLumber, drawMarble, drawBronze, drawWeapon, drawSculpture, drawSilver};
+        void (*goods[])(Canvas&) = {drawFood,   drawWool,   drawOil,       drawLumber, drawMarble,
+                                    drawBronze, drawWeapon, drawSculpture, drawSilver};
         for (int i = 0; i < 9; ++i) {
             float x = 14 + float(i % 5) * 46 + (i >= 5 ? 23 : 0), y = i < 5 ? 66 : 104;
             iconAt(c, goods[i], x, y, 44);
@@ -2290,19 +2631,23 @@ void scenePicture(Canvas& c, const std::string& name) {
         fill(c, rect(-1, -1, W + 1, H + 1), parchmentSurface(H));
         Shape land{[](V p) { return (fbm(p.x / 40, p.y / 40, 515, 5) - 0.52f) * -60; }, 0, 0, W, H};
         fill(c, rect(6, 6, W - 6, H - 6), grain(solid(hex(0x8DB6C8)), 8, 0.1f, 3));
-        fill(c, land & rect(6, 6, W - 6, H - 6), grain(vgrad(0, H, hex(0xD9C89A), hex(0xC2AE78)), 4, 0.1f, 4));
+        fill(c, land & rect(6, 6, W - 6, H - 6),
+             grain(vgrad(0, H, hex(0xD9C89A), hex(0xC2AE78)), 4, 0.1f, 4));
         fill(c, stroke(land, 0.8f) & rect(6, 6, W - 6, H - 6), alpha(hex(0x5A4A3A), 0.7f));
         fill(c, stroke(rect(6, 6, W - 6, H - 6), 2), pal::terracottaDark);
         Seq q{77};
         V prev{40, 120};
         for (int i = 0; i < 5; ++i) {
             V next{q.range(30, 226), q.range(24, 136)};
-            for (float t = 0; t < 1; t += 0.06f) fill(c, circle(prev + (next - prev) * t, 0.9f), alpha(pal::terracottaDark, 0.8f));
+            for (float t = 0; t < 1; t += 0.06f)
+                fill(c, circle(prev + (next - prev) * t, 0.9f), alpha(pal::terracottaDark, 0.8f));
             iconAt(c, drawMarker, next.x - 9, next.y - 18, 18);
             prev = next;
         }
         Pen r{c, {222, 30}, 1.0f};
-        for (int i = 0; i < 4; ++i) r.o(rotated(poly({{0, 16}, {3, 0}, {0, -16}, {-3, 0}}), {0, 0}, float(i) * kPi / 4), i % 2 ? pal::gold : pal::terracotta);
+        for (int i = 0; i < 4; ++i)
+            r.o(rotated(poly({{0, 16}, {3, 0}, {0, -16}, {-3, 0}}), {0, 0}, float(i) * kPi / 4),
+                i % 2 ? pal::gold : pal::terracotta);
     } else if (name == "tradeSprite") {
         backdrop(c, {W, H, 70, 0, true, 3104});
         fill(c, rect(-1, 70 + 19, W + 1, H + 1), vgrad(89, H, hex(0x2C6A9A), hex(0x1C4A70)));
@@ -2329,11 +2674,11 @@ void scenePicture(Canvas& c, const std::string& name) {
     vignette(c);
 }
 
-const char* const kStepPictures[] = {"placeholderSprite", "constructionSprite", "marketSprite", "shacksSprite",
-                                     "householdsSprite", "fireStationSprite", "fisherySprite", "resourcesSprite",
-                                     "warehouseSprite", "lumberMillSprite", "tradeStationSprite", "worldMapSprite",
-                                     "tradeSprite", "palaceSprite", "towerSprite", "barracksSprite", "battleSprite",
-                                     "splendorSprite", "templeSprite", "menuSprite"};
+const char* const kStepPictures[] = {
+    "placeholderSprite",  "constructionSprite", "marketSprite",    "shacksSprite",    "householdsSprite",
+    "fireStationSprite",  "fisherySprite",      "resourcesSprite", "warehouseSprite", "lumberMillSprite",
+    "tradeStationSprite", "worldMapSprite",     "tradeSprite",     "palaceSprite",    "towerSprite",
+    "barracksSprite",     "battleSprite",       "splendorSprite",  "templeSprite",    "menuSprite"};
 
 struct EpisodeArt {
     const char* name;
@@ -2365,9 +2710,12 @@ const EpisodeArt kEpisodes[] = {
 std::string slug(const std::string& s) {
     std::string o;
     for (char ch : s) {
-        if (ch >= 'A' && ch <= 'Z') o += char(ch - 'A' + 'a');
-        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) o += ch;
-        else if (!o.empty() && o.back() != '-') o += '-';
+        if (ch >= 'A' && ch <= 'Z')
+            o += char(ch - 'A' + 'a');
+        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
+            o += ch;
+        else if (!o.empty() && o.back() != '-')
+            o += '-';
     }
     return o;
 }
@@ -2380,7 +2728,8 @@ bool writePictures(const std::filesystem::path& assets) {
         ok = writePng(dir / file, c) && ok;
         index.push_back({sprite, "ui/pictures/" + file});
     };
-    for (int k = 0; k <= 30; ++k) put("bldIcon:" + std::to_string(k), "bld" + std::to_string(k) + ".png", card(k));
+    for (int k = 0; k <= 30; ++k)
+        put("bldIcon:" + std::to_string(k), "bld" + std::to_string(k) + ".png", card(k));
     for (int g = 0; g < 9; ++g) {
         Canvas c(192, 192);
         drawPortrait(c, kGods[g], 500u + uint32_t(g));
@@ -2405,13 +2754,16 @@ bool writePictures(const std::filesystem::path& assets) {
         put(std::string("episode:") + e.name, "episode-" + slug(e.name) + ".png", c);
     }
     // Pictures shipped by the other tools, under the names the rules use.
-    for (const char* city : {"Neapolis", "Athens", "Histiaia", "Sparta", "Corinth", "Anaktorion", "Naxos", "Miletos", "Abydos"})
-        index.push_back({std::string("campaign pictures/") + city, std::string("campaign pictures/") + city + ".png"});
+    for (const char* city :
+         {"Neapolis", "Athens", "Histiaia", "Sparta", "Corinth", "Anaktorion", "Naxos", "Miletos", "Abydos"})
+        index.push_back(
+            {std::string("campaign pictures/") + city, std::string("campaign pictures/") + city + ".png"});
     for (const char* map : {"athens", "corinth", "miletos", "naxos", "neapolis", "sparta"})
         index.push_back({std::string("world maps/") + map, std::string("world maps/") + map + ".png"});
     std::string j = "{\n";
     for (size_t i = 0; i < index.size(); ++i)
-        j += "  \"" + index[i].first + "\": \"" + index[i].second + "\"" + (i + 1 < index.size() ? ",\n" : "\n");
+        j += "  \"" + index[i].first + "\": \"" + index[i].second + "\"" +
+             (i + 1 < index.size() ? ",\n" : "\n");
     j += "}\n";
     return writeFile(assets / "ui" / "pictures.json", j) && ok;
 }
@@ -2469,7 +2821,8 @@ bool writePreview(const std::filesystem::path& dir) {
     bool ok = writePng(dir / "icons.png", sheet) && writePng(dir / "frames.png", fr);
     for (int page = 0; page * 12 < 31; ++page) {
         Canvas cs(1024, 576);
-        for (int i = 0; i < 12 && page * 12 + i <= 30; ++i) cs.over(card(page * 12 + i), (i % 4) * 256, (i / 4) * 192);
+        for (int i = 0; i < 12 && page * 12 + i <= 30; ++i)
+            cs.over(card(page * 12 + i), (i % 4) * 256, (i / 4) * 192);
         ok = writePng(dir / ("cards" + std::to_string(page) + ".png"), cs) && ok;
     }
     Canvas ps(192 * 6, 192 * 3);
@@ -2485,7 +2838,8 @@ bool writePreview(const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--preview") return writePreview(argv[2]) ? 0 : 1;
-    std::filesystem::path assets = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(OIKIST_ASSET_DIR);
+    std::filesystem::path assets =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(OIKIST_ASSET_DIR);
     bool ok = writeAtlas(assets / "ui");
     ok = writePictures(assets) && ok;
     return ok ? 0 : 1;
