@@ -67,7 +67,7 @@ const Col gold = hex(0xD1A848);
 const Col goldDark = hex(0x8E6A22);
 const Col bronze = hex(0xB87A3A);
 const Col bronzeDark = hex(0x6E4420);
-const Col silver = hex(0xC9CDD2);
+const Col silver = hex(0xD3D8DE);
 const Col silverDark = hex(0x7C828A);
 const Col wood = hex(0x9A6234);
 const Col woodDark = hex(0x5E3A1E);
@@ -419,10 +419,10 @@ eng::Image toImage(const Canvas& c) {
 constexpr int kIcon = 64;
 constexpr float kPi = 3.14159265f;
 
-Canvas icon(const std::function<void(Canvas&)>& draw, float outline = 3.0f) {
+Canvas icon(const std::function<void(Canvas&)>& draw, bool ink = false) {
     Canvas fg(kIcon, kIcon);
     draw(fg);
-    return outlined(fg, outline, pal::ink);
+    return ink ? outlined(fg, 2.5f, hex(0xFBF7EE), 0.5f) : outlined(fg, 3.0f, pal::ink);
 }
 
 // A light top-to-bottom body paint for a material colour.
@@ -431,30 +431,25 @@ Paint body(Col c, float y0, float y1, float lightK = 1.18f, float darkK = 0.78f)
 }
 
 void drawFood(Canvas& c) {
-    // A sheaf: stalks fanning from a tied waist, fat grain heads on top.
-    V waist{32, 44};
-    const float angles[] = {-0.42f, -0.14f, 0.14f, 0.42f};
+    // A sheaf: three fat ears fanning from a tied bundle of stalks, bold enough for 16 px.
+    const float angles[] = {-0.38f, 0.0f, 0.38f};
     for (float a : angles) {
-        V top{32 + std::sin(a) * 30, 44 - std::cos(a) * 30};
-        V bottom{32 - std::sin(a) * 14, 44 + std::cos(a) * 14};
-        fill(c, seg(bottom, top, 1.8f), hex(0xC89A3A));
-        (void)waist;
+        V dir{std::sin(a), -std::cos(a)};
+        fill(c, seg(V{32, 46} - dir * 13, V{32, 46} + dir * 20, 2.4f), hex(0xC8962E));
     }
     for (float a : angles) {
         V dir{std::sin(a), -std::cos(a)};
-        V side{dir.y * -1, dir.x};
-        for (int k = 0; k < 4; ++k) {
-            float t = 18 + float(k) * 5.2f;
-            V p = V{32, 44} + dir * t;
-            for (float sgn : {-1.0f, 1.0f}) {
-                V q = p + side * (sgn * 3.2f);
-                fill(c, ellipse(q, {2.6f, 4.4f}, a + sgn * 0.5f), body(hex(0xE8B94A), q.y - 4, q.y + 4));
-            }
+        V m = V{32, 44} + dir * 26;
+        Shape ear = ellipse(m, {6.5f, 14}, a);
+        fill(c, ear, lin(m - V{6, 8}, m + V{6, 8}, hex(0xF6D36A), hex(0xC48A22)));
+        V side{-dir.y, dir.x};
+        for (int k = -2; k <= 2; ++k) {
+            V p = m + dir * (float(k) * 4.8f);
+            fill(c, (seg(p - side * 6, p + dir * 2.5f, 0.7f) | seg(p + side * 6, p + dir * 2.5f, 0.7f)) & ear,
+                 hex(0xA8741C));
         }
-        V tip = V{32, 44} + dir * 40;
-        fill(c, ellipse(tip, {2.4f, 4.2f}, a), hex(0xF0C960));
     }
-    fill(c, rect(24, 40, 40, 47, 2), body(pal::terracotta, 40, 47));
+    fill(c, rotated(rect(22, 41, 42, 49, 2.5f), {32, 45}, 0.0f), body(pal::terracotta, 41, 49));
 }
 
 void drawWool(Canvas& c) {
@@ -567,11 +562,11 @@ void drawBust(Canvas& c, Col stone, Col dark) {
 void drawSculpture(Canvas& c) { drawBust(c, hex(0xEDEAE3), hex(0xB9B1A4)); }
 
 void drawCoin(Canvas& c, V m, float r, Col metal, Col metalDark) {
-    fill(c, circle(m, r), radial(m - V{r * 0.4f, r * 0.4f}, r * 1.8f, shade(metal, 1.15f), metalDark));
-    fill(c, ring(m, r - 3.2f, 1.6f), alpha(metalDark, 0.9f));
+    fill(c, circle(m, r), radial(m - V{r * 0.4f, r * 0.4f}, r * 1.8f, shade(metal, 1.2f), metalDark));
+    fill(c, ring(m, r - r * 0.14f, r * 0.1f), alpha(metalDark, 0.95f));
     // An owl: body, two eyes, ears.
     float k = r / 22;
-    fill(c, ellipse(m + V{0, 4 * k}, {7 * k, 9 * k}), shade(metal, 0.8f));
+    fill(c, ellipse(m + V{0, 4 * k}, {7.5f * k, 10 * k}), shade(metal, 0.62f));
     fill(c, circle(m + V{-3.4f * k, -1 * k}, 3 * k) | circle(m + V{3.4f * k, -1 * k}, 3 * k),
          shade(metal, 1.2f));
     fill(c, circle(m + V{-3.4f * k, -1 * k}, 1.3f * k) | circle(m + V{3.4f * k, -1 * k}, 1.3f * k),
@@ -643,12 +638,19 @@ void drawLaurel(Canvas& c, V m, float r, Col leafCol, Col leafDarkCol) {
 }
 
 void drawAuthority(Canvas& c) {
-    drawLaurel(c, {32, 33}, 20, pal::gold, pal::goldDark);
-    // A little column inside the wreath.
-    fill(c, rect(25, 18, 39, 22, 1) | rect(24, 44, 40, 48, 1), body(pal::marble, 18, 48));
-    fill(c, rect(28, 22, 36, 44), lin({28, 0}, {36, 0}, hex(0xFFFFFF), hex(0xBDB5A8)));
-    fill(c, seg({30.5f, 23}, {30.5f, 43}, 0.5f) | seg({33.5f, 23}, {33.5f, 43}, 0.5f),
-         alpha(pal::vein, 0.9f));
+    // A marble column inside two gold laurel branches.
+    for (float sgn : {-1.0f, 1.0f}) {
+        for (int i = 0; i < 4; ++i) {
+            float a = kPi / 2 + sgn * (0.55f + float(i) * 0.52f);
+            V p{32 + std::cos(a) * 23, 34 + std::sin(a) * 23};
+            float ta = a + sgn * kPi / 2 + kPi;
+            fill(c, ellipse(p, {7.5f, 3.6f}, ta + sgn * 0.35f),
+                 lin(p - V{4, 4}, p + V{4, 4}, hex(0xF3CF6A), pal::goldDark));
+        }
+    }
+    fill(c, rect(20, 10, 44, 17, 2) | rect(18, 50, 46, 57, 2), body(pal::marble, 10, 57));
+    fill(c, rect(24, 17, 40, 50), lin({24, 0}, {40, 0}, hex(0xFFFFFF), hex(0xB5AC9E)));
+    fill(c, seg({29, 19}, {29, 48}, 0.8f) | seg({35, 19}, {35, 48}, 0.8f), alpha(hex(0x9A9082), 0.9f));
 }
 
 void drawPerson(Canvas& c, V m, float k, Col tunic) {
@@ -696,6 +698,9 @@ void drawTime(Canvas& c) {
 
 // Control glyphs: light marble fill, the shared dark outline, an accent where it helps.
 const Paint glyph = vgrad(8, 56, hex(0xFFFDF8), hex(0xDCD4C6));
+// Plain control glyphs are dark ink with a light rim: strong on marble buttons, still outlined
+// on the dark HUD.
+const Paint inkGlyph = vgrad(8, 56, hex(0x4E3A2A), hex(0x24180F));
 
 Shape arrowShape(V from, V to, float shaft, float head) {
     V d = to - from;
@@ -727,13 +732,13 @@ Shape gear(V m, float r, int teeth) {
     return s - circle(m, r * 0.32f);
 }
 
-void drawPause(Canvas& c) { fill(c, rect(16, 12, 27, 52, 3) | rect(37, 12, 48, 52, 3), glyph); }
+void drawPause(Canvas& c) { fill(c, rect(16, 12, 27, 52, 3) | rect(37, 12, 48, 52, 3), inkGlyph); }
 void drawPlay(Canvas& c) {
     fill(c, circle({32, 32}, 25), body(pal::green, 7, 57));
     fill(c, triangleRight({34, 32}, 13), glyph);
 }
-void drawNormal(Canvas& c) { fill(c, triangleRight({33, 32}, 19), glyph); }
-void drawFast(Canvas& c) { fill(c, triangleRight({22, 32}, 16) | triangleRight({42, 32}, 16), glyph); }
+void drawNormal(Canvas& c) { fill(c, triangleRight({33, 32}, 19), inkGlyph); }
+void drawFast(Canvas& c) { fill(c, triangleRight({22, 32}, 16) | triangleRight({42, 32}, 16), inkGlyph); }
 void drawBuild(Canvas& c) {
     // A hammer over a course of stones.
     fill(c, rect(6, 44, 30, 56, 2) | rect(34, 44, 58, 56, 2) | rect(18, 32, 46, 44, 2),
@@ -768,7 +773,7 @@ void drawCityIcon(Canvas& c) {
     fill(c, rect(15, 50, 49, 56), body(pal::marbleShade, 50, 56));
 }
 void drawMenu(Canvas& c) {
-    fill(c, rect(10, 13, 54, 21, 3) | rect(10, 28, 54, 36, 3) | rect(10, 43, 54, 51, 3), glyph);
+    fill(c, rect(10, 13, 54, 21, 3) | rect(10, 28, 54, 36, 3) | rect(10, 43, 54, 51, 3), inkGlyph);
 }
 void drawScroll(Canvas& c) {
     // A papyrus roll, half open.
@@ -792,11 +797,11 @@ void drawScreenshot(Canvas& c) {
 void drawSettings(Canvas& c) {
     fill(c, gear({32, 32}, 26, 8), lin({10, 10}, {54, 54}, hex(0xF0F1F2), pal::silverDark));
 }
-void drawClose(Canvas& c) { fill(c, crossShape({32, 32}, 1.35f), glyph); }
+void drawClose(Canvas& c) { fill(c, crossShape({32, 32}, 1.35f), inkGlyph); }
 void drawRotate(Canvas& c) {
     Shape arc = stroke(circle({32, 32}, 18), 7) - poly({{32, 32}, {64, 14}, {64, 0}, {40, 0}});
-    fill(c, arc, glyph);
-    fill(c, poly({{36, 4}, {52, 14}, {36, 22}}), glyph);
+    fill(c, arc, inkGlyph);
+    fill(c, poly({{36, 4}, {52, 14}, {36, 22}}), inkGlyph);
 }
 void drawConfirm(Canvas& c) {
     fill(c, circle({32, 32}, 25), body(pal::green, 7, 57));
@@ -839,17 +844,17 @@ void drawUpgrade(Canvas& c) {
     fill(c, seg({32, 12}, {50, 28}, 1.0f), alpha(pal::white, 0.5f));
 }
 void drawMusic(Canvas& c) {
-    fill(c, ellipse({20, 48}, {8, 6}, -0.4f) | ellipse({44, 42}, {8, 6}, -0.4f), glyph);
-    fill(c, rect(25, 14, 29, 48) | rect(49, 8, 53, 42), glyph);
-    fill(c, poly({{25, 14}, {53, 6}, {53, 15}, {25, 23}}), glyph);
+    fill(c, ellipse({20, 48}, {8, 6}, -0.4f) | ellipse({44, 42}, {8, 6}, -0.4f), inkGlyph);
+    fill(c, rect(25, 14, 29, 48) | rect(49, 8, 53, 42), inkGlyph);
+    fill(c, poly({{25, 14}, {53, 6}, {53, 15}, {25, 23}}), inkGlyph);
 }
 void drawSound(Canvas& c) {
-    fill(c, poly({{6, 24}, {16, 24}, {30, 11}, {30, 53}, {16, 40}, {6, 40}}), glyph);
+    fill(c, poly({{6, 24}, {16, 24}, {30, 11}, {30, 53}, {16, 40}, {6, 40}}), inkGlyph);
     Shape right = rect(32, 0, 64, 64);
     fill(c,
          (stroke(circle({30, 32}, 12), 4.5f) | stroke(circle({30, 32}, 22), 4.5f)) & right &
              poly({{30, 32}, {64, 0}, {64, 64}}),
-         glyph);
+         inkGlyph);
 }
 void drawFlee(Canvas& c) {
     Shape chev = poly({{30, 10}, {40, 10}, {22, 32}, {40, 54}, {30, 54}, {12, 32}});
@@ -857,10 +862,10 @@ void drawFlee(Canvas& c) {
 }
 void drawArrow(Canvas& c, float angle) {
     Shape a = arrowShape({10, 32}, {56, 32}, 5.5f, 15);
-    fill(c, rotated(a, {32, 32}, angle), glyph);
+    fill(c, rotated(a, {32, 32}, angle), inkGlyph);
 }
-void drawPlus(Canvas& c) { fill(c, rect(26, 8, 38, 56, 3) | rect(8, 26, 56, 38, 3), glyph); }
-void drawMinus(Canvas& c) { fill(c, rect(8, 26, 56, 38, 3), glyph); }
+void drawPlus(Canvas& c) { fill(c, rect(26, 8, 38, 56, 3) | rect(8, 26, 56, 38, 3), inkGlyph); }
+void drawMinus(Canvas& c) { fill(c, rect(8, 26, 56, 38, 3), inkGlyph); }
 void drawTrade(Canvas& c) {
     // Balance scales.
     fill(c, rect(30, 12, 34, 52), body(pal::bronze, 12, 52));
@@ -1230,6 +1235,7 @@ std::vector<std::pair<std::string, Frame>> frames() {
 struct IconDef {
     const char* name;
     void (*draw)(Canvas&);
+    bool ink = false;  // a dark glyph with a light rim
 };
 
 void drawArrowLeft(Canvas& c) { drawArrow(c, kPi); }
@@ -1255,19 +1261,19 @@ const IconDef kIcons[] = {
     {"workers", drawWorkers},
     {"storage", drawStorage},
     {"time", drawTime},
-    {"pause", drawPause},
+    {"pause", drawPause, true},
     {"play", drawPlay},
-    {"fast", drawFast},
-    {"normal", drawNormal},
+    {"fast", drawFast, true},
+    {"normal", drawNormal, true},
     {"build", drawBuild},
     {"world", drawWorld},
     {"city", drawCityIcon},
-    {"menu", drawMenu},
+    {"menu", drawMenu, true},
     {"episode", drawScroll},
     {"screenshot", drawScreenshot},
     {"settings", drawSettings},
-    {"close", drawClose},
-    {"rotate", drawRotate},
+    {"close", drawClose, true},
+    {"rotate", drawRotate, true},
     {"confirm", drawConfirm},
     {"cancel", drawCancel},
     {"demolish", drawDemolish},
@@ -1276,15 +1282,15 @@ const IconDef kIcons[] = {
     {"details", drawDetails},
     {"info", drawInfo},
     {"upgrade", drawUpgrade},
-    {"music", drawMusic},
-    {"sound", drawSound},
+    {"music", drawMusic, true},
+    {"sound", drawSound, true},
     {"flee", drawFlee},
-    {"arrowLeft", drawArrowLeft},
-    {"arrowRight", drawArrowRight},
-    {"arrowUp", drawArrowUp},
-    {"arrowDown", drawArrowDown},
-    {"plus", drawPlus},
-    {"minus", drawMinus},
+    {"arrowLeft", drawArrowLeft, true},
+    {"arrowRight", drawArrowRight, true},
+    {"arrowUp", drawArrowUp, true},
+    {"arrowDown", drawArrowDown, true},
+    {"plus", drawPlus, true},
+    {"minus", drawMinus, true},
     {"trade", drawTrade},
     {"gift", drawGift},
     {"festival", drawFestival},
@@ -1450,7 +1456,7 @@ bool writeAtlas(const std::filesystem::path& ui) {
     for (const IconDef& d : kIcons) {
         Sprite s;
         s.name = d.name;
-        s.img = toImage(icon(d.draw));
+        s.img = toImage(icon(d.draw, d.ink));
         sprites.push_back(std::move(s));
     }
     for (auto& [name, f] : frames()) {
@@ -2457,9 +2463,9 @@ Canvas card(int kind) {
     bool sea = kind == 16 || kind == 20;
     backdrop(c, {256, 192, 92, 0, sea, 1000u + uint32_t(kind)});
     Extent e = measure(kind);
-    float k = std::min({1.7f, 228.0f / (e.x1 - e.x0), 150.0f / (380 - e.y0)});
+    float k = std::min({2.3f, 236.0f / (e.x1 - e.x0), 152.0f / (380 - e.y0)});
     float cx = (e.x0 + e.x1) / 2 - 300;
-    building(Pen{c, {128 - cx * k, 180}, k}, kind);
+    building(Pen{c, {128 - cx * k, 184}, k}, kind);
     vignette(c);
     return c;
 }
@@ -2796,7 +2802,7 @@ bool writePreview(const std::filesystem::path& dir) {
         int cx = (i % cols) * cw, cy = (i / cols) * ch;
         fill(sheet, rect(float(cx), float(cy), float(cx + 100), float(cy + ch)), pal::marble);
         fill(sheet, rect(float(cx + 100), float(cy), float(cx + cw), float(cy + ch)), pal::dark);
-        Canvas ic = icon(kIcons[i].draw);
+        Canvas ic = icon(kIcons[i].draw, kIcons[i].ink);
         for (int side = 0; side < 2; ++side) {
             int bx = cx + side * 100;
             sheet.over(ic, bx + 2, cy + 4);
