@@ -460,11 +460,11 @@ void drawWool(Canvas& c) {
     for (int i = 0; i < 5; ++i) {
         float a = -0.9f + float(i) * 0.42f;
         Shape band = rotated(ellipse(m, {24, 9 + float(i) * 2.4f}), m, a) & ball;
-        fill(c, stroke(band, 1.6f) & ball, hex(0xB8A782));
+        fill(c, stroke(band, 2.0f) & ball, hex(0xA8946A));
     }
-    fill(c, stroke(rotated(ellipse(m, {9, 22}), m, 0.5f), 1.6f) & ball, hex(0xB8A782));
-    // The loose end.
-    fill(c, seg({46, 46}, {56, 54}, 2.0f) | seg({56, 54}, {52, 59}, 2.0f), hex(0xE6DAC0));
+    fill(c, stroke(rotated(ellipse(m, {9, 22}), m, 0.5f), 2.0f) & ball, hex(0xA8946A));
+    // The loose end, curling under the ball.
+    fill(c, stroke(circle({44, 52}, 6), 3.0f) & rect(38, 52, 64, 64), hex(0xE6DAC0));
 }
 
 void drawOil(Canvas& c) {
@@ -669,7 +669,7 @@ void drawCitizens(Canvas& c) {
 void drawWorkers(Canvas& c) {
     // A worker with a hammer over the shoulder.
     fill(c, seg({40, 44}, {52, 14}, 2.2f), pal::wood);
-    fill(c, rotated(rect(44, 8, 60, 16, 2), {52, 12}, -0.38f), body(pal::silver, 8, 16));
+    fill(c, rotated(rect(42, 7, 62, 17, 2), {52, 12}, 0.38f), body(pal::silver, 7, 17));
     drawPerson(c, {28, 38}, 1.1f, hex(0xA88444));
     fill(c, circle({39, 44}, 4), hex(0xD7A57A));
 }
@@ -1047,9 +1047,10 @@ Paint marbleSurface(float h) {
     Paint base = grain(vgrad(0, h, hex(0xF4F1EB), pal::marbleShade), 14, 0.035f, 41);
     return [base](V p) {
         // Veins: where a warped noise field crosses its middle value.
-        float v = std::fabs(fbm(p.x / 40 + fbm(p.x / 20, p.y / 20, 5) * 1.5f, p.y / 40, 77) - 0.5f);
-        float k = 1 - smooth(0.0f, 0.035f, v);
-        return mix(base(p), pal::vein, k * 0.35f);
+        float u = (p.x + p.y * 0.6f) / 60, w = (p.y - p.x * 0.3f) / 110;
+        float v = std::fabs(fbm(u + fbm(u * 2, w * 2, 5) * 0.8f, w, 77) - 0.5f);
+        float k = 1 - smooth(0.0f, 0.03f, v);
+        return mix(base(p), pal::vein, k * 0.28f);
     };
 }
 Paint parchmentSurface(float h) { return grain(vgrad(0, h, hex(0xF0E4C6), hex(0xE2D0A6)), 10, 0.05f, 43); }
