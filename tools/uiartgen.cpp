@@ -1817,6 +1817,7 @@ struct Scene {
     int light;  // 0 day, 1 dawn, 2 dusk
     bool sea;
     uint32_t seed;
+    bool peaks = false;  // high mountains behind (an inland valley)
 };
 
 void backdrop(Canvas& c, const Scene& sc) {
@@ -1837,7 +1838,7 @@ void backdrop(Canvas& c, const Scene& sc) {
     for (int layer = 0; layer < 2; ++layer) {
         Col hc = layer == 0 ? mix(hex(0x8FA3B0), skyLow, 0.35f) : hex(0x8E9A68);
         if (sc.light == 2) hc = mix(hc, hex(0x7A5A6A), 0.4f);
-        float amp = layer == 0 ? 26 : 16, base = sc.horizon - (layer == 0 ? 2 : 0);
+        float amp = layer == 0 ? (sc.peaks ? 58.0f : 26.0f) : 16, base = sc.horizon - (layer == 0 ? 2 : 0);
         uint32_t sd = sc.seed + 7 + uint32_t(layer);
         float top = base - amp - 4;
         Shape ridge{[=](V p) {
@@ -2474,9 +2475,37 @@ Canvas card(int kind) {
 enum class Theme { plain, army, ships, grand, dusk };
 
 // A city by the sea: an acropolis with its temple, houses on the slopes, boats, an army.
-void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed) {
+enum class Feature { none, peaks, strait, gate };
+
+// A far shore across a narrow sea, with a fort on it.
+void farShore(Canvas& c, float horizon, float depth, uint32_t seed) {
+    const float W = 256;
+    float top = horizon - 8, base = horizon + depth * 0.45f;
+    Shape shore{[=](V p) { return (base - 6 - 10 * fbm(p.x / 30, 1.7f, seed, 3)) - p.y; }, -1, top - 4, W + 1,
+                base};
+    fill(c, shore & rect(-1, top - 4, W + 1, base),
+         grain(vgrad(top, base, hex(0xA8A860), hex(0x74803E)), 4, 0.15f, seed));
+    fill(c, rect(-1, base - 1.2f, W + 1, base), hex(0xE2D6A8));
+    Pen p{c, {196, base - 10}, 0.25f};
+    p.o(R(-40, 0, 40, 30), wall(kStone, -40, 40));
+    for (float x = -40; x < 40; x += 10) p.o(R(x, 30, x + 6, 37), wall(kStone, x, x + 6));
+    p.o(R(-12, 0, 12, 56), wall(kStone, -12, 12));
+}
+
+// A great marble doorway standing alone on an islet.
+void islandGate(Canvas& c, float x, float y) {
+    Pen p{c, {x, y}, 0.5f};
+    p.o(ellipse({0, 0}, {46, 9}) & R(-50, 0, 50, 12), grain(solid(hex(0xA89A78)), 3, 0.2f, 8));
+    p.o(R(-24, 6, -12, 70) | R(12, 6, 24, 70), grain(wall(hex(0xF0EBE0), -24, 24), 3, 0.08f, 9));
+    p.o(R(-30, 70, 30, 82), grain(wall(hex(0xF0EBE0), -30, 30), 3, 0.08f, 10));
+}
+
+void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed, Feature feature = Feature::none) {
     const float W = 256, H = 160, horizon = 84;
-    backdrop(c, {W, H, horizon, light, sea, seed});
+    Scene sc{W, H, horizon, light, sea, seed};
+    sc.peaks = feature == Feature::peaks;
+    backdrop(c, sc);
+    if (feature == Feature::strait && sea) farShore(c, horizon, H * 0.12f, seed + 1);
     Seq q{seed * 7 + 3};
     float hx = q.range(90, 170);
     float groundTop = sea ? horizon + H * 0.12f : horizon;
@@ -2535,6 +2564,7 @@ void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed) {
         }
         if (q.next() < 0.4f) tree(p, 42, 0, 1.0f, 1);
     }
+    if (feature == Feature::gate && sea) islandGate(c, hx < 128 ? 214 : 42, horizon + H * 0.1f);
     if (sea) {
         int boats = theme == Theme::ships ? 4 : 1;
         for (int i = 0; i < boats; ++i) {
@@ -2692,25 +2722,26 @@ struct EpisodeArt {
     Theme theme;
     int light;
     bool sea;
+    Feature feature = Feature::none;
 };
 const EpisodeArt kEpisodes[] = {
     {"Tutorial", Theme::plain, 0, true},
     {"A city for the ages", Theme::grand, 0, true},
     {"Colonial expansion", Theme::ships, 1, true},
-    {"The wealth of Euboea", Theme::ships, 0, true},
+    {"The wealth of Euboea", Theme::ships, 0, true, Feature::strait},
     {"Turbulent times", Theme::army, 2, true},
     {"The jewel of Attica", Theme::grand, 2, true},
-    {"Laying the foundations", Theme::plain, 1, false},
-    {"Western threat", Theme::army, 0, false},
-    {"Expanding influence", Theme::army, 1, false},
-    {"Hegemony", Theme::army, 2, false},
+    {"Laying the foundations", Theme::plain, 1, false, Feature::peaks},
+    {"Western threat", Theme::army, 0, false, Feature::peaks},
+    {"Expanding influence", Theme::army, 1, false, Feature::peaks},
+    {"Hegemony", Theme::army, 2, false, Feature::peaks},
     {"The ideal location", Theme::ships, 0, true},
     {"Time to deliver", Theme::ships, 1, true},
-    {"A touch of grandeur", Theme::grand, 0, true},
-    {"Splendid Naxos", Theme::grand, 2, true},
+    {"A touch of grandeur", Theme::grand, 0, true, Feature::gate},
+    {"Splendid Naxos", Theme::grand, 2, true, Feature::gate},
     {"A door to the east", Theme::ships, 1, true},
     {"Looking outward", Theme::ships, 0, true},
-    {"Defending the passage", Theme::army, 0, true},
+    {"Defending the passage", Theme::army, 0, true, Feature::strait},
     {"The holy site", Theme::grand, 2, true},
 };
 
@@ -2756,7 +2787,7 @@ bool writePictures(const std::filesystem::path& assets) {
         Canvas c = wide();
         uint32_t seed = 0;
         for (char ch : std::string(e.name)) seed = seed * 31 + uint8_t(ch);
-        vista(c, e.theme, e.light, e.sea, seed);
+        vista(c, e.theme, e.light, e.sea, seed, e.feature);
         vignette(c);
         put(std::string("episode:") + e.name, "episode-" + slug(e.name) + ".png", c);
     }
