@@ -2248,6 +2248,9 @@ struct Portrait {
     Col ground, robe, hair, skin;
     bool beard, helmet, wreath, veil;
     Attr attr;
+    int age = 1;  // 0 young, 1 grown, 2 old
+    bool female = false;
+    bool curls = false;
 };
 
 void drawAttribute(Canvas& c, Attr a, V m, float k) {
@@ -2359,9 +2362,13 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
         p.f(seg({x, 0}, {x * 0.7f, 48}, 1.2f) & robe, alpha(shade(pt.robe, 0.6f), 0.6f));
     p.o(poly({{-44, 44}, {-20, 62}, {40, 30}, {50, 40}, {0, 64}}) & robe,
         up(20, 64, shade(pt.robe, 0.95f), shade(pt.robe, 1.25f)));  // the mantle over one shoulder
+    // Long hair falls behind the head and neck.
+    if (pt.female && !pt.helmet)
+        p.o(ellipse({0, 90}, {28, 38}) & R(-40, 52, 40, 140),
+            grain(up(52, 128, shade(pt.hair, 0.7f), shade(pt.hair, 1.05f)), 2, 0.22f, seed + 3));
     // Neck and head.
     p.o(R(-11, 50, 11, 76, 4), up(50, 76, shade(pt.skin, 0.8f), pt.skin));
-    Shape head = ellipse({0, 98}, {22, 27});
+    Shape head = pt.female ? ellipse({0, 98}, {20, 26}) : ellipse({0, 98}, {22, 27});
     p.o(head, radial({-7, 106}, 34, shade(pt.skin, 1.1f), shade(pt.skin, 0.75f)));
     // Face: brows, eyes, nose, mouth.
     for (float sg : {-1.0f, 1.0f}) {
@@ -2370,7 +2377,18 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
         p.f(seg({sg * 4, 106.5f}, {sg * 13, 106}, 1.1f), shade(pt.hair, 0.8f));
     }
     p.f(poly({{0, 103}, {-3.5f, 90}, {2, 90}}), alpha(shade(pt.skin, 0.7f), 0.7f));
-    p.f(seg({-5, 83}, {5, 83}, 1.1f), hex(0x8A4A3A));
+    if (pt.female) {
+        for (float sg : {-1.0f, 1.0f}) p.f(seg({sg * 5, 103.2f}, {sg * 12.5f, 102.6f}, 0.7f), hex(0x2A2018));
+        p.f(ellipse({0, 83.5f}, {5.5f, 1.6f}), hex(0xB04A44));
+        p.f(ellipse({0, 82}, {3.6f, 1.4f}), hex(0xC25E56));
+    } else {
+        p.f(seg({-5, 83}, {5, 83}, 1.1f), hex(0x8A4A3A));
+    }
+    if (pt.age == 2) {
+        for (float y : {114.0f, 117.5f}) p.f(seg({-9, y}, {9, y}, 0.45f), alpha(shade(pt.skin, 0.6f), 0.8f));
+        for (float sg : {-1.0f, 1.0f})
+            p.f(seg({sg * 4, 91}, {sg * 8, 84}, 0.45f), alpha(shade(pt.skin, 0.6f), 0.8f));
+    }
     if (pt.beard) {
         Shape beard = (ellipse({0, 82}, {21, 18}) & R(-30, 60, 30, 92)) - ellipse({0, 84}, {7, 3.2f});
         p.o(beard, grain(up(64, 92, shade(pt.hair, 0.8f), pt.hair), 2, 0.25f, seed + 1));
@@ -2388,6 +2406,13 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
                      ellipse({0, 104}, {16, 6});
         if (pt.veil) hair = hair | (ellipse({0, 100}, {28, 34}) - ellipse({0, 96}, {21, 28}));
         p.o(hair, grain(up(90, 130, shade(pt.hair, 0.8f), shade(pt.hair, 1.15f)), 2, 0.22f, seed + 2));
+        if (pt.curls)
+            for (int i = 0; i < 9; ++i) {
+                float a = kPi * (0.05f + float(i) * 0.1125f);
+                V m{std::cos(a) * 22, 104 + std::sin(a) * 17};
+                p.o(circle(m, 4.6f),
+                    radial(m + V{-1.5f, 1.5f}, 6, shade(pt.hair, 1.25f), shade(pt.hair, 0.75f)));
+            }
         if (pt.wreath)
             for (int i = 0; i < 7; ++i) {
                 float a = kPi * (0.15f + float(i) * 0.117f);
@@ -2400,35 +2425,43 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
 }
 
 const Portrait kGods[9] = {
-    {hex(0x3A5E8A), hex(0xF3EEE4), hex(0xE9E4DA), hex(0xE2B48A), true, false, true, false,
-     Attr::bolt},  // Zeus
-    {hex(0x6E8A3A), hex(0xC9A448), hex(0x8A5A2E), hex(0xE8BE96), false, false, true, true,
-     Attr::wheat},  // Demeter
-    {hex(0x1F6E8E), hex(0x2F7FA8), hex(0x3F5A6A), hex(0xD9A880), true, false, false, false,
-     Attr::trident},  // Poseidon
-    {hex(0x5A6E8A), hex(0xEDE6D6), hex(0x4A3A2A), hex(0xE8BE96), false, true, false, false,
-     Attr::owl},  // Athena
-    {hex(0xC9983A), hex(0xF6EEDA), hex(0xE0B05A), hex(0xEAC29A), false, false, true, false,
-     Attr::lyre},  // Apollo
-    {hex(0xC06A7A), hex(0xF0C8C8), hex(0xC08A4A), hex(0xF0C8A4), false, false, false, true,
-     Attr::dove},  // Aphrodite
-    {hex(0x8A2A22), hex(0x8A2A22), hex(0x2A1E18), hex(0xC99670), true, true, false, false,
-     Attr::spear},  // Ares
-    {hex(0x8A4A22), hex(0x7A6A5A), hex(0x2E241C), hex(0xB98A62), true, false, false, false,
-     Attr::hammer},  // Hephaistos
-    {hex(0x5E2E6E), hex(0x7A3A8A), hex(0x3A2418), hex(0xE0B08A), true, false, true, false,
-     Attr::grapes},  // Dionysos
+    {hex(0x3A5E8A), hex(0xF3EEE4), hex(0xE9E4DA), hex(0xE2B48A), true, false, true, false, Attr::bolt, 2,
+     false, false},  // Zeus
+    {hex(0x6E8A3A), hex(0xC9A448), hex(0x8A5A2E), hex(0xE8BE96), false, false, true, true, Attr::wheat, 1,
+     true, false},  // Demeter
+    {hex(0x1F6E8E), hex(0x2F7FA8), hex(0x3F5A6A), hex(0xD9A880), true, false, false, false, Attr::trident, 2,
+     false, false},  // Poseidon
+    {hex(0x5A6E8A), hex(0xEDE6D6), hex(0x4A3A2A), hex(0xE8BE96), false, true, false, false, Attr::owl, 1,
+     true, false},  // Athena
+    {hex(0xC9983A), hex(0xF6EEDA), hex(0xE0B05A), hex(0xEAC29A), false, false, true, false, Attr::lyre, 0,
+     false, true},  // Apollo
+    {hex(0xC06A7A), hex(0xF0C8C8), hex(0xC08A4A), hex(0xF0C8A4), false, false, false, true, Attr::dove, 0,
+     true, false},  // Aphrodite
+    {hex(0x8A2A22), hex(0x8A2A22), hex(0x2A1E18), hex(0xC99670), true, true, false, false, Attr::spear, 1,
+     false, false},  // Ares
+    {hex(0x8A4A22), hex(0x7A6A5A), hex(0x2E241C), hex(0xB98A62), true, false, false, false, Attr::hammer, 1,
+     false, false},  // Hephaistos
+    {hex(0x5E2E6E), hex(0x7A3A8A), hex(0x3A2418), hex(0xE0B08A), true, false, true, false, Attr::grapes, 0,
+     false, true},  // Dionysos
 };
 // Minister, General, Merchant, Agronomist, Tax collector, Architect, Diplomat, Forester.
 const Portrait kAdvisors[8] = {
-    {hex(0x6A5A8A), hex(0xEDE6D6), hex(0xB8B0A4), hex(0xDDAE86), true, false, false, false, Attr::scroll},
-    {hex(0x8A3A2A), hex(0x9E3B22), hex(0x3A2A1E), hex(0xC99670), true, true, false, false, Attr::spear},
-    {hex(0x2F6E8E), hex(0x3F86BD), hex(0x4A3424), hex(0xD9A880), true, false, false, false, Attr::coin},
-    {hex(0x6E8A3A), hex(0xA88444), hex(0x5A4030), hex(0xC99670), false, false, true, false, Attr::wheat},
-    {hex(0x8A6A2A), hex(0xC9A448), hex(0x2E241C), hex(0xE2B48A), false, false, false, false, Attr::bag},
-    {hex(0x5A6A7A), hex(0xD8CEBC), hex(0x6A5040), hex(0xE0B08A), true, false, false, false, Attr::compass},
-    {hex(0x3A7A6A), hex(0xF0E6D0), hex(0xC0A070), hex(0xEAC29A), false, false, true, false, Attr::olive},
-    {hex(0x3E5A2E), hex(0x6E5A3A), hex(0x7A4A2A), hex(0xC48E64), true, false, false, false, Attr::axe},
+    {hex(0x6A5A8A), hex(0xEDE6D6), hex(0xB8B0A4), hex(0xDDAE86), true, false, false, false, Attr::scroll, 2,
+     false, false},
+    {hex(0x4A5A6E), hex(0x3F5A7A), hex(0x6A5A4A), hex(0xC99670), true, true, false, false, Attr::spear, 1,
+     false, false},
+    {hex(0x2F6E8E), hex(0x3F86BD), hex(0x4A3424), hex(0xD9A880), true, false, false, false, Attr::coin, 1,
+     false, false},
+    {hex(0x6E8A3A), hex(0xA88444), hex(0x5A4030), hex(0xC99670), false, false, true, false, Attr::wheat, 0,
+     false, true},
+    {hex(0x8A6A2A), hex(0xC9A448), hex(0x2E241C), hex(0xE2B48A), false, false, false, false, Attr::bag, 1,
+     false, false},
+    {hex(0x5A6A7A), hex(0xD8CEBC), hex(0x6A5040), hex(0xE0B08A), true, false, false, false, Attr::compass, 2,
+     false, false},
+    {hex(0x3A7A6A), hex(0xF0E6D0), hex(0xC0A070), hex(0xEAC29A), false, false, true, false, Attr::olive, 0,
+     false, false},
+    {hex(0x3E5A2E), hex(0x6E5A3A), hex(0x7A4A2A), hex(0xC48E64), true, false, false, false, Attr::axe, 1,
+     false, true},
 };
 
 // An icon painted into a picture at any size, with its outline.
