@@ -1971,20 +1971,29 @@ void building(const Pen& p, int kind) {
             }
             break;
         }
-        case 6: {  // Farm: strips of grain and a granary
-            for (int i = 0; i < 5; ++i) {
+        case 6: {  // Farm: a granary behind strips of ripe grain, a sheaf stook in front
+            p.o(R(20, 16, 62, 48), wall(kOchre, 20, 62));
+            gableRoof(p, 20, 62, 48, 14);
+            p.o(R(35, 16, 47, 36, 1), up(16, 36, hex(0x4A2E1A), hex(0x6E4628)));
+            for (int i = 4; i >= 0; --i) {
                 float y = float(i) * 5;
-                p.f(poly({{-80 + y * 0.8f, y},
+                p.o(poly({{-80 + y * 0.8f, y},
                           {80 - y * 0.8f, y},
-                          {80 - (y + 4) * 0.8f, y + 4},
-                          {-80 + (y + 4) * 0.8f, y + 4}}),
+                          {80 - (y + 5) * 0.8f, y + 5},
+                          {-80 + (y + 5) * 0.8f, y + 5}}),
                     i % 2 ? hex(0xE0B84A) : hex(0xC89A3A));
             }
-            for (float x = -60; x <= 60; x += 10)
-                p.f(seg({x, 24}, {x + 1, 34}, 0.7f) | ellipse({x + 1, 35}, {1.6f, 3.4f}), hex(0xE8C25A));
-            p.o(R(30, 22, 62, 46), wall(kOchre, 30, 62));
-            gableRoof(p, 30, 62, 46, 12);
-            door(p, 46, 8, 12);
+            for (float x = -72; x <= 72; x += 8)
+                p.f(seg({x, 22}, {x + 1, 30}, 0.7f) | ellipse({x + 1, 31}, {1.6f, 3.4f}), hex(0xF0CC62));
+            // A sheaf standing in the stubble: flared below and above its tie, ears on top.
+            for (float a : {-0.5f, -0.2f, 0.1f, 0.4f}) {
+                V top{-46 + std::sin(a) * 18, 12 + std::cos(a) * 16};
+                p.o(ellipse(top, {2.6f, 5}, -a), up(top.y - 5, top.y + 5, hex(0xC8962E), hex(0xF4D070)));
+            }
+            p.o(poly({{-56, 0}, {-36, 0}, {-43, 12}, {-49, 12}}) |
+                    poly({{-49, 12}, {-43, 12}, {-37, 26}, {-55, 26}}),
+                up(0, 26, hex(0xB8862E), hex(0xE8C25A)));
+            p.o(R(-50, 10.5f, -42, 13.5f), pal::terracotta);
             break;
         }
         case 7: {  // Olive grove: rows of silver-green trees
@@ -2498,7 +2507,10 @@ Canvas card(int kind) {
     bool sea = kind == 16 || kind == 20;
     backdrop(c, {256, 192, 92, 0, sea, 1000u + uint32_t(kind)});
     Extent e = measure(kind);
-    float k = std::min({2.3f, 236.0f / (e.x1 - e.x0), 152.0f / (380 - e.y0)});
+    // The palace's three sizes share one scale, as do the two temples, so the larger reads larger.
+    int ref = kind == 4 || kind == 26 ? 27 : (kind == 11 ? 12 : kind);
+    Extent s = ref == kind ? e : measure(ref);
+    float k = std::min({2.3f, 236.0f / (s.x1 - s.x0), 152.0f / (380 - s.y0)});
     float cx = (e.x0 + e.x1) / 2 - 300;
     building(Pen{c, {128 - cx * k, 184}, k}, kind);
     vignette(c);
