@@ -1050,7 +1050,7 @@ Paint marbleSurface(float h) {
         float u = (p.x + p.y * 0.6f) / 60, w = (p.y - p.x * 0.3f) / 110;
         float v = std::fabs(fbm(u + fbm(u * 2, w * 2, 5) * 0.8f, w, 77) - 0.5f);
         float k = 1 - smooth(0.0f, 0.03f, v);
-        return mix(base(p), pal::vein, k * 0.28f);
+        return mix(base(p), pal::vein, k * 0.16f);
     };
 }
 Paint parchmentSurface(float h) { return grain(vgrad(0, h, hex(0xF0E4C6), hex(0xE2D0A6)), 10, 0.05f, 43); }
