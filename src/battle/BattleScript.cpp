@@ -133,7 +133,7 @@ void BattleScript::placeAndTowers(const ConflictData& cd) {
         bl::cameraMoveTo({x + 10, locY, z + 5});
         if (ConstructionScript::r)
             for (const auto& lb : ConstructionScript::r->placedLbs)
-                if (lb && lb->type == 24 && lb->constCompleted && !lb->ruins)
+                if (lb && lb->type == BldType::tower && lb->constCompleted && !lb->ruins)
                     towers.push_back({float(lb->xPos), lb->yPos + 1.9f, float(lb->zPos)});
     }
 }
