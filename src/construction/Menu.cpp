@@ -5,6 +5,7 @@
 #include "construction/CityLinks.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
+#include "tutorial/TutStep.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void ConstructionScript::openBldCatPanel() {
     setCornerButton(3, true);
     if (selectedBld != 99) updateBuildReqs(selectedBld);
     if (links::tutorialIndStep() == 0) links::listen(1);
-    if (links::tutorialIndStep() == 3 && links::tutorialStep() == 5) links::listen(4);
+    if (links::tutorialIndStep() == 3 && links::tutorialStep() == TutStep::fireHazards) links::listen(4);
 }
 
 void ConstructionScript::closeBldCatPanel(bool withSound) {
@@ -95,7 +96,7 @@ void ConstructionScript::closeBldCatPanel(bool withSound) {
     for (int c = 0; c <= 3; ++c) ui().hide(catPanelName(c));
     ui().hide("bldInfo");
     if (withSound) links::playClosePanel();
-    setCornerButton(1, !(links::tutorialActive() && links::tutorialStep() <= 10));
+    setCornerButton(1, !(links::tutorialActive() && links::tutorialStep() <= TutStep::tradeStations));
     setCornerButton(2, true);
     setCornerButton(3, false);
     links::clearInds();

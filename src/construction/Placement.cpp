@@ -7,6 +7,7 @@
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "tutorial/TutStep.h"
 
 namespace {
 
@@ -267,8 +268,8 @@ void ConstructionScript::confirmBld() {
             links::infoBox(std::string("Needs ") + requirementName(t.zoneReq));
         return;
     }
-    if (type == BldType::shack && links::tutorialActive() && links::tutorialStep() == 3 &&
-        !checkAccess(instLb, "market")) {
+    if (type == BldType::shack && links::tutorialActive() &&
+        links::tutorialStep() == TutStep::buildShackInMarketZone && !checkAccess(instLb, "market")) {
         links::infoBox("Build in market zone!");
         return;
     }

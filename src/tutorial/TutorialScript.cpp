@@ -333,7 +333,8 @@ void TutorialScript::openLargePanel() {
     }
     ui().show(largePanel);
     ui().hide(smallPanel);
-    if (currentStep == 3 || currentStep == 4 || currentStep == 11) {
+    if (currentStep == TutStep::buildShackInMarketZone || currentStep == TutStep::households ||
+        currentStep == TutStep::outsideWorld) {
         if (ConstructionScript* c = ConstructionScript::r) {
             c->bldInfoOnOff(false);
             c->resetBldIconPop();
@@ -361,16 +362,16 @@ void TutorialScript::closeLargePanel() {
     ui().hide(largePanel);
     openSmallPanel();
     switch (currentStep) {
-        case 2:
+        case TutStep::buildMarket:
             listen(0);
             break;
-        case 9:
+        case TutStep::expandingTheCity:
             listen(5);
             break;
-        case 10:
+        case TutStep::tradeStations:
             listen(6);
             break;
-        case 11:
+        case TutStep::outsideWorld:
             listen(7);
             break;
         default:
