@@ -20,15 +20,18 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import Game, City, Player, ROOT  # noqa: E402
+from oikbot import BldType as B, Game, City, Player, ROOT  # noqa: E402
 
 OUT = os.path.join(ROOT, "tests", "scenarios", "campaign_athens.scn")
-HOUSES = (0, 1, 2)
-JOBS = {6, 7, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 30}
-T = {"Shack": 0, "Abode": 1, "Market": 3, "Palace": 4, "Farm": 6, "Olive grove": 7, "Park": 8,
-     "Lumber mill": 13, "Marble quarry": 14, "Bronze smelter": 15, "Fishery": 16, "Herder": 17,
-     "Sculptor": 18, "Weaponsmith": 19, "Fire station": 21, "Theatre": 22, "Grand temple": 12,
-     "Barracks": 23, "Tower": 24, "Mint": 30, "Warehouse": 10}
+HOUSES = (B.shack, B.abode, B.residence)
+JOBS = {B.farm, B.oliveGrove, B.lumberMill, B.marbleQuarry, B.bronzeSmelter, B.fishery, B.herder, B.sculptor,
+        B.weaponsmith, B.tradeStation, B.fireStation, B.barracks, B.mint}
+T = {"Shack": B.shack, "Abode": B.abode, "Market": B.market, "Palace": B.palace, "Farm": B.farm,
+     "Olive grove": B.oliveGrove, "Park": B.park, "Lumber mill": B.lumberMill, "Marble quarry": B.marbleQuarry,
+     "Bronze smelter": B.bronzeSmelter, "Fishery": B.fishery, "Herder": B.herder, "Sculptor": B.sculptor,
+     "Weaponsmith": B.weaponsmith, "Fire station": B.fireStation, "Theatre": B.theatre,
+     "Grand temple": B.grandTemple, "Barracks": B.barracks, "Tower": B.tower, "Mint": B.mint,
+     "Warehouse": B.warehouse}
 WORLD = {"Athens": 0, "Sparta": 1, "Corinth": 2, "Lamia": 3, "Naxos": 4, "Histiaia": 5, "Andros": 6}
 
 

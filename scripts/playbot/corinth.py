@@ -20,7 +20,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import Game, City, Player, ROOT  # noqa: E402
+from oikbot import BldType as B, Game, City, Player, ROOT  # noqa: E402
 
 SCN = os.path.join(ROOT, "tests", "scenarios", "campaign_corinth.scn")
 
@@ -296,7 +296,7 @@ class Bot(Player):
     def residences(self, wanted=2):
         """Two households on the block's east edge become residences: a fountain gives them
         their fancy area, then each goes up Shack -> Abode -> Residence."""
-        fancy = [lb for lb in self.lbs() if lb["type"] in (1, 2) and not lb["ruins"]]
+        fancy = [lb for lb in self.lbs() if lb["type"] in (B.abode, B.residence) and not lb["ruins"]]
         if len(fancy) < wanted:
             shacks = sorted(self.mine("Shack", done=True), key=lambda lb: (-lb["xPos"], lb["zPos"]))
             if not shacks:
@@ -309,7 +309,7 @@ class Bot(Player):
             self.upgrade(lb)
             return
         for lb in fancy:
-            if lb["type"] == 1 and lb["constCompleted"] and self.fancy(lb):
+            if lb["type"] == B.abode and lb["constCompleted"] and self.fancy(lb):
                 self.upgrade(lb)
 
     def fancy(self, lb):

@@ -24,19 +24,20 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from oikbot import ROOT, City, Game, Player as BasePlayer  # noqa: E402
+from oikbot import ROOT, BldType as B, City, Game, Player as BasePlayer  # noqa: E402
 
 OUT = os.path.join(ROOT, "tests", "scenarios", "campaign_miletos.scn")
 
-SHACK, ABODE, RESIDENCE, MARKET, PALACE = 0, 1, 2, 3, 4
-FARM, WAREHOUSE, TEMPLE, GRAND_TEMPLE = 6, 10, 11, 12
-MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, SMITH = 13, 14, 15, 16, 17, 18, 19
-TRADE, FIRE, BARRACKS, TOWER, PALACE2, PALACE3, MINT = 20, 21, 23, 24, 26, 27, 30
+SHACK, ABODE, RESIDENCE, MARKET, PALACE = B.shack, B.abode, B.residence, B.market, B.palace
+FARM, WAREHOUSE, TEMPLE, GRAND_TEMPLE = B.farm, B.warehouse, B.modestTemple, B.grandTemple
+MILL, QUARRY, SMELTER, FISHERY, HERDER = B.lumberMill, B.marbleQuarry, B.bronzeSmelter, B.fishery, B.herder
+SCULPTOR, SMITH, TRADE, FIRE, BARRACKS = B.sculptor, B.weaponsmith, B.tradeStation, B.fireStation, B.barracks
+TOWER, PALACE2, PALACE3, MINT = B.tower, B.palaceLv1, B.palaceLv2, B.mint
 HOMES = (SHACK, ABODE, RESIDENCE)
 PALACES = (PALACE, PALACE2, PALACE3)
-STAFFED = (FARM, 7, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, SMITH, TRADE, FIRE,
+STAFFED = (FARM, B.oliveGrove, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, SMITH, TRADE, FIRE,
            BARRACKS, MINT)
-RESOURCE = (FARM, 7, MILL, QUARRY, SMELTER, FISHERY, HERDER, TOWER)
+RESOURCE = (FARM, B.oliveGrove, MILL, QUARRY, SMELTER, FISHERY, HERDER, TOWER)
 
 
 class Player(BasePlayer):

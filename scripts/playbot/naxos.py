@@ -27,19 +27,19 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import ROOT, City, Game, Player  # noqa: E402
+from oikbot import ROOT, BldType as B, City, Game, Player  # noqa: E402
 
 OUT = os.environ.get("NAXOS_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_naxos.scn"))
 MARKET = (42, 30)          # the town centre; houses go within its reach
 FIRE = (45, 27)            # the first fire station, beside the market
 MARKET2, FIRE2 = (42, 16), (45, 16)  # the second town, when the first is full
-SHACK, ABODE, RESIDENCE, MARKET_T, PALACE = 0, 1, 2, 3, 4
-FARM, GROVE, MONUMENT, WAREHOUSE, TEMPLE = 6, 7, 9, 10, 11
-MILL, QUARRY, SMELTER, FISHERY, HERDER = 13, 14, 15, 16, 17
-SCULPTOR, TRADE, FIRE_T, PALACE2, PALACE3, MINT = 18, 20, 21, 26, 27, 30
+SHACK, ABODE, RESIDENCE, MARKET_T, PALACE = B.shack, B.abode, B.residence, B.market, B.palace
+FARM, GROVE, MONUMENT, WAREHOUSE, TEMPLE = B.farm, B.oliveGrove, B.monument, B.warehouse, B.modestTemple
+MILL, QUARRY, SMELTER, FISHERY, HERDER = B.lumberMill, B.marbleQuarry, B.bronzeSmelter, B.fishery, B.herder
+SCULPTOR, TRADE, FIRE_T, PALACE2, PALACE3, MINT = B.sculptor, B.tradeStation, B.fireStation, B.palaceLv1, B.palaceLv2, B.mint
 HOUSES = (SHACK, ABODE, RESIDENCE)
 PALACES = (PALACE, PALACE2, PALACE3)
-STAFFED = (FARM, GROVE, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, 19, TRADE, FIRE_T, 23, MINT)
+STAFFED = (FARM, GROVE, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, B.weaponsmith, TRADE, FIRE_T, B.barracks, MINT)
 
 HEADER = """The Naxos campaign, played from the campaign menu to its end with the real operations,
 without developer commands: it shows the three episodes' panels and goals, each episode's end
@@ -313,7 +313,7 @@ class Naxos(Player):
             ("palace", n(*PALACES) == 0 and self.stock("marble") >= 10,
              lambda: self.place(PALACE, (50, 31)), True),
             # Without authority for a shack the city cannot grow: a park brings three.
-            ("park", self.authority() < 2 and homes <= self.jobs(), lambda: self.place(8, (36, 36)), True),
+            ("park", self.authority() < 2 and homes <= self.jobs(), lambda: self.place(B.park, (36, 36)), True),
             ("fishery", 4 * n(FISHERY) < homes and self.stock("food") < homes,
              lambda: self.staffed(FISHERY, (30, 6)), False),
             ("second mill", n(MILL) < 2, lambda: self.staffed(MILL, (14, 50), ring=0), False),
@@ -328,7 +328,7 @@ class Naxos(Player):
             ("quarries", n(QUARRY) < 10, lambda: self.staffed(QUARRY, (37, 44), ring=0), False),
             ("mint", n(MINT) < 4 and self.silver() >= 40, lambda: self.staffed(MINT, (50, 24)), False),
             ("spare park", self.authority() < 2 and self.silver() >= 30,
-             lambda: self.place(8, (36, 36)), False),
+             lambda: self.place(B.park, (36, 36)), False),
         ]
 
     def goal_wishes(self, ep):

@@ -207,12 +207,55 @@ class Player:
         self.g.close()
 
 
+class BldType:
+    """The building kinds by their catalogue index, named as in construction/BldType.h. City
+    checks them against the game's own catalogue when it reads it."""
+    shack = 0
+    abode = 1
+    residence = 2
+    market = 3
+    palace = 4
+    tree = 5
+    farm = 6
+    oliveGrove = 7
+    park = 8
+    monument = 9
+    warehouse = 10
+    modestTemple = 11
+    grandTemple = 12
+    lumberMill = 13
+    marbleQuarry = 14
+    bronzeSmelter = 15
+    fishery = 16
+    herder = 17
+    sculptor = 18
+    weaponsmith = 19
+    tradeStation = 20
+    fireStation = 21
+    theatre = 22
+    barracks = 23
+    tower = 24
+    square = 25
+    palaceLv1 = 26
+    palaceLv2 = 27
+    column = 28
+    fountain = 29
+    mint = 30
+
+
+# The catalogue's name of each kind, in order (the three palace levels share one).
+BLD_NAMES = ("Shack", "Abode", "Residence", "Market", "Palace", "Tree", "Farm", "Olive grove", "Park", "Monument", "Warehouse", "Modest temple", "Grand temple", "Lumber mill", "Marble quarry", "Bronze smelter", "Fishery", "Herder", "Sculptor", "Weaponsmith", "Trade station", "Fire station", "Theatre", "Barracks", "Tower", "Square", "Palace", "Palace", "Column", "Fountain", "Mint")
+
+
 class City:
     """What a player script needs to find ground for a building: the types and the tile grid."""
 
     def __init__(self, game):
         self.g = game
         self.types = game.dump("ConstructionScript.bldTypes")
+        names = tuple(t["bldName"] for t in self.types)
+        if names != BLD_NAMES:
+            raise RuntimeError("the catalogue is not what BldType names: %s" % (names,))
         self.names = {t["bldName"]: i for i, t in enumerate(self.types)}
         self.taken = set()  # tiles a script has used or found wanting
         self.refresh()
