@@ -5,11 +5,12 @@
 #include <cmath>
 
 #include "battle/BattleShared.h"
-#include "battle/Links.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Log.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/ConflictData.h"
+#include "world/WorldScript.h"
 
 using namespace bt;
 

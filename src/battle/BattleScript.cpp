@@ -4,15 +4,25 @@
 #include <cmath>
 
 #include "battle/BattleShared.h"
-#include "battle/Links.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Log.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/ConflictData.h"
+#include "world/WorldScript.h"
 
 BattleScript* BattleScript::r = nullptr;
 
-City* BattleScript::enemyCity() const { return enemyCityNr == 99 ? nullptr : bl::cityAt(enemyCityNr); }
+City* BattleScript::enemyCity() const {
+    return enemyCityNr == 99 ? nullptr : WorldScript::r->cityAt(enemyCityNr);
+}
 
 using namespace bt;
 
@@ -40,7 +50,7 @@ void BattleScript::setTile(int32_t x, int32_t z, uint8_t v) {
 
 std::string BattleScript::placeName() const {
     if (playerAttacks) return enemyCity() ? enemyCity()->name : std::string();
-    City* own = bl::playerCity();
+    City* own = WorldScript::r->getPlayerCity();
     return own ? own->name : std::string();
 }
 
@@ -52,12 +62,12 @@ bool BattleScript::setupBattle(ConflictData& cd) {
     ui().hide(responseGroup);
     ui().panel(battleHud).button("flee").visible = false;
 
-    City* enemy = bl::cityAt(cd.enemyCity);
+    City* enemy = WorldScript::r->cityAt(cd.enemyCity);
     if (!enemy) {
         // A conflict without an enemy city cannot be fought: drop it and give the clock back.
         eng::log("setupBattle refused: no enemy city (" + std::to_string(cd.enemyCity) + ")");
         if (WorldScript::r) WorldScript::r->resetConflict();
-        bl::returnPausePlay();
+        TimeScript::r->returnPausePlay();
         return false;
     }
     enemyCityNr = cd.enemyCity;
@@ -130,7 +140,7 @@ void BattleScript::placeAndTowers(const ConflictData& cd) {
         showSoldierLayer(true);
         float x = ep ? ep->battleLocX : 0, z = ep ? ep->battleLocZ : 0;
         battleLocation = {x, locY, z};
-        bl::cameraMoveTo({x + 10, locY, z + 5});
+        CameraScript::r->moveTo({x + 10, locY, z + 5});
         if (ConstructionScript::r)
             for (const auto& lb : ConstructionScript::r->placedLbs)
                 if (lb && lb->type == BldType::tower && lb->constCompleted && !lb->ruins)
@@ -229,7 +239,7 @@ void BattleScript::tick() {
         --timeRemaining;
         ui().panel(responseGroup).slider("countdown").value = float(timeRemaining);
         if (timeRemaining == 0) {
-            bl::playInfoBox();
+            SoundScript::r->playInfoBox();
             answerStance("nothing");
             ui().hide(responseGroup);
         }
@@ -380,13 +390,13 @@ void BattleScript::moveSoldiers() {
             frontSoldierFalls(x, sFront);
             for (int32_t z = sFront - 1; z >= 0; --z)
                 if (tile(x, z) == S) moveSoldier(x, z, x, z + 1, S, true);
-            bl::playDeathSound();
+            SoundScript::r->playDeathSound();
         }
         if (tile(x, nFront) == fallenTile) {
             frontSoldierFalls(x, nFront);
             for (int32_t z = nFront + 1; z < gridDepth; ++z)
                 if (tile(x, z) == N) moveSoldier(x, z, x, z - 1, N, true);
-            bl::playDeathSound();
+            SoundScript::r->playDeathSound();
         }
     }
 
@@ -473,7 +483,7 @@ void BattleScript::towerActions() {
         an->rot = {float(-std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * 180 / M_PI),
                    float(std::atan2(dx, dz) * 180 / M_PI), 0};
         arrows.push_back(a);
-        bl::playArrow();
+        SoundScript::r->playArrow();
     }
 }
 
@@ -498,7 +508,7 @@ void BattleScript::setEnemyStance() {
     ui().show(stancePicture);
     ui().panel(responseGroup).slider("countdown").value = float(stanceTicks);
     randomizeButtons();
-    bl::playInfoBox();
+    SoundScript::r->playInfoBox();
 }
 
 void BattleScript::playerResponse(const std::string& word) {
@@ -621,15 +631,15 @@ void BattleScript::returnFromBattle() {
 
     if (playerAttacks) {
         startFade();
-        if (cd) cd->returnMonth = bl::totalMonths() + 2;
+        if (cd) cd->returnMonth = TimeScript::r->totalMonths + 2;
     } else {
         ui().hide(battlePanel);
         ui().hide(battleHud);
         showSoldierLayer(false);
-        bl::showCityInterface(true);
-        bl::cameraMoveBack();
+        UIScript::r->showCityInterface(true);
+        CameraScript::r->moveBack();
         if (cd) cd->returnMonth = -1;
-        bl::changeCurrentArmySize(pArmySize - pOrigArmySize, true, true);
+        InventoryScript::r->changeCurrentArmySize(pArmySize - pOrigArmySize, true, true);
     }
     if (WorldScript::r) WorldScript::r->changeMilStr(enemyCityNr, playerWon ? -3 : -2);
     if (cd) {
@@ -638,8 +648,8 @@ void BattleScript::returnFromBattle() {
         cd->battleMonth = -1;
         cd->playerWon = playerWon;
     }
-    bl::returnPausePlay();
+    TimeScript::r->returnPausePlay();
     if (WorldScript::r) WorldScript::r->handleBattleOutcome();
-    bl::endBattleMusic();
-    bl::save();
+    SoundScript::r->endBattle();
+    GlobalScript::r->save(0);
 }

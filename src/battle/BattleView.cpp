@@ -5,11 +5,19 @@
 #include <cmath>
 
 #include "battle/BattleShared.h"
-#include "battle/Links.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Log.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/ConflictData.h"
+#include "world/WorldScript.h"
 
 using namespace bt;
 
@@ -106,7 +114,7 @@ void BattleScript::showSoldierLayer(bool on) {
 
 void BattleScript::updateSizeUI() {
     eng::UiPanel& hud = ui().panel(battleHud);
-    City* own = bl::playerCity();
+    City* own = WorldScript::r->getPlayerCity();
     hud.label("pName").text = own ? own->name : std::string();
     hud.label("eName").text = enemyCity() ? enemyCity()->name : std::string();
     eng::UiSlider& pb = hud.slider("pMoraleBar");
@@ -140,11 +148,13 @@ void BattleScript::battleInfoPanel(bool before) {
     }
     ui().show(battlePanel);
     if (playerWon) {
-        bp.label("title").text = bl::goodGreenTxt() + "Victory!</color><size=28>\nIn the battle of " + place;
-        bl::playBattleWin();
+        bp.label("title").text =
+            StandardColors::r->goodGreenTxt + "Victory!</color><size=28>\nIn the battle of " + place;
+        SoundScript::r->playBattleWin();
     } else {
-        bp.label("title").text = bl::badRedTxt() + "Defeat!</color><size=28>\nIn the battle of " + place;
-        bl::playBattleLoose();
+        bp.label("title").text =
+            StandardColors::r->badRedTxt + "Defeat!</color><size=28>\nIn the battle of " + place;
+        SoundScript::r->playBattleLoose();
     }
     bp.label("text").text = "We lost " + std::to_string(pOrigArmySize - pArmySize) + " soldiers while " +
                             (playerAttacks ? "attacking the enemy." : "defending our city");
@@ -230,9 +240,9 @@ void BattleScript::feedback(bool correct) {
     ui().hide(feedbackPanel);
     ui().show(feedbackPanel);
     if (correct)
-        bl::playBattleInterSuccess();
+        SoundScript::r->playBattleInterSuccess();
     else
-        bl::playBattleInterfail();
+        SoundScript::r->playBattleInterfail();
 }
 
 // ---------------------------------------------------------------- the foreign battlefield
@@ -266,9 +276,9 @@ void BattleScript::battleLocationSwitch() {
         if (field) field->visible = true;
         showSoldierLayer(true);
         onForeignField = true;
-        worldWasOpen = bl::worldOpen();
+        worldWasOpen = WorldScript::r->worldOpen;
         if (worldWasOpen && WorldScript::r) WorldScript::r->openCity();
-        bl::toFromForeignBattle(true);
+        CameraScript::r->toFromForeignBattle(true);
         eng::Prefs& prefs = engine().prefs;
         if (!prefs.hasKey("battleExpl")) {
             if (TutorialScript::r) TutorialScript::r->inGameBattleExplain();
@@ -282,9 +292,9 @@ void BattleScript::battleLocationSwitch() {
             if (eng::SceneNode* n = scene().get(t)) n->visible = false;
         showSoldierLayer(false);
         onForeignField = false;
-        bl::showCityInterface(true);
+        UIScript::r->showCityInterface(true);
         if (worldWasOpen && WorldScript::r) WorldScript::r->openWorld();
         worldWasOpen = false;
-        bl::toFromForeignBattle(false);
+        CameraScript::r->toFromForeignBattle(false);
     }
 }

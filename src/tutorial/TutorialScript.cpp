@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "battle/Links.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "gameflow/GlobalScript.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
+#include "presentation/SoundScript.h"
 #include "world/WorldScript.h"
 
 TutorialScript* TutorialScript::r = nullptr;
@@ -349,7 +349,7 @@ void TutorialScript::closeLargePanel() {
     if (steps[currentStep].type == goalTypes::next) {
         advance(false);
         updateLargePanel();
-        bl::playButtonPress();
+        SoundScript::r->playButtonPress();
         return;
     }
     if (steps[currentStep].type == goalTypes::complete && GlobalScript::r) GlobalScript::r->checkgoals();
@@ -358,7 +358,7 @@ void TutorialScript::closeLargePanel() {
         t->forced = false;
         t->updateTimeUI(false);
     }
-    bl::playClosePanel();
+    SoundScript::r->playClosePanel();
     ui().hide(largePanel);
     openSmallPanel();
     switch (currentStep) {
@@ -476,7 +476,7 @@ eng::Routine TutorialScript::nextStep() {
         updateSmallPanel();
     } else {
         openLargePanel();
-        bl::playNextTut();
+        SoundScript::r->playNextTut();
     }
     // A goal met again while this one waited must not advance a second step.
     eng::Engine::r->scheduler.stopAll(nextStepName);
