@@ -38,8 +38,9 @@ static void BM_CityViewFrame(benchmark::State& state) {
     frontend::TerrainSource t;
     t.size = side;
     // Regions of one kind, as a city map has them.
-    t.color = [](int x, int z) {
-        static const uint32_t kinds[] = {0xB8A878, 0x8FA84A, 0x3E6B2E, 0x2F6FA8};
+    t.kind = [](int x, int z) {
+        static const frontend::Ground kinds[] = {frontend::Ground::Land, frontend::Ground::Fertile,
+                                                 frontend::Ground::Forest, frontend::Ground::Water};
         return kinds[(x / 16 + z / 24) % 4];
     };
     t.height = [](int, int) { return 0.0f; };

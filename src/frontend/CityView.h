@@ -3,9 +3,14 @@
 // else in the scene graph; mouse, keys and touch mapped onto the camera's gestures.
 #include <SDL.h>
 
+#include <unordered_map>
+#include <vector>
+
 #include "engine/Engine.h"
 #include "frontend/Math3d.h"
 #include "frontend/Renderer.h"
+
+class LocalBuilding;
 
 namespace frontend {
 
@@ -26,10 +31,15 @@ class CityView {
     M4 viewProj(int w, int h) const;
     V3 eyePos() const;
     void syncFromRules();
-    void pushToRules();
+    void syncBattlefield();
+    void drawPlacement();
+    BuildingState stateOf(const eng::SceneNode& n) const;
 
     Renderer renderer_;
-    TerrainSource terrain_;
+    TerrainSource terrain_, field_;
+    std::vector<uint8_t> occupied_;
+    uint64_t nodeMapRevision_ = ~0ull;
+    std::unordered_map<int, const LocalBuilding*> nodeBuildings_;
     V3 target_{32, 0, 32};
     float yaw_ = 45, pitch_ = 50, distance_ = 40;
     bool dragging_ = false, rotating_ = false, moved_ = false;
