@@ -84,8 +84,15 @@ MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool c
             uint32_t c = a + static_cast<uint32_t>(seg), d = b + static_cast<uint32_t>(seg);
             float ang = tau * (static_cast<float>(s) + 0.5f) / static_cast<float>(seg);
             V3 out{std::cos(ang), 0.2f, std::sin(ang)};
-            if (prof[i + 1].first > 0.0001f) addTriangle(m, a, b, d, out);
-            if (prof[i].first > 0.0001f || prof[i + 1].first > 0.0001f) addTriangle(m, a, d, c, out);
+            // A ring of radius 0 is a point: the quad between the rings is then one triangle.
+            if (prof[i + 1].first <= 0.0001f)
+                addTriangle(m, a, b, c, out);
+            else if (prof[i].first <= 0.0001f)
+                addTriangle(m, a, d, c, out);
+            else {
+                addTriangle(m, a, b, d, out);
+                addTriangle(m, a, d, c, out);
+            }
         }
     if (capTop && prof.back().first > 0.0001f) {
         uint32_t centre = static_cast<uint32_t>(m.verts.size());
