@@ -104,10 +104,10 @@ Parts palace(int kind) {
             roofPart(Shape::RoofZ, 0.2f, 0.22f, 0.8f, 0.8f, h + 0.08f, h + 0.6f, kRoof),
             box(0.2f, 0.22f, 0.8f, 0.8f, h, h + 0.08f, kMarble),
             box(0.3f, 0.05f, 0.7f, 0.2f, 0, 0.1f, 0xE8E2D4, true)};  // the forecourt steps
-    int n = 4 + 2 * level;
+    int n = 4 + level;
     p = join(p, colonnade(0.24f, 0.76f, 0.25f, 0.22f, h - 0.22f, n));
-    p = join(p, colonnadeZ(0.3f, 0.76f, 0.21f, 0.22f, h - 0.22f, 3 + level));
-    p = join(p, colonnadeZ(0.3f, 0.76f, 0.79f, 0.22f, h - 0.22f, 3 + level));
+    p = join(p, colonnadeZ(0.3f, 0.76f, 0.21f, 0.22f, h - 0.22f, 3));
+    p = join(p, colonnadeZ(0.3f, 0.76f, 0.79f, 0.22f, h - 0.22f, 3));
     if (level >= 1) {  // wings
         p.push_back(box(0.18f, 0.55f, 0.26f, 0.82f, 0, h * 0.7f, kWall));
         p.push_back(box(0.74f, 0.55f, 0.82f, 0.82f, 0, h * 0.7f, kWall));
@@ -129,10 +129,9 @@ Parts temple(int kind) {
             box(0.3f, 0.28f, 0.7f, 0.75f, 0.2f, h, 0xEDE6D6),
             roofPart(Shape::RoofZ, 0.21f, 0.16f, 0.79f, 0.84f, h + 0.1f, h + 0.55f, kRoof),
             box(0.21f, 0.16f, 0.79f, 0.84f, h, h + 0.1f, kMarble)};
-    int front = grand ? 6 : 4, side = grand ? 8 : 5;
+    int front = grand ? 6 : 4, side = grand ? 5 : 4;
     p = join(p, colonnade(0.24f, 0.76f, 0.19f, 0.2f, h - 0.2f, front));
-    p = join(p, colonnade(0.24f, 0.76f, 0.81f, 0.2f, h - 0.2f, front));
-    p = join(p, colonnadeZ(0.19f, 0.81f, 0.24f, 0.2f, h - 0.2f, side));
+        p = join(p, colonnadeZ(0.19f, 0.81f, 0.24f, 0.2f, h - 0.2f, side));
     p = join(p, colonnadeZ(0.19f, 0.81f, 0.76f, 0.2f, h - 0.2f, side));
     p.push_back(box(0.45f, 0.08f, 0.55f, 0.15f, 0, 0.2f, 0xE8E2D4, true));  // steps
     p.push_back(box(0.42f, 0.27f, 0.58f, 0.29f, 0.2f, h * 0.7f, 0x6A4A2A, true));

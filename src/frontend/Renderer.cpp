@@ -306,27 +306,33 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
         i = j;
     }
     glBindVertexArray(0);
-    // Trees and rocks: the near set with trunks and several trees a tile, or one crown far away.
-    float dx = eye_.x - (t.originX + static_cast<float>(t.size) / 2), dz = eye_.z - (t.originZ + static_cast<float>(t.size) / 2);
-    (void)dx;
-    (void)dz;
-    drawDetails(g, eye_.y > lodDistance * 0.8f);
+    // Trees and rocks: near chunks get the full set, far ones a crown for every other tile.
+    g.nearby.clear();
+    g.distant.clear();
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x, cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
+        float dy = eye_.y - ch.maxY;
+        (cx * cx + cz * cz + dy * dy < detailDistance * detailDistance ? g.nearby : g.distant).push_back(c);
+    }
+    drawDetails(g, false, g.nearby);
+    drawDetails(g, true, g.distant);
     g.pendingWater = true;
 }
 
-void Renderer::drawDetails(GroundGl& g, bool far) {
+void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visible) {
     const auto& chunks = far ? g.mesh.detailFarChunks : g.mesh.detailChunks;
     const auto& vbos = far ? g.farVbo : g.detailVbo;
     glUniform1i(uMode_, 0);
     for (int s = 0; s < kShapes; ++s) {
         Mesh& m = shapes_[static_cast<size_t>(s)];
         bool bound = false;
-        for (size_t i = 0; i < g.visible.size();) {
-            const DetailChunk& a = chunks[static_cast<size_t>(g.visible[i])];
+        for (size_t i = 0; i < visible.size();) {
+            const DetailChunk& a = chunks[static_cast<size_t>(visible[i])];
             uint32_t first = a.first[static_cast<size_t>(s)], end = first + a.count[static_cast<size_t>(s)];
             size_t j = i + 1;
-            while (j < g.visible.size() && chunks[static_cast<size_t>(g.visible[j])].first[static_cast<size_t>(s)] == end)
-                end += chunks[static_cast<size_t>(g.visible[j++])].count[static_cast<size_t>(s)];
+            while (j < visible.size() && chunks[static_cast<size_t>(visible[j])].first[static_cast<size_t>(s)] == end)
+                end += chunks[static_cast<size_t>(visible[j++])].count[static_cast<size_t>(s)];
             i = j;
             if (end == first) continue;
             if (!bound) {
@@ -465,8 +471,12 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
     const auto& look = buildingLook(kind, variant);
     float top = 0;
     for (const Part& p : look) top = std::max(top, p.y1);
-    // A plinth of stone under every building: it meets the ground on a slope.
-    addShape(Shape::Box, world * translate({w0 / 2, -0.5f, d0 / 2}) * scale({w0 * 0.98f, 0.52f, d0 * 0.98f}), 0xA89E8C);
+    // A plinth of stone where the building meets the ground on a slope.
+    float g0 = groundAt(n.pos.x, n.pos.z), g1 = groundAt(n.pos.x + n.scale.x, n.pos.z + n.scale.z),
+          g2 = groundAt(n.pos.x + n.scale.x, n.pos.z), g3 = groundAt(n.pos.x, n.pos.z + n.scale.z);
+    if (std::min({g0, g1, g2, g3}) < n.pos.y - 0.03f)
+        addShape(Shape::Box, world * translate({w0 / 2, -0.5f, d0 / 2}) * scale({w0 * 0.98f, 0.52f, d0 * 0.98f}),
+                 0xA89E8C);
     float stageTop = 1e9f;
     int stage = 3;
     if (underway) {
@@ -477,7 +487,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
     size_t idx = 0;
     for (const Part& part : look) {
         ++idx;
-        if (far && part.fine) continue;
+        // Far away a building is its main body and roof: the details would not show.
+        if (far && (part.fine || idx > 2)) break;
         if (underway && (part.roof || part.y0 >= stageTop)) continue;
         if (st.abandoned && part.roof && idx % 2 == 0) continue;  // fallen roofs
         uint32_t rgb = part.rgb;

@@ -36,7 +36,8 @@ class Renderer {
     void setTime(double seconds) { time_ = seconds; }
     // Beyond `start` things fade into the sky colour, gone at `end`.
     void setFog(uint32_t rgb, float start, float end);
-    float lodDistance = 75;  // beyond it buildings are drawn with fewer parts, trees as one crown
+    float lodDistance = 75;     // beyond it buildings are drawn with their body and roof only
+    float detailDistance = 45;  // ground chunks beyond it get the sparse set of trees and rocks
     // Draws the ground of a slot (0 the city, 1 a battlefield); rebuilt when its revision changes.
     void drawTerrain(const TerrainSource& t, int slot = 0);
     // Draws every visible node of the given layers ("" matches nodes without a layer).
@@ -64,11 +65,11 @@ class Renderer {
         uint64_t revision = ~0ull, occupancy = ~0ull;
         int size = -1;
         bool pendingWater = false;
-        std::vector<int> visible;  // chunks in view this frame
+        std::vector<int> visible, nearby, distant;  // chunks in view this frame
     };
     void makeMeshes();
     void uploadGround(GroundGl& g, bool details);
-    void drawDetails(GroundGl& g, bool far);
+    void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);
     void drawDecals(std::vector<Vtx>& verts, bool blend);

@@ -8,7 +8,7 @@ namespace frontend {
 
 namespace {
 
-constexpr float kChunk = 32;  // tiles a side of a culling chunk
+constexpr float kChunk = 16;  // tiles a side of a culling chunk
 
 bool wet(Ground g) { return g == Ground::Water || g == Ground::Fish; }
 
@@ -213,9 +213,11 @@ GroundMesh buildGround(const TerrainSource& t) {
                 if (!t.color && !wet(kind) && s.shore[ti] <= 2 && kind != Ground::Blocked)
                     c = mixRgb(c, 0xE2CF98, s.shore[ti] == 1 ? 0.85f : 0.45f);  // the beach
                 if (kind == Ground::Fertile) {
-                    // Wild fields in patches of their own hue.
+                    // Wild fields in patches of their own hue, striped with furrows.
                     float f = hash01(tx / 3, tz / 3, static_cast<int>(t.seed) + 11);
                     c = mixRgb(c, f < 0.33f ? 0xA8A448 : (f < 0.66f ? 0x6E8C36 : 0x98863E), 0.45f);
+                    bool alongX = hash01(tx / 3, tz / 3, static_cast<int>(t.seed) + 111) < 0.5f;
+                    if (((alongX ? Z : X) & 1) != 0) c = mixRgb(c, 0x6A5A34, 0.3f);
                 }
                 if (wet(kind)) ++water;
                 if (kind == Ground::Forest) ++forest;
@@ -339,7 +341,7 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
             float r1 = hash01(x, z, seed + 21), r2 = hash01(x, z, seed + 22), r3 = hash01(x, z, seed + 23);
             if (k == Ground::Forest) {
                 // Two or three trees of a few kinds and sizes; one crown stands for them far away.
-                int trees = 2 + (r1 > 0.6f);
+                int trees = 1 + (r1 > 0.65f);
                 for (int i = 0; i < trees; ++i) {
                     float fx = 0.2f + 0.6f * hash01(x, z, seed + 31 + i), fz = 0.2f + 0.6f * hash01(x, z, seed + 41 + i);
                     float size = 0.75f + 0.55f * hash01(x, z, seed + 51 + i);
@@ -347,7 +349,7 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
                     float y = ground(fx, fz) - 0.05f;
                     V3 at{wx + fx, y, wz + fz};
                     float tint = 0.85f + 0.3f * hash01(x, z, seed + 71 + i);
-                    addDetail(near, c, Shape::Cyl, at, {0.09f * size, 0.45f * size, 0.09f * size}, 0, 0x5E3B1C);
+                    addDetail(near, c, Shape::Pyramid, at, {0.14f * size, 0.6f * size, 0.14f * size}, 0, 0x5E3B1C);
                     if (species == 0) {  // pine
                         addDetail(near, c, Shape::Cone, {at.x, y + 0.25f * size, at.z},
                                   {0.7f * size, 1.3f * size, 0.7f * size}, r2 * 90, 0x2F5A2A, tint);
@@ -358,9 +360,9 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
                         addDetail(near, c, Shape::Cone, {at.x, y + 0.15f * size, at.z},
                                   {0.38f * size, 1.8f * size, 0.38f * size}, 0, 0x28492A, tint);
                     }
-                    if (i == 0)
+                    if (i == 0 && (x + z) % 2 == 0)
                         addDetail(far, c, species == 1 ? Shape::Blob : Shape::Cone, {wx + 0.5f, y, wz + 0.5f},
-                                  {0.95f, 1.4f * size, 0.95f}, 0, species == 1 ? 0x4C7C30 : 0x2F5A2A, tint);
+                                  {1.3f, 1.6f * size, 1.3f}, 0, species == 1 ? 0x4C7C30 : 0x2F5A2A, tint);
                 }
             } else if (k == Ground::Blocked || k == Ground::Marble || k == Ground::Copper) {
                 uint32_t rock = k == Ground::Marble ? 0xE6E4DE : (k == Ground::Copper ? 0xA0643A : 0x8A8276);
@@ -391,17 +393,6 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
                     addDetail(near, c, Shape::Cyl, {wx + 0.5f, y, wz + 0.5f}, {0.07f, 1.6f, 0.07f}, 0, 0x6A4A2A);
                     addDetail(near, c, Shape::Box, {wx + 0.75f, y + 1.2f, wz + 0.5f}, {0.45f, 0.35f, 0.03f}, 0, 0xC8302A);
                     addDetail(far, c, Shape::Cyl, {wx + 0.5f, y, wz + 0.5f}, {0.15f, 1.6f, 0.15f}, 0, 0xC8302A);
-                }
-            } else if (k == Ground::Fertile) {
-                // Furrows, their direction kept over a patch of fields.
-                bool alongX = hash01(x / 3, z / 3, seed + 111) < 0.5f;
-                float tint = 0.8f + 0.3f * hash01(x / 3, z / 3, seed + 121);
-                uint32_t crop = hash01(x / 3, z / 3, seed + 131) < 0.5f ? 0x9AA040 : 0xB8A04A;
-                for (int i = 0; i < 2; ++i) {
-                    float f = 0.25f + 0.5f * static_cast<float>(i);
-                    float fx = alongX ? 0.5f : f, fz = alongX ? f : 0.5f;
-                    addDetail(near, c, Shape::Box, {wx + fx, ground(fx, fz) - 0.02f, wz + fz},
-                              alongX ? V3{1.0f, 0.08f, 0.22f} : V3{0.22f, 0.08f, 1.0f}, 0, crop, tint);
                 }
             } else if (k == Ground::Land && r1 > 0.975f) {
                 // Now and then a bush or a stone on open land.

@@ -123,14 +123,14 @@ MeshData unitShape(Shape s) {
         case Shape::Pyramid:
             return pyramid();
         case Shape::Cyl:
-            return lathe({{0.5f, 0}, {0.5f, 1}}, 8, true);
+            return lathe({{0.5f, 0}, {0.5f, 1}}, 6, true);
         case Shape::Cone:
-            return lathe({{0.5f, 0}, {0.0f, 1}}, 8, false);
+            return lathe({{0.5f, 0}, {0.0f, 1}}, 6, false);
         case Shape::Blob:
         case Shape::Count:
             break;
     }
-    return lathe({{0.3f, 0}, {0.5f, 0.35f}, {0.42f, 0.75f}, {0.0f, 1}}, 6, false);
+    return lathe({{0.32f, 0}, {0.5f, 0.45f}, {0.0f, 1}}, 6, false);
 }
 
 }  // namespace frontend
