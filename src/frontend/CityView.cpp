@@ -200,6 +200,17 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
     (void)uiHasKeys;
 }
 
+void CityView::zoomNotch(bool in) {
+    if (CameraScript* cam = CameraScript::r) {
+        // The rig's own limits: the tilted camera slides along its 45 degree line.
+        float y = std::clamp(cam->sideCam.y + (in ? -4.0f : 4.0f), 5.0f, 32.0f);
+        cam->sideCam.z -= y - cam->sideCam.y;
+        cam->sideCam.y = y;
+        return;
+    }
+    distance_ = std::clamp(distance_ * (in ? 0.8f : 1.25f), 8.0f, 300.0f);
+}
+
 void CityView::update(eng::Input& in, double dt) {
     // Keys held pan, turn and zoom at a steady rate.
     const Uint8* ks = SDL_GetKeyboardState(nullptr);

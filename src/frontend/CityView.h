@@ -20,6 +20,8 @@ class CityView {
     void handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse, bool uiHasKeys, int w, int h);
     void update(eng::Input& in, double dt);
     void draw(eng::Engine& e, int w, int h);
+    // One notch of zoom, for a tap of Plus or Minus (held, the keys zoom smoothly in update).
+    void zoomNotch(bool in);
     // Speed indicator and other always-on bits drawn with ImGui over the city.
     void drawOverlay(eng::Engine& e, int w, int h);
 
