@@ -435,17 +435,18 @@ void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
 void Renderer::addFlames(const M4& world, float w0, float d0, float top, int seed) {
     // Tongues of fire over the roof, flickering, with a yellow heart and embers above.
     float t = static_cast<float>(time_);
-    int n = static_cast<int>(std::clamp(w0 * d0, 2.0f, 6.0f));
+    int n = static_cast<int>(std::clamp(w0 * d0, 3.0f, 7.0f));
     for (int i = 0; i < n; ++i) {
         float fx = (0.2f + 0.6f * hash01(seed, i, 1)) * w0, fz = (0.2f + 0.6f * hash01(seed, i, 2)) * d0;
         float flick = 0.7f + 0.3f * std::sin(t * 11.0f + static_cast<float>(i) * 1.7f) +
                       0.15f * std::sin(t * 23.0f + static_cast<float>(i));
         float h = (0.8f + 0.6f * hash01(seed, i, 3)) * flick;
         M4 base = world * translate({fx, top * 0.6f, fz});
-        addShape(Shape::Cone, base * scale({0.55f, h * 1.3f, 0.55f}), 0xF06010);
-        addShape(Shape::Cone, base * translate({0, 0.05f, 0}) * scale({0.3f, h * 0.9f, 0.3f}), 0xFFD040);
+        // Fire gives its own light: brighter than the sun would make it.
+        addShape(Shape::Cone, base * scale({0.8f, h * 1.6f, 0.8f}), 0xF06010, 1, 1.4f);
+        addShape(Shape::Cone, base * translate({0, 0.05f, 0}) * scale({0.45f, h * 1.1f, 0.45f}), 0xFFD040, 1, 1.4f);
         float ember = fract(t * 0.9f + hash01(seed, i, 4));
-        addShape(Shape::Box, base * translate({0.1f, h * 1.2f + ember * 1.2f, 0}) * scale({0.06f, 0.06f, 0.06f}), 0xFFB020);
+        addShape(Shape::Box, base * translate({0.1f, h * 1.2f + ember * 1.2f, 0}) * scale({0.06f, 0.06f, 0.06f}), 0xFFB020, 1, 1.4f);
     }
 }
 
@@ -639,11 +640,9 @@ void Renderer::addRoad(const eng::SceneNode& n) {
     int ix = static_cast<int>(std::floor(x)), iz = static_cast<int>(std::floor(z));
     float v = hash01(ix, iz, 5);
     if (n.model == "simpleRoad") {
-        quadOnGround(roads_, x, z, x + 1, z + 1, mixRgb(0xB89C6C, 0xA88C5C, v), 1, 0.03f);
+        quadOnGround(roads_, x, z, x + 1, z + 1, mixRgb(0xB89C6C, 0xB0945F, v), 1, 0.03f);
     } else {
-        quadOnGround(roads_, x, z, x + 1, z + 1, mixRgb(0xA8A498, 0x98948A, v), 1, 0.035f);
-        quadOnGround(roads_, x + 0.1f, z + 0.1f, x + 0.5f, z + 0.5f, mixRgb(0xB8B4A8, 0xA8A49A, 1 - v), 1, 0.04f);
-        quadOnGround(roads_, x + 0.5f, z + 0.5f, x + 0.9f, z + 0.9f, mixRgb(0xB8B4A8, 0xA8A49A, v), 1, 0.04f);
+        quadOnGround(roads_, x, z, x + 1, z + 1, mixRgb(0xAEA99C, 0xA4A094, v), 1, 0.035f);
     }
 }
 

@@ -232,8 +232,18 @@ TEST_F(Screenshot, RuinLeavesRubble) {
     eng::Image img = shoot("ruin", ruin);
     eng::Image whole = shoot("ruin-none", kTown + "view 48 46\n" + zoom(3));
     ASSERT_FALSE(img.empty() || whole.empty());
-    EXPECT_GT(share(img, 0.3f, 0.3f, 0.7f, 0.7f, rubbleStone), share(whole, 0.3f, 0.3f, 0.7f, 0.7f, rubbleStone) + 0.01)
-        << "rubble piles where the houses stood";
+    ASSERT_EQ(img.rgba.size(), whole.rgba.size());
+    // Where the two frames differ in the middle, the ruined one shows stone.
+    int changed = 0, stone = 0;
+    for (int y = img.height * 3 / 10; y < img.height * 7 / 10; y += 2)
+        for (int x = img.width * 3 / 10; x < img.width * 7 / 10; x += 2) {
+            const uint8_t *a = img.pixel(x, y), *b = whole.pixel(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 40) continue;
+            ++changed;
+            if (rubbleStone(a[0], a[1], a[2])) ++stone;
+        }
+    EXPECT_GT(changed, 800) << "the houses are gone";
+    EXPECT_GT(stone, changed / 4) << "rubble piles where the houses stood";
 }
 
 TEST_F(Screenshot, ForestCoastAndFishingWaters) {
