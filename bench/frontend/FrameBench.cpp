@@ -108,6 +108,7 @@ void cityFrame(benchmark::State& state, const Camera& cam, bool busy) {
         glFinish();
     }
     state.counters["drawCalls"] = r.drawCalls();
+    state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
 }
 
@@ -139,6 +140,7 @@ static void BM_InstancedBoxes(benchmark::State& state) {
         r.drawScene(scene, {"city"});
         glFinish();
     }
+    state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
 }
 BENCHMARK(BM_InstancedBoxes)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -60,7 +60,7 @@ void main() {
     }
     n = normalize(n);
     float d = max(dot(n, -uLight), 0.0);
-    vec3 lit = c.rgb * (0.34 + 0.2 * (0.5 + 0.5 * n.y) + 0.6 * d);
+    vec3 lit = c.rgb * (0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
     if (uMode == 3) lit = c.rgb;
     float f = clamp((length(p - uEye) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
     vColor = vec4(mix(lit, uFogColor, f * f), c.a);
@@ -170,6 +170,7 @@ void Renderer::makeMeshes() {
 
 void Renderer::beginFrame(int width, int height, uint32_t clear) {
     drawCalls_ = 0;
+    triangles_ = 0;
     width_ = width;
     height_ = height;
     glViewport(0, 0, width, height);
@@ -293,17 +294,26 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
     glUseProgram(program_);
     glUniform1i(uMode_, 1);
     glBindVertexArray(g.vao);
-    // Neighbouring chunks in view are drawn with one call.
-    for (size_t i = 0; i < g.visible.size();) {
-        const GroundChunk& a = g.mesh.chunks[static_cast<size_t>(g.visible[i])];
-        uint32_t first = a.first, end = a.first + a.count;
-        size_t j = i + 1;
-        while (j < g.visible.size() && g.mesh.chunks[static_cast<size_t>(g.visible[j])].first == end)
-            end += g.mesh.chunks[static_cast<size_t>(g.visible[j++])].count;
+    // Distant chunks are drawn from every other corner: small triangles cost a software
+    // rasteriser dearly and add nothing at that size. Neighbouring ranges go in one call.
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x, cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
+        float dy = eye_.y - ch.maxY;
+        bool coarse = cx * cx + cz * cz + dy * dy > coarseDistance * coarseDistance;
+        uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
+        if (!ranges.empty() && ranges.back().second == first)
+            ranges.back().second += count;
+        else
+            ranges.push_back({first, first + count});
+    }
+    for (auto [first, end] : ranges) {
+        if (end == first) continue;
         glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
         ++drawCalls_;
-        i = j;
+        triangles_ += (end - first) / 3;
     }
     glBindVertexArray(0);
     // Trees and rocks: near chunks get the full set, far ones a crown for every other tile.
@@ -342,6 +352,7 @@ void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visibl
             instanceAttribs(vbos[static_cast<size_t>(s)], first);
             glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(end - first));
             ++drawCalls_;
+            triangles_ += static_cast<long>(m.indexCount / 3) * static_cast<long>(end - first);
         }
     }
     glBindVertexArray(0);
@@ -362,6 +373,7 @@ void Renderer::drawWater() {
             glDrawElements(GL_TRIANGLES, static_cast<int>(ch.waterCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<size_t>(ch.waterFirst) * sizeof(uint32_t)));
             ++drawCalls_;
+            triangles_ += ch.waterCount / 3;
         }
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
@@ -421,9 +433,12 @@ float Renderer::headingOf(int id, V3 pos) {
 }
 
 void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
-    // Puffs rise, grow, drift with the wind and thin out, over and over.
-    for (int k = 0; k < 5; ++k) {
-        float ph = fract(static_cast<float>(time_) * 0.35f + static_cast<float>(k) / 5.0f + hash01(seed, k) * 0.2f);
+    // Puffs rise, grow, drift with the wind and thin out, over and over; far away a wisp.
+    V3 d = top - eye_;
+    int puffs = dot(d, d) > lodDistance * lodDistance ? 1 : (dot(d, d) > detailDistance * detailDistance ? 2 : 4);
+    for (int k = 0; k < puffs; ++k) {
+        float ph = fract(static_cast<float>(time_) * 0.35f + static_cast<float>(k) / static_cast<float>(puffs) +
+                         hash01(seed, k) * 0.2f);
         float s = (0.3f + ph * 0.9f) * strength;
         V3 at{top.x + ph * 0.9f + 0.1f * std::sin(static_cast<float>(k) * 2.1f), top.y + ph * 2.6f * strength,
               top.z + ph * 0.4f};
@@ -468,7 +483,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
     bool burning = has(n.effects, "fire");
     bool inactive = n.material == "inactive";
     float dx = centre.x - eye_.x, dz = centre.z - eye_.z, dy = centre.y - eye_.y;
-    bool far = dx * dx + dy * dy + dz * dz > lodDistance * lodDistance;
+    float d2 = dx * dx + dy * dy + dz * dz;
+    bool far = d2 > lodDistance * lodDistance, middle = d2 > detailDistance * detailDistance;
     const auto& look = buildingLook(kind, variant);
     float top = 0;
     for (const Part& p : look) top = std::max(top, p.y1);
@@ -490,6 +506,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         ++idx;
         // Far away a building is its main body and roof: the details would not show.
         if (far && (part.fine || idx > 2)) break;
+        // Half way, the small things (columns, jars, fences) are left out.
+        if (middle && part.fine) continue;
         if (underway && (part.roof || part.y0 >= stageTop)) continue;
         if (st.abandoned && part.roof && idx % 2 == 0) continue;  // fallen roofs
         uint32_t rgb = part.rgb;
@@ -497,7 +515,7 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         if (underway) rgb = stage == 0 ? 0xB8AE98 : mixRgb(rgb, 0xC8B08A, 0.5f);
         if (n.material == "tinted") rgb = tinted(rgb, n.tint);
         if (inactive && !preview) rgb = greyed(rgb, 0.55f, 0.82f);
-        if (st.abandoned) rgb = greyed(mixRgb(rgb, 0x6A5A48, 0.35f), 0.5f, 0.75f);
+        if (st.abandoned) rgb = greyed(mixRgb(rgb, 0x9A8A74, 0.4f), 0.3f, 0.9f);
         if (burning) rgb = mixRgb(rgb, 0x2A2018, 0.55f);
         if (preview) {
             rgb = mixRgb(rgb, inactive ? 0xE03020 : 0x40D040, 0.45f);
@@ -581,7 +599,10 @@ void Renderer::addWalker(const eng::SceneNode& n) {
     float ph = static_cast<float>(time_) * 9.0f + static_cast<float>(n.id) * 1.3f;
     float sw = std::sin(ph), bob = std::fabs(std::cos(ph)) * 0.025f;
     M4 w = translate({at.x, at.y + bob, at.z}) * rotateY(n.rot.y);
+    V3 d = at - eye_;
+    bool small = dot(d, d) > detailDistance * detailDistance;
     for (const FigurePart& p : walkerLook(variant)) {
+        if (small && p.swing && p.y > 0.1f) continue;  // far away the arms do not show
         float dz = p.swing ? static_cast<float>(p.swing) * sw * 0.07f : 0;
         addShape(p.shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
     }
@@ -727,6 +748,7 @@ void Renderer::drawDecals(std::vector<Vtx>& verts, bool blend) {
     }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(verts.size()));
     ++drawCalls_;
+    triangles_ += static_cast<long>(verts.size() / 3);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
@@ -857,6 +879,7 @@ void Renderer::drawInstances(Mesh& m, const std::vector<Instance>& inst) {
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(inst.size()));
     glBindVertexArray(0);
     ++drawCalls_;
+    triangles_ += static_cast<long>(m.indexCount / 3) * static_cast<long>(inst.size());
 }
 
 }  // namespace frontend

@@ -38,11 +38,13 @@ class Renderer {
     void setFog(uint32_t rgb, float start, float end);
     float lodDistance = 75;     // beyond it buildings are drawn with their body and roof only
     float detailDistance = 45;  // ground chunks beyond it get the sparse set of trees and rocks
+    float coarseDistance = 55;  // ground chunks beyond it are drawn at half resolution
     // Draws the ground of a slot (0 the city, 1 a battlefield); rebuilt when its revision changes.
     void drawTerrain(const TerrainSource& t, int slot = 0);
     // Draws every visible node of the given layers ("" matches nodes without a layer).
     void drawScene(const eng::Scene& scene, const std::vector<std::string>& layers);
     int drawCalls() const { return drawCalls_; }
+    long triangles() const { return triangles_; }  // submitted in the last frame
     // A plain box drawn with the next drawScene (markers, test scenes).
     void addBox(V3 base, V3 size, uint32_t rgb);
     // A translucent patch over tiles [x, x+w) x [z, z+d) lying on the ground, with an edge line.
@@ -101,6 +103,7 @@ class Renderer {
     std::array<GroundGl, 2> grounds_;
     unsigned decalVao_ = 0, decalVbo_ = 0;
     int drawCalls_ = 0;
+    long triangles_ = 0;
     int width_ = 0, height_ = 0;
     V3 eye_;
     M4 vp_;

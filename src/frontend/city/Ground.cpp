@@ -8,7 +8,8 @@ namespace frontend {
 
 namespace {
 
-constexpr float kChunk = 16;  // tiles a side of a culling chunk
+constexpr float kChunk = 16;         // tiles a side of a culling chunk
+constexpr float kOpaqueDepth = 0.5f;  // water deeper than this hides the bed
 
 bool wet(Ground g) { return g == Ground::Water || g == Ground::Fish; }
 
@@ -274,7 +275,7 @@ GroundMesh buildGround(const TerrainSource& t) {
                 if (s.kind(ax.at[i] - 1 + (k & 1), ax.at[j] - 1 + (k >> 1)) == Ground::Fish) fish = true;
             uint32_t wc = depth < 0.08f ? 0xE8F2F0 : mixRgb(0x3FA6B8, 0x1C4F8C, std::min(1.0f, (depth - 0.08f) / 0.8f));
             if (fish && depth >= 0.08f) wc = mixRgb(wc, 0x1E6E6A, 0.6f);
-            float alpha = depth < 0.08f ? 0.75f : std::min(0.93f, 0.5f + depth * 0.6f);
+            float alpha = depth < 0.08f ? 0.75f : (depth >= kOpaqueDepth ? 1.0f : std::min(0.93f, 0.5f + depth * 0.6f));
             float amp = std::clamp(depth * 1.5f, 0.15f, 1.0f);
             g.water.verts[at(i, j)] = {{x, kWaterLevel, z},
                                        {amp, 1, 0},
@@ -300,12 +301,15 @@ GroundMesh buildGround(const TerrainSource& t) {
                     if (ax.chunk[j] != cz) continue;
                     uint32_t a = static_cast<uint32_t>(at(i, j)), b = static_cast<uint32_t>(at(i + 1, j)),
                              c = static_cast<uint32_t>(at(i + 1, j + 1)), d = static_cast<uint32_t>(at(i, j + 1));
+                    float lo = std::min({h[a], h[b], h[c], h[d]}), hi = std::max({h[a], h[b], h[c], h[d]});
+                    // Deep sea bed never shows through the water above it: no need to draw it.
+                    bool hidden = hi < kWaterLevel - kOpaqueDepth;
                     // Split each quad along its flatter diagonal.
-                    if (std::fabs(h[a] - h[c]) <= std::fabs(h[b] - h[d]))
+                    if (hidden) {
+                    } else if (std::fabs(h[a] - h[c]) <= std::fabs(h[b] - h[d]))
                         g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
                     else
                         g.ground.idx.insert(g.ground.idx.end(), {a, d, b, b, d, c});
-                    float lo = std::min({h[a], h[b], h[c], h[d]}), hi = std::max({h[a], h[b], h[c], h[d]});
                     ch.minY = std::min(ch.minY, lo);
                     ch.maxY = std::max(ch.maxY, hi);
                     ch.minX = std::min(ch.minX, g.ground.verts[a].p[0]);
@@ -317,6 +321,34 @@ GroundMesh buildGround(const TerrainSource& t) {
             }
             ch.count = static_cast<uint32_t>(g.ground.idx.size()) - ch.first;
             ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
+        }
+    // The half-resolution copy: two by two cells of one tile become one, inside each chunk.
+    for (int cz = 0; cz < cn; ++cz)
+        for (int cx = 0; cx < cn; ++cx) {
+            GroundChunk& ch = g.chunks[static_cast<size_t>(cz * cn + cx)];
+            ch.coarseFirst = static_cast<uint32_t>(g.ground.idx.size());
+            auto cells = [&](int c) {
+                std::vector<std::pair<size_t, size_t>> out;  // (start, end corner) along an axis
+                for (size_t i = 0; i + 1 < nx;) {
+                    if (ax.chunk[i] != c) {
+                        ++i;
+                        continue;
+                    }
+                    size_t step = (i + 2 < nx && ax.chunk[i + 1] == c && ax.at[i + 2] - ax.at[i] == 2) ? 2 : 1;
+                    out.push_back({i, i + step});
+                    i += step;
+                }
+                return out;
+            };
+            auto xs = cells(cx), zs = cells(cz);
+            for (auto [i0, i1] : xs)
+                for (auto [j0, j1] : zs) {
+                    uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
+                             c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
+                    if (std::max({h[a], h[b], h[c], h[d]}) < kWaterLevel - kOpaqueDepth) continue;
+                    g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
+                }
+            ch.coarseCount = static_cast<uint32_t>(g.ground.idx.size()) - ch.coarseFirst;
         }
     buildDetails(t, g);
     return g;
@@ -360,9 +392,9 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
                         addDetail(near, c, Shape::Cone, {at.x, y + 0.15f * size, at.z},
                                   {0.38f * size, 1.8f * size, 0.38f * size}, 0, 0x28492A, tint);
                     }
-                    if (i == 0 && (x + z) % 2 == 0)
+                    if (i == 0 && x % 2 == 0 && z % 2 == 0)
                         addDetail(far, c, species == 1 ? Shape::Blob : Shape::Cone, {wx + 0.5f, y, wz + 0.5f},
-                                  {1.3f, 1.6f * size, 1.3f}, 0, species == 1 ? 0x4C7C30 : 0x2F5A2A, tint);
+                                  {1.9f, 1.8f * size, 1.9f}, 0, species == 1 ? 0x4C7C30 : 0x2F5A2A, tint);
                 }
             } else if (k == Ground::Blocked || k == Ground::Marble || k == Ground::Copper) {
                 uint32_t rock = k == Ground::Marble ? 0xE6E4DE : (k == Ground::Copper ? 0xA0643A : 0x8A8276);

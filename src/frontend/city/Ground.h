@@ -33,6 +33,7 @@ constexpr int kShapes = static_cast<int>(Shape::Count);
 struct GroundChunk {
     float minX, minZ, maxX, maxZ, minY, maxY;
     uint32_t first = 0, count = 0;            // ground indices
+    uint32_t coarseFirst = 0, coarseCount = 0;  // the same at half resolution, for far away
     uint32_t waterFirst = 0, waterCount = 0;  // water indices
 };
 
