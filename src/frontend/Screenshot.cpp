@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -74,10 +75,16 @@ bool saveScreenshot(const std::string& path, int width, int height, std::string*
 }
 
 ScreenshotWriter::~ScreenshotWriter() {
-    for (Job& j : jobs_) {
+    // The GL context may be gone by now: only the encoders are waited for.
+    for (Job& j : jobs_)
         if (j.result.valid()) j.result.wait();
-        if (j.pbo) glDeleteBuffers(1, &j.pbo);
-        if (j.fence) glDeleteSync(static_cast<GLsync>(j.fence));
+}
+
+void ScreenshotWriter::finish() {
+    glFinish();
+    while (!idle()) {
+        poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
