@@ -34,6 +34,8 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform float uTime;
 out vec4 vColor;
+out vec2 vUV;
+out float vFog;
 void main() {
     vec3 p;
     vec3 n;
@@ -63,15 +65,29 @@ void main() {
     vec3 lit = c.rgb * (0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
     if (uMode == 3) lit = c.rgb;
     float f = clamp((length(p - uEye) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
-    vColor = vec4(mix(lit, uFogColor, f * f), c.a);
+    vFog = f * f;
+    vUV = aColor.xy;
+    // The ground takes its colour from its texture: here only the light and the haze.
+    if (uMode == 4) lit = vec3(0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
+    vColor = uMode == 4 ? vec4(lit, 1.0) : vec4(mix(lit, uFogColor, vFog), c.a);
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
 const char* kFrag = R"(
 in vec4 vColor;
+in vec2 vUV;
+in float vFog;
+uniform int uMode;
+uniform vec3 uFogColor;
+uniform sampler2D uGround;
 out vec4 frag;
-void main() { frag = vColor; }
+void main() {
+    if (uMode == 4)
+        frag = vec4(mix(texture(uGround, vUV).rgb * vColor.rgb, uFogColor, vFog), 1.0);
+    else
+        frag = vColor;
+}
 )";
 
 void vertexAttribs() {
@@ -125,6 +141,8 @@ bool Renderer::init() {
     uFogColor_ = glGetUniformLocation(program_, "uFogColor");
     uFog_ = glGetUniformLocation(program_, "uFog");
     uTime_ = glGetUniformLocation(program_, "uTime");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uGround"), 0);
     makeMeshes();
     glGenVertexArrays(1, &decalVao_);
     glGenBuffers(1, &decalVbo_);
@@ -258,6 +276,16 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
     if (!details) {
         buffers(g.vao, g.vbo, g.ibo, g.mesh.ground);
         buffers(g.wvao, g.wvbo, g.wibo, g.mesh.water);
+        if (!g.texture) glGenTextures(1, &g.texture);
+        glBindTexture(GL_TEXTURE_2D, g.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.mesh.texSize, g.mesh.texSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     g.mesh.texture.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
     for (int s = 0; s < kShapes; ++s) {
         for (auto [vbo, list] : {std::pair{&g.detailVbo[static_cast<size_t>(s)], &g.mesh.detail[static_cast<size_t>(s)]},
@@ -288,11 +316,13 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
     g.visible.clear();
     for (size_t c = 0; c < g.mesh.chunks.size(); ++c) {
         const GroundChunk& ch = g.mesh.chunks[c];
-        if (ch.count && boxVisible(ch.minX, ch.minY, ch.minZ, ch.maxX, ch.maxY + 2.5f, ch.maxZ))
+        if ((ch.count || ch.waterCount) && boxVisible(ch.minX, ch.minY, ch.minZ, ch.maxX, ch.maxY + 2.5f, ch.maxZ))
             g.visible.push_back(static_cast<int>(c));
     }
     glUseProgram(program_);
-    glUniform1i(uMode_, 1);
+    glUniform1i(uMode_, 4);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.texture);
     glBindVertexArray(g.vao);
     // Distant chunks are drawn from every other corner: small triangles cost a software
     // rasteriser dearly and add nothing at that size. Neighbouring ranges go in one call.
@@ -301,7 +331,7 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
         float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x, cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
         float dy = eye_.y - ch.maxY;
-        bool coarse = cx * cx + cz * cz + dy * dy > coarseDistance * coarseDistance;
+        bool coarse = cx * cx + cz * cz + dy * dy > coarseDistance * coarseDistance && ch.coarseCount < ch.count;
         uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
         if (!ranges.empty() && ranges.back().second == first)
             ranges.back().second += count;
@@ -316,6 +346,7 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
         triangles_ += (end - first) / 3;
     }
     glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     // Trees and rocks: near chunks get the full set, far ones a crown for every other tile.
     g.nearby.clear();
     g.distant.clear();

@@ -76,17 +76,15 @@ TEST(CityMesh, GroundIsContinuousAndFollowsTheTiles) {
 
 TEST(CityMesh, GroundColoursBeachesAndFishingWaters) {
     GroundMesh g = buildGround(smallMap());
-    auto corner = [&](int x, int z) -> const Vtx& {
-        // The map's corners are laid out after the margin's (every 4 tiles).
-        size_t nx = 0, off = 0;
-        for (int v = -8; v < 0; v += 4) ++off;
-        nx = off + 25 + 2;
-        return g.ground.verts[(off + static_cast<size_t>(x)) * nx + off + static_cast<size_t>(z)];
+    // The map's corners come after the margin's (two, every 4 tiles) in the texture.
+    const size_t off = 2, nx = off + 25 + 2;
+    ASSERT_EQ(static_cast<size_t>(g.texSize), nx);
+    auto brightness = [&](int x, int z) {
+        uint32_t c = g.texture[(off + static_cast<size_t>(z)) * nx + off + static_cast<size_t>(x)];
+        return (c & 255) + ((c >> 8) & 255) + ((c >> 16) & 255);
     };
-    const Vtx& beach = corner(12, 7);
-    const Vtx& inland = corner(5, 12);
-    // Sand is lighter and yellower than the grass inland.
-    EXPECT_GT(beach.c[0] + beach.c[1] + beach.c[2], inland.c[0] + inland.c[1] + inland.c[2]);
+    // Sand is lighter than the grass inland.
+    EXPECT_GT(brightness(12, 7), brightness(5, 12) + 30);
     // A fish shoal swims over the fishing grounds and nowhere else.
     ASSERT_FALSE(g.shoals.empty());
     for (V3 s : g.shoals) {

@@ -254,6 +254,8 @@ GroundMesh buildGround(const TerrainSource& t) {
     // Vertices: ground and the water surface share the grid.
     g.ground.verts.resize(nx * nx);
     g.water.verts.resize(nx * nx);
+    g.texture.assign(nx * nx, 0);
+    g.texSize = static_cast<int>(nx);
     for (size_t i = 0; i < nx; ++i)
         for (size_t j = 0; j < nx; ++j) {
             float x = static_cast<float>(ax.at[i]) + t.originX, z = static_cast<float>(ax.at[j]) + t.originZ;
@@ -262,11 +264,15 @@ GroundMesh buildGround(const TerrainSource& t) {
             V3 nrm = normalize({-(h[at(i1, j)] - h[at(i0, j)]) / dx, 1, -(h[at(i, j1)] - h[at(i, j0)]) / dz});
             uint32_t c = col[at(i, j)];
             float sh = shade[at(i, j)];
+            auto byte = [&](int shift) {
+                return static_cast<uint32_t>(std::clamp(static_cast<float>((c >> shift) & 255) * sh, 0.0f, 255.0f));
+            };
+            // RGBA bytes in memory order for the upload.
+            g.texture[j * nx + i] = byte(16) | byte(8) << 8 | byte(0) << 16 | 0xFF000000u;
             g.ground.verts[at(i, j)] = {{x, h[at(i, j)], z},
                                         {nrm.x, nrm.y, nrm.z},
-                                        {static_cast<float>((c >> 16) & 255) / 255 * sh,
-                                         static_cast<float>((c >> 8) & 255) / 255 * sh,
-                                         static_cast<float>(c & 255) / 255 * sh, 1}};
+                                        {(static_cast<float>(i) + 0.5f) / static_cast<float>(nx),
+                                         (static_cast<float>(j) + 0.5f) / static_cast<float>(nx), 0, 1}};
             // Water: foam at the shoreline, turquoise over the shallows, deep blue further out,
             // and the fishing grounds a darker green-blue.
             float depth = kWaterLevel - h[at(i, j)];
@@ -295,6 +301,13 @@ GroundMesh buildGround(const TerrainSource& t) {
             ch.maxX = ch.maxZ = -1e9f;
             ch.minY = kWaterLevel - 0.2f;
             ch.maxY = kWaterLevel + 0.2f;
+            // Flat cells are gathered into rectangles below; the rest are drawn one by one.
+            std::vector<size_t> ci, cj;
+            for (size_t i = 0; i + 1 < nx; ++i)
+                if (ax.chunk[i] == cx) ci.push_back(i);
+            for (size_t j = 0; j + 1 < nx; ++j)
+                if (ax.chunk[j] == cz) cj.push_back(j);
+            std::vector<uint8_t> flat(ci.size() * cj.size(), 0);
             for (size_t i = 0; i + 1 < nx; ++i) {
                 if (ax.chunk[i] != cx) continue;
                 for (size_t j = 0; j + 1 < nx; ++j) {
@@ -306,6 +319,10 @@ GroundMesh buildGround(const TerrainSource& t) {
                     bool hidden = hi < kWaterLevel - kOpaqueDepth;
                     // Split each quad along its flatter diagonal.
                     if (hidden) {
+                    } else if (lo == hi) {
+                        size_t fi = static_cast<size_t>(std::find(ci.begin(), ci.end(), i) - ci.begin()),
+                               fj = static_cast<size_t>(std::find(cj.begin(), cj.end(), j) - cj.begin());
+                        flat[fi * cj.size() + fj] = 1;
                     } else if (std::fabs(h[a] - h[c]) <= std::fabs(h[b] - h[d]))
                         g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
                     else
@@ -319,6 +336,30 @@ GroundMesh buildGround(const TerrainSource& t) {
                     if (lo < kWaterLevel + 0.02f) g.water.idx.insert(g.water.idx.end(), {a, d, c, a, c, b});
                 }
             }
+            // Greedy rectangles of flat cells at one height: one quad each.
+            for (size_t fi = 0; fi < ci.size(); ++fi)
+                for (size_t fj = 0; fj < cj.size(); ++fj) {
+                    if (!flat[fi * cj.size() + fj]) continue;
+                    float level = h[at(ci[fi], cj[fj])];
+                    auto same = [&](size_t a, size_t b) {
+                        return flat[a * cj.size() + b] && h[at(ci[a], cj[b])] == level;
+                    };
+                    size_t fj1 = fj + 1;
+                    while (fj1 < cj.size() && same(fi, fj1)) ++fj1;
+                    size_t fi1 = fi + 1;
+                    while (fi1 < ci.size()) {
+                        bool row = true;
+                        for (size_t b = fj; b < fj1 && row; ++b) row = same(fi1, b);
+                        if (!row) break;
+                        ++fi1;
+                    }
+                    for (size_t a = fi; a < fi1; ++a)
+                        for (size_t b = fj; b < fj1; ++b) flat[a * cj.size() + b] = 0;
+                    uint32_t a = static_cast<uint32_t>(at(ci[fi], cj[fj])), b = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj])),
+                             c = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj1 - 1] + 1)),
+                             d = static_cast<uint32_t>(at(ci[fi], cj[fj1 - 1] + 1));
+                    g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
+                }
             ch.count = static_cast<uint32_t>(g.ground.idx.size()) - ch.first;
             ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
         }

@@ -45,6 +45,11 @@ struct GroundMesh {
     int size = 0;
     float originX = 0, originZ = 0;
     MeshData ground, water;
+    // The ground's colours, one texel a grid corner (RGBA, rows along z), looked up through
+    // each ground vertex's (u, v) in its colour's first two channels: large flat stretches can
+    // then be a single quad and keep their texture.
+    std::vector<uint32_t> texture;
+    int texSize = 0;
     std::vector<GroundChunk> chunks;
     // Trees, rocks, furrows and markers as instances per shape, sorted by chunk; near and far sets.
     std::array<std::vector<Instance>, kShapes> detail, detailFar;
