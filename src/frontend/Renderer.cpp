@@ -201,7 +201,7 @@ void Renderer::beginFrame(int width, int height, uint32_t clear) {
     // The view mirrors x (a left-handed world), which turns every face around.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    for (auto& g : grounds_) g.pendingWater = false;
+    for (auto& g : grounds_) g.pendingWater = g.pendingGround = false;
     activeGround_ = -1;
     showGrid = false;
 }
@@ -319,6 +319,13 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
         if ((ch.count || ch.waterCount) && boxVisible(ch.minX, ch.minY, ch.minZ, ch.maxX, ch.maxY + 2.5f, ch.maxZ))
             g.visible.push_back(static_cast<int>(c));
     }
+    // Drawn after the buildings, so the ground hidden under them is rejected early.
+    g.pendingGround = true;
+    g.pendingWater = true;
+}
+
+void Renderer::drawGround(GroundGl& g) {
+    g.pendingGround = false;
     glUseProgram(program_);
     glUniform1i(uMode_, 4);
     glActiveTexture(GL_TEXTURE0);
@@ -358,7 +365,6 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
     }
     drawDetails(g, false, g.nearby);
     drawDetails(g, true, g.distant);
-    g.pendingWater = true;
 }
 
 void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visible) {
@@ -885,9 +891,11 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     }
     addShoals();
     glUseProgram(program_);
-    drawDecals(roads_, false);
     glUniform1i(uMode_, 0);
     for (int s = 0; s < kShapes; ++s) drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
+    for (auto& g : grounds_)
+        if (g.pendingGround) drawGround(g);
+    drawDecals(roads_, false);
     drawWater();
     drawDecals(decals_, true);
     decals_.clear();

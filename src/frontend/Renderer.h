@@ -66,13 +66,14 @@ class Renderer {
         std::array<unsigned, kShapes> detailVbo{}, farVbo{};
         uint64_t revision = ~0ull, occupancy = ~0ull;
         int size = -1;
-        bool pendingWater = false;
+        bool pendingWater = false, pendingGround = false;
         std::vector<int> visible, nearby, distant;  // chunks in view this frame
     };
     void makeMeshes();
     void uploadGround(GroundGl& g, bool details);
     void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();
+    void drawGround(GroundGl& g);
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);
     void drawDecals(std::vector<Vtx>& verts, bool blend);
     bool sphereVisible(V3 c, float r) const;
