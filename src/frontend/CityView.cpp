@@ -345,8 +345,9 @@ void CityView::syncBattlefield() {
         float wz = static_cast<float>(z) - 11, wx = static_cast<float>(x);
         // The armies' ground and the towers' stand stay open.
         bool field = wx >= 12 && wx <= 54 && wz >= 5 && wz <= 32;
-        float roadZ = 1.5f + 2.5f * std::sin(wx * 0.09f + static_cast<float>(seed % 7));
-        if (std::fabs(wz - roadZ) < 0.8f) return Ground::Road;
+        // The road the armies came by, winding past the field's side.
+        float roadX = 8 + 2.5f * std::sin(wz * 0.09f + static_cast<float>(seed % 7));
+        if (std::fabs(wx - roadX) < 1.1f) return Ground::Road;
         if (field) return Ground::Land;
         float r = hash01(x / 4, z / 4, static_cast<int>(seed)), q = hash01(x, z, static_cast<int>(seed) + 1);
         if (r < (greek ? 0.35f : 0.6f)) return Ground::Forest;

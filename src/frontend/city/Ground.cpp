@@ -31,7 +31,7 @@ uint32_t groundColour(Ground g) {
         case Ground::Tower:
             return 0xB8A46C;
         case Ground::Road:
-            return 0xB09468;
+            return 0xC8AC78;
         case Ground::Land:
             break;
     }
