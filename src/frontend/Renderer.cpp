@@ -78,7 +78,7 @@ const char* kFrag = R"(
 in vec4 vColor;
 in vec2 vUV;
 in float vFog;
-uniform int uMode;
+uniform highp int uMode;  // the same precision as in the vertex stage, as GLSL ES requires
 uniform vec3 uFogColor;
 uniform sampler2D uGround;
 out vec4 frag;
@@ -130,6 +130,9 @@ uint32_t tinted(uint32_t rgb, uint32_t tint) {
 float fract(float x) { return x - std::floor(x); }
 
 }  // namespace
+
+const char* Renderer::vertexSource() { return kVert; }
+const char* Renderer::fragmentSource() { return kFrag; }
 
 bool Renderer::init() {
     program_ = buildProgram(kVert, kFrag);

@@ -29,6 +29,9 @@ struct BuildingState {
 
 class Renderer {
   public:
+    // The shader sources, without their #version line (see Shader.h).
+    static const char* vertexSource();
+    static const char* fragmentSource();
     bool init();
     void shutdown();
     void beginFrame(int width, int height, uint32_t clearColor);

@@ -123,10 +123,15 @@ void ScreenshotWriter::poll() {
             size_t bytes = static_cast<size_t>(j.width) * j.height * 4;
             std::vector<unsigned char> px(bytes);
             glBindBuffer(GL_PIXEL_PACK_BUFFER, j.pbo);
+#ifdef __EMSCRIPTEN__
+            // WebGL 2 reads a buffer back by copy; it cannot map one.
+            glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, static_cast<long>(bytes), px.data());
+#else
             if (void* m = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<long>(bytes), GL_MAP_READ_BIT)) {
                 std::memcpy(px.data(), m, bytes);
                 glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
             }
+#endif
             glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
             glDeleteBuffers(1, &j.pbo);
             j.pbo = 0;
