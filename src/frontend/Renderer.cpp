@@ -777,7 +777,12 @@ void Renderer::drawDecals(std::vector<Vtx>& verts, bool blend) {
     glUniform1i(uMode_, 1);
     glBindVertexArray(decalVao_);
     glBindBuffer(GL_ARRAY_BUFFER, decalVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(verts.size() * sizeof(Vtx)), verts.data(), GL_STREAM_DRAW);
+    size_t bytes = verts.size() * sizeof(Vtx);
+    if (bytes > decalCapacity_) {
+        decalCapacity_ = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(decalCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), verts.data());
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -2);
     glDisable(GL_CULL_FACE);
@@ -917,7 +922,13 @@ void Renderer::drawInstances(Mesh& m, const std::vector<Instance>& inst) {
     if (inst.empty()) return;
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(inst.size() * sizeof(Instance)), inst.data(), GL_STREAM_DRAW);
+    // The buffer only grows: re-allocating it every frame costs a software driver page faults.
+    size_t bytes = inst.size() * sizeof(Instance);
+    if (bytes > m.capacity) {
+        m.capacity = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(m.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), inst.data());
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(inst.size()));
     glBindVertexArray(0);
     ++drawCalls_;

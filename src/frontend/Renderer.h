@@ -62,6 +62,7 @@ class Renderer {
     struct Mesh {
         unsigned vao = 0, vbo = 0, ibo = 0, instanceVbo = 0, staticVao = 0;
         int indexCount = 0;
+        size_t capacity = 0;  // bytes of the instance buffer
     };
     struct GroundGl {
         GroundMesh mesh;
@@ -106,6 +107,7 @@ class Renderer {
     std::array<Mesh, kShapes> shapes_;
     std::array<GroundGl, 2> grounds_;
     unsigned decalVao_ = 0, decalVbo_ = 0;
+    size_t decalCapacity_ = 0;
     int drawCalls_ = 0;
     long triangles_ = 0;
     int width_ = 0, height_ = 0;
