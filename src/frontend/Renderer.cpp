@@ -650,7 +650,8 @@ void Renderer::addWalker(const eng::SceneNode& n) {
 
 void Renderer::addShip(const eng::SceneNode& n, V3 pos) {
     if (!sphereVisible(pos, 3)) return;
-    float yaw = headingOf(n.id, pos);
+    // The rules turn a ship to face its next mark; moving, its course tells the same.
+    float yaw = n.rot.y != 0 ? n.rot.y : headingOf(n.id, pos);
     float t = static_cast<float>(time_);
     float roll = std::sin(t * 1.4f + static_cast<float>(n.id)) * 0.04f;
     M4 w = translate({pos.x, kWaterLevel - 0.15f + roll, pos.z}) * rotateY(yaw);
@@ -838,6 +839,12 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     };
     std::vector<const eng::SceneNode*> zones;
     for (auto& [id, n] : scene.nodes()) {
+        if (n.visible && n.model == "container" && n.anim == "ruin" && has(n.effects, "smoke")) {
+            // Dust still rising from a building that has just collapsed.
+            V3 c{n.pos.x + n.scale.x / 2, n.pos.y + 0.2f, n.pos.z + n.scale.z / 2};
+            if (sphereVisible(c, 4)) addSmoke(c, n.id, 0xB8AC96, 1.2f);
+            continue;
+        }
         if (!n.visible || n.model.empty() || n.model == "container" || n.model == "battlefield" ||
             startsWith(n.model, "cities/"))
             continue;
