@@ -182,3 +182,22 @@ static void BM_ScreenshotFrameCost(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ScreenshotFrameCost)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same shot read and written at once on the render thread, as it was done before.
+static void BM_ScreenshotBlocking(benchmark::State& state) {
+    if (!context().open()) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    char tmpl[] = "/tmp/oikist-shot-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    if (!dir) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    glClearColor(0.3f, 0.5f, 0.7f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (auto _ : state) frontend::saveScreenshot(std::string(dir) + "/s.png", 1280, 720, nullptr);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ScreenshotBlocking)->Unit(benchmark::kMillisecond)->UseRealTime();
