@@ -46,7 +46,8 @@ void fillCity(eng::Scene& scene, int n, bool busy) {
     for (int i = 0; i < n; ++i) {
         int id = scene.create("b" + std::to_string(i), "bld:" + std::to_string(i % 31));
         auto* node = scene.get(id);
-        node->pos = {static_cast<float>((i * 2) % kSide), 0.2f, static_cast<float>((i * 2) / kSide * 2 % kSide)};
+        node->pos = {static_cast<float>((i * 2) % kSide), 0.2f,
+                     static_cast<float>((i * 2) / kSide * 2 % kSide)};
         node->scale = {1.8f, 1.5f, 1.8f};
         node->layer = "city";
         node->material = "normal";
@@ -139,7 +140,8 @@ static void BM_InstancedBoxes(benchmark::State& state) {
         r.beginFrame(1280, 720, 0x9CC4E0);
         r.setViewProj(vp, {-0.4f, -1, -0.3f}, kFar.eye);
         for (int i = 0; i < n; ++i)
-            r.addBox({static_cast<float>((i * 2) % kSide) + 0.9f, 0, static_cast<float>((i * 2) / kSide * 2 % kSide) + 0.9f},
+            r.addBox({static_cast<float>((i * 2) % kSide) + 0.9f, 0,
+                      static_cast<float>((i * 2) / kSide * 2 % kSide) + 0.9f},
                      {1.8f, 1.5f, 1.8f}, 0xC8B898);
         r.drawScene(scene, {"city"});
         glFinish();
