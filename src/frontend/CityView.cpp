@@ -386,7 +386,7 @@ void CityView::drawPlacement() {
           z = static_cast<float>(eng::roundHalfEven(c->placement.nPos.z));
     renderer_.showGrid = true;
     renderer_.gridCentre = {x + lb.width / 2.0f, 0, z + lb.depth / 2.0f};
-    renderer_.addDecal(x, z, lb.width, lb.depth, c->canConfirm ? 0x40E04070u : 0xE0302080u, true);
+    renderer_.addDecal(x, z, lb.width, lb.depth, c->canConfirm ? 0x40E04080u : 0xE83020A0u, true);
     const Building* t = c->typeOf(lb);
     if (!t) return;
     TemplatePoint a = c->placePoint(lb, *t, ConstructionScript::bldTemplate(lb.type).access);

@@ -580,8 +580,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         if (st.abandoned) rgb = greyed(mixRgb(rgb, 0x9A8A74, 0.4f), 0.3f, 0.9f);
         if (burning) rgb = mixRgb(rgb, 0x2A2018, 0.55f);
         if (preview) {
-            rgb = mixRgb(rgb, inactive ? 0xE03020 : 0x40D040, 0.45f);
-            alpha = 0.8f;
+            rgb = mixRgb(rgb, inactive ? 0xE03020 : 0x40D040, 0.55f);
+            alpha = 0.85f;
         }
         float y0 = part.y0, y1 = underway ? std::min(part.y1, stageTop) : part.y1;
         if (st.abandoned && part.roof) {

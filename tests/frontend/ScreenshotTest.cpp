@@ -298,3 +298,27 @@ TEST_F(Screenshot, F12WritesAPngFromAWorkerThread) {
     }
     EXPECT_EQ(pngs, 1);
 }
+
+TEST_F(Screenshot, PlacementPreviewIsTintedByWhetherItCanBeBuilt) {
+    // A warehouse held over open land, then over the sea: green, then red, with its footprint
+    // and the access tile in front of it marked on the ground.
+    std::string start =
+        "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+        "call TutorialScript.leaveTutorial\ncall InventoryScript.changeTreasury 500\n";
+    std::string hold = "call ConstructionScript.selectBld 10\ncall ConstructionScript.build\n";
+    eng::Image good = shoot("preview-good", start + hold + "view 36 46\ntick 2\n");
+    eng::Image bad = shoot("preview-bad", start + hold + "view 40 4\ntick 2\n");
+    ASSERT_FALSE(good.empty() || bad.empty());
+    auto green = [](int r, int g, int b) { return g > r + 30 && g > b + 30 && g > 120; };
+    auto red = [](int r, int g, int b) { return r > g + 60 && r > b + 60 && r > 140; };
+    auto access = [](int r, int g, int b) { return r > 180 && g > 150 && b < 110 && r > b + 80; };
+    const double goodGreen = share(good, 0.3f, 0.3f, 0.7f, 0.7f, green),
+                 badGreen = share(bad, 0.3f, 0.3f, 0.7f, 0.7f, green);
+    const double goodRed = share(good, 0.3f, 0.3f, 0.7f, 0.7f, red),
+                 badRed = share(bad, 0.3f, 0.3f, 0.7f, 0.7f, red);
+    EXPECT_GT(goodGreen, 0.01) << "a green footprint on open land";
+    EXPECT_GT(goodGreen, 5 * badGreen);
+    EXPECT_GT(badRed, 0.01) << "a red footprint over the sea";
+    EXPECT_GT(badRed, 5 * goodRed);
+    EXPECT_GT(share(good, 0.3f, 0.3f, 0.7f, 0.7f, access), 0.001) << "the access tile";
+}
