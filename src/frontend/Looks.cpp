@@ -34,7 +34,7 @@ Parts colonnade(float x0, float x1, float z, float y0, float h, int n, float r =
     Parts out;
     for (int i = 0; i < n; ++i) {
         float f = n == 1 ? (x0 + x1) / 2 : x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(n - 1);
-        out.push_back(shaped(Shape::Cyl, f - r, z - r, f + r, z + r, y0, y0 + h, kMarble, true));
+        out.push_back(shaped(Shape::Post, f - r, z - r, f + r, z + r, y0, y0 + h, kMarble, true));
     }
     return out;
 }
@@ -43,7 +43,7 @@ Parts colonnadeZ(float z0, float z1, float x, float y0, float h, int n, float r 
     Parts out;
     for (int i = 0; i < n; ++i) {
         float f = z0 + (z1 - z0) * static_cast<float>(i) / static_cast<float>(n - 1);
-        out.push_back(shaped(Shape::Cyl, x - r, f - r, x + r, f + r, y0, y0 + h, kMarble, true));
+        out.push_back(shaped(Shape::Post, x - r, f - r, x + r, f + r, y0, y0 + h, kMarble, true));
     }
     return out;
 }

@@ -129,6 +129,8 @@ MeshData unitShape(Shape s) {
             return pyramid();
         case Shape::Cyl:
             return lathe({{0.5f, 0}, {0.5f, 1}}, 6, true);
+        case Shape::Post:
+            return lathe({{0.5f, 0}, {0.5f, 1}}, 6, false);
         case Shape::Cone:
             return lathe({{0.5f, 0}, {0.0f, 1}}, 6, false);
         case Shape::Blob:
