@@ -326,7 +326,7 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
     g.visible.clear();
     for (size_t c = 0; c < g.mesh.chunks.size(); ++c) {
         const GroundChunk& ch = g.mesh.chunks[c];
-        if ((ch.count || ch.waterCount) &&
+        if ((ch.count || ch.waterCount || ch.deepCount) &&
             boxVisible(ch.minX, ch.minY, ch.minZ, ch.maxX, ch.maxY + 2.5f, ch.maxZ))
             g.visible.push_back(static_cast<int>(c));
     }
@@ -415,11 +415,20 @@ void Renderer::drawWater() {
     for (auto& g : grounds_) {
         if (!g.pendingWater) continue;
         g.pendingWater = false;
+        glUniform1i(uMode_, 2);
+        glBindVertexArray(g.wvao);
+        // The open sea hides its bed: no blending there, only over the shallows.
+        for (int c : g.visible) {
+            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            if (!ch.deepCount) continue;
+            glDrawElements(GL_TRIANGLES, static_cast<int>(ch.deepCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(ch.deepFirst) * sizeof(uint32_t)));
+            ++drawCalls_;
+            triangles_ += ch.deepCount / 3;
+        }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        glUniform1i(uMode_, 2);
-        glBindVertexArray(g.wvao);
         for (int c : g.visible) {
             const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
             if (!ch.waterCount) continue;

@@ -326,6 +326,7 @@ GroundMesh buildGround(const TerrainSource& t) {
             for (size_t j = 0; j + 1 < nx; ++j)
                 if (ax.chunk[j] == cz) cj.push_back(j);
             std::vector<uint8_t> flat(ci.size() * cj.size(), 0);
+            std::vector<uint32_t> deep;
             for (size_t i = 0; i + 1 < nx; ++i) {
                 if (ax.chunk[i] != cx) continue;
                 for (size_t j = 0; j + 1 < nx; ++j) {
@@ -352,7 +353,10 @@ GroundMesh buildGround(const TerrainSource& t) {
                     ch.maxX = std::max(ch.maxX, g.ground.verts[c].p[0]);
                     ch.minZ = std::min(ch.minZ, g.ground.verts[a].p[2]);
                     ch.maxZ = std::max(ch.maxZ, g.ground.verts[c].p[2]);
-                    if (lo < kWaterLevel + 0.02f) g.water.idx.insert(g.water.idx.end(), {a, d, c, a, c, b});
+                    if (hidden)
+                        deep.insert(deep.end(), {a, d, c, a, c, b});
+                    else if (lo < kWaterLevel + 0.02f)
+                        g.water.idx.insert(g.water.idx.end(), {a, d, c, a, c, b});
                 }
             }
             // Greedy rectangles of flat cells at one height: one quad each.
@@ -382,6 +386,9 @@ GroundMesh buildGround(const TerrainSource& t) {
                 }
             ch.count = static_cast<uint32_t>(g.ground.idx.size()) - ch.first;
             ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
+            ch.deepFirst = static_cast<uint32_t>(g.water.idx.size());
+            ch.deepCount = static_cast<uint32_t>(deep.size());
+            g.water.idx.insert(g.water.idx.end(), deep.begin(), deep.end());
         }
     // The half-resolution copy: two by two cells of one tile become one, inside each chunk.
     for (int cz = 0; cz < cn; ++cz)

@@ -34,7 +34,8 @@ struct GroundChunk {
     float minX, minZ, maxX, maxZ, minY, maxY;
     uint32_t first = 0, count = 0;              // ground indices
     uint32_t coarseFirst = 0, coarseCount = 0;  // the same at half resolution, for far away
-    uint32_t waterFirst = 0, waterCount = 0;    // water indices
+    uint32_t waterFirst = 0, waterCount = 0;    // water indices, see-through
+    uint32_t deepFirst = 0, deepCount = 0;      // water too deep to see through: drawn unblended
 };
 
 struct DetailChunk {
