@@ -159,6 +159,11 @@ bool Renderer::init() {
     return true;
 }
 
+void Renderer::shutdown() {
+    if (program_) glDeleteProgram(program_);
+    program_ = 0;
+}
+
 void Renderer::makeMeshes() {
     for (int s = 0; s < kShapes; ++s) {
         MeshData d = unitShape(static_cast<Shape>(s));

@@ -33,6 +33,7 @@ class Renderer {
     static const char* vertexSource();
     static const char* fragmentSource();
     bool init();
+    void shutdown();
     void beginFrame(int width, int height, uint32_t clearColor);
     void setViewProj(const M4& vp, V3 lightDir, V3 eye = {0, 1e6f, 0});
     void setTime(double seconds) { time_ = seconds; }
