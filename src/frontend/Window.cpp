@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -166,6 +167,16 @@ struct Fades {
 
 }  // namespace
 
+bool displayAvailable(std::string* why) {
+    auto set = [](const char* v) {
+        const char* x = std::getenv(v);
+        return x && *x;
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+    if (why) *why = "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+}
+
 int runWindow(const WindowOptions& o) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::cerr << "oikist: cannot open a window (" << SDL_GetError()
@@ -213,6 +224,7 @@ int runWindow(const WindowOptions& o) {
     GameOptions go = o.game;
     go.headless = false;
     Game game(go);
+    if (o.warnAboutDataDir) o.warnAboutDataDir(game);
     console::Console con(game, std::cout);
     CityView view;
     if (!view.init()) {
@@ -235,6 +247,8 @@ int runWindow(const WindowOptions& o) {
     io.FontGlobalScale = uiDraw.scale;
     AudioOut audio;
     audio.open();
+    // Every frame hands the new cues to the sound device, also the frames a script runs.
+    int audioFrames = eng.scheduler.onFrame([&](double) { audio.update(eng.audio); });
     game.start();
     SDL_GL_SetSwapInterval(eng.screen.vSync ? 1 : 0);
 
@@ -326,7 +340,6 @@ int runWindow(const WindowOptions& o) {
         if (dt > 0.25) dt = 0.25;
         view.update(eng.input, dt);
         game.frame(dt);
-        audio.update(eng.audio);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -370,6 +383,7 @@ int runWindow(const WindowOptions& o) {
         if (spent < budget && !o.exitAfterScript) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
     }
 
+    eng.scheduler.removeCallback(audioFrames);
     audio.close();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
