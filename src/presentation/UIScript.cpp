@@ -34,6 +34,12 @@ void playSound(void (SoundScript::*cue)()) {
 
 std::string popPanelName(int32_t n) { return "bldPop" + std::to_string(n); }
 
+eng::Routine hideLater(std::string panel, double seconds, uint32_t shows) {
+    co_await eng::wait(seconds);
+    eng::UiPanel& p = ui().panel(panel);
+    if (p.shows == shows) ui().show(p, false);
+}
+
 }  // namespace
 
 void UIScript::start() {
@@ -147,11 +153,19 @@ void UIScript::showBox(const std::string& name, const std::string& t, uint32_t c
     ui().show(name);
 }
 
+void UIScript::hideAfter(const char* panel, double seconds) {
+    auto& s = eng::Engine::r->scheduler;
+    std::string name = std::string("UIScript.hide.") + panel;
+    s.stopAll(name);
+    s.start(hideLater(panel, seconds, ui().panel(panel).shows), name);
+}
+
 void UIScript::infoBox(const std::string& t, int32_t xAdj, int32_t yAdj) {
     playSound(&SoundScript::playInfoBox);
     float x, y;
     fingerPosition(x, y);
     showBox(infoBoxPanel, t, rgba(255, 186, 162), x + float(xAdj), y + float(yAdj) + 60);
+    hideAfter(infoBoxPanel, infoBoxSeconds);
     eng::Json n = eng::Json::object();
     n.set("notice", "infoBox");
     n.set("text", t);
@@ -163,6 +177,7 @@ void UIScript::helpBox(const std::string& t) {
     float x, y;
     fingerPosition(x, y);
     showBox(helpBoxPanel, t, rgba(220, 245, 255), x, y + 60);
+    hideAfter(helpBoxPanel, helpBoxSeconds);
     eng::Json n = eng::Json::object();
     n.set("notice", "helpBox");
     n.set("text", t);
@@ -174,6 +189,7 @@ void UIScript::announcement(const std::string& t) {
     ui().hide(announcementPanel);
     ui().panel(announcementPanel).label("text").text = t;
     ui().show(announcementPanel);
+    hideAfter(announcementPanel, announcementSeconds);
     eng::Json n = eng::Json::object();
     n.set("notice", "announcement");
     n.set("text", t);

@@ -87,6 +87,12 @@ class UIScript {
     static constexpr const char* mainUiPanel = "mainUI";
     static constexpr const char* screenshotPanel = "screenshotUI";
 
+    // How long a box or an announcement stays before it has faded out, in seconds of real time:
+    // they leave by themselves, also while the clock is paused.
+    static constexpr double infoBoxSeconds = 2.5;
+    static constexpr double helpBoxSeconds = 5;
+    static constexpr double announcementSeconds = 3;
+
     // ---- Notices ----
     void message(const std::string& title, const std::string& message, int32_t indicatorType,
                  const std::string& effect);
@@ -142,6 +148,8 @@ class UIScript {
     eng::Json dumpFields() const;
     void fingerPosition(float& x, float& y) const;
     void showBox(const std::string& panel, const std::string& t, uint32_t colour, float x, float y);
+    // Hides the panel once `seconds` have passed, unless it was shown again meanwhile.
+    void hideAfter(const char* panel, double seconds);
     void destroyBldPop(size_t i);
     void capture(const std::string& where);
     void refreshMessageList();
