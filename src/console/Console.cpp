@@ -184,7 +184,7 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
     } else if (cmd == "seed") {
         e.random.reseed(static_cast<uint64_t>(args.i(0)));
     } else if (cmd == "key") {
-        e.input.pressKey(args.s(0));
+        if (!e.input.pressKey(args.s(0))) throw eng::ArgError("unknown key " + args.s(0));
     } else if (e.registry.hasCommand(cmd)) {
         e.registry.runCommand(cmd, args);
     } else {

@@ -18,7 +18,6 @@
 
 #include "battle/BattleScript.h"
 #include "console/Console.h"
-#include "construction/ConstructionScript.h"
 #include "engine/Log.h"
 #include "frontend/AudioOut.h"
 #include "frontend/CityView.h"
@@ -265,32 +264,8 @@ int runWindow(const WindowOptions& o) {
     };
     if (UIScript::r)
         UIScript::r->captureScreen = [&](const std::string&, const std::string&) { return requestShot(); };
-    eng.input.onKey("F12", [&] { requestShot(); });
-    // Shortcuts beside the mouse: B opens the build menu, Escape cancels or closes.
-    eng.input.onKey("B", [] {
-        if (ConstructionScript::r && !ConstructionScript::r->constructing)
-            ConstructionScript::r->openBldCatPanel();
-    });
-    eng.input.onKey("Escape", [&] {
-        ConstructionScript* c = ConstructionScript::r;
-        if (c && c->constructing) {
-            c->cancelBld();
-            return;
-        }
-        if (c && eng.ui.shown("buildMenu")) {
-            c->closeBldCatPanel(true);
-            return;
-        }
-        // Otherwise the top panel that has a close button.
-        std::string top;
-        int best = -1;
-        for (auto& [name, p] : eng.ui.panels())
-            if (p.shown && p.buttons.count("close") && p.order > best) {
-                best = p.order;
-                top = name;
-            }
-        if (!top.empty()) eng.ui.press(top, "close");
-    });
+    // The game's keys are bound by its managers (the same as `key NAME` headless); the window
+    // adds only its own settings and full-screen switch.
 
     bool settingsOpen = false;
     eng.input.onKey("F10", [&] { settingsOpen = !settingsOpen; });
@@ -330,8 +305,7 @@ int runWindow(const WindowOptions& o) {
             bool uiWantsMouse = io.WantCaptureMouse || uiDraw.pointerOverUi();
             view.handleEvent(ev, eng.input, uiWantsMouse, io.WantCaptureKeyboard, w, h);
             if (ev.type == SDL_KEYDOWN && !ev.key.repeat && !io.WantCaptureKeyboard) {
-                std::string k = keyName(ev.key.keysym.sym);
-                if (eng.input.hasHandler(k)) eng.input.pressKey(k);
+                eng.input.pressKey(keyName(ev.key.keysym.sym));
             }
         }
         Uint64 now = SDL_GetPerformanceCounter();

@@ -12,6 +12,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "world/WorldScript.h"
 
 UIScript* UIScript::r = nullptr;
 
@@ -57,6 +58,47 @@ void UIScript::start() {
     s.button("capture3").label = "Capture by name";
     s.button("capture3").onClick = [this] { takeScreenshot3(); };
     refreshMessageList();
+    auto& in = eng::Engine::r->input;
+    in.onKey("Escape", [this] { escapeKey(); });
+    in.onKey("F12", [this] { quickScreenshot(); });
+}
+
+// ---- Keys ----
+
+void UIScript::escapeKey() {
+    // A building being placed is cancelled first, then the build menu or the world map closes,
+    // otherwise the panel on top that has a close button.
+    if (ConstructionScript* c = ConstructionScript::r) {
+        if (c->constructing) {
+            c->cancelBld();
+            return;
+        }
+        if (ui().shown("buildMenu")) {
+            c->closeBldCatPanel(true);
+            return;
+        }
+    }
+    if (WorldScript::r && WorldScript::r->worldOpen) {
+        WorldScript::r->openCity();
+        return;
+    }
+    std::string top;
+    int best = -1;
+    for (auto& [name, p] : ui().panels()) {
+        if (!p.shown || p.order <= best) continue;
+        auto b = p.buttons.find("close");
+        if (b == p.buttons.end() || !b->second.visible || !b->second.enabled) continue;
+        best = p.order;
+        top = name;
+    }
+    if (!top.empty()) ui().press(top, "close");
+}
+
+void UIScript::quickScreenshot() {
+    // A picture of the screen as it is, interface and all, into the data folder.
+    std::string path = captureScreen ? captureScreen("data", "") : std::string();
+    if (path.empty()) eng::log("screenshot: no screen to capture");
+    lastScreenshot = path;
 }
 
 // ---- Messages ----

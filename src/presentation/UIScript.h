@@ -129,6 +129,12 @@ class UIScript {
     // hidden while a battle or another full-screen view takes over and shown again after.
     void showCityInterface(bool on);
 
+    // ---- Keys ----
+    // Escape: cancels a placement, or closes the build menu, the world map or the top panel.
+    void escapeKey();
+    // F12: a screenshot of the screen as it is (with a screen; headless only a log line).
+    void quickScreenshot();
+
     // ---- Screenshot mode ----
     void openScreenshotUI();
     void returnFromScreenshot();
