@@ -33,7 +33,9 @@ void usage(std::ostream& o) {
          "                     paint a city's map image (saved to DIR, default the\n"
          "                     data folder's maps/)\n"
          "       oikist save-dump FILE\n"
-         "                     print a save file as JSON\n";
+         "                     print a save file as JSON\n"
+         "\nConsole commands (one a line, with --headless or --script):\n";
+    for (const auto& l : console::commandHelp()) o << "  " << l << "\n";
 }
 
 // What the command line asked for.
