@@ -492,7 +492,8 @@ def completion(b):
         g.expect('"pref":"%s","value":1' % key)
     g.call("GlobalScript.openSandboxMenu")
     g.cmd("ui sandboxPage")
-    g.expect('"city4":{"label":"Corinth","enabled":true},"city5":{"label":"Anaktorion","enabled":true}')
+    g.expect('"city4":{"label":"Corinth","enabled":true,"shown":true},'
+             '"city5":{"label":"Anaktorion","enabled":true,"shown":true}')
 
 
 HEADER = """The Corinth campaign played through, all five episodes, from the campaign menu with the real

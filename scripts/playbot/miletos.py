@@ -568,7 +568,7 @@ def complete(g):
     # Only unlocked cities have a button on the sandbox page: Miletos and Abydos are the last two.
     for key in ("city7", "city8"):
         g.cmd("ui sandboxPage")
-        g.expect('"%s":{"label":"%s"' % (key, buttons[key]["label"]))
+        g.expect('"%s":{"label":"%s","enabled":true,"shown":true}' % (key, buttons[key]["label"]))
 
 
 if __name__ == "__main__":

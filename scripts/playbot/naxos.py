@@ -7,8 +7,8 @@ authority, so the economy is small and slow. The bot reads the city every month 
 wish list (build); a blocking wish it cannot pay stops the list, so it saves for it:
 
 - month 0: six shacks, a quarry (episode 1), a trade station (Herakleia buys marble and sells
-  food and lumber), the smelter on the one copper deposit, two lumber mills, a second quarry
-  and a fishery; the market waits for the second year (households are not yet moving out);
+  food and lumber), the smelter on the one copper deposit, a second quarry and a fishery (the
+  island has no forest: all its lumber comes from Herakleia); the market waits for the second year (households are not yet moving out);
 - then the market, a fire station before fires can break out (month 36) with every house in
   its reach, a park whenever authority is too low for one more shack, the palace as soon as
   there is marble, fisheries for food, sculptors for the bronze;
@@ -97,7 +97,7 @@ class Naxos:
         g.comment("Before the campaign Naxos is locked in the sandbox menu.")
         g.cmd("call GlobalScript.openSandboxMenu")
         g.cmd("ui sandboxPage")
-        self.expect_not('"label":"Naxos"')  # before any expectation: it reads the page above
+        self.expect_not('"label":"Naxos","enabled":true,"shown":true')  # before any expectation: it reads the page above
         g.expect("Complete a campaign to unlock its cities in sandbox mode.")
         g.cmd("call GlobalScript.openCampSelection")
         g.cmd("ui campPage")
@@ -293,7 +293,7 @@ class Naxos:
     def wishes(self, ep):
         """(name, wanted now, action, blocking), most urgent first. Nothing produces before a
         year has passed, so the starting silver goes to what pays in the second year: quarries,
-        whose marble Herakleia buys, and two lumber mills. The palace comes as soon as there is
+        whose marble Herakleia buys (the island has no forest: its lumber is bought there). The palace comes as soon as there is
         marble: twelve authority (every shack costs two) and a silver more from every household.
         The fire station stands before fires can break out (month 36)."""
         n, m = self.n, self.month
@@ -306,11 +306,9 @@ class Naxos:
             ("warehouse", n(WAREHOUSE) == 0, lambda: self.place(WAREHOUSE, (48, 38)), False),
             ("trade station", n(TRADE) == 0, lambda: self.staffed(TRADE, (48, 21)), True),
             ("smelter", n(SMELTER) == 0, lambda: self.staffed(SMELTER, (60, 56), ring=0), True),
-            ("first mill", n(MILL) == 0, lambda: self.staffed(MILL, (14, 50), ring=0), True),
             ("second quarry", first_year and n(QUARRY) < 2,
              lambda: self.staffed(QUARRY, (37, 40), ring=0), True),
             ("first fishery", n(FISHERY) == 0, lambda: self.staffed(FISHERY, (30, 6)), True),
-            ("second mill", first_year and n(MILL) < 2, lambda: self.staffed(MILL, (14, 50), ring=0), True),
             ("wait for the second year", first_year, lambda: None, True),
             # From the second year: the market hands out food (no household leaves in the
             # first year of an episode), the fire station, the palace.
@@ -322,7 +320,6 @@ class Naxos:
             ("park", self.authority() < 2 and homes <= self.jobs(), lambda: self.place(8, (36, 36)), True),
             ("fishery", 4 * n(FISHERY) < homes and self.stock("food") < homes,
              lambda: self.staffed(FISHERY, (30, 6)), False),
-            ("second mill", n(MILL) < 2, lambda: self.staffed(MILL, (14, 50), ring=0), False),
             ("sculptor", self.stock("bronze") > n(SCULPTOR) and n(SCULPTOR) < 3
              and self.sculptures_wanted() > n(SCULPTOR), lambda: self.staffed(SCULPTOR, (38, 23)), True),
             ("more quarries", ep == 2 and n(QUARRY) < 6, lambda: self.staffed(QUARRY, (37, 44), ring=0), False),
