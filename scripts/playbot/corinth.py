@@ -22,7 +22,7 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from oikbot import Game, City, ROOT  # noqa: E402
 
-SCN = os.path.join(ROOT, "tests", "scenarios", "campaign_corinth.scn")
+SCN = os.environ.get("CORINTH_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_corinth.scn"))
 
 HOUSES = {"Shack", "Abode", "Residence"}
 STAFFED = {"Farm", "Olive grove", "Lumber mill", "Marble quarry", "Bronze smelter", "Fishery", "Herder",
@@ -398,11 +398,12 @@ def anaktorion(b):
     g.comment("Anaktorion: two quarries fill the store with marble while farms feed the settlers.")
     b.spaced = True
     b.quarters = [(45, 52), (60, 46), (30, 48)]
-    plan = [("Market", 1, ANAKTORION), ("Lumber mill", 1, (8, 40)), ("Bronze smelter", 1, (36, 42)),
+    # Anaktorion has no forest: its lumber is what the settlers bring and what Corinth sends.
+    plan = [("Market", 1, ANAKTORION), ("Bronze smelter", 1, (36, 42)),
             ("Marble quarry", 1, (54, 36)), ("Farm", 1, (24, 14)), ("Weaponsmith", 1, (40, 31)),
             ("Trade station", 1, (46, 29)), ("Marble quarry", 2, (56, 36)), ("Farm", 2, (28, 14)),
             ("Sculptor", 1, (50, 30)), ("Bronze smelter", 2, (34, 40)),
-            ("Marble quarry", 3, (54, 34)), ("Lumber mill", 2, (10, 40))]
+            ("Marble quarry", 3, (54, 34))]
     state = {"temple": False}
 
     def step():

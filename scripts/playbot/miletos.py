@@ -26,7 +26,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from oikbot import ROOT, City, Game  # noqa: E402
 
-OUT = os.path.join(ROOT, "tests", "scenarios", "campaign_miletos.scn")
+OUT = os.environ.get("MILETOS_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_miletos.scn"))
 
 SHACK, ABODE, RESIDENCE, MARKET, PALACE = 0, 1, 2, 3, 4
 FARM, WAREHOUSE, TEMPLE, GRAND_TEMPLE = 6, 10, 11, 12
@@ -469,7 +469,7 @@ class Player:
 
     # --- Abydos --------------------------------------------------------------------------------------
     ABYDOS = {"clusters": [(46, 30), (46, 44), (58, 32)], "farm": (26, 14), "quarry": (56, 20),
-              "mill": (6, 40), "works": (52, 40), "tower": (50, 54), "smelter": (64, 10)}
+              "works": (52, 40), "tower": (50, 54), "smelter": (64, 10)}  # no forest: no mill
 
     def plan_abydos(self, ep, lbs, it):
         s = self.ABYDOS
@@ -478,8 +478,6 @@ class Player:
             want.append((QUARRY, s["quarry"], False))
         if self.have(lbs, MINT) == 0:
             want.append((MINT, s["works"], False))
-        for _ in range(2 - self.have(lbs, MILL)):
-            want.append((MILL, s["mill"], False))
         self.homes_for_jobs(want, homes, jobs)
         self.fire_station(want, lbs, it)
         if self.have(lbs, TOWER) == 0:

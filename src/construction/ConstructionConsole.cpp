@@ -177,7 +177,8 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
         if (turns < 0) throw eng::ArgError("place: the number of turns must be 0 or more");
         // The origin must lie on this city's grid; the message says how large it is.
         const int64_t last = std::max(0, gridSize - 1);
-        const std::string grid = " (the grid is " + std::to_string(gridSize) + " by " + std::to_string(gridSize) + " tiles)";
+        const std::string grid =
+            " (the grid is " + std::to_string(gridSize) + " by " + std::to_string(gridSize) + " tiles)";
         const int64_t x = a.i(1), z = a.i(2);
         if (x < 0 || x > last) throw eng::ArgError("x must be within 0.." + std::to_string(last) + grid);
         if (z < 0 || z > last) throw eng::ArgError("z must be within 0.." + std::to_string(last) + grid);

@@ -5,8 +5,8 @@
 namespace eng {
 
 bool Input::isKeyName(const std::string& name) {
-    static const char* const named[] = {"Space", "Tab",  "Escape", "Return", "Backspace", "Left",
-                                        "Right", "Up",   "Down",   "Plus",   "Minus"};
+    static const char* const named[] = {"Space", "Tab", "Escape", "Return", "Backspace", "Left",
+                                        "Right", "Up",  "Down",   "Plus",   "Minus"};
     for (const char* n : named)
         if (name == n) return true;
     if (name.size() == 1) return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');

@@ -165,7 +165,8 @@ void Mixer::music(MixChanges& c, const std::string& clip, double seconds, bool p
         musicClip_ = clip;
         c.newMusic = true;
         if (!clip.empty())
-            c.music = std::make_shared<const std::vector<float>>(synthMusic(clip, seconds > 0 ? seconds : 60));
+            c.music =
+                std::make_shared<const std::vector<float>>(synthMusic(clip, seconds > 0 ? seconds : 60));
     }
     c.musicPlaying = playing;
     c.musicVol = volume;
@@ -179,8 +180,8 @@ MixChanges Mixer::prepare(eng::Audio& a) {
     }
     for (auto& clip : a.pending) c.cues.emplace_back(cue(clip), a.effectsVolume);
     a.pending.clear();
-    music(c, a.music.playing ? a.music.clip : std::string(), a.music.clipLength, a.music.playing && !a.music.paused,
-          a.music.volume);
+    music(c, a.music.playing ? a.music.clip : std::string(), a.music.clipLength,
+          a.music.playing && !a.music.paused, a.music.volume);
     return c;
 }
 

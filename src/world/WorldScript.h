@@ -127,8 +127,8 @@ class WorldScript {
     // The corner controls while the map is open (back to the city) and after (world map, build).
     void showCornerControls(bool mapOpen);
     static constexpr const char* cornerPanel = "cornerButtons";
-    static constexpr const char* worldButton = "b1";  // corner button 1 opens the map
-    static constexpr const char* buildButton = "b2";  // corner button 2 opens the build menu
+    static constexpr const char* worldButton = "b1";       // corner button 1 opens the map
+    static constexpr const char* buildButton = "b2";       // corner button 2 opens the build menu
     static constexpr const char* buildCloseButton = "b3";  // corner button 3 closes it
     static constexpr const char* backToCityButton = "backToCity";
 

@@ -162,7 +162,8 @@ TEST_F(MapsTest, EveryCityOffersTheSitesItsGoalsNeedWithRoomForMore) {
         if (c == "Anaktorion" || c == "Naxos" || c == "Abydos") {
             int forest = 0;
             for (int x = 0; x < cs.gridSize; ++x)
-                for (int z = 0; z < cs.gridSize; ++z) forest += cs.tileGrid(x, z).resource == TileResource::lumber;
+                for (int z = 0; z < cs.gridSize; ++z)
+                    forest += cs.tileGrid(x, z).resource == TileResource::lumber;
             EXPECT_EQ(forest, 0) << city << " has no forest";
             EXPECT_EQ(sites(lumberMill), 0) << city;
         } else {

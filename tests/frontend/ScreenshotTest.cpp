@@ -27,9 +27,9 @@ eng::Image shoot(const std::string& name, const std::string& script) {
     std::ofstream(scriptFile) << script;
     std::string out = std::string(OIKIST_ARTIFACT_DIR) + "/" + name + ".png";
     fs::remove(out);
-    std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(OIKIST_BINARY) +
-                      "' --data-dir '" + dir + "/data' --seed 3 --script '" + scriptFile +
-                      "' --screenshot '" + out + "' --exit > '" + dir + "/out.txt' 2>&1";
+    std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                      std::string(OIKIST_BINARY) + "' --data-dir '" + dir + "/data' --seed 3 --script '" +
+                      scriptFile + "' --screenshot '" + out + "' --exit > '" + dir + "/out.txt' 2>&1";
     // Parallel runs may race for a display number: one retry covers that.
     int rc = std::system(cmd.c_str());
     if (rc != 0) rc = std::system(cmd.c_str());

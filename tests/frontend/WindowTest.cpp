@@ -48,16 +48,48 @@ const char* kWindowEnv = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
 // Every cue the rules can ask for, one per frame: each new cue grows the mixer's cache while
 // earlier cues still sound on the audio thread.
 std::string everyCueInConsecutiveFrames() {
-    static const char* const cues[] = {
-        "Arrow",         "BattleInterSuccess", "BattleInterfail", "BattleLoose",    "BattleWin",
-        "BeginBattle",   "Birds",              "BldCollapse",     "BldConstr",      "BldPlacement",
-        "BldProd",       "ButtonPress",        "BuySell",         "Cancel",         "ChooseGod",
-        "CitySelection", "ClearRubble",        "ClosePanel",      "CollectResource", "CollectTax",
-        "DeathSound",    "Demolish",           "Dispatch",        "EarthQuake",     "EpisodeComplete",
-        "EpisodePanel",  "ExtraTax",           "Festival",        "Fire",           "GameOver",
-        "HelpBox",       "HireAdvisor",        "InfoBox",         "Message",        "NextTut",
-        "Ocean",         "PalacePanel",        "PalaceUpgrade",   "StartCampaign",  "StartEpisode",
-        "TemplePanel",   "BattleMusic"};
+    static const char* const cues[] = {"Arrow",
+                                       "BattleInterSuccess",
+                                       "BattleInterfail",
+                                       "BattleLoose",
+                                       "BattleWin",
+                                       "BeginBattle",
+                                       "Birds",
+                                       "BldCollapse",
+                                       "BldConstr",
+                                       "BldPlacement",
+                                       "BldProd",
+                                       "ButtonPress",
+                                       "BuySell",
+                                       "Cancel",
+                                       "ChooseGod",
+                                       "CitySelection",
+                                       "ClearRubble",
+                                       "ClosePanel",
+                                       "CollectResource",
+                                       "CollectTax",
+                                       "DeathSound",
+                                       "Demolish",
+                                       "Dispatch",
+                                       "EarthQuake",
+                                       "EpisodeComplete",
+                                       "EpisodePanel",
+                                       "ExtraTax",
+                                       "Festival",
+                                       "Fire",
+                                       "GameOver",
+                                       "HelpBox",
+                                       "HireAdvisor",
+                                       "InfoBox",
+                                       "Message",
+                                       "NextTut",
+                                       "Ocean",
+                                       "PalacePanel",
+                                       "PalaceUpgrade",
+                                       "StartCampaign",
+                                       "StartEpisode",
+                                       "TemplePanel",
+                                       "BattleMusic"};
     std::string s;
     for (const char* c : cues) s += std::string("call SoundScript.play") + c + "\nwait 0.034\n";
     return s;
@@ -69,8 +101,9 @@ TEST(Window, PlaysEveryCueInConsecutiveFramesWithSoundOn) {
     std::string dir = freshDir("cues");
     std::string script = dir + "/cues.txt";
     // The three tutorial notes closed quickly, each with its cue, then every cue, twice over.
-    std::ofstream(script) << "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
-                          << everyCueInConsecutiveFrames() << everyCueInConsecutiveFrames() << "wait 1.5\n";
+    std::ofstream(script)
+        << "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+        << everyCueInConsecutiveFrames() << everyCueInConsecutiveFrames() << "wait 1.5\n";
     GameRun r = runGame(kWindowEnv, "--data-dir '" + dir + "/data' --script '" + script + "' --exit");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("audio: playing through dummy"), std::string::npos) << "sound was on: " << r.out;
@@ -83,8 +116,9 @@ TEST(Window, PlaysEveryCueInConsecutiveFramesWithSoundOn) {
 TEST(Window, FiveMinuteSessionWithSound) {
     std::string dir = freshDir("session");
     std::string shot = dir + "/session.png";
-    GameRun r = runGame(kWindowEnv, "--data-dir '" + dir + "/data' --script '" + std::string(OIKIST_TEST_DIR) +
-                                    "/frontend/sound_session.txt' --screenshot '" + shot + "' --exit");
+    GameRun r =
+        runGame(kWindowEnv, "--data-dir '" + dir + "/data' --script '" + std::string(OIKIST_TEST_DIR) +
+                                "/frontend/sound_session.txt' --screenshot '" + shot + "' --exit");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("audio: playing through dummy"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("{\"error\""), std::string::npos) << r.out;
@@ -97,7 +131,8 @@ TEST(Window, FiveMinuteSessionWithSound) {
 TEST(Window, NoDisplayIsToldAndEndsAtOnce) {
     std::string dir = freshDir("nodisplay");
     const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
-    for (const std::string& args : {"--data-dir '" + dir + "'", "--data-dir '" + dir + "' --map-tool Naxos"}) {
+    for (const std::string& args :
+         {"--data-dir '" + dir + "'", "--data-dir '" + dir + "' --map-tool Naxos"}) {
         GameRun r = runGame(noDisplay, args);
         EXPECT_NE(r.status, 0) << args << ": " << r.out;
         EXPECT_NE(r.status, -1) << args << " ended by the time limit: " << r.out;
