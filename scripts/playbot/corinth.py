@@ -398,12 +398,10 @@ def anaktorion(b):
     g.comment("Anaktorion: two quarries fill the store with marble while farms feed the settlers.")
     b.spaced = True
     b.quarters = [(45, 52), (60, 46), (30, 48)]
-    # Anaktorion has no forest: its lumber is what the settlers bring and what Corinth sends.
+    # Anaktorion has no forest and no partner that sells lumber: the 75 the settlers bring are
+    # all it has, so only what the two episodes need is built (the temple's 18 kept back).
     plan = [("Market", 1, ANAKTORION), ("Bronze smelter", 1, (36, 42)),
-            ("Marble quarry", 1, (54, 36)), ("Farm", 1, (24, 14)), ("Weaponsmith", 1, (40, 31)),
-            ("Trade station", 1, (46, 29)), ("Marble quarry", 2, (56, 36)), ("Farm", 2, (28, 14)),
-            ("Sculptor", 1, (50, 30)), ("Bronze smelter", 2, (34, 40)),
-            ("Marble quarry", 3, (54, 34))]
+            ("Marble quarry", 1, (54, 36)), ("Farm", 1, (24, 14)), ("Sculptor", 1, (50, 30))]
     state = {"temple": False}
 
     def step():

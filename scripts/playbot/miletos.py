@@ -286,14 +286,15 @@ class Player:
             if kind in STAFFED and kind != FIRE and self.spare_homes() <= 0:
                 # A job comes only with the household that will fill it.
                 shack = self.city.types[SHACK]
-                pair = {k: shack[k] + self.RESERVE[k] for k in self.RESERVE}
+                reserve = self.reserve()
+                pair = {k: shack[k] + reserve[k] for k in reserve}
                 if not self.afford(kind, it, extra=pair):
                     continue
                 if self.place(kind, near):
                     self.place(SHACK)
                     it = self.items()
                 continue
-            if self.afford(kind, it, extra=None if kind in (MARKET, MILL) else self.RESERVE):
+            if self.afford(kind, it, extra=None if kind in (MARKET, MILL) else self.reserve()):
                 if self.place(kind, near):
                     it = self.items()
                     continue
@@ -306,6 +307,10 @@ class Player:
     # Lumber kept back for a market: a city whose market is lost cannot feed its households, and
     # without households no lumber mill works to bring the lumber for a new one.
     RESERVE = {"constMoney": 0, "constLumber": 10, "constMarble": 0, "constSculptures": 0}
+
+    def reserve(self):
+        # Abydos has no mill to wait for: its lumber is bought, so nothing is held back.
+        return self.RESERVE if self.in_miletos(self.ep()) else dict.fromkeys(self.RESERVE, 0)
 
     def spare_homes(self):
         lbs = self.lbs()
@@ -427,12 +432,39 @@ class Player:
                 if temple or ep == 6:
                     self.raise_palace(lbs, 3)
         else:
+            self.buy_lumber()
             self.build(self.plan_abydos(ep, lbs, it))
             self.workshops(self.lbs(), 0, 15 if ep == 4 else 0)
         self.g.cmd("months 1")
         self.answer_panels()
         if self.months() % 12 == 0:
             self.status()
+
+    def buy_lumber(self, upto=30, reserve=5):
+        """Abydos buys its lumber from Smyrna through its trade station, up to `upto` in store
+        while the treasury keeps `reserve`."""
+        st = [b for b in self.lbs() if b["type"] == TRADE and b["constCompleted"] and b["active"]]
+        if not st:
+            return
+        b, g = st[0], self.g
+        g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
+        if b["tradeCity"] == 99:
+            g.cmd("call ConstructionScript.openTradeRoutesPanel")
+            g.cmd("call ConstructionScript.selectTradeCity %d" % self.SMYRNA)
+        bought = 0
+        while True:
+            it = self.items()
+            if (it["lumberStockpile"] >= upto or it["treasury"] < reserve + it["lumberVal"] + 2
+                    or it["currentStockpile"] >= it["stockpileCapacity"]
+                    or g.dump("WorldScript.cities")[self.SMYRNA]["remainingTradeVol"] <= 0):
+                break
+            g.cmd("call ConstructionScript.buySell2 0")
+            if self.items()["lumberStockpile"] == it["lumberStockpile"]:
+                break
+            bought += 1
+        g.cmd("call ConstructionScript.closeBldPanel")
+        if bought:
+            self.log.append("month %d: bought %d lumber" % (self.months(), bought))
 
     def status(self):
         it, lbs = self.items(), self.lbs()
@@ -469,17 +501,22 @@ class Player:
 
     # --- Abydos --------------------------------------------------------------------------------------
     ABYDOS = {"clusters": [(46, 30), (46, 44), (58, 32)], "farm": (26, 14), "quarry": (56, 20),
-              "works": (52, 40), "tower": (50, 54), "smelter": (64, 10)}  # no forest: no mill
+              "works": (52, 40), "tower": (50, 54), "smelter": (64, 10), "trade": (40, 36)}
+    SMYRNA = 1  # sells lumber: Abydos has no forest and buys all of its lumber there
 
     def plan_abydos(self, ep, lbs, it):
         s = self.ABYDOS
         want, homes, jobs = self.economy(lbs, it, s)
-        for _ in range(2 - self.have(lbs, QUARRY)):
+        # No forest: the trade station that buys lumber comes first, the fire station before any
+        # fire can take what the lumber built, and only one quarry until the goals are met.
+        if self.have(lbs, TRADE) == 0:
+            want.append((TRADE, s["trade"], True))
+        self.fire_station(want, lbs, it)
+        if self.have(lbs, QUARRY) == 0:
             want.append((QUARRY, s["quarry"], False))
         if self.have(lbs, MINT) == 0:
             want.append((MINT, s["works"], False))
         self.homes_for_jobs(want, homes, jobs)
-        self.fire_station(want, lbs, it)
         if self.have(lbs, TOWER) == 0:
             want.append((TOWER, s["tower"], True))
         if self.have(lbs, BARRACKS) == 0:

@@ -94,6 +94,11 @@ class Naxos:
 
     def start(self):
         g = self.g
+        reseed = os.environ.get("NAXOS_RESEED")
+        if reseed:
+            # The recording reseeds the game's random source first; the replay does the same.
+            g.comment("The fires, earthquakes and raids of this play come from seed %s." % reseed)
+            g.cmd("seed %s" % reseed)
         g.comment("Before the campaign Naxos is locked in the sandbox menu.")
         g.cmd("call GlobalScript.openSandboxMenu")
         g.cmd("ui sandboxPage")
@@ -482,7 +487,9 @@ class Naxos:
                 what, button, good = "sold marble", 2, "marble"
             elif self.stock("food") < max(2, self.n(*HOUSES) // 3) and self.silver() >= 5:
                 what, button, good = "bought food", 0, "food"
-            elif self.stock("lumber") < self.lumber_wanted() and self.silver() >= 6 + 15:
+            elif self.stock("lumber") < self.lumber_wanted() and \
+                    self.silver() >= 6 + (0 if self.waiting == "market" else 15):
+                # Without a forest every building's lumber is bought; a lost market comes first.
                 what, button, good = "bought lumber", 1, "lumber"
             else:
                 break
