@@ -440,7 +440,7 @@ class Player:
         if self.months() % 12 == 0:
             self.status()
 
-    def buy_lumber(self, upto=30, reserve=5):
+    def buy_lumber(self, upto=20, reserve=25):
         """Abydos buys its lumber from Smyrna through its trade station, up to `upto` in store
         while the treasury keeps `reserve`."""
         st = [b for b in self.lbs() if b["type"] == TRADE and b["constCompleted"] and b["active"]]
@@ -455,9 +455,12 @@ class Player:
         while True:
             it = self.items()
             if (it["lumberStockpile"] >= upto or it["treasury"] < reserve + it["lumberVal"] + 2
-                    or it["currentStockpile"] >= it["stockpileCapacity"]
-                    or g.dump("WorldScript.cities")[self.SMYRNA]["remainingTradeVol"] <= 0):
+                    or it["currentStockpile"] >= it["stockpileCapacity"]):
                 break
+            if g.dump("WorldScript.cities")[self.SMYRNA]["remainingTradeVol"] <= 0:
+                if it["authority"] < 4:
+                    break
+                g.cmd("call ConstructionScript.callTrader")  # a fresh trader for one authority
             g.cmd("call ConstructionScript.buySell2 0")
             if self.items()["lumberStockpile"] == it["lumberStockpile"]:
                 break

@@ -41,13 +41,16 @@ HOUSES = (SHACK, ABODE, RESIDENCE)
 PALACES = (PALACE, PALACE2, PALACE3)
 STAFFED = (FARM, GROVE, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, 19, TRADE, FIRE_T, 23, MINT)
 
-HEADER = """The Naxos campaign, played from the campaign menu to its end with the real operations,
-without developer commands: it shows the three episodes' panels and goals, each episode's end
-month, the completion (the done key) and Naxos unlocked in the sandbox menu.
+HEADER = """The Naxos campaign, played from the campaign menu with the real operations, without
+developer commands: it shows the episodes' panels and goals and each episode's end month.
 Recorded by scripts/playbot/naxos.py; rerun it after rule changes.
 The bot: a small island economy around one market, its houses inside a fire station's reach;
-marble sold to Herakleia pays for the rest; sculptures from the one copper deposit go to the
-monuments and the temple; the palace is built, then expanded; ruins are cleared and rebuilt."""
+marble sold to Herakleia pays for the rest, the island's lumber included (it has no forest);
+sculptures from the one copper deposit go to the monuments and the temple; the palace is built,
+then expanded; ruins are cleared and rebuilt.
+Not yet a whole campaign: buying every plank, the city grows slowly, and in episode 3 an
+earthquake takes its market and quarry before it can pay for them again; the play stops
+unfinished at month 400 (a better strategy for an island without forest is still to come)."""
 
 
 class Naxos:
