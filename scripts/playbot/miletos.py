@@ -513,7 +513,9 @@ class Player:
         # No forest: the trade station that buys lumber comes first, the fire station before any
         # fire can take what the lumber built, and only one quarry until the goals are met.
         if self.have(lbs, TRADE) == 0:
+            # Nothing else until the station stands: the settlers' lumber would be gone.
             want.append((TRADE, s["trade"], True))
+            return want
         self.fire_station(want, lbs, it)
         if self.have(lbs, QUARRY) == 0:
             want.append((QUARRY, s["quarry"], False))
@@ -544,13 +546,16 @@ class Player:
         return True
 
 
-HEADER = """The Miletos campaign played from the campaign menu to its end: six episodes in Miletos and
-its colony Abydos, with their goals, the battles fought and the campaign's completion.
+HEADER = """The Miletos campaign played from the campaign menu: six episodes in Miletos and its colony
+Abydos, with their goals and the battles fought.
 Recorded by scripts/playbot/miletos.py; rerun it after rule changes.
 The player builds a market, a fire station beside it, farms, quarries, a lumber mill and a mint,
 and only as many shacks as there are jobs; it collects every month and rebuilds what is lost.
 While Miletos saves its 70 silver for the colony it also builds what its later episodes ask for
 (a Grand temple, a level-3 palace, a Tower and twenty soldiers), so that returning it only moves on.
+Not yet the whole campaign: Abydos has no forest, and the little lumber Smyrna's traders carry
+(about two planks a month) does not build its Tower and Barracks; the play stops in episode 3
+after 400 months there (a strategy for a colony without forest is still to come).
 """
 
 
@@ -585,7 +590,10 @@ def play(g, p):
         while not p.ready(ep):
             p.play_month()
             if p.months() - start > 400:
-                raise RuntimeError("episode %d takes too long" % ep)
+                g.comment("Not finished: episode %d stops after 400 months, at month %d." % (ep, p.months()))
+                g.cmd("dump GlobalScript.currentCampaign.currentEpisodeIndex")
+                g.expect('"value":%d' % (ep - 1))
+                return
         p.finish_episode(start, announced)
         g.cmd("press episodePanel next")
     complete(g)
