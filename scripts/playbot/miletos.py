@@ -478,6 +478,12 @@ class Player:
                   it["sculptureStockpile"], it["weaponStockpile"], it["currentArmySize"],
                   it["maxArmySize"], it["workerSupply"], it["workerDemand"],
                   self.palace_level(lbs)), flush=True)
+        if not self.in_miletos(self.ep()):
+            st = [(b["xPos"], b["zPos"], b["constCompleted"], b["active"], b["tradeCity"], b["ruins"])
+                  for b in lbs if b["type"] == TRADE]
+            print("  authority %d store %d/%d trade %s smyrna volume %d" % (
+                it["authority"], it["currentStockpile"], it["stockpileCapacity"], st,
+                self.g.dump("WorldScript.cities")[self.SMYRNA]["remainingTradeVol"]), flush=True)
 
     def done(self):
         return bool(self.g.dump("GlobalScript.epDone"))
@@ -553,9 +559,10 @@ The player builds a market, a fire station beside it, farms, quarries, a lumber 
 and only as many shacks as there are jobs; it collects every month and rebuilds what is lost.
 While Miletos saves its 70 silver for the colony it also builds what its later episodes ask for
 (a Grand temple, a level-3 palace, a Tower and twenty soldiers), so that returning it only moves on.
-Not yet the whole campaign: Abydos has no forest, and the little lumber Smyrna's traders carry
-(about two planks a month) does not build its Tower and Barracks; the play stops in episode 3
-after 400 months there (a strategy for a colony without forest is still to come).
+Not yet the whole campaign: Abydos has no forest and buys its lumber from Smyrna, a plank or
+two at a time while its silver lasts, until Smyrna's trade ends (around month 276) and the
+colony has no lumber at all; its Tower and Barracks are never built and the play stops in
+episode 3 after 400 months there (a strategy for a colony without forest is still to come).
 """
 
 
