@@ -54,6 +54,8 @@ void CameraScript::start() {
     neverSleep = true;
     defaultRot = trans.yaw;
     if (!frameCb_) frameCb_ = eng::Engine::r->scheduler.onFrame([this](double dt) { frameUpdate(dt); });
+    if (!plusKey_) plusKey_ = eng::Engine::r->input.onKey("Plus", [this] { zoomNotch(true); });
+    if (!minusKey_) minusKey_ = eng::Engine::r->input.onKey("Minus", [this] { zoomNotch(false); });
 }
 
 float CameraScript::gridSize() const {
@@ -205,6 +207,12 @@ void CameraScript::newZoom(bool zoomIn) {
         sideCam.y += step;
         sideCam.z -= step;
     }
+}
+
+void CameraScript::zoomNotch(bool zoomIn) {
+    float y = std::clamp(sideCam.y + (zoomIn ? -4.0f : 4.0f), 5.0f, 32.0f);
+    sideCam.z -= y - sideCam.y;
+    sideCam.y = y;
 }
 
 void CameraScript::touchInput(double dt, bool& stopFrame) {

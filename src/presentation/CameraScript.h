@@ -74,12 +74,16 @@ class CameraScript {
     void moveBack();
     void toFromForeignBattle(bool toBattle);
     void newZoom(bool zoomIn);
+    // One notch of the keyboard's Plus or Minus: the side camera slides along its line, within
+    // the pinch's own limits.
+    void zoomNotch(bool zoomIn);
 
     // Per frame: touch input, the glide, the shake, in that order.
     void frameUpdate(double dt);
 
   private:
     int frameCb_ = 0;
+    int plusKey_ = 0, minusKey_ = 0;
     bool angleStarted_ = false;
     double dt_ = 0;
     float gridSize() const;
