@@ -2,9 +2,21 @@
 // abandonment, and the player's collecting, ordering and upgrading.
 #include <algorithm>
 
-#include "citylife/Links.h"
+#include "campaigns/Campaign.h"
+#include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
+#include "world/City.h"
+#include "world/WorldScript.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -45,7 +57,7 @@ void ConstructionScript::monthlyUpdates() {
 }
 
 void ConstructionScript::checkBuildings() {
-    const int32_t tm = cl::totalMonths();
+    const int32_t tm = TimeScript::r->totalMonths;
     // Index loops with a held copy of each record: switching buildings on or off may run the
     // worker allocation, which must not find a list changing under it.
     for (size_t i = 0; i < placedLbs.size(); ++i) {
@@ -63,9 +75,9 @@ void ConstructionScript::checkBuildings() {
             if (checkAccess(lb, "market"))
                 for (int k = 0; k < 3; ++k)
                     if (householdNeeds(lb->type, kNeeds[k]) && stockOf(*lb, k) == 0 &&
-                        cl::checkItem(kNeeds[k]) >= 1) {
+                        InventoryScript::r->checkItem(kNeeds[k]) >= 1) {
                         stockOf(*lb, k) = 12;
-                        cl::changeStockpile(kNeeds[k], -1, false);
+                        InventoryScript::r->changeStockpile(kNeeds[k], -1, false);
                     }
         }
         const bool produces = t.outputAmount > 0 || lb->type == BldType::tradeStation;
@@ -76,7 +88,7 @@ void ConstructionScript::checkBuildings() {
         if (tm != lb->nextProduction) continue;
         int stored = lb->storedProduce + t.outputAmount;
         if (lb->type == BldType::tradeStation && lb->tradeCity != 99)
-            if (auto* cs = cl::cities(); cs && lb->tradeCity < cs->size())
+            if (auto* cs = &GlobalScript::r->currentCampaign.cities; cs && lb->tradeCity < cs->size())
                 (*cs)[lb->tradeCity].remainingTradeVol = 12;
         if (isHousehold(lb->type) && advisorHired(4) && rnd() < 0.25f) ++stored;
         lb->storedProduce = uint8_t(std::min<int>(stored, t.outputStorageLimit));
@@ -86,7 +98,7 @@ void ConstructionScript::checkBuildings() {
         } else {
             lb->nextProduction += t.outputCooldown;
         }
-        if (lb->type != BldType::tradeStation) cl::newCollectPop(lb);
+        if (lb->type != BldType::tradeStation) UIScript::r->newCollectPop(lb);
     }
 
     for (size_t i = 0; i < placedLbs.size(); ++i) {
@@ -94,8 +106,8 @@ void ConstructionScript::checkBuildings() {
         if (!isHousehold(lb->type) || !working(*lb)) continue;
         if (lb->active) {
             checkHappiness(lb, true, false);
-            if (tm - cl::epStartMonth() >= 12 && festivalHappiness == 0 && lb->unhappyTime >= 6 &&
-                !cl::tutorialActive())
+            if (tm - GlobalScript::r->currentEpisode().epStartMonth >= 12 && festivalHappiness == 0 &&
+                lb->unhappyTime >= 6 && !TutorialScript::r->tutorialActive)
                 abandonHousehold(lb);
         } else {
             if (lb->abandon < 255) ++lb->abandon;
@@ -103,11 +115,11 @@ void ConstructionScript::checkBuildings() {
         }
     }
     updateBldPops();
-    cl::updateAllValueUIs();
+    InventoryScript::r->updateAllValueUIs();
 }
 
 void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuilding>& lb, size_t index) {
-    const int32_t tm = cl::totalMonths();
+    const int32_t tm = TimeScript::r->totalMonths;
     const Building& t = bldTypes[lb->type];
     if (lb->type == BldType::market || lb->type == BldType::park) {
         for (const TemplatePoint& p : bldTemplate(lb->type).pathMarkers) {
@@ -129,7 +141,7 @@ void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuildin
     if (lb->type < nrOfBldsCompl.size()) ++nrOfBldsCompl[lb->type];
     applyImmidiateBldEffects(lb, true);
     if (isPalace(lb->type)) palaceId = lb->id;
-    if (isHousehold(lb->type)) cl::newWalker(lb);
+    if (isHousehold(lb->type)) WalkerScript::r->newWalker(lb);
     if (lb->type == BldType::market) marketGrant(index);
 }
 
@@ -138,21 +150,23 @@ void ConstructionScript::marketGrant(size_t marketIndex) {
         const Lb& hh = placedLbs[j];
         if (!isHousehold(hh->type) || !working(*hh) || !hh->active || !checkAccess(hh, "market")) continue;
         for (int k = 0; k < 3; ++k) {
-            if (!householdNeeds(hh->type, kNeeds[k]) || stockOf(*hh, k) != 0 || cl::checkItem(kNeeds[k]) < 1)
+            if (!householdNeeds(hh->type, kNeeds[k]) || stockOf(*hh, k) != 0 ||
+                InventoryScript::r->checkItem(kNeeds[k]) < 1)
                 continue;
             // Households after the Market are still counted down in this same pass.
             stockOf(*hh, k) = j > marketIndex ? 13 : 12;
-            cl::changeStockpile(kNeeds[k], -1, false);
+            InventoryScript::r->changeStockpile(kNeeds[k], -1, false);
         }
     }
 }
 
 bool ConstructionScript::householdDesirable(const std::shared_ptr<LocalBuilding>& lb) {
-    if (cl::workerSupply() >= cl::workerDemand()) return false;
+    if (InventoryScript::r->items.workerSupply >= InventoryScript::r->items.workerDemand) return false;
     if (!checkAccess(lb, "market")) return false;
-    if (cl::checkItem("food") == 0) return false;
-    if (lb->type != BldType::shack && cl::checkItem("wool") == 0) return false;
-    if (lb->type == BldType::residence && (cl::checkItem("oil") == 0 || !checkAccess(lb, "fancy")))
+    if (InventoryScript::r->checkItem("food") == 0) return false;
+    if (lb->type != BldType::shack && InventoryScript::r->checkItem("wool") == 0) return false;
+    if (lb->type == BldType::residence &&
+        (InventoryScript::r->checkItem("oil") == 0 || !checkAccess(lb, "fancy")))
         return false;
     return true;
 }
@@ -162,21 +176,21 @@ void ConstructionScript::abandonHousehold(const std::shared_ptr<LocalBuilding>& 
     lb->unhappyTime = 0;
     lb->abandon = 1;
     lb->storedProduce = 0;  // uncollected taxes leave with the family
-    cl::removeCollectPop(lb);
-    cl::removeWalker(lb);
+    UIScript::r->removeCollectPop(lb);
+    WalkerScript::r->removeWalker(lb);
     onOffBld(lb, false);
-    cl::changeAuthority(-abandonAuthorityEffect, true);
+    InventoryScript::r->changeAuthority(-abandonAuthorityEffect, true);
 }
 
 void ConstructionScript::reoccupyHousehold(const std::shared_ptr<LocalBuilding>& lb) {
     lb->abandon = 0;
-    cl::newWalker(lb);
+    WalkerScript::r->newWalker(lb);
     onOffBld(lb, true);
-    cl::changeAuthority(abandonAuthorityEffect, true);
+    InventoryScript::r->changeAuthority(abandonAuthorityEffect, true);
     for (int k = 0; k < 3; ++k) {
         if (!householdNeeds(lb->type, kNeeds[k])) continue;
         stockOf(*lb, k) = 12;
-        cl::changeStockpile(kNeeds[k], -1, true);
+        InventoryScript::r->changeStockpile(kNeeds[k], -1, true);
     }
 }
 
@@ -197,19 +211,19 @@ void ConstructionScript::checkHappiness(const std::shared_ptr<LocalBuilding>& lb
         else if (lb->unhappyTime < 10)
             ++lb->unhappyTime;
     }
-    if (updateDetailsPanel && lb->unhappy != old) cl::updateCitizenUI();
+    if (updateDetailsPanel && lb->unhappy != old) InventoryScript::r->updateCitizenUI();
 }
 
 void ConstructionScript::updateBldPops() {
-    const int32_t tm = cl::totalMonths();
+    const int32_t tm = TimeScript::r->totalMonths;
     for (const Lb& lb : placedLbs) {
         if (!isHousehold(lb->type) || !working(*lb)) continue;
         const bool hide = (lb->unhappy == 0 && lb->employed) || !lb->active || festivalHappiness != 0 ||
                           lb->constructionCompletionMonth == tm;
         if (hide)
-            cl::removeAlertPop(lb);
+            UIScript::r->removeAlertPop(lb);
         else
-            cl::newAlertPop(lb);
+            UIScript::r->newAlertPop(lb);
     }
 }
 
@@ -225,8 +239,8 @@ void ConstructionScript::onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool
     // Inside an allocation the displays are refreshed once, when it ends.
     if (assignDepth > 0) return;
     updateBldPanels();
-    cl::updateBuildingUI();
-    cl::updateCitizenUI();
+    InventoryScript::r->updateBuildingUI();
+    InventoryScript::r->updateCitizenUI();
 }
 
 void ConstructionScript::onOffBldVisuals(const std::shared_ptr<LocalBuilding>& lb, bool turnOn) {
@@ -247,7 +261,7 @@ void ConstructionScript::quickGive(const std::string& type, int32_t amount) {
             continue;
         if (stockOf(*lb, k) != 0 || !checkAccess(lb, "market")) continue;
         stockOf(*lb, k) = 12;
-        cl::changeStockpile(type, -1, true);
+        InventoryScript::r->changeStockpile(type, -1, true);
         checkHappiness(lb, false, true);
         ++served;
     }
@@ -270,37 +284,37 @@ void ConstructionScript::collect(const std::shared_ptr<LocalBuilding>& lb) {
     int a = lb->storedProduce;
     if (a == 0 || t.empty()) {
         // Nothing to take: the popup only goes away.
-        cl::removeCollectPop(lb);
+        UIScript::r->removeCollectPop(lb);
         return;
     }
     if (t == "silver") {
-        cl::changeTreasury(a, true);
-        cl::playCollectTax();
-        cl::invChange("silver", a, true, "", 0, false);
+        InventoryScript::r->changeTreasury(a, true);
+        SoundScript::r->playCollectTax();
+        UIScript::r->invChange("silver", a, true, "", 0, false);
     } else {
         const bool army = t == "soldier";
-        a = cl::largestPossible(lb->storedProduce, army);
+        a = InventoryScript::r->largestPossible(lb->storedProduce, army);
         if (army)
-            cl::changeCurrentArmySize(a, true, true);
+            InventoryScript::r->changeCurrentArmySize(a, true, true);
         else
-            cl::changeStockpile(t, a, true);
+            InventoryScript::r->changeStockpile(t, a, true);
         if (a > 0) {
-            cl::invChange(t, a, true, "", 0, false);
-            cl::playCollectResource();
+            UIScript::r->invChange(t, a, true, "", 0, false);
+            SoundScript::r->playCollectResource();
         } else {
-            cl::infoBox("Not enough space!");
+            UIScript::r->infoBox("Not enough space!");
         }
     }
     lb->storedProduce = uint8_t(lb->storedProduce - a);
     if (a > 0) {
-        cl::checkgoals();
-        cl::save();
+        GlobalScript::r->checkgoals();
+        GlobalScript::r->save(0);
         if (panelOpenOn(lb)) displayBldPanel(lb);
     }
     if (lb->storedProduce == 0)
-        cl::removeCollectPop(lb);
+        UIScript::r->removeCollectPop(lb);
     else
-        cl::newCollectPop(lb);
+        UIScript::r->newCollectPop(lb);
 }
 
 void ConstructionScript::addProdMaterials() {
@@ -309,20 +323,21 @@ void ConstructionScript::addProdMaterials() {
         return;
     const Building& t = bldTypes[lb->type];
     // The stock may have changed since the panel was drawn: look again now.
-    enoughMaterialsA = t.inputTypeA.empty() || cl::checkItem(t.inputTypeA) >= t.inputAmountA;
-    enoughMaterialsB = t.inputTypeB.empty() || cl::checkItem(t.inputTypeB) >= t.inputAmountB;
-    if (!lb->active) return cl::infoBox("Building not staffed!");
+    enoughMaterialsA = t.inputTypeA.empty() || InventoryScript::r->checkItem(t.inputTypeA) >= t.inputAmountA;
+    enoughMaterialsB = t.inputTypeB.empty() || InventoryScript::r->checkItem(t.inputTypeB) >= t.inputAmountB;
+    if (!lb->active) return UIScript::r->infoBox("Building not staffed!");
     if (!enoughMaterialsA)
-        return cl::infoBox("Not enough " + t.inputTypeA + (t.inputTypeA == "weapon" ? "s" : "") + "!");
-    if (!enoughMaterialsB) return cl::infoBox("Not enough " + t.inputTypeB + "!");
-    if (lb->productionQue >= 10) return cl::infoBox("Queue full!");
-    if (!t.inputTypeA.empty()) cl::changeStockpile(t.inputTypeA, -t.inputAmountA, true);
-    if (!t.inputTypeB.empty()) cl::changeStockpile(t.inputTypeB, -t.inputAmountB, true);
-    if (lb->productionQue == 0) lb->nextProduction = cl::totalMonths() + t.outputCooldown;
+        return UIScript::r->infoBox("Not enough " + t.inputTypeA + (t.inputTypeA == "weapon" ? "s" : "") +
+                                    "!");
+    if (!enoughMaterialsB) return UIScript::r->infoBox("Not enough " + t.inputTypeB + "!");
+    if (lb->productionQue >= 10) return UIScript::r->infoBox("Queue full!");
+    if (!t.inputTypeA.empty()) InventoryScript::r->changeStockpile(t.inputTypeA, -t.inputAmountA, true);
+    if (!t.inputTypeB.empty()) InventoryScript::r->changeStockpile(t.inputTypeB, -t.inputAmountB, true);
+    if (lb->productionQue == 0) lb->nextProduction = TimeScript::r->totalMonths + t.outputCooldown;
     ++lb->productionQue;
     displayBldPanel(lb);
-    cl::playBldProd();
-    cl::save();
+    SoundScript::r->playBldProd();
+    GlobalScript::r->save(0);
 }
 
 void ConstructionScript::clearQue(const std::shared_ptr<LocalBuilding>& lb) {
@@ -330,8 +345,10 @@ void ConstructionScript::clearQue(const std::shared_ptr<LocalBuilding>& lb) {
     const Building& t = bldTypes[lb->type];
     const int q = lb->productionQue;
     if (q > 0) {
-        if (!t.inputTypeA.empty()) cl::changeStockpile(t.inputTypeA, t.inputAmountA * q, true);
-        if (!t.inputTypeB.empty()) cl::changeStockpile(t.inputTypeB, t.inputAmountB * q, true);
+        if (!t.inputTypeA.empty())
+            InventoryScript::r->changeStockpile(t.inputTypeA, t.inputAmountA * q, true);
+        if (!t.inputTypeB.empty())
+            InventoryScript::r->changeStockpile(t.inputTypeB, t.inputAmountB * q, true);
     }
     lb->productionQue = 0;
     lb->nextProduction = t.manualProd ? -1 : 0;
@@ -378,27 +395,27 @@ std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::sh
 }
 
 void ConstructionScript::upDownGradeBld(int32_t upDown) {
-    if (cl::tutorialActive()) return cl::infoBox("Not allowed in tutorial", -120, -60);
+    if (TutorialScript::r->tutorialActive) return UIScript::r->infoBox("Not allowed in tutorial", -120, -60);
     const Lb lb = currentLb;
     if (constructing || !currentPlaced() || !isHousehold(lb->type) || !lb->constCompleted || lb->ruins ||
         (upDown != 1 && upDown != -1))
         return;
     const int target = lb->type + upDown;
     if (!isHousehold(target)) return;
-    if (inDanger(lb)) return cl::infoBox("Not possible right now!", -120, -60);
+    if (inDanger(lb)) return UIScript::r->infoBox("Not possible right now!", -120, -60);
     int lumber = 0, marble = 0;
     if (upDown > 0) {
         lumber = bldTypes[target].constLumber - bldTypes[lb->type].constLumber;
         marble = bldTypes[target].constMarble - bldTypes[lb->type].constMarble;
     }
-    if (cl::checkItem("lumber") < lumber || cl::checkItem("marble") < marble)
-        return cl::infoBox("Not enough resources!", -120, -60);
-    if (lumber != 0) cl::changeStockpile("lumber", -lumber, true);
-    if (marble != 0) cl::changeStockpile("marble", -marble, true);
+    if (InventoryScript::r->checkItem("lumber") < lumber || InventoryScript::r->checkItem("marble") < marble)
+        return UIScript::r->infoBox("Not enough resources!", -120, -60);
+    if (lumber != 0) InventoryScript::r->changeStockpile("lumber", -lumber, true);
+    if (marble != 0) InventoryScript::r->changeStockpile("marble", -marble, true);
     Lb made = replaceBuilding(lb, target);
     if (made) displayBldPanel(made);
-    cl::playBldConstr();
-    cl::save();
+    SoundScript::r->playBldConstr();
+    GlobalScript::r->save(0);
 }
 
 void ConstructionScript::updateExtraTaxAmount() {

@@ -1,9 +1,21 @@
 // Who works: staffing in priority order, then which households are without a job.
 #include <algorithm>
 
-#include "citylife/Links.h"
+#include "campaigns/Campaign.h"
+#include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
+#include "world/City.h"
+#include "world/WorldScript.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -26,7 +38,7 @@ void ConstructionScript::assignWorkers() {
     ++assignDepth;
     for (int round = 0; round < 4; ++round) {
         assignAgain = false;
-        int16_t free = int16_t(cl::workerSupply());
+        int16_t free = int16_t(InventoryScript::r->items.workerSupply);
         for (size_t i = 0; i < workerPrioList.size(); ++i) {
             Lb lb = workerPrioList[i];
             if (lb->type >= bldTypes.size()) continue;
@@ -62,8 +74,8 @@ void ConstructionScript::assignWorkers() {
     }
     --assignDepth;
     updateBldPanels();  // also refreshes the take-worker panel
-    cl::updateBuildingUI();
-    cl::updateCitizenUI();
+    InventoryScript::r->updateBuildingUI();
+    InventoryScript::r->updateCitizenUI();
     updateBldPops();
 }
 
@@ -73,7 +85,8 @@ void ConstructionScript::openTakeWorkerPanel() {
         ui.hide("takeWorkerPanel");
         return;
     }
-    if (cl::authority() <= 0) return cl::infoBox("Not enough authority!", -120, -60);
+    if (InventoryScript::r->items.authority <= 0)
+        return UIScript::r->infoBox("Not enough authority!", -120, -60);
     eng::UiPanel& p = ui.panel("takeWorkerPanel");
     for (int pos = 0; pos < 13; ++pos) {
         const int kind = kTakeWorkerKinds[pos];
@@ -114,15 +127,15 @@ void ConstructionScript::moveWorker(int32_t type) {
     ui.hide("takeWorkerPanel");
     // Nobody to take a worker from (or the building is gone): the panel just closes, free.
     if (!donor) {
-        cl::playClosePanel();
+        SoundScript::r->playClosePanel();
         return;
     }
     rePrioritize(selected, donor);
-    cl::changeAuthority(-1, true);
+    InventoryScript::r->changeAuthority(-1, true);
     assignWorkers();
-    cl::playClosePanel();
-    cl::checkgoals();
-    cl::save();
+    SoundScript::r->playClosePanel();
+    GlobalScript::r->checkgoals();
+    GlobalScript::r->save(0);
 }
 
 void ConstructionScript::rePrioritize(const std::shared_ptr<LocalBuilding>& a,
