@@ -96,14 +96,14 @@ struct Out {
     // Cuts the buffer to what was written.
     void finish() { s.resize(n); }
 
-    void u8(uint8_t v) { *room(1) = char(v); }
-    void i16(int16_t v) {
+    [[gnu::always_inline]] void u8(uint8_t v) { *room(1) = char(v); }
+    [[gnu::always_inline]] void i16(int16_t v) {
         char* p = room(2);
         const uint16_t u = uint16_t(v);
         p[0] = char(u);
         p[1] = char(u >> 8);
     }
-    void i32(int32_t v) {
+    [[gnu::always_inline]] void i32(int32_t v) {
         char* p = room(4);
         const uint32_t u = uint32_t(v);
         p[0] = char(u);
@@ -111,17 +111,17 @@ struct Out {
         p[2] = char(u >> 16);
         p[3] = char(u >> 24);
     }
-    void u64(uint64_t u) {
+    [[gnu::always_inline]] void u64(uint64_t u) {
         char* p = room(8);
         for (int k = 0; k < 8; ++k) p[k] = char(u >> (8 * k));
     }
-    void f32(float f) {
+    [[gnu::always_inline]] void f32(float f) {
         uint32_t u;
         std::memcpy(&u, &f, 4);
         i32(int32_t(u));
     }
     // A record byte and an int32, the head of most records.
-    void recId(uint8_t rec, int32_t id) {
+    [[gnu::always_inline]] void recId(uint8_t rec, int32_t id) {
         char* p = room(5);
         const uint32_t u = uint32_t(id);
         p[0] = char(rec);
@@ -131,7 +131,7 @@ struct Out {
         p[4] = char(u >> 24);
     }
     // A length-prefixed string (7-bit variable-length count of bytes).
-    void str(std::string_view v) {
+    [[gnu::always_inline]] void str(std::string_view v) {
         uint32_t len = uint32_t(v.size());
         char* p = room(5 + v.size());
         size_t w = 0;
@@ -143,7 +143,7 @@ struct Out {
         std::memcpy(p + w, v.data(), v.size());
         n -= 5 - w;
     }
-    void bytes(const void* data, size_t k) {
+    [[gnu::always_inline]] void bytes(const void* data, size_t k) {
         if (k) std::memcpy(room(k), data, k);
     }
 };
@@ -165,11 +165,16 @@ class Cursor {
 
     size_t left() const { return size_t(end_ - p_); }
     bool atEnd() const { return p_ == end_; }
-    void need(size_t n) const {
+    // For a reader that keeps the position in registers over a run of values.
+    const uint8_t* pos() const { return p_; }
+    const uint8_t* limit() const { return end_; }
+    uint32_t maxStringBytes() const { return maxStr_; }
+    void seek(const uint8_t* p) { p_ = p; }
+    [[gnu::always_inline]] void need(size_t n) const {
         if (left() < n) [[unlikely]]
             fail("unexpected end of file");
     }
-    uint8_t u8() {
+    [[gnu::always_inline]] uint8_t u8() {
         need(1);
         return *p_++;
     }
@@ -177,19 +182,19 @@ class Cursor {
         need(1);
         return *p_;
     }
-    bool boolean() {
+    [[gnu::always_inline]] bool boolean() {
         const uint8_t b = u8();
         if (b > 1) [[unlikely]]
             badBool(b);
         return b != 0;
     }
-    int16_t i16() {
+    [[gnu::always_inline]] int16_t i16() {
         need(2);
         const auto v = int16_t(uint16_t(p_[0] | p_[1] << 8));
         p_ += 2;
         return v;
     }
-    int32_t i32() {
+    [[gnu::always_inline]] int32_t i32() {
         need(4);
         const uint32_t v =
             uint32_t(p_[0]) | uint32_t(p_[1]) << 8 | uint32_t(p_[2]) << 16 | uint32_t(p_[3]) << 24;
@@ -203,7 +208,7 @@ class Cursor {
         p_ += 8;
         return v;
     }
-    float f32() {
+    [[gnu::always_inline]] float f32() {
         const auto u = uint32_t(i32());
         float f;
         std::memcpy(&f, &u, 4);
@@ -213,7 +218,7 @@ class Cursor {
     uint32_t count(const char* what, uint32_t cap);
     // A length-prefixed string of valid UTF-8, pointing into the stream.
     std::string_view str();
-    const uint8_t* take(size_t n) {
+    [[gnu::always_inline]] const uint8_t* take(size_t n) {
         need(n);
         const uint8_t* p = p_;
         p_ += n;

@@ -402,13 +402,30 @@ struct Table<EpisodeModifier> {
 };
 
 // Calls fn(field, member) for every field of t, in table order; expanded at compile time.
+template <class T, class Fn, size_t... I>
+[[gnu::always_inline]] inline void eachFieldAt(T& t, Fn& fn, std::index_sequence<I...>) {
+    using Tab = Table<std::remove_const_t<T>>;
+    (fn(std::get<I>(Tab::fields), t.*(std::get<I>(Tab::fields).ptr)), ...);
+}
 template <class T, class Fn>
 [[gnu::always_inline]] inline void eachField(T& t, Fn&& fn) {
-    std::apply([&](const auto&... f) { (fn(f, t.*(f.ptr)), ...); }, Table<std::remove_const_t<T>>::fields);
+    constexpr size_t n = std::tuple_size_v<decltype(Table<std::remove_const_t<T>>::fields)>;
+    eachFieldAt(t, fn, std::make_index_sequence<n>{});
 }
 
 template <class F>
 constexpr W wireOfField = std::decay_t<F>::wire;
+
+// Calls fn(std::integral_constant<W, wire>) for every field of T, for sizes known at compile time.
+template <class T, class Fn, size_t... I>
+constexpr void eachFieldTypeAt(Fn& fn, std::index_sequence<I...>) {
+    (fn(std::integral_constant<W, std::tuple_element_t<I, std::decay_t<decltype(Table<T>::fields)>>::wire>{}),
+     ...);
+}
+template <class T, class Fn>
+constexpr void eachFieldType(Fn&& fn) {
+    eachFieldTypeAt<T>(fn, std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(Table<T>::fields)>>>{});
+}
 
 // The table walked by a visitor with one function per wire type (schema, JSON, dump).
 template <class V, class T>
@@ -805,33 +822,84 @@ struct Encoder {
         e.lbElements(v, uint32_t(v.size()));
     }
 
+    // The bytes a record's primitive members take, and room for one reference record.
+    template <class T>
+    static constexpr size_t fixedBound() {
+        size_t n = 16;
+        eachFieldType<T>([&](auto w) {
+            if constexpr (decltype(w)::value == W::I32 || decltype(w)::value == W::F32) n += 4;
+            if constexpr (decltype(w)::value == W::I16) n += 2;
+            if constexpr (decltype(w)::value == W::U8 || decltype(w)::value == W::I8 ||
+                          decltype(w)::value == W::Bool)
+                n += 1;
+        });
+        return n;
+    }
+
+    // Primitives and strings go through a pointer held in a register, with room made once per
+    // record (and per string); other members through the queue and `o`.
     template <class T>
     void values(const T& t) {
-        eachField(t, [&](const auto& f, const auto& m) {
+        constexpr size_t room = fixedBound<T>();
+        o.reserve(room);
+        char* p = o.s.data() + o.n;
+        eachField(t, [&](const auto& f, const auto& m) __attribute__((always_inline)) {
             constexpr W w = wireOfField<decltype(f)>;
             using M = typename std::decay_t<decltype(f)>::Member;
-            if constexpr (w == W::I32) o.i32(m);
-            if constexpr (w == W::I16) o.i16(m);
-            if constexpr (w == W::U8) o.u8(m);
-            if constexpr (w == W::I8) o.u8(uint8_t(m));
-            if constexpr (w == W::F32) o.f32(m);
-            if constexpr (w == W::Bool) o.u8(m ? 1 : 0);
+            if constexpr (w == W::I32) p = put32(p, uint32_t(m));
+            if constexpr (w == W::I16) p = put16(p, uint16_t(m));
+            if constexpr (w == W::U8 || w == W::I8) *p++ = char(m);
+            if constexpr (w == W::Bool) *p++ = char(m ? 1 : 0);
+            if constexpr (w == W::F32) {
+                uint32_t u;
+                std::memcpy(&u, &m, 4);
+                p = put32(p, u);
+            }
             if constexpr (w == W::Str) {
-                o.recId(Rec::BinaryObjectString, next++);
-                o.str(m);
+                o.n = size_t(p - o.s.data());
+                o.reserve(m.size() + 10 + room);
+                p = o.s.data() + o.n;
+                *p++ = char(Rec::BinaryObjectString);
+                p = put32(p, uint32_t(next++));
+                uint32_t len = uint32_t(m.size());
+                while (len >= 0x80) {
+                    *p++ = char((len & 0x7F) | 0x80);
+                    len >>= 7;
+                }
+                *p++ = char(len);
+                std::memcpy(p, m.data(), m.size());
+                p += m.size();
             }
-            if constexpr (w == W::Bytes) ref(later(&byteArray, &m));
-            if constexpr (w == W::Obj) ref(later(&record<M>, &m));
-            if constexpr (w == W::Enum) {
-                head(Cls<M>::ix, nextValue--);
-                o.i32(int32_t(m));
+            if constexpr (w > W::Str) {
+                o.n = size_t(p - o.s.data());
+                if constexpr (w == W::Bytes) ref(later(&byteArray, &m));
+                if constexpr (w == W::Obj) ref(later(&record<M>, &m));
+                if constexpr (w == W::Enum) {
+                    head(Cls<M>::ix, nextValue--);
+                    o.i32(int32_t(m));
+                }
+                if constexpr (w == W::LbRef) lbRef(m);
+                if constexpr (w == W::LbOwners || w == W::LbArray) ref(later(&lbArray, &m));
+                if constexpr (w == W::LbList) ref(later(&list<LbPtr>, &m));
+                if constexpr (w == W::Arr) ref(later(&array<typename M::value_type>, &m));
+                if constexpr (w == W::List) ref(later(&list<typename M::value_type>, &m));
+                o.reserve(room);
+                p = o.s.data() + o.n;
             }
-            if constexpr (w == W::LbRef) lbRef(m);
-            if constexpr (w == W::LbOwners || w == W::LbArray) ref(later(&lbArray, &m));
-            if constexpr (w == W::LbList) ref(later(&list<LbPtr>, &m));
-            if constexpr (w == W::Arr) ref(later(&array<typename M::value_type>, &m));
-            if constexpr (w == W::List) ref(later(&list<typename M::value_type>, &m));
         });
+        o.n = size_t(p - o.s.data());
+    }
+    [[gnu::always_inline]] static char* put32(char* p, uint32_t u) {
+        p[0] = char(u);
+        p[1] = char(u >> 8);
+        p[2] = char(u >> 16);
+        p[3] = char(u >> 24);
+        return p + 4;
+    }
+    [[gnu::always_inline]] static char* put16(char* p, uint16_t u) {
+        p[0] = char(u);
+        p[1] = char(u >> 8);
+        return p + 2;
     }
 };
 
@@ -863,7 +931,12 @@ class IdTable {
         }
     }
     // Valid until the next call.
-    Entry& at(int32_t id) {
+    [[gnu::always_inline]] Entry& at(int32_t id) {
+        if (id >= 0 && size_t(id) < pos_.size()) [[likely]]
+            return fresh(pos_[size_t(id)]);
+        return atSlow(id);
+    }
+    [[gnu::noinline]] Entry& atSlow(int32_t id) {
         if (id >= 0 && size_t(id) < limit_) return fresh(slot(pos_, size_t(id)));
         if (id < 0 && id != INT32_MIN && size_t(-id) < limit_) return fresh(slot(neg_, size_t(-id)));
         return fresh(far_[id]);
@@ -913,13 +986,14 @@ class Decoder {
         waiting_.clear();
         strs_.clear();
         lbs_.clear();
+        floating_.clear();
         libs_.clear();
         unresolved_ = 0;
         objects_ = 0;
         depth_ = 0;
         cur_ = "";
         readAll(out);
-        lbs_.clear();
+        floating_.clear();
     }
 
   private:
@@ -929,7 +1003,8 @@ class Decoder {
     std::vector<Pending> pend_;
     std::vector<int32_t> waiting_;  // ids that had a reference before their object
     std::vector<std::string_view> strs_;
-    std::vector<LbPtr> lbs_;
+    std::vector<LbPtr*> lbs_;     // where each building went first
+    std::deque<LbPtr> floating_;  // buildings read before anything referred to them
     std::unordered_map<int32_t, std::string_view> libs_;  // library id -> simple name
     uint32_t unresolved_ = 0;
     uint32_t objects_ = 0;
@@ -1026,7 +1101,7 @@ class Decoder {
                     static_cast<std::string*>(dest)->assign(strs_[e.aux]);
                     return;
                 case kLb:
-                    bindLb(dest, index, lbs_[e.aux]);
+                    *slotOf(dest, index) = *lbs_[e.aux];
                     return;
                 case kEnum:
                     bindEnum(dest, int32_t(e.aux));
@@ -1053,12 +1128,6 @@ class Decoder {
         return p;
     }
 
-    static void bindLb(void* dest, uint32_t index, const LbPtr& lb) {
-        if (index == npos)
-            *static_cast<LbPtr*>(dest) = lb;
-        else
-            (*static_cast<std::vector<LbPtr>*>(dest))[index] = lb;
-    }
     static void bindEnum(void* dest, int32_t v) { std::memcpy(dest, &v, sizeof v); }
 
     void defineString(int32_t id, std::string_view s) {
@@ -1080,22 +1149,39 @@ class Decoder {
             bindEnum(w.dest, v);
         }
     }
-    LbPtr defineLb(int32_t id) {
-        auto lb = std::make_shared<LocalBuilding>();
+    // A building record: made, read, and handed to every reference that waited for it. Later
+    // references copy it from the first place it went to (or from the floating ones, kept
+    // here, when nothing had referred to it yet).
+    LbPtr* defineLb(int32_t id) {
+        LbPtr lb = std::make_shared<LocalBuilding>();
+        LocalBuilding* raw = lb.get();
         uint32_t first;
         {
             Entry& e = define(id, kLb, xLb);
             e.aux = uint32_t(lbs_.size());
             first = e.pend;
         }
-        lbs_.push_back(lb);
-        values(*lb);
+        lbs_.push_back(nullptr);
+        values(*raw);
+        LbPtr* home = nullptr;
         for (uint32_t p = first; p != 0; p = pend_[p - 1].next) {
             const Pending& w = pend_[p - 1];
-            if (w.kind != kLb) wrongKind(w, xLb);
-            bindLb(w.dest, w.index, lb);
+            if (w.kind != kLb) wrongKind(w, xLb, kLb);
+            LbPtr* slot = slotOf(w.dest, w.index);
+            if (!home) {
+                *slot = std::move(lb);
+                home = slot;
+            } else {
+                *slot = *home;
+            }
         }
-        return lb;
+        if (!home) home = &floating_.emplace_back(std::move(lb));
+        lbs_.back() = home;
+        return home;
+    }
+    static LbPtr* slotOf(void* dest, uint32_t index) {
+        if (index == npos) return static_cast<LbPtr*>(dest);
+        return &(*static_cast<std::vector<LbPtr>*>(dest))[index];
     }
 
     // ---- records ----
@@ -1252,21 +1338,72 @@ class Decoder {
 
     // ---- values ----
 
+    // Primitives and the usual inline string are read through a position held in a register;
+    // anything else goes through the cursor.
     template <class T>
     void values(T& t) {
         const char* outer = cur_;
         cur_ = Cls<T>::name;
-        eachField(t, [&](const auto& f, auto& m) {
+        const uint8_t* p = c_.pos();
+        const uint8_t* const end = c_.limit();
+        auto need = [&](size_t n) __attribute__((always_inline)) {
+            if (size_t(end - p) < n) [[unlikely]]
+                fail("unexpected end of file");
+        };
+        eachField(t, [&](const auto& f, auto& m) __attribute__((always_inline)) {
             constexpr W w = wireOfField<decltype(f)>;
-            if constexpr (w == W::I32) m = c_.i32();
-            if constexpr (w == W::I16) m = c_.i16();
-            if constexpr (w == W::U8) m = c_.u8();
-            if constexpr (w == W::I8) m = int8_t(c_.u8());
-            if constexpr (w == W::F32) m = c_.f32();
-            if constexpr (w == W::Bool) m = c_.boolean();
-            if constexpr (w >= W::Str) member<w>(m, f.name);
+            if constexpr (w == W::I32) {
+                need(4);
+                m = int32_t(get32(p));
+                p += 4;
+            }
+            if constexpr (w == W::F32) {
+                need(4);
+                const uint32_t u = get32(p);
+                std::memcpy(&m, &u, 4);
+                p += 4;
+            }
+            if constexpr (w == W::I16) {
+                need(2);
+                m = int16_t(uint16_t(p[0] | p[1] << 8));
+                p += 2;
+            }
+            if constexpr (w == W::U8 || w == W::I8) {
+                need(1);
+                m = std::decay_t<decltype(m)>(*p++);
+            }
+            if constexpr (w == W::Bool) {
+                need(1);
+                if (*p > 1) [[unlikely]]
+                    fail("boolean value " + std::to_string(*p));
+                m = *p++ != 0;
+            }
+            if constexpr (w == W::Str) {
+                // BinaryObjectString, id, a length under 128: the string's first use.
+                if (size_t(end - p) >= 6 && p[0] == Rec::BinaryObjectString && p[5] < 0x80 &&
+                    size_t(end - p) >= 6u + p[5]) [[likely]] {
+                    const int32_t id = int32_t(get32(p + 1));
+                    const std::string_view s(reinterpret_cast<const char*>(p + 6), p[5]);
+                    p += 6 + s.size();
+                    uint8_t high = 0;
+                    for (char ch : s) high |= uint8_t(ch);
+                    if ((high & 0x80) && !eng::nrbf::validUtf8(s)) fail("string is not valid UTF-8");
+                    defineString(id, s);
+                    m.assign(s);
+                    return;
+                }
+            }
+            if constexpr (w >= W::Str) {
+                c_.seek(p);
+                member<w>(m, f.name);
+                p = c_.pos();
+            }
         });
+        c_.seek(p);
         cur_ = outer;
+    }
+    [[gnu::always_inline]] static uint32_t get32(const uint8_t* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
 
     template <class T>
@@ -1358,7 +1495,7 @@ class Decoder {
             defineEnum(id, cls, v);
         } else if constexpr (w == W::LbRef) {
             if (cls != xLb) wrongKind(name);
-            m = defineLb(id);
+            m = *defineLb(id);
         } else if constexpr (w == W::Obj) {
             if (cls != Cls<M>::ix) wrongKind(name);
             ownInline(id, cls);
