@@ -72,6 +72,9 @@ inline void updateCitizenUI() {
 inline void updateBuildingUI() {
     if (InventoryScript::r) InventoryScript::r->updateBuildingUI();
 }
+inline void updateCitizenAndBuildingUI() {
+    if (InventoryScript::r) InventoryScript::r->updateCitizenAndBuildingUI();
+}
 
 // ---- Notices and popups ----
 inline void infoBox(const std::string& text, int32_t x = 0, int32_t y = 0) {

@@ -9,7 +9,7 @@
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
 
-const char* const kNeeds[3] = {"food", "wool", "oil"};
+const std::string kNeeds[3] = {"food", "wool", "oil"};
 
 uint8_t& stockOf(LocalBuilding& lb, int k) {
     return k == 0 ? lb.foodStock : (k == 1 ? lb.woolStock : lb.oilStock);
@@ -107,7 +107,7 @@ void ConstructionScript::checkBuildings() {
         if (!isHousehold(lb.type) || !working(lb)) continue;
         if (lb.active) {
             moodOf(lb, true);
-            if (tm - cl::epStartMonth() >= 12 && festivalHappiness == 0 && lb.unhappyTime >= 6 &&
+            if (lb.unhappyTime >= 6 && festivalHappiness == 0 && tm - cl::epStartMonth() >= 12 &&
                 !cl::tutorialActive()) {
                 const Lb held = placedLbs[i];
                 abandonHousehold(held);
@@ -246,8 +246,7 @@ void ConstructionScript::onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool
     // Inside an allocation the displays are refreshed once, when it ends.
     if (assignDepth > 0) return;
     updateBldPanels();
-    cl::updateBuildingUI();
-    cl::updateCitizenUI();
+    cl::updateCitizenAndBuildingUI();
 }
 
 void ConstructionScript::onOffBldVisuals(const std::shared_ptr<LocalBuilding>& lb, bool turnOn) {

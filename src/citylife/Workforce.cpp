@@ -63,8 +63,7 @@ void ConstructionScript::assignWorkers() {
     }
     --assignDepth;
     updateBldPanels();  // also refreshes the take-worker panel
-    cl::updateBuildingUI();
-    cl::updateCitizenUI();
+    cl::updateCitizenAndBuildingUI();
     updateBldPops();
 }
 

@@ -75,8 +75,9 @@ class LocalBuilding {
     uint8_t unhappyTime = 0;
     uint8_t tradeCity = 99;
     int32_t lastTradePartnerSelection = -12;
-    // Not saved: where the building's popup sits in UIScript's list, plus one (0: none). The
-    // monthly pass asks about every building twice; this spares a search each time.
+    // Not saved: where the building's popup sits in UIScript's list, plus one (0: none), and in
+    // the top bit whether it shows an alert. The monthly pass asks about every building twice;
+    // this spares a search each time.
     uint32_t popSlot = 0;
 };
 

@@ -264,8 +264,12 @@ BldPop* UIScript::findBldPop(const std::string& id) {
     return it == popIndex_.end() ? nullptr : &activeBldPops[it->second];
 }
 
+namespace {
+constexpr uint32_t kAlertBit = 1u << 31;
+}
+
 BldPop* UIScript::popOf(const std::shared_ptr<LocalBuilding>& lb, size_t* index) {
-    const uint32_t slot = lb->popSlot;
+    const uint32_t slot = lb->popSlot & ~kAlertBit;
     if (slot == 0 || slot > activeBldPops.size()) return nullptr;
     BldPop& p = activeBldPops[slot - 1];
     // A copied record, or one at a reused address, is another building.
@@ -277,7 +281,8 @@ BldPop* UIScript::popOf(const std::shared_ptr<LocalBuilding>& lb, size_t* index)
 // Tells the record of popup i where its popup now is.
 void UIScript::setSlot(size_t i) {
     BldPop& p = activeBldPops[i];
-    if (auto lb = p.lb.lock(); lb && lb.get() == p.key) lb->popSlot = uint32_t(i + 1);
+    if (auto lb = p.lb.lock(); lb && lb.get() == p.key)
+        lb->popSlot = uint32_t(i + 1) | (p.alertShown ? kAlertBit : 0);
 }
 
 BldPop& UIScript::getBldPop(const std::shared_ptr<LocalBuilding>& lb) {
@@ -331,6 +336,7 @@ void UIScript::newAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
     BldPop& p = getBldPop(lb);
     if (p.alertShown) return;  // already showing
     p.alertShown = true;
+    lb->popSlot |= kAlertBit;
     auto& panel = *p.panel;
     panel.image("alert").sprite = "alertSign";
     panel.image("alert").visible = true;
@@ -370,12 +376,14 @@ void UIScript::removeCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
 }
 
 void UIScript::removeAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
-    if (!lb) return;
+    // The common case in the monthly pass: nothing to hide, known from the record alone.
+    if (!lb || !(lb->popSlot & kAlertBit)) return;
     size_t i = 0;
     if (BldPop* found = popOf(lb, &i)) {
         BldPop& p = *found;
-        if (!p.alertShown) return;  // the common case in the monthly pass: nothing to hide
+        if (!p.alertShown) return;
         p.alertShown = false;
+        lb->popSlot &= ~kAlertBit;
         if (!p.collectShown)
             destroyBldPop(i);
         else
