@@ -138,7 +138,7 @@ CL_CUE(playOcean)
 
 // ---- Game flow, campaign, tutorial, world, camera, walkers ----
 inline void save() {
-    if (GlobalScript::r) GlobalScript::r->save(0);
+    if (GlobalScript::r) GlobalScript::r->queueSave(0);
 }
 inline void checkgoals() {
     if (GlobalScript::r) GlobalScript::r->checkgoals();

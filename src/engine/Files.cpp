@@ -144,4 +144,18 @@ std::vector<std::string> Files::list(const std::string& rel) const {
     return out;
 }
 
+bool Files::syncFolderOf(const std::string& rel, std::string* why) {
+    const std::string dir = fs::path(path(rel)).parent_path().string();
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok && why) *why = std::strerror(err);
+    return ok;
+}
+
 }  // namespace eng
