@@ -76,7 +76,8 @@ void ConstructionScript::checkBuildings() {
                 if (stockOf(lb, k) > 0) --stockOf(lb, k);
             if (hasAccess(lb, Access::market))
                 for (int k = 0; k < 3; ++k)
-                    if (householdNeedsGood(lb.type, k) && stockOf(lb, k) == 0 && cl::checkItem(kNeeds[k]) >= 1) {
+                    if (householdNeedsGood(lb.type, k) && stockOf(lb, k) == 0 &&
+                        cl::checkItem(kNeeds[k]) >= 1) {
                         stockOf(lb, k) = 12;
                         cl::changeStockpile(kNeeds[k], -1, false);
                     }
@@ -154,7 +155,8 @@ void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuildin
 void ConstructionScript::marketGrant(size_t marketIndex) {
     for (size_t j = 0; j < placedLbs.size(); ++j) {
         const Lb& hh = placedLbs[j];
-        if (!isHousehold(hh->type) || !working(*hh) || !hh->active || !hasAccess(*hh, Access::market)) continue;
+        if (!isHousehold(hh->type) || !working(*hh) || !hh->active || !hasAccess(*hh, Access::market))
+            continue;
         for (int k = 0; k < 3; ++k) {
             if (!householdNeedsGood(hh->type, k) || stockOf(*hh, k) != 0 || cl::checkItem(kNeeds[k]) < 1)
                 continue;

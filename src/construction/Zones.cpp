@@ -104,9 +104,9 @@ bool ConstructionScript::hasAccess(const LocalBuilding& lb, Access kind) const {
     for (int x = lb.xPos; x < x1; ++x)
         for (int z = lb.zPos; z < z1; ++z) {
             const Tile& t = tileGrid(x, z);
-            const int8_t v = kind == Access::market ? t.marketAccess
-                              : kind == Access::fancy ? t.fancyAccess
-                                                      : t.inspectorAccess;
+            const int8_t v = kind == Access::market  ? t.marketAccess
+                             : kind == Access::fancy ? t.fancyAccess
+                                                     : t.inspectorAccess;
             if (v > 0) return true;
         }
     return false;

@@ -66,6 +66,11 @@ uint64_t FileWriter::dropped() const {
     return dropped_;
 }
 
+uint64_t FileWriter::written() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return written_;
+}
+
 void FileWriter::run() {
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
@@ -82,6 +87,7 @@ void FileWriter::run() {
         lock.lock();
         busy_ = false;
         finished_ = job.ticket;
+        ++written_;
         results_.push_back(std::move(r));
         done_.notify_all();
     }

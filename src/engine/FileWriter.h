@@ -45,8 +45,9 @@ class FileWriter {
     void waitIdle();
     // The finished writes' results, oldest first.
     std::vector<Result> takeResults();
-    // Writes dropped for a newer one of the same file, so far.
+    // Writes dropped for a newer one of the same file, and writes done, so far.
     uint64_t dropped() const;
+    uint64_t written() const;
 
   private:
     struct Job {
@@ -62,6 +63,7 @@ class FileWriter {
     uint64_t nextTicket_ = 1;
     uint64_t finished_ = 0;  // highest ticket written (tickets finish in increasing order)
     uint64_t dropped_ = 0;
+    uint64_t written_ = 0;
     bool busy_ = false;
     bool stop_ = false;
 #ifdef OIKIST_NO_THREADS

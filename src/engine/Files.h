@@ -39,6 +39,8 @@ class Files {
     // Fault injection for tests: every write fails as a full disk would.
     // Read by the writer thread too.
     std::atomic<bool> failWrites = false;
+    // Benchmarks only: writes without flushing to the disk, the anchor of the play budget.
+    std::atomic<bool> flushWrites = true;
 
   private:
     std::string dataDir_;

@@ -42,7 +42,6 @@ bool parseListName(std::string_view name, std::string_view& cls, std::string_vie
     return !cls.empty() && cls.find('[') == std::string_view::npos;
 }
 
-
 void fail(const std::string& why) { throw ReadError(why); }
 
 void badRecord(uint8_t rec, const char* where) {
@@ -66,8 +65,8 @@ void badRecord(uint8_t rec, const char* where) {
                                   "ArraySingleString"};
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", rec);
-    std::string n = rec <= 0x11 ? std::string(names[rec]) + " (" + hex + ")"
-                                : std::string("unknown record type ") + hex;
+    std::string n =
+        rec <= 0x11 ? std::string(names[rec]) + " (" + hex + ")" : std::string("unknown record type ") + hex;
     fail(n + " not allowed " + where);
 }
 

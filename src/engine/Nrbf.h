@@ -161,7 +161,9 @@ struct ReadError : std::runtime_error {
 class Cursor {
   public:
     Cursor(std::string_view bytes, uint32_t maxStringBytes = 1u << 20)
-        : p_(reinterpret_cast<const uint8_t*>(bytes.data())), end_(p_ + bytes.size()), maxStr_(maxStringBytes) {}
+        : p_(reinterpret_cast<const uint8_t*>(bytes.data())),
+          end_(p_ + bytes.size()),
+          maxStr_(maxStringBytes) {}
 
     size_t left() const { return size_t(end_ - p_); }
     bool atEnd() const { return p_ == end_; }

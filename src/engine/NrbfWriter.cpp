@@ -82,7 +82,6 @@ void putPrim(Out& o, Prim p, const Val& v) {
     }
 }
 
-
 class Writer {
   public:
     Writer(std::string& out, const Graph& g, std::string_view lib) : o_(out), g_(g), lib_(lib) {}

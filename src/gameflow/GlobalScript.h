@@ -132,7 +132,10 @@ class GlobalScript {
     std::string savePathFromPref(const std::string& key) const;
     static bool isCatalogueCity(const std::string& city);
     static bool isCatalogueCampaign(const std::string& camp);
-    SaveData makeSaveData() const;
+    // The running city as a save record; without `lists`, the building lists, fires and the
+    // campaign stay empty (a caller lends them).
+    SaveData makeSaveData(bool lists = true) const;
+    void encodeCurrent(std::string& out);
     void applySaveData(SaveData d, bool startup, bool returnCity);
     // The city's bare terrain with no buildings, messages or walkers: what a city loaded into a
     // running game is built up on.
@@ -156,7 +159,8 @@ class GlobalScript {
         std::string campName;
     };
     std::map<uint64_t, QueuedSave> queuedSaves_;  // by the writer's ticket
-    void tellSaveResult(const QueuedSave& q, bool ok, const std::string& why);       // the per-frame step (frame-rate measurement)
+    void tellSaveResult(const QueuedSave& q, bool ok,
+                        const std::string& why);  // the per-frame step (frame-rate measurement)
     void buildMenus();
     void showInGameUI(bool on);
     void hideMenu();

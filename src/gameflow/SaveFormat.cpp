@@ -383,11 +383,8 @@ template <>
 struct Table<Goal> {
     using S = Goal;
     static constexpr auto fields = std::tuple{
-        val("type", &S::type),
-        val("current", &S::current),
-        val("target", &S::target),
-        val("desc", &S::desc),
-        val("achieved", &S::achieved),
+        val("type", &S::type), val("current", &S::current),   val("target", &S::target),
+        val("desc", &S::desc), val("achieved", &S::achieved),
     };
 };
 
@@ -424,7 +421,8 @@ constexpr void eachFieldTypeAt(Fn& fn, std::index_sequence<I...>) {
 }
 template <class T, class Fn>
 constexpr void eachFieldType(Fn&& fn) {
-    eachFieldTypeAt<T>(fn, std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(Table<T>::fields)>>>{});
+    eachFieldTypeAt<T>(
+        fn, std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(Table<T>::fields)>>>{});
 }
 
 // The table walked by a visitor with one function per wire type (schema, JSON, dump).
@@ -534,7 +532,6 @@ struct SchemaBuilder {
         defineList<LocalBuilding>();
     }
 };
-
 
 // ---- what the codec knows of each class ----
 
@@ -708,7 +705,7 @@ struct Encoder {
     LbIds& lbIds;
     std::vector<Job>& queue;
     int32_t next = 1;
-    int32_t nextValue = -1;  // value-type instances get negative ids
+    int32_t nextValue = -1;                 // value-type instances get negative ids
     std::array<int32_t, xCount> classId{};  // id of the record that carried each class's metadata
 
     int32_t later(WriteFn fn, const void* p) {
@@ -843,50 +840,51 @@ struct Encoder {
         constexpr size_t room = fixedBound<T>();
         o.reserve(room);
         char* p = o.s.data() + o.n;
-        eachField(t, [&](const auto& f, const auto& m) __attribute__((always_inline)) {
-            constexpr W w = wireOfField<decltype(f)>;
-            using M = typename std::decay_t<decltype(f)>::Member;
-            if constexpr (w == W::I32) p = put32(p, uint32_t(m));
-            if constexpr (w == W::I16) p = put16(p, uint16_t(m));
-            if constexpr (w == W::U8 || w == W::I8) *p++ = char(m);
-            if constexpr (w == W::Bool) *p++ = char(m ? 1 : 0);
-            if constexpr (w == W::F32) {
-                uint32_t u;
-                std::memcpy(&u, &m, 4);
-                p = put32(p, u);
-            }
-            if constexpr (w == W::Str) {
-                o.n = size_t(p - o.s.data());
-                o.reserve(m.size() + 10 + room);
-                p = o.s.data() + o.n;
-                *p++ = char(Rec::BinaryObjectString);
-                p = put32(p, uint32_t(next++));
-                uint32_t len = uint32_t(m.size());
-                while (len >= 0x80) {
-                    *p++ = char((len & 0x7F) | 0x80);
-                    len >>= 7;
+        eachField(
+            t, [&](const auto& f, const auto& m) __attribute__((always_inline)) {
+                constexpr W w = wireOfField<decltype(f)>;
+                using M = typename std::decay_t<decltype(f)>::Member;
+                if constexpr (w == W::I32) p = put32(p, uint32_t(m));
+                if constexpr (w == W::I16) p = put16(p, uint16_t(m));
+                if constexpr (w == W::U8 || w == W::I8) *p++ = char(m);
+                if constexpr (w == W::Bool) *p++ = char(m ? 1 : 0);
+                if constexpr (w == W::F32) {
+                    uint32_t u;
+                    std::memcpy(&u, &m, 4);
+                    p = put32(p, u);
                 }
-                *p++ = char(len);
-                std::memcpy(p, m.data(), m.size());
-                p += m.size();
-            }
-            if constexpr (w > W::Str) {
-                o.n = size_t(p - o.s.data());
-                if constexpr (w == W::Bytes) ref(later(&byteArray, &m));
-                if constexpr (w == W::Obj) ref(later(&record<M>, &m));
-                if constexpr (w == W::Enum) {
-                    head(Cls<M>::ix, nextValue--);
-                    o.i32(int32_t(m));
+                if constexpr (w == W::Str) {
+                    o.n = size_t(p - o.s.data());
+                    o.reserve(m.size() + 10 + room);
+                    p = o.s.data() + o.n;
+                    *p++ = char(Rec::BinaryObjectString);
+                    p = put32(p, uint32_t(next++));
+                    uint32_t len = uint32_t(m.size());
+                    while (len >= 0x80) {
+                        *p++ = char((len & 0x7F) | 0x80);
+                        len >>= 7;
+                    }
+                    *p++ = char(len);
+                    std::memcpy(p, m.data(), m.size());
+                    p += m.size();
                 }
-                if constexpr (w == W::LbRef) lbRef(m);
-                if constexpr (w == W::LbOwners || w == W::LbArray) ref(later(&lbArray, &m));
-                if constexpr (w == W::LbList) ref(later(&list<LbPtr>, &m));
-                if constexpr (w == W::Arr) ref(later(&array<typename M::value_type>, &m));
-                if constexpr (w == W::List) ref(later(&list<typename M::value_type>, &m));
-                o.reserve(room);
-                p = o.s.data() + o.n;
-            }
-        });
+                if constexpr (w > W::Str) {
+                    o.n = size_t(p - o.s.data());
+                    if constexpr (w == W::Bytes) ref(later(&byteArray, &m));
+                    if constexpr (w == W::Obj) ref(later(&record<M>, &m));
+                    if constexpr (w == W::Enum) {
+                        head(Cls<M>::ix, nextValue--);
+                        o.i32(int32_t(m));
+                    }
+                    if constexpr (w == W::LbRef) lbRef(m);
+                    if constexpr (w == W::LbOwners || w == W::LbArray) ref(later(&lbArray, &m));
+                    if constexpr (w == W::LbList) ref(later(&list<LbPtr>, &m));
+                    if constexpr (w == W::Arr) ref(later(&array<typename M::value_type>, &m));
+                    if constexpr (w == W::List) ref(later(&list<typename M::value_type>, &m));
+                    o.reserve(room);
+                    p = o.s.data() + o.n;
+                }
+            });
         o.n = size_t(p - o.s.data());
     }
     [[gnu::always_inline]] static char* put32(char* p, uint32_t u) {
@@ -1003,8 +1001,8 @@ class Decoder {
     std::vector<Pending> pend_;
     std::vector<int32_t> waiting_;  // ids that had a reference before their object
     std::vector<std::string_view> strs_;
-    std::vector<LbPtr*> lbs_;     // where each building went first
-    std::deque<LbPtr> floating_;  // buildings read before anything referred to them
+    std::vector<LbPtr*> lbs_;                             // where each building went first
+    std::deque<LbPtr> floating_;                          // buildings read before anything referred to them
     std::unordered_map<int32_t, std::string_view> libs_;  // library id -> simple name
     uint32_t unresolved_ = 0;
     uint32_t objects_ = 0;
@@ -1021,7 +1019,8 @@ class Decoder {
     [[noreturn]] static void fail(const std::string& why) { eng::nrbf::fail(why); }
 
     void readAll(SaveData& out) {
-        if (c_.left() == 0 || c_.u8() != Rec::Header) fail("not a serialized object stream (no header record)");
+        if (c_.left() == 0 || c_.u8() != Rec::Header)
+            fail("not a serialized object stream (no header record)");
         const int32_t rootId = c_.i32();
         c_.i32();  // header id
         const int32_t major = c_.i32(), minor = c_.i32();
@@ -1092,7 +1091,8 @@ class Decoder {
 
     // A reference from `dest` (or its element `index`) to object `id`, which must be of
     // `kind` and class `cls`. Objects read already are bound at once, others wait.
-    void refer(int32_t id, uint8_t kind, uint16_t cls, void* dest, uint32_t index, Fill fill, const char* what) {
+    void refer(int32_t id, uint8_t kind, uint16_t cls, void* dest, uint32_t index, Fill fill,
+               const char* what) {
         Entry& e = ids_.at(id);
         if (e.kind != kNone) {
             if (e.kind != kind || (kind != kString && kind != kBytes && e.cls != cls)) wrongKind(what);
@@ -1350,55 +1350,56 @@ class Decoder {
             if (size_t(end - p) < n) [[unlikely]]
                 fail("unexpected end of file");
         };
-        eachField(t, [&](const auto& f, auto& m) __attribute__((always_inline)) {
-            constexpr W w = wireOfField<decltype(f)>;
-            if constexpr (w == W::I32) {
-                need(4);
-                m = int32_t(get32(p));
-                p += 4;
-            }
-            if constexpr (w == W::F32) {
-                need(4);
-                const uint32_t u = get32(p);
-                std::memcpy(&m, &u, 4);
-                p += 4;
-            }
-            if constexpr (w == W::I16) {
-                need(2);
-                m = int16_t(uint16_t(p[0] | p[1] << 8));
-                p += 2;
-            }
-            if constexpr (w == W::U8 || w == W::I8) {
-                need(1);
-                m = std::decay_t<decltype(m)>(*p++);
-            }
-            if constexpr (w == W::Bool) {
-                need(1);
-                if (*p > 1) [[unlikely]]
-                    fail("boolean value " + std::to_string(*p));
-                m = *p++ != 0;
-            }
-            if constexpr (w == W::Str) {
-                // BinaryObjectString, id, a length under 128: the string's first use.
-                if (size_t(end - p) >= 6 && p[0] == Rec::BinaryObjectString && p[5] < 0x80 &&
-                    size_t(end - p) >= 6u + p[5]) [[likely]] {
-                    const int32_t id = int32_t(get32(p + 1));
-                    const std::string_view s(reinterpret_cast<const char*>(p + 6), p[5]);
-                    p += 6 + s.size();
-                    uint8_t high = 0;
-                    for (char ch : s) high |= uint8_t(ch);
-                    if ((high & 0x80) && !eng::nrbf::validUtf8(s)) fail("string is not valid UTF-8");
-                    defineString(id, s);
-                    m.assign(s);
-                    return;
+        eachField(
+            t, [&](const auto& f, auto& m) __attribute__((always_inline)) {
+                constexpr W w = wireOfField<decltype(f)>;
+                if constexpr (w == W::I32) {
+                    need(4);
+                    m = int32_t(get32(p));
+                    p += 4;
                 }
-            }
-            if constexpr (w >= W::Str) {
-                c_.seek(p);
-                member<w>(m, f.name);
-                p = c_.pos();
-            }
-        });
+                if constexpr (w == W::F32) {
+                    need(4);
+                    const uint32_t u = get32(p);
+                    std::memcpy(&m, &u, 4);
+                    p += 4;
+                }
+                if constexpr (w == W::I16) {
+                    need(2);
+                    m = int16_t(uint16_t(p[0] | p[1] << 8));
+                    p += 2;
+                }
+                if constexpr (w == W::U8 || w == W::I8) {
+                    need(1);
+                    m = std::decay_t<decltype(m)>(*p++);
+                }
+                if constexpr (w == W::Bool) {
+                    need(1);
+                    if (*p > 1) [[unlikely]]
+                        fail("boolean value " + std::to_string(*p));
+                    m = *p++ != 0;
+                }
+                if constexpr (w == W::Str) {
+                    // BinaryObjectString, id, a length under 128: the string's first use.
+                    if (size_t(end - p) >= 6 && p[0] == Rec::BinaryObjectString && p[5] < 0x80 &&
+                        size_t(end - p) >= 6u + p[5]) [[likely]] {
+                        const int32_t id = int32_t(get32(p + 1));
+                        const std::string_view s(reinterpret_cast<const char*>(p + 6), p[5]);
+                        p += 6 + s.size();
+                        uint8_t high = 0;
+                        for (char ch : s) high |= uint8_t(ch);
+                        if ((high & 0x80) && !eng::nrbf::validUtf8(s)) fail("string is not valid UTF-8");
+                        defineString(id, s);
+                        m.assign(s);
+                        return;
+                    }
+                }
+                if constexpr (w >= W::Str) {
+                    c_.seek(p);
+                    member<w>(m, f.name);
+                    p = c_.pos();
+                }
+            });
         c_.seek(p);
         cur_ = outer;
     }
@@ -1812,7 +1813,6 @@ const eng::nrbf::Schema& schema() {
     }();
     return s;
 }
-
 
 void encodeTo(std::string& out, const SaveData& d) {
     thread_local LbIds lbIds;

@@ -163,19 +163,21 @@ std::string GlobalScript::savePathFromPref(const std::string& key) const {
     return files().path(name);
 }
 
-SaveData GlobalScript::makeSaveData() const {
+SaveData GlobalScript::makeSaveData(bool lists) const {
     SaveData d;
     if (TimeScript::r) d.totalDays = TimeScript::r->totalDays;
     if (ConstructionScript::r) {
         const ConstructionScript& c = *ConstructionScript::r;
-        d.placedLbs = c.placedLbs;
-        d.workerPrioList = c.workerPrioList;
+        if (lists) {
+            d.placedLbs = c.placedLbs;
+            d.workerPrioList = c.workerPrioList;
+            d.currentFireSpots = c.currentFireSpots;
+            d.earthQuakeBlds = c.earthQuakeBlds;
+        }
         d.hiredAdvisors.assign(c.hiredAdvisors.begin(), c.hiredAdvisors.end());
         d.choosenGod = c.choosenGod;
         d.lastDisasterTime = c.lastDisasterTime;
         d.fireStrength = c.fireStrength;
-        d.currentFireSpots = c.currentFireSpots;
-        d.earthQuakeBlds = c.earthQuakeBlds;
         d.lastFestival = c.lastFestival;
         d.festivalHappiness = c.festivalHappiness;
         d.lastExtraTax = c.lastExtraTax;
@@ -190,7 +192,7 @@ SaveData GlobalScript::makeSaveData() const {
         d.lastAiAttack = WorldScript::r->lastAiAttack;
     }
     if (InventoryScript::r) d.items = InventoryScript::r->items;
-    d.campaign = currentCampaign;
+    if (lists) d.campaign = currentCampaign;
     d.freeMode = freeMode;
     return d;
 }
@@ -220,6 +222,25 @@ bool writeSaveFile(eng::Files& f, const std::string& rel, const std::string& byt
 
 }  // namespace
 
+// The running city's bytes. The big lists are lent to the record for the encoding and given
+// back, not copied: thousands of shared records copied and released would cost more than
+// the encoding itself.
+void GlobalScript::encodeCurrent(std::string& out) {
+    SaveData d = makeSaveData(false);
+    ConstructionScript* c = ConstructionScript::r;
+    auto lend = [&] {
+        std::swap(d.campaign, currentCampaign);
+        if (!c) return;
+        std::swap(d.placedLbs, c->placedLbs);
+        std::swap(d.workerPrioList, c->workerPrioList);
+        std::swap(d.currentFireSpots, c->currentFireSpots);
+        std::swap(d.earthQuakeBlds, c->earthQuakeBlds);
+    };
+    lend();
+    saves::encodeTo(out, d);
+    lend();  // and back
+}
+
 bool GlobalScript::save(int32_t version) {
     const uint64_t ticket = queueSave(version);
     if (ticket == 0) return false;
@@ -238,13 +259,12 @@ uint64_t GlobalScript::queueSave(int32_t version) {
         return 0;
     }
     std::string bytes;
-    saves::encodeTo(bytes, makeSaveData());
+    encodeCurrent(bytes);
     const std::string rel = saveName(city, version);
     eng::Files& f = files();
-    const uint64_t ticket =
-        eng::Engine::r->writer.submit(rel, std::move(bytes), [&f, rel](const std::string& b, std::string& why) {
-            return writeSaveFile(f, rel, b, why);
-        });
+    const uint64_t ticket = eng::Engine::r->writer.submit(
+        rel, std::move(bytes),
+        [&f, rel](const std::string& b, std::string& why) { return writeSaveFile(f, rel, b, why); });
     queuedSaves_[ticket] = {rel, city, version, currentCampaign.campName};
     return ticket;
 }

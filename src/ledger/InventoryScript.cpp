@@ -258,9 +258,9 @@ void InventoryScript::showCitizens(const CityCounts& n) {
 }
 
 void InventoryScript::showBuildings(const CityCounts& n) {
-    panel(detailsPanelName).label("line4").text = "<b>Buildings " + std::to_string(n.buildings) + mediumGrey() +
-                                                  "</b>\n<size=30>Abandoned " + std::to_string(n.abandoned) +
-                                                  "\nUnstaffed " + std::to_string(n.unstaffed);
+    panel(detailsPanelName).label("line4").text =
+        "<b>Buildings " + std::to_string(n.buildings) + mediumGrey() + "</b>\n<size=30>Abandoned " +
+        std::to_string(n.abandoned) + "\nUnstaffed " + std::to_string(n.unstaffed);
 }
 
 void InventoryScript::updateCitizenUI() { showCitizens(countCity(true, false)); }
