@@ -143,8 +143,11 @@ void printBudgets(const std::map<std::string, Figure>& f) {
         std::printf("platform serializer (Mono) on the same graph: encode %.2f ms, decode %.2f ms\n", monoEnc,
                     monoDec);
     const bool disk = has("BM_SaveToDisk2500");
-    const double share = disk ? counter("BM_SaveToDisk2500", "gameThreadMs") : 0;
-    add("save to disk: the game thread's share", "<= 0.3 ms", disk, share, "%.3f ms", share <= 0.3);
+    const double share = disk ? counter("BM_SaveToDisk2500", "gameThreadCpuMs") : 0;
+    const double shareWall = disk ? counter("BM_SaveToDisk2500", "gameThreadMs") : 0;
+    add("save to disk: the game thread's share (CPU)", "<= 0.3 ms", disk, share, "%.3f ms", share <= 0.3);
+    add("save to disk: the game thread's share (wall)", "<= 0.3 ms", disk, shareWall, "%.3f ms",
+        shareWall <= 0.3);
     const bool p49 = has("BM_HeadlessPlayYear"), p500 = has("BM_HeadlessPlayYear500");
     const double y49 = p49 ? counter("BM_HeadlessPlayYear", "gameYears/s") : 0;
     const double y500 = p500 ? counter("BM_HeadlessPlayYear500", "gameYears/s") : 0;

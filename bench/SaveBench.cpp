@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include "BenchSupport.h"
@@ -59,7 +60,7 @@ BENCHMARK(BM_SaveValidate2500)->Unit(benchmark::kMicrosecond);
 
 // A whole save of the running city to disk: gather and encode on the game thread, then the
 // writer's temp file, flush, backup, rename and folder flush. The time is the whole save; the
-// counter gameThreadMs is what the game thread spends before it goes on playing.
+// counters are what the game thread spends before it goes on playing.
 static void BM_SaveToDisk2500(benchmark::State& state) {
     GameOptions o;
     o.dataDir = bench::tempDir("save");
@@ -75,15 +76,26 @@ static void BM_SaveToDisk2500(benchmark::State& state) {
     const SaveData& d = city2500();
     ConstructionScript::r->placedLbs = d.placedLbs;
     ConstructionScript::r->workerPrioList = d.workerPrioList;
-    double gameThread = 0;
+    // The game thread's share as its own CPU time, and as wall time (which on a busy machine
+    // also holds the moments it waited for a core).
+    auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    double gameThread = 0, gameThreadCpu = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = threadMs();
         const uint64_t ticket = GlobalScript::r->queueSave(0);
+        gameThreadCpu += threadMs() - c0;
         gameThread +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         eng::Engine::r->writer.wait(ticket);
         if (!GlobalScript::r->deliverSaves(ticket)) state.SkipWithError("save failed");
     }
+    state.counters["gameThreadCpuMs"] =
+        gameThreadCpu / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["gameThreadMs"] =
         gameThread / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     // The file is one the game takes back: it loads, every building in place.

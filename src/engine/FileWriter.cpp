@@ -29,6 +29,7 @@ uint64_t FileWriter::submit(std::string key, std::string bytes, WriteFn write) {
         // everything queued before it: writes are dropped, never reordered.
         auto same = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
         if (same != queue_.end()) {
+            recycle(std::move(same->bytes));
             queue_.erase(same);
             ++dropped_;
         }
@@ -61,6 +62,14 @@ std::vector<FileWriter::Result> FileWriter::takeResults() {
     return out;
 }
 
+std::string FileWriter::takeBuffer() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (spare_.empty()) return {};
+    std::string b = std::move(spare_.back());
+    spare_.pop_back();
+    return b;
+}
+
 uint64_t FileWriter::dropped() const {
     std::lock_guard<std::mutex> lock(m_);
     return dropped_;
@@ -69,6 +78,10 @@ uint64_t FileWriter::dropped() const {
 uint64_t FileWriter::written() const {
     std::lock_guard<std::mutex> lock(m_);
     return written_;
+}
+
+void FileWriter::recycle(std::string&& bytes) {
+    if (spare_.size() < 2) spare_.push_back(std::move(bytes));
 }
 
 void FileWriter::run() {
@@ -88,6 +101,7 @@ void FileWriter::run() {
         busy_ = false;
         finished_ = job.ticket;
         ++written_;
+        recycle(std::move(job.bytes));
         results_.push_back(std::move(r));
         done_.notify_all();
     }

@@ -45,6 +45,9 @@ class FileWriter {
     void waitIdle();
     // The finished writes' results, oldest first.
     std::vector<Result> takeResults();
+    // A buffer to fill for the next write: one a finished write gave back, so that its memory
+    // is reused rather than mapped and faulted in again for every save.
+    std::string takeBuffer();
     // Writes dropped for a newer one of the same file, and writes done, so far.
     uint64_t dropped() const;
     uint64_t written() const;
@@ -60,6 +63,7 @@ class FileWriter {
     std::condition_variable work_, done_;
     std::deque<Job> queue_;
     std::vector<Result> results_;
+    std::vector<std::string> spare_;
     uint64_t nextTicket_ = 1;
     uint64_t finished_ = 0;  // highest ticket written (tickets finish in increasing order)
     uint64_t dropped_ = 0;
@@ -73,6 +77,7 @@ class FileWriter {
 #endif
 
     void run();
+    void recycle(std::string&& bytes);  // with the lock held
 };
 
 }  // namespace eng

@@ -258,7 +258,7 @@ uint64_t GlobalScript::queueSave(int32_t version) {
         eng::log("save: '" + city + "' is not a city of the catalogue; nothing written");
         return 0;
     }
-    std::string bytes;
+    std::string bytes = eng::Engine::r->writer.takeBuffer();
     encodeCurrent(bytes);
     const std::string rel = saveName(city, version);
     eng::Files& f = files();
