@@ -70,7 +70,7 @@ void ConstructionScript::startLocalFire(const std::shared_ptr<LocalBuilding>& lb
     --fireStrength;
     updateBldPanels();
     SoundScript::r->playFire();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 std::vector<std::pair<int, int>> ConstructionScript::fireReach(const LocalBuilding& lb) const {
@@ -105,7 +105,7 @@ void ConstructionScript::continueFire() {
                 showFire(lb, false);
                 if (!lb->ruins) bldDestruction(lb);
             }
-            GlobalScript::r->save(0);
+            GlobalScript::r->queueSave(0);
             continue;
         }
         if (fireStrength < 1 || !spot.lb) continue;
@@ -157,7 +157,7 @@ void ConstructionScript::attemptEarthQuake() {
     lastDisasterTime = tm;
     if (any) {
         CameraScript::r->cameraShake = 1000;
-        GlobalScript::r->save(0);
+        GlobalScript::r->queueSave(0);
     } else {
         CameraScript::r->cameraShake = random.range(30, 59);
     }

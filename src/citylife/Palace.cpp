@@ -125,7 +125,7 @@ void ConstructionScript::upgradePalace() {
     eng::Engine::r->ui.hide("palacePanel");
     if (made) displayBldPanel(made);
     SoundScript::r->playBldConstr();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::extraTax() {
@@ -140,7 +140,7 @@ void ConstructionScript::extraTax() {
     SoundScript::r->playExtraTax();
     updatePalacePanel();
     GlobalScript::r->checkgoals();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 // ---- Advisors ----
@@ -226,7 +226,7 @@ void ConstructionScript::confirmAdvisor() {
     updatePalacePanel();
     if (panelOpenOn(nullptr)) displayBldPanel(currentLb);
     SoundScript::r->playHireAdvisor();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::changeOutput(int type, int amount) {
@@ -405,7 +405,7 @@ void ConstructionScript::confirmGod(bool initial) {
     updateTemplePanel();
     if (panelOpenOn(nullptr)) displayBldPanel(currentLb);
     SoundScript::r->playChooseGod();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 int32_t ConstructionScript::appliedCount(int type) const {
@@ -511,7 +511,7 @@ void ConstructionScript::holdFestival() {
         if (isHousehold(lb->type) && lb->active) UIScript::r->removeAlertPop(lb);
     updateTemplePanel();
     GlobalScript::r->checkgoals();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::closeSpecialPanels() {

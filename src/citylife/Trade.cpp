@@ -104,7 +104,7 @@ void ConstructionScript::selectTradeCity(int32_t c) {
     city.lb = lb;
     displayBldPanel(lb);
     eng::Engine::r->ui.hide("tradeRoutesPanel");
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::openSmallTradePanel() {
@@ -187,7 +187,7 @@ void ConstructionScript::buySell2(int32_t type) {
         eng::Engine::r->ui.panel("bldPanel").button("callTrader").visible = true;
     updateTradeVolSlider();
     GlobalScript::r->checkgoals();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::callTrader() {

@@ -179,7 +179,7 @@ void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb
     links::updateBuildingUI();
     links::removeBldPops(lb);
     GlobalScript::r->checkgoals();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::reverseImmidiateBldEffects(const std::shared_ptr<LocalBuilding>& lb,
@@ -275,7 +275,7 @@ void ConstructionScript::clearRubble() {
     InventoryScript::r->changeAuthority(ruinsAuthorityEffect, true);
     closeBldPanel();
     SoundScript::r->playClearRubble();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::removeAllBldModels() {

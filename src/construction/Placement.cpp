@@ -358,7 +358,7 @@ void ConstructionScript::confirmBld() {
     clearZone();
     if (!upDownGrading) {
         SoundScript::r->playBldPlacement();
-        GlobalScript::r->save(0);
+        GlobalScript::r->queueSave(0);
         updateBuildReqs(selectedBld);
         selectBld(type);
     }
@@ -431,7 +431,7 @@ void ConstructionScript::fixedStep() {
                 CameraScript::r->cameraShake = 5;
             }
             earthQuakeDelay = 25;
-            GlobalScript::r->save(0);
+            GlobalScript::r->queueSave(0);
         }
     }
     if (zoneFlash > 0) {

@@ -132,7 +132,7 @@ void WorldScript::dispatch() {
     UIScript::r->announcement("Army is marching!");
     SoundScript::r->playDispatch();
     TimeScript::r->returnPausePlay();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 void WorldScript::cancelDispatch() {

@@ -50,7 +50,7 @@ void WorldScript::addDipInter(const std::string& type) {
     else if (type.rfind("demand", 0) == 0)
         UIScript::r->announcement("Request sent!");
     updateCityPanel(nr);
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }
 
 void WorldScript::checkWaitingInterractions() {
