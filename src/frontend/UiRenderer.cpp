@@ -345,6 +345,75 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         return names;
     };
 
+    // ---- The clock: pause or play, the month over its day bar, the speed and what it is ----
+    if (spec.form == "time") {
+        float h = U2(48), top = f.pad, x = f.pad;
+        bool playing = true;
+        if (auto it = p.images.find("paused"); it != p.images.end()) playing = !it->second.visible;
+        auto stateButton = [&](const std::string& bn, const std::string& key) {
+            auto it = p.buttons.find(bn);
+            if (it == p.buttons.end() || !it->second.visible) return;
+            const ui::ControlWords* w = table_.words(name, key);
+            Rect r{x, top, h, h};
+            f.frame(it->second.enabled ? "button" : "buttonDisabled", r, colours::buttonFace,
+                    static_cast<int>(b.buttons.size()));
+            f.icon(w && !w->icon.empty() ? w->icon : key, r.inset(U2(10)));
+            Button hit;
+            hit.panel = name;
+            hit.name = bn;
+            hit.rect = r;
+            hit.icon = true;
+            hit.enabled = it->second.enabled;
+            hit.tip = w ? w->tip : plainText(it->second.label);
+            std::string pn = name;
+            hit.action = [this, pn, bn] { model_->press(pn, bn); };
+            b.buttons.push_back(hit);
+            x += h + U2(8);
+        };
+        stateButton("pause", playing ? "pause" : "play");
+        std::string month = p.labels.count("month") ? p.labels["month"].text : "";
+        const ui::TextBlock& mt = f.block("<b>" + month + "</b>", 17, Face::title, U2(110));
+        f.addText(mt, x, top + U2(2));
+        if (auto sl = p.sliders.find("day"); sl != p.sliders.end()) {
+            float v = (sl->second.value - sl->second.min) / std::max(1.0f, sl->second.max - sl->second.min);
+            f.bar({x, top + U2(28), U2(100), U2(6)}, v, colours::aegean);
+            char day[32];
+            std::snprintf(day, sizeof day, "Day %d", static_cast<int>(sl->second.value) + 1);
+            const ui::TextBlock& d = f.block(day, 11, Face::body, U2(100));
+            f.addText(d, x, top + U2(35));
+        }
+        x += std::max(mt.width, U2(100)) + U2(10);
+        auto sp = p.labels.find("speed");
+        bool fast = sp != p.labels.end() && sp->second.text.find("Fast") != std::string::npos;
+        stateButton("speed", fast ? "fast" : "normal");
+        // What the clock does now, in words: stopped, or at which speed.
+        std::string speedText = sp != p.labels.end() ? sp->second.text : "";
+        const ui::TextBlock& st = f.block(playing ? speedText : "<b>Paused</b>", 13, Face::bold, U2(130), false,
+                                          playing ? colours::light : 0xF08A6AFFu);
+        f.addText(st, x - U2(2), top + (h - st.height) / 2);
+        x += st.width + U2(4);
+        b.rect.w = x + f.pad;
+        b.rect.h = h + 2 * f.pad;
+        b.contentH = b.rect.h;
+        UiRenderer::Element fr;
+        fr.kind = UiRenderer::Element::frame;
+        fr.r = {0, 0, b.rect.w, b.rect.h};
+        fr.name = spec.frame;
+        fr.fallback = colours::dark;
+        fr.scrolls = false;
+        b.els.insert(b.els.begin(), fr);
+        if (!playing) {
+            // The paused state shows on the frame too: a terracotta edge.
+            UiRenderer::Element edge;
+            edge.kind = UiRenderer::Element::fill;
+            edge.r = {0, b.rect.h - U2(3), b.rect.w, U2(3)};
+            edge.colour = colours::terracotta;
+            edge.scrolls = false;
+            b.els.push_back(edge);
+        }
+        return bp;
+    }
+
     // ---- HUD bars: one row of icons, words, bars and controls ----
     if (hudForm) {
         float x = f.pad, h = U2(48), top = f.pad;
@@ -461,7 +530,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         const ui::TextBlock& t = f.block("<b>" + (title0(spec, name)) + "</b>", 20, Face::title, f.inner() - U2(60));
         f.addText(t, f.pad, f.y, false);
         if (auto it = p.labels.find("badges"); it != p.labels.end() && it->second.text != "0") {
-            const ui::TextBlock& n = f.block("<b>" + it->second.text + "</b>", 13, Face::bold, U2(60), true, colours::light);
+            const ui::TextBlock& n = f.block("<b>" + it->second.text + "</b>", 13, Face::bold, U2(60), false, colours::light);
             float bw = std::max(U2(28), n.width + U2(14));
             Rect br{f.pad + t.width + U2(10), f.y + (t.height - U2(24)) / 2, bw, U2(24)};
             f.frame("badge", br, colours::terracotta, -1, false);
@@ -531,7 +600,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     f.y = f.pad;
     if (!title.empty()) {
         float room = f.inner() - (closeBtn ? U2(52) : 0);
-        const ui::TextBlock& t = f.block("<b>" + title + "</b>", spec.form == "banner" ? 24 : 21, Face::title, room,
+        std::string marked = title.find('<') == std::string::npos ? "<b>" + title + "</b>" : title;
+        const ui::TextBlock& t = f.block(marked, spec.form == "banner" ? 24 : 21, Face::title, room,
                                          spec.form == "banner");
         f.addText(t, f.pad + (spec.form == "banner" ? (room - t.width) / 2 : 0), f.y, false);
         f.y += std::max(t.height, closeBtn ? U2(40) : 0.0f) + U2(8);
@@ -599,10 +669,92 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         f.y += h + U2(10);
     }
 
+    std::set<std::string> used;
+    auto visibleLabel = [&](const char* n) {
+        auto it = p.labels.find(n);
+        return it != p.labels.end() && it->second.visible ? it->second.text : std::string();
+    };
+    // A battle's two sides: each name over its morale, a bar that shows and cannot be dragged.
+    if (p.labels.count("pName") && p.labels.count("eName")) {
+        float colW = (f.inner() - U2(16)) / 2;
+        float top = f.y, bottom = f.y;
+        for (int side = 0; side < 2; ++side) {
+            std::string k = side == 0 ? "p" : "e";
+            float x = f.pad + static_cast<float>(side) * (colW + U2(16));
+            float y = top;
+            const ui::TextBlock& nm = f.block("<b>" + visibleLabel((k + "Name").c_str()) + "</b>", 17, Face::title, colW, false,
+                                              side == 0 ? 0x8FC3EBFFu : 0xF0A08AFFu);
+            f.addText(nm, x, y);
+            y += nm.height + U2(4);
+            auto sl = p.sliders.find(k + "MoraleBar");
+            if (sl != p.sliders.end()) {
+                float v = (sl->second.value - sl->second.min) / std::max(1e-3f, sl->second.max - sl->second.min);
+                f.bar({x, y + U2(18), colW, U2(12)}, v, side == 0 ? colours::aegean : colours::terracotta);
+                used.insert(k + "MoraleBar");
+            }
+            const ui::TextBlock& cap = f.block("Morale  <b>" + visibleLabel((k + "Morale").c_str()) + "</b>", 13, Face::body, colW);
+            f.addText(cap, x, y);
+            y += U2(36);
+            bottom = std::max(bottom, y);
+            used.insert(k + "Name");
+            used.insert(k + "Morale");
+        }
+        f.y = bottom + U2(4);
+    }
+    // Episode goals as aligned rows: the goal, how far the city is, a tick or a cross.
+    if (p.labels.count("goals") && p.labels.count("goalStates")) {
+        if (std::string head = visibleLabel("footer"); !head.empty()) {
+            const ui::TextBlock& h = f.block("<b>" + head + "</b>", 17, Face::title, f.inner());
+            f.addText(h, f.pad, f.y);
+            f.y += h.height + U2(6);
+            used.insert("footer");
+        }
+        auto lines = [](const std::string& t) {
+            std::vector<std::string> out;
+            size_t a = 0;
+            while (a <= t.size()) {
+                size_t b = t.find('\n', a);
+                if (b == std::string::npos) b = t.size();
+                out.push_back(t.substr(a, b - a));
+                a = b + 1;
+            }
+            while (!out.empty() && plainText(out.back()).find_first_not_of(' ') == std::string::npos) out.pop_back();
+            return out;
+        };
+        std::vector<std::string> goals = lines(visibleLabel("goals")), states = lines(visibleLabel("goalStates"));
+        for (size_t i = 0; i < goals.size(); ++i) {
+            std::string st = i < states.size() ? plainText(states[i]) : "";
+            while (!st.empty() && st.back() == ' ') st.pop_back();
+            std::string mark;
+            if (!st.empty() && (st.back() == 'o' || st.back() == 'x') && (st.size() == 1 || st[st.size() - 2] == ' ')) {
+                mark = st.back() == 'o' ? "tick" : "cross";
+                st.pop_back();
+                while (!st.empty() && st.back() == ' ') st.pop_back();
+            }
+            Rect row{f.pad, f.y, f.inner(), U2(34)};
+            UiRenderer::Element band;
+            band.kind = UiRenderer::Element::fill;
+            band.r = row;
+            band.colour = i % 2 ? 0x00000000u : 0x0000000Du;
+            b.els.push_back(band);
+            const ui::TextBlock& g = f.block(goals[i], 15, Face::body, f.inner() * 0.6f);
+            f.addText(g, row.x + U2(8), row.y + (row.h - g.height) / 2);
+            const ui::TextBlock& v = f.block("<b>" + st + "</b>", 15, Face::bold, f.inner() * 0.3f);
+            f.addText(v, row.right() - U2(44) - v.width, row.y + (row.h - v.height) / 2);
+            if (!mark.empty())
+                f.icon(mark, {row.right() - U2(34), row.y + U2(4), U2(26), U2(26)}, true,
+                       mark == "tick" ? 0xFFFFFFFFu : 0xFFFFFFFFu);
+            f.y += row.h + U2(2);
+        }
+        f.y += U2(8);
+        used.insert("goals");
+        used.insert("goalStates");
+    }
+
     // Words.
     for (auto& ln : ordered(p.labels)) {
         auto& l = p.labels[ln];
-        if (!l.visible || l.text.empty() || ln == titleLabel || skipped(ln)) continue;
+        if (!l.visible || l.text.empty() || ln == titleLabel || skipped(ln) || used.count(ln)) continue;
         float x = f.pad, w = f.inner();
         if (auto ic = spec.icons.find(ln); ic != spec.icons.end()) {
             f.icon(ic->second, {x, f.y, U2(22), U2(22)});
@@ -637,7 +789,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     if (icons) f.y += U2(38);
     for (auto& sn : ordered(p.sliders)) {
         auto& s = p.sliders[sn];
-        if (!s.visible || skipped(sn)) continue;
+        if (!s.visible || skipped(sn) || used.count(sn)) continue;
         float v = (s.value - s.min) / std::max(1e-3f, s.max - s.min);
         char val[48];
         std::snprintf(val, sizeof val, "%d", static_cast<int>(std::lround(s.value)));
@@ -730,29 +882,43 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         }
         if (col) f.y += ch + U2(8);
     }
-    float rowX = f.pad, rowH = 0;
+    // Rows of controls: as many as fit side by side, stretched to share the row evenly.
     std::vector<std::string> flow;
     for (auto& bn : ordered(p.buttons)) {
         auto& btn = p.buttons[bn];
         if (!btn.visible || skipped(bn) || (closeBtn && bn == "close") || spec.form == "grid") continue;
         flow.push_back(bn);
     }
-    for (auto& bn : flow) {
-        auto& btn = p.buttons[bn];
-        auto [bw, bh] = measureButton(bn, btn, f.inner());
-        bool multi = btn.label.find('\n') != std::string::npos;
-        if (multi) bw = f.inner();
-        if (rowX > f.pad && rowX + bw > width - f.pad + 0.5f) {
-            f.y += rowH + U2(8);
-            rowX = f.pad;
-            rowH = 0;
+    float rowH = 0;
+    size_t i = 0;
+    while (i < flow.size()) {
+        std::vector<std::pair<std::string, float>> row;
+        float used = 0;
+        rowH = 0;
+        while (i < flow.size()) {
+            auto& btn = p.buttons[flow[i]];
+            auto [bw, bh] = measureButton(flow[i], btn, f.inner());
+            bool multi = btn.label.find('\n') != std::string::npos;
+            if (multi) bw = f.inner();
+            float need = used + (row.empty() ? 0 : U2(8)) + bw;
+            if (!row.empty() && need > f.inner() + 0.5f) break;
+            row.push_back({flow[i], bw});
+            used = need;
+            rowH = std::max(rowH, bh);
+            ++i;
         }
-        const ui::ControlWords* w = table_.words(name, bn);
-        bool iconOnly = w && !w->icon.empty() && w->label.empty() && (btn.label.empty() || btn.label == "X");
-        addButton(bn, btn, {rowX, f.y, bw, bh}, iconOnly);
-        rowX += bw + U2(8);
-        rowH = std::max(rowH, bh);
+        float extra = (f.inner() - used) / static_cast<float>(row.size());
+        float x = f.pad;
+        for (auto& [bn, bw] : row) {
+            auto& btn = p.buttons[bn];
+            const ui::ControlWords* w = table_.words(name, bn);
+            bool iconOnly = w && !w->icon.empty() && w->label.empty() && (btn.label.empty() || btn.label == "X");
+            addButton(bn, btn, {std::round(x), f.y, std::round(bw + extra), rowH}, iconOnly);
+            x += bw + extra + U2(8);
+        }
+        f.y += rowH + U2(8);
     }
+    rowH = 0;
     if (rowH > 0) f.y += rowH + U2(4);
     b.rect.w = width;
     b.contentH = f.y + f.pad - U2(4);

@@ -96,7 +96,7 @@ TextBlock TextLayout::make(const std::string& markup, const TextStyle& st) {
         float px = r.size > 0 ? st.size * std::clamp(r.size / 36.0f, 0.6f, 2.2f) : st.size;
         int ipx = std::max(6, static_cast<int>(std::lround(px)));
         Face face = st.face;
-        if (r.bold) face = (px >= st.size * 1.25f) ? Face::title : Face::bold;
+        if (r.bold) face = (st.face == Face::title || px >= st.size * 1.25f) ? Face::title : Face::bold;
         uint32_t colour = r.color ? readableOn((r.color << 8) | (st.colour & 255), st.background) : st.colour;
         if (r.sprite >= 0) {
             breaks = 0;
@@ -260,7 +260,7 @@ TextBlock TextLayout::make(const std::string& markup, const TextStyle& st) {
             }
             out.plain += p.text;
         }
-        out.width = std::max(out.width, st.centre && st.maxWidth < 1e6f ? px0 + L.width : L.width);
+        out.width = std::max(out.width, L.width);
         y += std::round((L.ascent + L.descent) * 1.12f);
         if (li + 1 < lines.size()) out.plain += '\n';
     }
