@@ -236,7 +236,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     if (p.background && !darkSurface) surface = p.background | 0xFFu;
     float width = u(spec.width);
     if (portrait_ && (spec.layer == Layer::panel || spec.layer == Layer::modal) && spec.form != "bar")
-        width = std::min(width * 1.25f, static_cast<float>(width_) - 2 * u(table_.margin));
+        width = spec.layer == Layer::panel ? static_cast<float>(width_) - 2 * u(table_.margin)
+                                           : std::min(width * 1.25f, static_cast<float>(width_) - 2 * u(table_.margin));
     width = std::min(width, static_cast<float>(width_) - 2 * u(table_.margin));
     bool hudForm = spec.form == "bar" || spec.form == "time" || spec.form == "topbar";
     Form f{b, *text_, table_, unit_, width, u(hudForm ? 6 : 14), u(hudForm ? 6 : 12), ink, surface};
@@ -320,6 +321,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             f.addText(t, tx, r.y + (r.h - t.height) / 2, scrolls);
             f.surface = surface;
             hit.label = t.plain;
+            if (!t.icons.empty()) hit.icon = true;
         }
         b.buttons.push_back(hit);
     };
@@ -946,6 +948,8 @@ void UiRenderer::place(Built& b, const ui::PanelSpec& spec, std::map<std::string
     bool sheet = portrait_ && (spec.layer == Layer::panel || spec.layer == Layer::modal) &&
                  spec.form != "bar" && spec.anchor != Anchor::pointer && spec.anchor != Anchor::world;
     if (spec.maxHeight > 0) room = std::min(room, u(spec.maxHeight));
+    // Portrait sheets leave the upper part of the city in view.
+    if (sheet && spec.layer == Layer::panel) room = std::min(room, std::max(u(160), (bottom - top) * 0.55f));
     if (spec.layer == Layer::modal) room = std::min(H - 2 * m, room + (H - bottom) * 0.5f);
     if (b.rect.h > room) {
         b.scrollMax = b.rect.h - room;
@@ -1047,6 +1051,23 @@ void UiRenderer::place(Built& b, const ui::PanelSpec& spec, std::map<std::string
     }
 }
 
+void UiRenderer::shift(Built& b, float dx, float dy) {
+    b.rect.x += dx;
+    b.rect.y += dy;
+    for (auto& bt : b.buttons) {
+        bt.rect.x += dx;
+        bt.rect.y += dy;
+    }
+    for (auto& sl : b.sliders) {
+        sl.rect.x += dx;
+        sl.rect.y += dy;
+    }
+    for (auto& pc : b.pictures) {
+        pc.rect.x += dx;
+        pc.rect.y += dy;
+    }
+}
+
 // ---- The whole frame ----
 
 void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
@@ -1084,6 +1105,7 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
         if (spec.hidden || spec.anchor == Anchor::world || spec.form == "popups") continue;
         if (menu && !isMenuPage(name)) continue;  // the menu covers the city's own panels
         if (spec.layer == Layer::modal && name != modal) continue;
+        if (!spec.with.empty() && !ui.shown(spec.with)) continue;
         bool any = false;
         for (auto& [k, l] : p.labels) any = any || (l.visible && !l.text.empty() && k != "badges");
         for (auto& [k, b] : p.buttons) any = any || b.visible;
@@ -1110,9 +1132,21 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
     float m = u(table_.margin);
     dockY["top"] = m;
     dockY["bottom"] = static_cast<float>(height_) - m;
+    std::vector<Built*> hud;
     for (auto& [spec, b] : made)
         if (spec->layer == Layer::hud) {
             place(*b, *spec, dockY);
+            // HUD pieces that meet move apart: down from the top band, up from the bottom one.
+            bool upper = b->rect.y + b->rect.h / 2 < static_cast<float>(height_) / 2;
+            for (int guard = 0; guard < 8; ++guard) {
+                Built* hit = nullptr;
+                for (Built* q : hud)
+                    if (q->rect.overlaps(b->rect)) hit = q;
+                if (!hit) break;
+                float to = upper ? hit->rect.bottom() + m : hit->rect.y - m - b->rect.h;
+                shift(*b, 0, to - b->rect.y);
+            }
+            hud.push_back(b.get());
             if (b->rect.y < static_cast<float>(height_) / 2)
                 dockY["top"] = std::max(dockY["top"], b->rect.bottom() + m);
             else

@@ -132,6 +132,7 @@ class UiRenderer {
     void buildMenuBackdrop();
     void place(Built& b, const ui::PanelSpec& spec, std::map<std::string, float>& dockY);
     void emit(const Built& b, float alpha, float dy);
+    static void shift(Built& b, float dx, float dy);
     const Button* buttonAt(float x, float y) const;
     const SliderHit* sliderAt(float x, float y) const;
     void dragSlider(const SliderHit& s, float x);

@@ -74,6 +74,7 @@ PanelSpec LayoutTable::parse(const eng::Json& j, const PanelSpec& base) {
     if (auto* v = j.find("dock")) s.dock = v->asString();
     if (auto* v = j.find("form")) s.form = v->asString();
     if (auto* v = j.find("title")) s.title = v->asString();
+    if (auto* v = j.find("with")) s.with = v->asString();
     if (auto* v = j.find("frame")) s.frame = v->asString();
     if (auto* v = j.find("offset"); v && v->size() == 2) {
         s.x = static_cast<float>(v->at(0).asDouble());
@@ -147,10 +148,7 @@ const PanelSpec& LayoutTable::spec(const std::string& panel, bool portrait) cons
             if (panel.rfind(p, 0) == 0) return s;
     }
     auto it = panels_.find(panel);
-    if (it != panels_.end()) {
-        if (portrait && it->second.layer == Layer::panel) return portraitDefault_;
-        return it->second;
-    }
+    if (it != panels_.end()) return it->second;
     for (auto& [p, s] : prefixes_)
         if (panel.rfind(p, 0) == 0) return s;
     return portrait ? portraitDefault_ : default_;

@@ -19,6 +19,7 @@ struct PanelSpec {
     std::string dock;  // "left" or "right": docked panels stack and never overlap
     std::string form = "column";
     std::string title;  // the player's title when the rules give none
+    std::string with;   // drawn only while this panel is shown too (a menu's parts)
     std::string frame = "panelMarble";
     float x = 0, y = 0;          // offset from the anchor, interface units
     float width = 320, height = 0;  // interface units; 0 height: as tall as its content
