@@ -753,6 +753,82 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         used.insert("goalStates");
     }
 
+    // Rows of controls: as many as fit side by side, stretched to share the row evenly.
+    auto buttonRows = [&](const std::vector<std::string>& flow) {
+        size_t i = 0;
+        while (i < flow.size()) {
+            std::vector<std::pair<std::string, float>> row;
+            float taken = 0, rowH = 0;
+            while (i < flow.size()) {
+                auto& btn = p.buttons[flow[i]];
+                auto [bw, bh] = measureButton(flow[i], btn, f.inner());
+                if (btn.label.find('\n') != std::string::npos) bw = f.inner();
+                float need = taken + (row.empty() ? 0 : U2(8)) + bw;
+                if (!row.empty() && need > f.inner() + 0.5f) break;
+                row.push_back({flow[i], bw});
+                taken = need;
+                rowH = std::max(rowH, bh);
+                ++i;
+            }
+            float extra = (f.inner() - taken) / static_cast<float>(row.size());
+            float x = f.pad;
+            for (auto& [bn, bw] : row) {
+                auto& btn = p.buttons[bn];
+                const ui::ControlWords* w = table_.words(name, bn);
+                bool iconOnly = w && !w->icon.empty() && w->label.empty() && (btn.label.empty() || btn.label == "X");
+                std::string frameName = "button";
+                if (std::find(spec.tabs.begin(), spec.tabs.end(), bn) != spec.tabs.end()) {
+                    auto at = p.labels.find(spec.activeTab);
+                    bool on = at != p.labels.end() && plainText(at->second.text) == plainText(btn.label);
+                    frameName = on ? "tabActive" : "tab";
+                } else if (bn == "build" || bn == "confirm" || bn == "start" || bn == "fight" || bn == "next") {
+                    frameName = "buttonAccent";
+                }
+                addButton(bn, btn, {std::round(x), f.y, std::round(bw + extra), rowH}, iconOnly, true, frameName);
+                x += bw + extra + U2(8);
+            }
+            f.y += rowH + U2(8);
+        }
+    };
+    // A label in parts, each followed by its own controls or icons (gifts under "Send gift").
+    for (auto& [ln, groups] : spec.groups) {
+        auto it = p.labels.find(ln);
+        if (it == p.labels.end() || !it->second.visible || it->second.text.empty()) continue;
+        std::vector<std::string> parts;
+        const std::string& t = it->second.text;
+        size_t a = 0;
+        while (a < t.size()) {
+            size_t b2 = t.find("\n\n", a);
+            std::string part = t.substr(a, b2 == std::string::npos ? std::string::npos : b2 - a);
+            if (plainText(part).find_first_not_of(" \n") != std::string::npos) parts.push_back(part);
+            if (b2 == std::string::npos) break;
+            a = b2;
+            while (a < t.size() && t[a] == '\n') ++a;
+        }
+        for (size_t g = 0; g < parts.size(); ++g) {
+            const ui::TextBlock& tb = f.block(parts[g], 15, Face::body, f.inner());
+            f.addText(tb, f.pad, f.y);
+            f.y += tb.height + U2(6);
+            if (g >= groups.size()) continue;
+            std::vector<std::string> controls;
+            float ix = f.pad;
+            bool anyIcon = false;
+            for (auto& el : groups[g]) {
+                used.insert(el);
+                if (auto bt = p.buttons.find(el); bt != p.buttons.end() && bt->second.visible) controls.push_back(el);
+                auto im = p.images.find(el);
+                if (im != p.images.end() && im->second.visible && !im->second.sprite.empty() && im->second.sprite != "empty") {
+                    f.icon(im->second.sprite, {ix, f.y, U2(30), U2(30)});
+                    ix += U2(36);
+                    anyIcon = true;
+                }
+            }
+            if (anyIcon) f.y += U2(38);
+            buttonRows(controls);
+        }
+        used.insert(ln);
+    }
+
     // Words.
     for (auto& ln : ordered(p.labels)) {
         auto& l = p.labels[ln];
@@ -772,8 +848,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     bool icons = false;
     for (auto& in : ordered(p.images)) {
         auto& im = p.images[in];
-        if (!im.visible || im.sprite.empty() || im.sprite == "placeholderSprite" || skipped(in)) continue;
-        if (skin_->isPicture(im.sprite) || in.rfind("marker", 0) == 0) continue;
+        if (!im.visible || im.sprite.empty() || im.sprite == "placeholderSprite" || skipped(in) || used.count(in)) continue;
+        if (im.sprite == "empty" || skin_->isPicture(im.sprite) || in.rfind("marker", 0) == 0) continue;
         if (spec.form == "grid" && p.buttons.count(in)) continue;  // a card's picture
         if (im.fill != 1) {
             f.bar({f.pad, f.y, f.inner(), U2(12)}, im.fill, im.tint == 0xFFFFFFFFu ? colours::terracotta : im.tint | 0xFFu);
@@ -842,7 +918,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
 
     // Controls: building cards in a grid, the rest flowing in rows.
     if (spec.form == "grid") {
-        float cw = (f.inner() - U2(8)) / 2, ch = U2(150);
+        float cw = (f.inner() - U2(8)) / 2, ch = U2(124);
         int col = 0;
         for (auto& bn : ordered(p.buttons)) {
             auto& btn = p.buttons[bn];
@@ -884,44 +960,13 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         }
         if (col) f.y += ch + U2(8);
     }
-    // Rows of controls: as many as fit side by side, stretched to share the row evenly.
     std::vector<std::string> flow;
     for (auto& bn : ordered(p.buttons)) {
         auto& btn = p.buttons[bn];
-        if (!btn.visible || skipped(bn) || (closeBtn && bn == "close") || spec.form == "grid") continue;
+        if (!btn.visible || skipped(bn) || (closeBtn && bn == "close") || spec.form == "grid" || used.count(bn)) continue;
         flow.push_back(bn);
     }
-    float rowH = 0;
-    size_t i = 0;
-    while (i < flow.size()) {
-        std::vector<std::pair<std::string, float>> row;
-        float used = 0;
-        rowH = 0;
-        while (i < flow.size()) {
-            auto& btn = p.buttons[flow[i]];
-            auto [bw, bh] = measureButton(flow[i], btn, f.inner());
-            bool multi = btn.label.find('\n') != std::string::npos;
-            if (multi) bw = f.inner();
-            float need = used + (row.empty() ? 0 : U2(8)) + bw;
-            if (!row.empty() && need > f.inner() + 0.5f) break;
-            row.push_back({flow[i], bw});
-            used = need;
-            rowH = std::max(rowH, bh);
-            ++i;
-        }
-        float extra = (f.inner() - used) / static_cast<float>(row.size());
-        float x = f.pad;
-        for (auto& [bn, bw] : row) {
-            auto& btn = p.buttons[bn];
-            const ui::ControlWords* w = table_.words(name, bn);
-            bool iconOnly = w && !w->icon.empty() && w->label.empty() && (btn.label.empty() || btn.label == "X");
-            addButton(bn, btn, {std::round(x), f.y, std::round(bw + extra), rowH}, iconOnly);
-            x += bw + extra + U2(8);
-        }
-        f.y += rowH + U2(8);
-    }
-    rowH = 0;
-    if (rowH > 0) f.y += rowH + U2(4);
+    buttonRows(flow);
     b.rect.w = width;
     b.contentH = f.y + f.pad - U2(4);
     b.rect.h = spec.height > 0 ? std::max(u(spec.height), b.contentH) : b.contentH;
@@ -1153,8 +1198,11 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
                 dockY["bottom"] = std::min(dockY["bottom"], b->rect.y - m);
         }
     // Docks fill from the top band; the rest take their anchors.
-    for (auto& [spec, b] : made)
-        if (spec->layer != Layer::hud) place(*b, *spec, dockY);
+    std::vector<size_t> rest;
+    for (size_t i = 0; i < made.size(); ++i)
+        if (made[i].first->layer != Layer::hud) rest.push_back(i);
+    std::stable_sort(rest.begin(), rest.end(), [&](size_t a, size_t b) { return made[a].first->rank < made[b].first->rank; });
+    for (size_t i : rest) place(*made[i].second, *made[i].first, dockY);
 
     // Draw in order: city-side panels, then the dimmer and the modal, popups and tips above.
     auto layerRank = [](Layer l) {
@@ -1439,6 +1487,10 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                         name = name == "card" ? "cardAttention" : (name == "bubble" ? name : "buttonPressed");
                     else if (hover && name == "button")
                         name = "buttonHover";
+                    else if (hover && name == "buttonAccent")
+                        name = "buttonAccentHover";
+                    else if (hover && name == "tab")
+                        name = "tabActive";
                     else if (hover && name == "card")
                         name = "cardAttention";
                 }

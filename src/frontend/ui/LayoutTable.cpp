@@ -88,6 +88,17 @@ PanelSpec LayoutTable::parse(const eng::Json& j, const PanelSpec& base) {
     if (auto* v = j.find("order")) s.order = strings(v);
     if (auto* v = j.find("bars")) s.bars = strings(v);
     if (auto* v = j.find("skip")) s.skip = strings(v);
+    if (auto* v = j.find("tabs")) s.tabs = strings(v);
+    if (auto* v = j.find("activeTab")) s.activeTab = v->asString();
+    if (auto* v = j.find("rank")) s.rank = static_cast<int>(v->asInt());
+    if (auto* v = j.find("groups"); v && v->isObject()) {
+        s.groups.clear();
+        for (auto& [label, list] : v->members()) {
+            std::vector<std::vector<std::string>> gs;
+            for (auto& g : list.items()) gs.push_back(strings(&g));
+            s.groups.push_back({label, gs});
+        }
+    }
     if (auto* v = j.find("icons"); v && v->isObject())
         for (auto& [k, i] : v->members()) s.icons[k] = i.asString();
     return s;

@@ -30,6 +30,11 @@ struct PanelSpec {
     std::vector<std::string> bars;   // sliders shown as bars that cannot be dragged
     std::vector<std::string> skip;   // elements never drawn (ids, anchors)
     std::map<std::string, std::string> icons;  // element → icon drawn before it
+    // A label split at its blank lines, each part followed by its own group of controls or icons.
+    std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> groups;
+    int rank = 50;  // order within a dock: lower stands higher
+    std::vector<std::string> tabs;  // controls drawn as tabs; the one whose words match `activeTab`'s text is on
+    std::string activeTab;
 };
 
 struct ControlWords {

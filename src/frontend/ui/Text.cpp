@@ -105,7 +105,7 @@ TextBlock TextLayout::make(const std::string& markup, const TextStyle& st) {
             p.sprite = r.sprite;
             p.px = ipx;
             FaceMetrics m = font_.metrics(face, ipx);
-            p.width = std::round(ipx * 1.25f) + 2;
+            p.width = std::round(ipx * 1.5f) + 2;
             p.ascent = m.ascent;
             p.descent = m.descent;
             pieces.push_back(p);
@@ -237,8 +237,8 @@ TextBlock TextLayout::make(const std::string& markup, const TextStyle& st) {
             }
             lineStart = false;
             if (p.kind == Piece::icon) {
-                float s = std::round(p.px * 1.25f);
-                out.icons.push_back({{pen + 1, baseline - s * 0.82f, s, s}, spriteIconName(p.sprite)});
+                float s = std::round(p.px * 1.5f);
+                out.icons.push_back({{pen + 1, baseline - s * 0.78f, s, s}, spriteIconName(p.sprite)});
                 pen += p.width;
                 continue;
             }
