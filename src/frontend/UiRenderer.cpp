@@ -6,6 +6,7 @@
 #include <set>
 
 #include "construction/Building.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/UiModel.h"
 #include "frontend/RichText.h"
@@ -599,14 +600,15 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     if (auto it = p.buttons.find("close");
         it != p.buttons.end() && it->second.visible && (it->second.label.empty() || it->second.label == "X"))
         closeBtn = &it->second;
+    bool cornerClose = closeBtn || (!spec.closeOp.empty() && !p.buttons.count("close"));
     f.y = f.pad;
     if (!title.empty()) {
-        float room = f.inner() - (closeBtn ? U2(52) : 0);
+        float room = f.inner() - (cornerClose ? U2(52) : 0);
         std::string marked = title.find('<') == std::string::npos ? "<b>" + title + "</b>" : title;
         const ui::TextBlock& t = f.block(marked, spec.form == "banner" ? 24 : 21, Face::title, room,
                                          spec.form == "banner");
-        f.addText(t, f.pad + (spec.form == "banner" ? (room - t.width) / 2 : 0), f.y, false);
-        f.y += std::max(t.height, closeBtn ? U2(40) : 0.0f) + U2(8);
+        f.addText(t, f.pad, f.y, false);
+        f.y += std::max(t.height, cornerClose ? U2(40) : 0.0f) + U2(8);
         // A terracotta rule under the title.
         UiRenderer::Element rule;
         rule.kind = UiRenderer::Element::fill;
@@ -615,7 +617,31 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         rule.scrolls = false;
         b.els.push_back(rule);
     }
-    if (closeBtn) addButton("close", *closeBtn, {width - f.pad - U2(44) + U2(6), f.pad - U2(6), U2(44), U2(44)}, true, false);
+    Rect closeRect{width - f.pad - U2(44) + U2(6), f.pad - U2(6), U2(44), U2(44)};
+    if (closeBtn) {
+        addButton("close", *closeBtn, closeRect, true, false);
+    } else if (!spec.closeOp.empty() && !p.buttons.count("close")) {
+        // The rules close this panel through an operation: the corner close calls it.
+        int index = static_cast<int>(b.buttons.size());
+        f.frame("button", closeRect, colours::buttonFace, index, false);
+        f.icon("close", closeRect.inset(U2(10)), false);
+        Button hit;
+        hit.panel = name;
+        hit.name = "close";
+        hit.rect = closeRect;
+        hit.icon = true;
+        hit.tip = "Close (Esc)";
+        std::string op = spec.closeOp;
+        hit.action = [op] {
+            eng::Args none(std::vector<eng::Json>{});
+            try {
+                eng::Engine::r->registry.call(op, none);
+            } catch (const eng::ArgError& e) {
+                eng::log("ui: " + op + ": " + e.what());
+            }
+        };
+        b.buttons.push_back(hit);
+    }
     b.headerH = f.y;
 
     // Pictures: shipped art at the panel's width.
@@ -703,56 +729,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         }
         f.y = bottom + U2(4);
     }
-    // Episode goals as aligned rows: the goal, how far the city is, a tick or a cross.
-    if (p.labels.count("goals") && p.labels.count("goalStates")) {
-        if (std::string head = visibleLabel("footer"); !head.empty()) {
-            const ui::TextBlock& h = f.block("<b>" + head + "</b>", 17, Face::title, f.inner());
-            f.addText(h, f.pad, f.y);
-            f.y += h.height + U2(6);
-            used.insert("footer");
-        }
-        auto lines = [](const std::string& t) {
-            std::vector<std::string> out;
-            size_t a = 0;
-            while (a <= t.size()) {
-                size_t b = t.find('\n', a);
-                if (b == std::string::npos) b = t.size();
-                out.push_back(t.substr(a, b - a));
-                a = b + 1;
-            }
-            while (!out.empty() && plainText(out.back()).find_first_not_of(' ') == std::string::npos) out.pop_back();
-            return out;
-        };
-        std::vector<std::string> goals = lines(visibleLabel("goals")), states = lines(visibleLabel("goalStates"));
-        for (size_t i = 0; i < goals.size(); ++i) {
-            std::string st = i < states.size() ? plainText(states[i]) : "";
-            while (!st.empty() && st.back() == ' ') st.pop_back();
-            std::string mark;
-            if (!st.empty() && (st.back() == 'o' || st.back() == 'x') && (st.size() == 1 || st[st.size() - 2] == ' ')) {
-                mark = st.back() == 'o' ? "tick" : "cross";
-                st.pop_back();
-                while (!st.empty() && st.back() == ' ') st.pop_back();
-            }
-            Rect row{f.pad, f.y, f.inner(), U2(34)};
-            UiRenderer::Element band;
-            band.kind = UiRenderer::Element::fill;
-            band.r = row;
-            band.colour = i % 2 ? 0x00000000u : 0x0000000Du;
-            b.els.push_back(band);
-            const ui::TextBlock& g = f.block(goals[i], 15, Face::body, f.inner() * 0.6f);
-            f.addText(g, row.x + U2(8), row.y + (row.h - g.height) / 2);
-            const ui::TextBlock& v = f.block("<b>" + st + "</b>", 15, Face::bold, f.inner() * 0.3f);
-            f.addText(v, row.right() - U2(44) - v.width, row.y + (row.h - v.height) / 2);
-            if (!mark.empty())
-                f.icon(mark, {row.right() - U2(34), row.y + U2(4), U2(26), U2(26)}, true,
-                       mark == "tick" ? 0xFFFFFFFFu : 0xFFFFFFFFu);
-            f.y += row.h + U2(2);
-        }
-        f.y += U2(8);
-        used.insert("goals");
-        used.insert("goalStates");
-    }
-
+    bool goalRows = p.labels.count("goals") && p.labels.count("goalStates");
+    if (goalRows) used.insert({"footer", "goals", "goalStates"});
     // Rows of controls: as many as fit side by side, stretched to share the row evenly.
     auto buttonRows = [&](const std::vector<std::string>& flow) {
         size_t i = 0;
@@ -840,9 +818,56 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             w -= U2(28);
         }
         const ui::TextBlock& t = f.block(l.text, 15, Face::body, w, spec.form == "banner");
-        f.addText(t, x + (spec.form == "banner" ? (w - t.width) / 2 : 0), f.y);
+        f.addText(t, x, f.y);
         f.y += t.height + U2(8);
     }
+    // Episode goals as aligned rows: the goal, how far the city is, a tick or a cross.
+    if (goalRows) {
+        if (std::string head = visibleLabel("footer"); !head.empty()) {
+            const ui::TextBlock& h = f.block("<b>" + head + "</b>", 17, Face::title, f.inner());
+            f.addText(h, f.pad, f.y);
+            f.y += h.height + U2(6);
+        }
+        auto lines = [](const std::string& t) {
+            std::vector<std::string> out;
+            size_t a = 0;
+            while (a <= t.size()) {
+                size_t b = t.find('\n', a);
+                if (b == std::string::npos) b = t.size();
+                out.push_back(t.substr(a, b - a));
+                a = b + 1;
+            }
+            while (!out.empty() && plainText(out.back()).find_first_not_of(' ') == std::string::npos) out.pop_back();
+            return out;
+        };
+        std::vector<std::string> goals = lines(visibleLabel("goals")), states = lines(visibleLabel("goalStates"));
+        for (size_t i = 0; i < goals.size(); ++i) {
+            std::string st = i < states.size() ? plainText(states[i]) : "";
+            while (!st.empty() && st.back() == ' ') st.pop_back();
+            std::string mark;
+            if (!st.empty() && (st.back() == 'o' || st.back() == 'x') && (st.size() == 1 || st[st.size() - 2] == ' ')) {
+                mark = st.back() == 'o' ? "tick" : "cross";
+                st.pop_back();
+                while (!st.empty() && st.back() == ' ') st.pop_back();
+            }
+            Rect row{f.pad, f.y, f.inner(), U2(34)};
+            UiRenderer::Element band;
+            band.kind = UiRenderer::Element::fill;
+            band.r = row;
+            band.colour = i % 2 ? 0x00000000u : 0x0000000Du;
+            b.els.push_back(band);
+            const ui::TextBlock& g = f.block(goals[i], 15, Face::body, f.inner() * 0.6f);
+            f.addText(g, row.x + U2(8), row.y + (row.h - g.height) / 2);
+            const ui::TextBlock& v = f.block("<b>" + st + "</b>", 15, Face::bold, f.inner() * 0.3f);
+            f.addText(v, row.right() - U2(44) - v.width, row.y + (row.h - v.height) / 2);
+            if (!mark.empty())
+                f.icon(mark, {row.right() - U2(34), row.y + U2(4), U2(26), U2(26)}, true,
+                       mark == "tick" ? 0xFFFFFFFFu : 0xFFFFFFFFu);
+            f.y += row.h + U2(2);
+        }
+        f.y += U2(8);
+    }
+
     // Icons in a row (needs, produces, markers), bars with their fill.
     float ix = f.pad;
     bool icons = false;
@@ -1697,6 +1722,20 @@ bool UiRenderer::wheel(float x, float y, float dy) {
             s = std::clamp(s - dy * u(48), 0.0f, b.scrollMax);
         }
         return true;
+    }
+    return false;
+}
+
+bool UiRenderer::closeTop() {
+    for (auto it = built_.rbegin(); it != built_.rend(); ++it) {
+        if ((*it)->layer != Layer::modal) continue;
+        for (auto& bt : (*it)->buttons)
+            if (bt.name == "close" && bt.enabled && bt.action) {
+                auto fn = bt.action;
+                fn();
+                return true;
+            }
+        return false;
     }
     return false;
 }

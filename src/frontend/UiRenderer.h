@@ -66,6 +66,8 @@ class UiRenderer {
     bool wheel(float x, float y, float dy);
     // Keyboard: Return presses the top modal's main button, Escape is left to the game.
     bool key(const std::string& name);
+    // Closes the modal drawn on top (its close control); false when there is none.
+    bool closeTop();
     // True while the point is over a drawn panel or control.
     bool over(float x, float y) const;
     bool pointerOverUi() const { return over(pointerX_, pointerY_); }

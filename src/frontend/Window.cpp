@@ -357,6 +357,7 @@ int runWindow(const WindowOptions& o) {
             c->closeBldCatPanel(true);
             return;
         }
+        if (uiDraw.closeTop()) return;
         // Otherwise the top panel that has a close button.
         std::string top;
         int best = -1;

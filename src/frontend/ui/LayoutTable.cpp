@@ -89,6 +89,7 @@ PanelSpec LayoutTable::parse(const eng::Json& j, const PanelSpec& base) {
     if (auto* v = j.find("bars")) s.bars = strings(v);
     if (auto* v = j.find("skip")) s.skip = strings(v);
     if (auto* v = j.find("tabs")) s.tabs = strings(v);
+    if (auto* v = j.find("closeOp")) s.closeOp = v->asString();
     if (auto* v = j.find("activeTab")) s.activeTab = v->asString();
     if (auto* v = j.find("rank")) s.rank = static_cast<int>(v->asInt());
     if (auto* v = j.find("groups"); v && v->isObject()) {

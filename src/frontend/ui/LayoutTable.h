@@ -35,6 +35,7 @@ struct PanelSpec {
     int rank = 50;  // order within a dock: lower stands higher
     std::vector<std::string> tabs;  // controls drawn as tabs; the one whose words match `activeTab`'s text is on
     std::string activeTab;
+    std::string closeOp;  // the operation a corner close calls where the rules give the panel no close
 };
 
 struct ControlWords {
