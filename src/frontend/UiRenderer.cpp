@@ -1558,8 +1558,26 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
 }
 
 void UiRenderer::render(int width, int height) {
-    if (!batch_) return;
-    batch_->draw(draw_, *font_, *skin_, width, height);
+    if (batch_) {
+        if (!backdrop_.vertices.empty()) batch_->draw(backdrop_, *font_, *skin_, width, height);
+        batch_->draw(draw_, *font_, *skin_, width, height);
+    }
+    backdrop_.clear();
+}
+
+void UiRenderer::icon(ui::DrawList& d, const std::string& name, const Rect& r, uint32_t tint) { skin_->icon(d, name, r, tint); }
+
+void UiRenderer::label(ui::DrawList& d, const std::string& text, float x, float y, float size, uint32_t colour) {
+    ui::TextStyle st;
+    st.size = std::round(u(size));
+    st.face = Face::bold;
+    st.colour = 0x000000C0u;
+    st.background = 0x3A6E9AFFu;
+    const ui::TextBlock& shadow = text_->layout(text, st);
+    text_->draw(d, *skin_, shadow, x - shadow.width / 2 + 1, y + 1);
+    st.colour = colour;
+    const ui::TextBlock& t = text_->layout(text, st);
+    text_->draw(d, *skin_, t, x - t.width / 2, y);
 }
 
 // ---- The `layout` report ----

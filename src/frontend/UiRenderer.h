@@ -51,8 +51,14 @@ class UiRenderer {
 
     // Lays the frame out and builds its draw list (CPU only). `dt` drives animations.
     void build(eng::UiModel& ui, int width, int height, double dt);
-    // Draws the built frame with GL.
+    // Draws the backdrop, then the built frame, with GL.
     void render(int width, int height);
+    // What a full-screen view (the world map) draws behind the panels this frame.
+    ui::DrawList& backdrop() { return backdrop_; }
+    // Drawing helpers for such views: an atlas icon, a line of text centred on x.
+    void icon(ui::DrawList& d, const std::string& name, const ui::Rect& r, uint32_t tint);
+    void label(ui::DrawList& d, const std::string& text, float x, float y, float size, uint32_t colour);
+    float unit() const { return unit_; }
     // The `layout` report of the built frame.
     eng::Json layoutReport() const;
     // The draw list, for tests and benchmarks.
@@ -105,7 +111,7 @@ class UiRenderer {
     std::unique_ptr<ui::TextLayout> text_;
     std::unique_ptr<ui::Batch> batch_;
     ui::LayoutTable table_;
-    ui::DrawList draw_;
+    ui::DrawList draw_, backdrop_;
     std::vector<std::unique_ptr<Built>> built_;  // drawn this frame, back to front
     std::map<std::string, std::unique_ptr<Built>> leaving_;
     struct Anim {

@@ -414,8 +414,10 @@ int runWindow(const WindowOptions& o) {
                 took = uiDraw.pointerMove(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
             else if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT)
                 took = uiDraw.pointerDown(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-            else if (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT)
+            else if (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT) {
                 took = uiDraw.pointerUp(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                if (!took) took = worldView.click(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            }
             else if (ev.type == SDL_MOUSEWHEEL) {
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
@@ -445,7 +447,7 @@ int runWindow(const WindowOptions& o) {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         // The world map covers the city while it is open.
-        bool world = worldView.draw(eng, w, h, !uiDraw.pointerOverUi());
+        bool world = worldView.draw(eng, w, h, uiDraw);
         if (!world) view.draw(eng, w, h);
         else {
             glClearColor(0.1f, 0.2f, 0.4f, 1);

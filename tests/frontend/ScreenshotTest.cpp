@@ -163,9 +163,9 @@ TEST_F(Screenshot, WorldMapWithASelectedCity) {
                            "call WorldScript.pressCityIcon 1\nwait 1\n");
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0, 0, 1, 1, sea), 0.25) << "the sea of the world map";
-    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return r > 230 && g > 200 && b < 120; }),
+    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return r > 220 && g > 180 && b < 120 && r > b + 100; }),
               0.0002)
-        << "the selected city's highlight";
+        << "the selected city's golden highlight";
 }
 
 TEST_F(Screenshot, BattleInProgressShowsBothArmies) {

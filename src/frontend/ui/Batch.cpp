@@ -171,6 +171,7 @@ void Batch::draw(const DrawList& d, Font& font, Skin& skin, int width, int heigh
     glActiveTexture(GL_TEXTURE0);
     for (const DrawCommand& c : d.commands) {
         unsigned tex = atlasTex_;
+        if (c.picture <= -2) tex = static_cast<unsigned>(-2 - c.picture);
         if (c.picture >= 0 && static_cast<size_t>(c.picture) < pictureTex_.size() && pictureTex_[c.picture])
             tex = pictureTex_[static_cast<size_t>(c.picture)];
         glBindTexture(GL_TEXTURE_2D, tex);
