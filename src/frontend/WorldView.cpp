@@ -145,7 +145,7 @@ bool WorldView::draw(eng::Engine& e, int w, int h, UiRenderer& ui) {
         float r = 11 * n->scale.x * ui.unit();
         const eng::SceneNode* hl = e.scene.get(icon.highlight);
         bool chosen = hl && hl->visible;
-        if (chosen) ui.icon(dl, "selectionMark", {p.x - 2 * r, p.y - 2 * r, 4 * r, 4 * r}, 0xFFFFFFFFu);
+        if (chosen) ui.icon(dl, "selectionMark", {p.x - 2.75f * r, p.y - 2.75f * r, 5.5f * r, 5.5f * r}, 0xFFFFFFFFu);
         uint32_t col = n->model == "playerCity"  ? 0x3264DCFFu
                        : n->model == "greekCity" ? 0xF5F0E1FFu
                                                  : 0xAA7350FFu;
