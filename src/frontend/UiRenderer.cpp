@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "construction/Building.h"
@@ -729,6 +730,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         }
         f.y = bottom + U2(4);
     }
+    std::optional<std::pair<float, float>> columnsAt;
     bool goalRows = p.labels.count("goals") && p.labels.count("goalStates");
     if (goalRows) used.insert({"footer", "goals", "goalStates"});
     // Rows of controls: as many as fit side by side, stretched to share the row evenly.
@@ -807,8 +809,53 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         used.insert(ln);
     }
 
+    // Columns of numbers, each line after its icon, where the first of them stands in the order.
+    bool columnsDone = false;
+    auto isColumn = [&](const std::string& ln) {
+        for (auto& c : spec.columns)
+            if (c.first == ln) return true;
+        return false;
+    };
+    auto drawColumns = [&] {
+        columnsDone = true;
+        float colW = f.inner() / static_cast<float>(spec.columns.size());
+        float startY = f.y, endY = f.y;
+        std::vector<std::pair<std::string, std::vector<std::string>>> cols;
+        for (auto& c : spec.columns) cols.push_back(c);
+        // The columns go where their first label stands in the order: after the labels before it.
+        for (size_t c = 0; c < cols.size(); ++c) {
+            auto it = p.labels.find(cols[c].first);
+            used.insert(cols[c].first);
+            if (it == p.labels.end() || !it->second.visible) continue;
+            std::vector<std::string> lines;
+            size_t a = 0;
+            const std::string& t = it->second.text;
+            while (a <= t.size()) {
+                size_t e2 = t.find('\n', a);
+                if (e2 == std::string::npos) e2 = t.size();
+                lines.push_back(t.substr(a, e2 - a));
+                a = e2 + 1;
+            }
+            float y = startY;
+            for (size_t l = 0; l < lines.size(); ++l) {
+                float x = f.pad + static_cast<float>(c) * colW;
+                if (l < cols[c].second.size()) f.icon(cols[c].second[l], {x, y, U2(24), U2(24)});
+                const ui::TextBlock& tb = f.block("<b>" + lines[l] + "</b>", 15, Face::bold, colW - U2(32));
+                f.addText(tb, x + U2(30), y + (U2(24) - tb.height) / 2);
+                y += U2(28);
+            }
+            endY = std::max(endY, y);
+        }
+        columnsAt = std::make_pair(startY, endY);
+        f.y = endY + U2(6);
+    };
+
     // Words.
     for (auto& ln : ordered(p.labels)) {
+        if (isColumn(ln)) {
+            if (!columnsDone) drawColumns();
+            continue;
+        }
         auto& l = p.labels[ln];
         if (!l.visible || l.text.empty() || ln == titleLabel || skipped(ln) || used.count(ln)) continue;
         float x = f.pad, w = f.inner();
@@ -1423,7 +1470,7 @@ void UiRenderer::buildInvChanges(eng::UiModel& ui) {
         Form f{*b, *text_, table_, unit_, u(160), u(8), u(6), colours::ink, colours::parchment};
         const ui::TextBlock& t = f.block(pop.text, 15, Face::bold, u(150));
         float w = t.width + u(16), h = t.height + u(12);
-        f.frame("tooltip", {0, 0, w, h}, colours::parchment);
+        f.frame("panelParchment", {0, 0, w, h}, colours::parchment);
         f.addText(t, u(8), u(6));
         b->rect = {std::clamp(pop.x - w / 2, 0.0f, static_cast<float>(width_) - w),
                    std::clamp(static_cast<float>(height_) - pop.y - h, 0.0f, static_cast<float>(height_) - h), w, h};
@@ -1476,10 +1523,11 @@ void UiRenderer::buildTooltip() {
     tb->name = "tooltip";
     tb->layer = Layer::tooltip;
     std::string tip = developer ? b->tip + "  (" + id + ")" : b->tip;
-    Form f{*tb, *text_, table_, unit_, u(260), u(8), u(6), colours::ink, colours::parchment};
+    // Light words on the dark tip, which stands out on marble panels and on the city alike.
+    Form f{*tb, *text_, table_, unit_, u(260), u(8), u(6), colours::light, 0x2A2520FFu};
     const ui::TextBlock& t = f.block(tip, 14, Face::body, u(240));
     float w = t.width + u(16), h = t.height + u(12);
-    f.frame("tooltip", {0, 0, w, h}, colours::parchment);
+    f.frame("tooltip", {0, 0, w, h}, colours::dark);
     f.addText(t, u(8), u(6));
     float x = std::clamp(pointerX_ + u(14), 0.0f, static_cast<float>(width_) - w);
     float y = pointerY_ + u(22);

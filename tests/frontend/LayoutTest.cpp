@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(States, Layout,
                                            "09-episode-goals", "10-messages", "temple", "advisor", "main-menu",
                                            "campaigns", "challenges", "sandbox", "dispatch", "placement", "boxes",
                                            "tutorial-step", "settings", "screenshot-mode", "restart-confirm",
-                                           "thirty-messages"),
+                                           "thirty-messages", "top-bar-and-details"),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)

@@ -32,6 +32,8 @@ struct PanelSpec {
     std::map<std::string, std::string> icons;  // element → icon drawn before it
     // A label split at its blank lines, each part followed by its own group of controls or icons.
     std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> groups;
+    // Labels of one number a line, set side by side, each line after its icon (the goods in store).
+    std::vector<std::pair<std::string, std::vector<std::string>>> columns;
     int rank = 50;  // order within a dock: lower stands higher
     std::vector<std::string> tabs;  // controls drawn as tabs; the one whose words match `activeTab`'s text is on
     std::string activeTab;
