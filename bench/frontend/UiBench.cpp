@@ -23,8 +23,9 @@ static void BM_InterfaceFrame(benchmark::State& state) {
     auto& ui = game.engine->ui;
     ui.hide("tutorialLarge");
     for (int i = 0; i < 30; ++i)
-        UIScript::r->message("Report " + std::to_string(i), "Something happened in the city, and the people talk about it.",
-                             i % 3, "+" + std::to_string(i) + " <sprite=8>");
+        UIScript::r->message("Report " + std::to_string(i),
+                             "Something happened in the city, and the people talk about it.", i % 3,
+                             "+" + std::to_string(i) + " <sprite=8>");
     int bubbles = static_cast<int>(state.range(0));
     for (int i = 0; i < bubbles; ++i) {
         BldPop p;

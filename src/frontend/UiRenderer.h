@@ -125,7 +125,7 @@ class UiRenderer {
     bool portrait_ = false;
     double clock_ = 0;
     float pointerX_ = -1, pointerY_ = -1;
-    std::string pressed_;  // "panel.button" under a press
+    std::string pressed_;   // "panel.button" under a press
     std::string dragging_;  // slider being dragged
     std::string hoverId_;
     double hoverSince_ = 0;

@@ -110,9 +110,11 @@ bool WorldView::draw(eng::Engine& e, int w, int h, UiRenderer& ui) {
         float s = std::max(W / static_cast<float>(m->width), H / static_cast<float>(m->height));
         float iw = static_cast<float>(m->width) * s, ih = static_cast<float>(m->height) * s;
         P o{(W - iw) / 2, (H - ih) / 2};
-        dl.quad({o.x, o.y, iw, ih}, 0, 0, 1, 1, 0xFFFFFFFFu, ui::Mode::texel, ui::DrawList::externalTexture(m->texture));
+        dl.quad({o.x, o.y, iw, ih}, 0, 0, 1, 1, 0xFFFFFFFFu, ui::Mode::texel,
+                ui::DrawList::externalTexture(m->texture));
         place = [=](float x, float y) {
-            return P{o.x + (x - m->minX) / (m->maxX - m->minX) * iw, o.y + (1 - (y - m->minY) / (m->maxY - m->minY)) * ih};
+            return P{o.x + (x - m->minX) / (m->maxX - m->minX) * iw,
+                     o.y + (1 - (y - m->minY) / (m->maxY - m->minY)) * ih};
         };
     }
     // Without a picture, land is painted around the cities; noise shapes the coasts.
@@ -128,7 +130,8 @@ bool WorldView::draw(eng::Engine& e, int w, int h, UiRenderer& ui) {
                 float d = std::hypot(p.x - sx, p.y - sy) / 140.0f;
                 land = std::max(land, 1.0f - d);
             }
-            land += (noise(sx / 90.0f, sy / 90.0f, seed) - 0.5f) * 0.9f + (noise(sx / 30.0f, sy / 30.0f, seed + 1) - 0.5f) * 0.3f;
+            land += (noise(sx / 90.0f, sy / 90.0f, seed) - 0.5f) * 0.9f +
+                    (noise(sx / 30.0f, sy / 30.0f, seed + 1) - 0.5f) * 0.3f;
             if (land > 0.18f) {
                 uint32_t g = 150 + static_cast<uint32_t>(noise(sx / 50.0f, sy / 50.0f, seed + 2) * 40);
                 uint32_t col = land > 0.26f ? (170u << 24) | (g << 16) | (100u << 8) | 0xFFu : 0xD2C38CFFu;
@@ -145,16 +148,19 @@ bool WorldView::draw(eng::Engine& e, int w, int h, UiRenderer& ui) {
         float r = 11 * n->scale.x * ui.unit();
         const eng::SceneNode* hl = e.scene.get(icon.highlight);
         bool chosen = hl && hl->visible;
-        if (chosen) ui.icon(dl, "selectionMark", {p.x - 2.75f * r, p.y - 2.75f * r, 5.5f * r, 5.5f * r}, 0xFFFFFFFFu);
+        if (chosen)
+            ui.icon(dl, "selectionMark", {p.x - 2.75f * r, p.y - 2.75f * r, 5.5f * r, 5.5f * r}, 0xFFFFFFFFu);
         uint32_t col = n->model == "playerCity"  ? 0x3264DCFFu
                        : n->model == "greekCity" ? 0xF5F0E1FFu
                                                  : 0xAA7350FFu;
-        ui.icon(dl, chosen ? "markerSelected" : "marker", {p.x - r, p.y - r, 2 * r, 2 * r}, chosen ? 0xFFFFFFFFu : col);
+        ui.icon(dl, chosen ? "markerSelected" : "marker", {p.x - r, p.y - r, 2 * r, 2 * r},
+                chosen ? 0xFFFFFFFFu : col);
         for (int mk = 0; mk < 3; ++mk) {
             const eng::SceneNode* mn = e.scene.get(icon.markers[mk]);
             if (!mn || !mn->visible) continue;
             float s = 12 * ui.unit();
-            ui.icon(dl, "arrowDown", {p.x - 1.5f * s + static_cast<float>(mk) * s, p.y - r - s - 2, s, s}, mn->tint | 0xFFu);
+            ui.icon(dl, "arrowDown", {p.x - 1.5f * s + static_cast<float>(mk) * s, p.y - r - s - 2, s, s},
+                    mn->tint | 0xFFu);
         }
         ui.label(dl, n->name, p.x, p.y + r + 2, 14, 0xFFFFFFFFu);
         icons_.push_back({p.x, p.y, r + 4, icon.index});

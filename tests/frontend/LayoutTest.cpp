@@ -35,20 +35,21 @@ std::vector<eng::Json> layouts(const std::string& state, Size s, const std::stri
     // The gallery's states, then the other panels a player reaches.
     std::string file = std::string(OIKIST_TEST_DIR) + "/frontend/states/" + state + ".txt";
     if (!fs::exists(file)) file = std::string(OIKIST_TEST_DIR) + "/frontend/layout-states/" + state + ".txt";
-    std::string dir = (fs::temp_directory_path() / ("oikist-layout-" + state + "-" + std::to_string(s.w))).string();
+    std::string dir =
+        (fs::temp_directory_path() / ("oikist-layout-" + state + "-" + std::to_string(s.w))).string();
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string script = dir + "/script.txt";
     EXPECT_TRUE(fs::exists(file)) << file;
-    std::ofstream(script) << readAll(file) << "\n"
-                          << extra;
+    std::ofstream(script) << readAll(file) << "\n" << extra;
     std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
     std::string args = " --data-dir '" + dir + "/data' --seed 3 --window " + size + " --script '" + script +
                        "' --exit > '" + dir + "/out.txt' 2> '" + dir + "/err.txt'";
     std::string cmd = "SDL_VIDEODRIVER=offscreen timeout 120 '" + std::string(OIKIST_BINARY) + "'" + args;
     int rc = std::system(cmd.c_str());
     if (rc != 0 && std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
-        cmd = "timeout 120 xvfb-run -a -s '-screen 0 " + size + "x24' '" + std::string(OIKIST_BINARY) + "'" + args;
+        cmd = "timeout 120 xvfb-run -a -s '-screen 0 " + size + "x24' '" + std::string(OIKIST_BINARY) + "'" +
+              args;
         rc = std::system(cmd.c_str());
     }
     EXPECT_EQ(rc, 0) << cmd << "\n" << readAll(dir + "/err.txt");
@@ -66,7 +67,9 @@ std::vector<eng::Json> layouts(const std::string& state, Size s, const std::stri
 struct Box {
     double x, y, w, h;
 };
-Box box(const eng::Json& r) { return {r.at(0).asDouble(), r.at(1).asDouble(), r.at(2).asDouble(), r.at(3).asDouble()}; }
+Box box(const eng::Json& r) {
+    return {r.at(0).asDouble(), r.at(1).asDouble(), r.at(2).asDouble(), r.at(3).asDouble()};
+}
 bool overlap(const Box& a, const Box& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -110,15 +113,16 @@ void checkLayout(const eng::Json& l, const std::string& where) {
             EXPECT_TRUE(!b["label"].asString().empty() || b["icon"].asBool())
                 << name << "." << b["name"].asString() << " has neither words nor an icon";
         for (auto& pic : p["pictures"].items())
-            EXPECT_FALSE(pic["empty"].asBool()) << name << " has an empty picture frame for " << pic["sprite"].asString();
+            EXPECT_FALSE(pic["empty"].asBool())
+                << name << " has an empty picture frame for " << pic["sprite"].asString();
         // The city-side layers never overlap one another (popups and tips stand in front by design).
         if (layer != "hud" && layer != "panel") continue;
         for (size_t k = i + 1; k < panels.size(); ++k) {
             const eng::Json& q = panels.at(k);
             std::string ql = q["layer"].asString();
             if (ql != "hud" && ql != "panel") continue;
-            EXPECT_FALSE(overlap(r, box(q["rect"]))) << name << " " << p["rect"].dump() << " overlaps " << q["name"].asString()
-                                                     << " " << q["rect"].dump();
+            EXPECT_FALSE(overlap(r, box(q["rect"]))) << name << " " << p["rect"].dump() << " overlaps "
+                                                     << q["name"].asString() << " " << q["rect"].dump();
         }
     }
     EXPECT_LE(modals, 1) << "more than one modal panel";
@@ -126,7 +130,8 @@ void checkLayout(const eng::Json& l, const std::string& where) {
 
 bool haveWindow() {
     return std::system(("SDL_VIDEODRIVER=offscreen timeout 60 '" + std::string(OIKIST_BINARY) +
-                        "' --help >/dev/null 2>&1").c_str()) == 0;
+                        "' --help >/dev/null 2>&1")
+                           .c_str()) == 0;
 }
 
 class Layout : public ::testing::TestWithParam<const char*> {};
@@ -147,12 +152,13 @@ TEST_P(Layout, EveryPanelFitsReadsAndStaysApartAtEveryWindowSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, Layout,
-                         ::testing::Values("01-first-start", "02-grown-city", "03-build-menu", "04-building-panel",
-                                           "05-palace", "06-world-map", "07-diplomacy", "08-battle",
-                                           "09-episode-goals", "10-messages", "temple", "advisor", "main-menu",
-                                           "campaigns", "challenges", "sandbox", "dispatch", "placement", "boxes",
-                                           "tutorial-step", "settings", "screenshot-mode", "restart-confirm",
-                                           "thirty-messages", "top-bar-and-details"),
+                         ::testing::Values("01-first-start", "02-grown-city", "03-build-menu",
+                                           "04-building-panel", "05-palace", "06-world-map", "07-diplomacy",
+                                           "08-battle", "09-episode-goals", "10-messages", "temple",
+                                           "advisor", "main-menu", "campaigns", "challenges", "sandbox",
+                                           "dispatch", "placement", "boxes", "tutorial-step", "settings",
+                                           "screenshot-mode", "restart-confirm", "thirty-messages",
+                                           "top-bar-and-details"),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)

@@ -137,8 +137,10 @@ TEST_F(Screenshot, BuildingPanelAndConstructionMenuOpenOverTheCity) {
         shoot("construction-menu", closed + "press cornerButtons b3\ncall ConstructionScript.openCat 0\n");
     ASSERT_FALSE(city.empty() || panel.empty() || menu.empty());
     // The panels dock at the left: they change that side of the frame and leave the city's middle alone.
-    EXPECT_GT(changedShare(panel, city, 0, 0.1f, 0.28f, 0.4f), 0.3) << "the building panel stands at the left";
-    EXPECT_GT(changedShare(menu, city, 0, 0.1f, 0.28f, 0.8f), 0.4) << "the menu and its cards stand at the left";
+    EXPECT_GT(changedShare(panel, city, 0, 0.1f, 0.28f, 0.4f), 0.3)
+        << "the building panel stands at the left";
+    EXPECT_GT(changedShare(menu, city, 0, 0.1f, 0.28f, 0.8f), 0.4)
+        << "the menu and its cards stand at the left";
     EXPECT_LT(changedShare(menu, city, 0.6f, 0.3f, 0.8f, 0.7f), 0.05) << "the city's middle stays in view";
 }
 
@@ -163,7 +165,8 @@ TEST_F(Screenshot, WorldMapWithASelectedCity) {
                            "call WorldScript.pressCityIcon 1\nwait 1\n");
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0, 0, 1, 1, sea), 0.25) << "the sea of the world map";
-    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return r > 220 && g > 180 && b < 120 && r > b + 100; }),
+    EXPECT_GT(share(img, 0, 0, 1, 1,
+                    [](int r, int g, int b) { return r > 220 && g > 180 && b < 120 && r > b + 100; }),
               0.0002)
         << "the selected city's golden highlight";
 }

@@ -115,7 +115,8 @@ void Batch::upload(Font& font, Skin& skin) {
         const eng::Image& a = skin.atlasImage();
         static const uint32_t white = 0xFFFFFFFFu;
         if (atlasTex_) glDeleteTextures(1, &atlasTex_);
-        atlasTex_ = a.empty() ? makeTexture(1, 1, GL_RGBA, &white) : makeTexture(a.width, a.height, GL_RGBA, a.rgba.data());
+        atlasTex_ = a.empty() ? makeTexture(1, 1, GL_RGBA, &white)
+                              : makeTexture(a.width, a.height, GL_RGBA, a.rgba.data());
         skin.atlasDirty = false;
     }
     auto& pics = skin.pictures();

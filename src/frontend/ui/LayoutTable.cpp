@@ -8,11 +8,17 @@ namespace frontend::ui {
 namespace {
 
 Anchor anchorOf(const std::string& s) {
-    static const std::map<std::string, Anchor> names = {
-        {"topLeft", Anchor::topLeft},   {"top", Anchor::top},        {"topRight", Anchor::topRight},
-        {"left", Anchor::left},         {"centre", Anchor::centre},  {"right", Anchor::right},
-        {"bottomLeft", Anchor::bottomLeft}, {"bottom", Anchor::bottom}, {"bottomRight", Anchor::bottomRight},
-        {"pointer", Anchor::pointer},   {"world", Anchor::world}};
+    static const std::map<std::string, Anchor> names = {{"topLeft", Anchor::topLeft},
+                                                        {"top", Anchor::top},
+                                                        {"topRight", Anchor::topRight},
+                                                        {"left", Anchor::left},
+                                                        {"centre", Anchor::centre},
+                                                        {"right", Anchor::right},
+                                                        {"bottomLeft", Anchor::bottomLeft},
+                                                        {"bottom", Anchor::bottom},
+                                                        {"bottomRight", Anchor::bottomRight},
+                                                        {"pointer", Anchor::pointer},
+                                                        {"world", Anchor::world}};
     auto it = names.find(s);
     if (it != names.end()) return it->second;
     eng::log("ui: layout names an unknown anchor " + s);
