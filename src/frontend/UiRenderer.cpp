@@ -428,8 +428,6 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     // ---- HUD bars: one row of icons, words, bars and controls ----
     if (hudForm) {
         float x = f.pad, h = U2(48), top = f.pad;
-        bool playing = true;
-        if (auto it = p.images.find("paused"); it != p.images.end()) playing = !it->second.visible;
         for (auto& ln : ordered(p.labels)) {
             auto& l = p.labels[ln];
             if (!l.visible || l.text.empty() || skipped(ln)) continue;
@@ -437,31 +435,12 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
                 f.icon(ic->second, {x, top + (h - U2(26)) / 2, U2(26), U2(26)});
                 x += U2(30);
             }
-            const ui::TextBlock& t =
-                f.block(l.text, ln == "month" ? 17 : 15, ln == "month" ? Face::title : Face::bold, U2(220));
+            const ui::TextBlock& t = f.block(l.text, 15, Face::bold, U2(220));
             f.addText(t, x, top + (h - t.height) / 2);
             x += t.width + U2(12);
-            if (ln == "month" && spec.form == "time") {
-                // The day of the month under the month's name: a bar, not a slider.
-                if (auto s = p.sliders.find("day"); s != p.sliders.end() && s->second.visible) {
-                    float w = U2(90);
-                    float v =
-                        (s->second.value - s->second.min) / std::max(1.0f, s->second.max - s->second.min);
-                    f.bar({x, top + h / 2 - U2(4), w, U2(8)}, v, colours::aegean);
-                    char day[32];
-                    std::snprintf(day, sizeof day, "Day %d", static_cast<int>(s->second.value) + 1);
-                    const ui::TextBlock& d = f.block(day, 12, Face::body, U2(90));
-                    f.addText(d, x, top + h / 2 + U2(6));
-                    const ui::TextBlock& cap =
-                        f.block(playing ? "" : "<b>Paused</b>", 12, Face::bold, U2(90), false, 0xF08A6AFFu);
-                    if (!playing) f.addText(cap, x, top + h / 2 - U2(22));
-                    x += w + U2(12);
-                }
-            }
         }
         for (auto& [in, im] : p.images) {
             if (!im.visible || im.sprite.empty() || skipped(in) || im.sprite == "placeholderSprite") continue;
-            if (in == "paused" || in == "playing") continue;  // the pause control shows the state
             if (im.fill != 1) {
                 f.bar({x, top + h / 2 - U2(5), U2(80), U2(10)}, im.fill, colours::terracotta);
                 x += U2(88);
@@ -471,7 +450,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             x += U2(32);
         }
         for (auto& [sn, s] : p.sliders) {
-            if (!s.visible || sn == "day" || skipped(sn)) continue;
+            if (!s.visible || skipped(sn)) continue;
             float v = (s.value - s.min) / std::max(1e-3f, s.max - s.min);
             f.bar({x, top + h / 2 - U2(5), U2(100), U2(10)}, v, colours::aegean);
             x += U2(108);
@@ -479,49 +458,10 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         for (auto& bn : ordered(p.buttons)) {
             auto& btn = p.buttons[bn];
             if (!btn.visible || skipped(bn)) continue;
-            eng::UiButton shown = btn;
             const ui::ControlWords* w = table_.words(name, bn);
             bool iconOnly = w && !w->icon.empty();
-            // The pause control shows what a press does: play while paused.
-            std::string key = bn;
-            if (bn == "pause" && spec.form == "time") key = playing ? "pause" : "play";
-            if (bn == "speed" && spec.form == "time") {
-                auto sl = p.labels.find("speed");
-                key = (sl != p.labels.end() && sl->second.text.find("Fast") != std::string::npos) ? "fast"
-                                                                                                  : "normal";
-            }
-            if (key != bn) {
-                const ui::ControlWords* w2 = table_.words(name, key);
-                if (w2) {
-                    shown.label = w2->label;
-                    iconOnly = !w2->icon.empty();
-                }
-            }
-            float bw = iconOnly ? h : measureButton(bn, shown, U2(200)).first;
-            Rect r{x, top, bw, h};
-            if (key != bn) {
-                // Draw with the state's words and icon, press through the rules' own control.
-                int before = static_cast<int>(b.buttons.size());
-                eng::UiButton fake = shown;
-                const ui::ControlWords* w2 = table_.words(name, key);
-                Face2 dummy;
-                (void)dummy;
-                f.frame(btn.enabled ? "button" : "buttonDisabled", r, colours::buttonFace, before);
-                f.icon(w2 && !w2->icon.empty() ? w2->icon : key,
-                       {r.x + U2(10), r.y + U2(10), r.w - U2(20), r.h - U2(20)});
-                Button hit;
-                hit.panel = name;
-                hit.name = bn;
-                hit.rect = r;
-                hit.icon = true;
-                hit.enabled = btn.enabled;
-                hit.tip = w2 ? w2->tip : plainText(btn.label);
-                std::string pn = name;
-                hit.action = [this, pn, bn] { model_->press(pn, bn); };
-                b.buttons.push_back(hit);
-            } else {
-                addButton(bn, btn, r, iconOnly);
-            }
+            float bw = iconOnly ? h : measureButton(bn, btn, U2(200)).first;
+            addButton(bn, btn, {x, top, bw, h}, iconOnly);
             x += bw + U2(6);
         }
         b.rect.w = x - U2(6) + f.pad;
