@@ -67,7 +67,7 @@ const Col gold = hex(0xD1A848);
 const Col goldDark = hex(0x8E6A22);
 const Col bronze = hex(0xB87A3A);
 const Col bronzeDark = hex(0x6E4420);
-const Col silver = hex(0xC9CDD2);
+const Col silver = hex(0xD3D8DE);
 const Col silverDark = hex(0x7C828A);
 const Col wood = hex(0x9A6234);
 const Col woodDark = hex(0x5E3A1E);
@@ -419,10 +419,10 @@ eng::Image toImage(const Canvas& c) {
 constexpr int kIcon = 64;
 constexpr float kPi = 3.14159265f;
 
-Canvas icon(const std::function<void(Canvas&)>& draw, float outline = 3.0f) {
+Canvas icon(const std::function<void(Canvas&)>& draw, bool ink = false) {
     Canvas fg(kIcon, kIcon);
     draw(fg);
-    return outlined(fg, outline, pal::ink);
+    return ink ? outlined(fg, 2.5f, hex(0xFBF7EE), 0.5f) : outlined(fg, 3.0f, pal::ink);
 }
 
 // A light top-to-bottom body paint for a material colour.
@@ -431,30 +431,25 @@ Paint body(Col c, float y0, float y1, float lightK = 1.18f, float darkK = 0.78f)
 }
 
 void drawFood(Canvas& c) {
-    // A sheaf: stalks fanning from a tied waist, fat grain heads on top.
-    V waist{32, 44};
-    const float angles[] = {-0.42f, -0.14f, 0.14f, 0.42f};
+    // A sheaf: three fat ears fanning from a tied bundle of stalks, bold enough for 16 px.
+    const float angles[] = {-0.38f, 0.0f, 0.38f};
     for (float a : angles) {
-        V top{32 + std::sin(a) * 30, 44 - std::cos(a) * 30};
-        V bottom{32 - std::sin(a) * 14, 44 + std::cos(a) * 14};
-        fill(c, seg(bottom, top, 1.8f), hex(0xC89A3A));
-        (void)waist;
+        V dir{std::sin(a), -std::cos(a)};
+        fill(c, seg(V{32, 46} - dir * 13, V{32, 46} + dir * 20, 2.4f), hex(0xC8962E));
     }
     for (float a : angles) {
         V dir{std::sin(a), -std::cos(a)};
-        V side{dir.y * -1, dir.x};
-        for (int k = 0; k < 4; ++k) {
-            float t = 18 + float(k) * 5.2f;
-            V p = V{32, 44} + dir * t;
-            for (float sgn : {-1.0f, 1.0f}) {
-                V q = p + side * (sgn * 3.2f);
-                fill(c, ellipse(q, {2.6f, 4.4f}, a + sgn * 0.5f), body(hex(0xE8B94A), q.y - 4, q.y + 4));
-            }
+        V m = V{32, 44} + dir * 26;
+        Shape ear = ellipse(m, {6.5f, 14}, a);
+        fill(c, ear, lin(m - V{6, 8}, m + V{6, 8}, hex(0xF6D36A), hex(0xC48A22)));
+        V side{-dir.y, dir.x};
+        for (int k = -2; k <= 2; ++k) {
+            V p = m + dir * (float(k) * 4.8f);
+            fill(c, (seg(p - side * 6, p + dir * 2.5f, 0.7f) | seg(p + side * 6, p + dir * 2.5f, 0.7f)) & ear,
+                 hex(0xA8741C));
         }
-        V tip = V{32, 44} + dir * 40;
-        fill(c, ellipse(tip, {2.4f, 4.2f}, a), hex(0xF0C960));
     }
-    fill(c, rect(24, 40, 40, 47, 2), body(pal::terracotta, 40, 47));
+    fill(c, rotated(rect(22, 41, 42, 49, 2.5f), {32, 45}, 0.0f), body(pal::terracotta, 41, 49));
 }
 
 void drawWool(Canvas& c) {
@@ -465,11 +460,11 @@ void drawWool(Canvas& c) {
     for (int i = 0; i < 5; ++i) {
         float a = -0.9f + float(i) * 0.42f;
         Shape band = rotated(ellipse(m, {24, 9 + float(i) * 2.4f}), m, a) & ball;
-        fill(c, stroke(band, 1.6f) & ball, hex(0xB8A782));
+        fill(c, stroke(band, 2.0f) & ball, hex(0xA8946A));
     }
-    fill(c, stroke(rotated(ellipse(m, {9, 22}), m, 0.5f), 1.6f) & ball, hex(0xB8A782));
-    // The loose end.
-    fill(c, seg({46, 46}, {56, 54}, 2.0f) | seg({56, 54}, {52, 59}, 2.0f), hex(0xE6DAC0));
+    fill(c, stroke(rotated(ellipse(m, {9, 22}), m, 0.5f), 2.0f) & ball, hex(0xA8946A));
+    // The loose end, curling under the ball.
+    fill(c, stroke(circle({44, 52}, 6), 3.0f) & rect(38, 52, 64, 64), hex(0xE6DAC0));
 }
 
 void drawOil(Canvas& c) {
@@ -567,11 +562,11 @@ void drawBust(Canvas& c, Col stone, Col dark) {
 void drawSculpture(Canvas& c) { drawBust(c, hex(0xEDEAE3), hex(0xB9B1A4)); }
 
 void drawCoin(Canvas& c, V m, float r, Col metal, Col metalDark) {
-    fill(c, circle(m, r), radial(m - V{r * 0.4f, r * 0.4f}, r * 1.8f, shade(metal, 1.15f), metalDark));
-    fill(c, ring(m, r - 3.2f, 1.6f), alpha(metalDark, 0.9f));
+    fill(c, circle(m, r), radial(m - V{r * 0.4f, r * 0.4f}, r * 1.8f, shade(metal, 1.2f), metalDark));
+    fill(c, ring(m, r - r * 0.14f, r * 0.1f), alpha(metalDark, 0.95f));
     // An owl: body, two eyes, ears.
     float k = r / 22;
-    fill(c, ellipse(m + V{0, 4 * k}, {7 * k, 9 * k}), shade(metal, 0.8f));
+    fill(c, ellipse(m + V{0, 4 * k}, {7.5f * k, 10 * k}), shade(metal, 0.62f));
     fill(c, circle(m + V{-3.4f * k, -1 * k}, 3 * k) | circle(m + V{3.4f * k, -1 * k}, 3 * k),
          shade(metal, 1.2f));
     fill(c, circle(m + V{-3.4f * k, -1 * k}, 1.3f * k) | circle(m + V{3.4f * k, -1 * k}, 1.3f * k),
@@ -643,12 +638,19 @@ void drawLaurel(Canvas& c, V m, float r, Col leafCol, Col leafDarkCol) {
 }
 
 void drawAuthority(Canvas& c) {
-    drawLaurel(c, {32, 33}, 20, pal::gold, pal::goldDark);
-    // A little column inside the wreath.
-    fill(c, rect(25, 18, 39, 22, 1) | rect(24, 44, 40, 48, 1), body(pal::marble, 18, 48));
-    fill(c, rect(28, 22, 36, 44), lin({28, 0}, {36, 0}, hex(0xFFFFFF), hex(0xBDB5A8)));
-    fill(c, seg({30.5f, 23}, {30.5f, 43}, 0.5f) | seg({33.5f, 23}, {33.5f, 43}, 0.5f),
-         alpha(pal::vein, 0.9f));
+    // A marble column inside two gold laurel branches.
+    for (float sgn : {-1.0f, 1.0f}) {
+        for (int i = 0; i < 4; ++i) {
+            float a = kPi / 2 + sgn * (0.55f + float(i) * 0.52f);
+            V p{32 + std::cos(a) * 23, 34 + std::sin(a) * 23};
+            float ta = a + sgn * kPi / 2 + kPi;
+            fill(c, ellipse(p, {7.5f, 3.6f}, ta + sgn * 0.35f),
+                 lin(p - V{4, 4}, p + V{4, 4}, hex(0xF3CF6A), pal::goldDark));
+        }
+    }
+    fill(c, rect(20, 10, 44, 17, 2) | rect(18, 50, 46, 57, 2), body(pal::marble, 10, 57));
+    fill(c, rect(24, 17, 40, 50), lin({24, 0}, {40, 0}, hex(0xFFFFFF), hex(0xB5AC9E)));
+    fill(c, seg({29, 19}, {29, 48}, 0.8f) | seg({35, 19}, {35, 48}, 0.8f), alpha(hex(0x9A9082), 0.9f));
 }
 
 void drawPerson(Canvas& c, V m, float k, Col tunic) {
@@ -667,7 +669,7 @@ void drawCitizens(Canvas& c) {
 void drawWorkers(Canvas& c) {
     // A worker with a hammer over the shoulder.
     fill(c, seg({40, 44}, {52, 14}, 2.2f), pal::wood);
-    fill(c, rotated(rect(44, 8, 60, 16, 2), {52, 12}, -0.38f), body(pal::silver, 8, 16));
+    fill(c, rotated(rect(42, 7, 62, 17, 2), {52, 12}, 0.38f), body(pal::silver, 7, 17));
     drawPerson(c, {28, 38}, 1.1f, hex(0xA88444));
     fill(c, circle({39, 44}, 4), hex(0xD7A57A));
 }
@@ -696,6 +698,9 @@ void drawTime(Canvas& c) {
 
 // Control glyphs: light marble fill, the shared dark outline, an accent where it helps.
 const Paint glyph = vgrad(8, 56, hex(0xFFFDF8), hex(0xDCD4C6));
+// Plain control glyphs are dark ink with a light rim: strong on marble buttons, still outlined
+// on the dark HUD.
+const Paint inkGlyph = vgrad(8, 56, hex(0x4E3A2A), hex(0x24180F));
 
 Shape arrowShape(V from, V to, float shaft, float head) {
     V d = to - from;
@@ -727,13 +732,13 @@ Shape gear(V m, float r, int teeth) {
     return s - circle(m, r * 0.32f);
 }
 
-void drawPause(Canvas& c) { fill(c, rect(16, 12, 27, 52, 3) | rect(37, 12, 48, 52, 3), glyph); }
+void drawPause(Canvas& c) { fill(c, rect(16, 12, 27, 52, 3) | rect(37, 12, 48, 52, 3), inkGlyph); }
 void drawPlay(Canvas& c) {
     fill(c, circle({32, 32}, 25), body(pal::green, 7, 57));
     fill(c, triangleRight({34, 32}, 13), glyph);
 }
-void drawNormal(Canvas& c) { fill(c, triangleRight({33, 32}, 19), glyph); }
-void drawFast(Canvas& c) { fill(c, triangleRight({22, 32}, 16) | triangleRight({42, 32}, 16), glyph); }
+void drawNormal(Canvas& c) { fill(c, triangleRight({33, 32}, 19), inkGlyph); }
+void drawFast(Canvas& c) { fill(c, triangleRight({22, 32}, 16) | triangleRight({42, 32}, 16), inkGlyph); }
 void drawBuild(Canvas& c) {
     // A hammer over a course of stones.
     fill(c, rect(6, 44, 30, 56, 2) | rect(34, 44, 58, 56, 2) | rect(18, 32, 46, 44, 2),
@@ -768,7 +773,7 @@ void drawCityIcon(Canvas& c) {
     fill(c, rect(15, 50, 49, 56), body(pal::marbleShade, 50, 56));
 }
 void drawMenu(Canvas& c) {
-    fill(c, rect(10, 13, 54, 21, 3) | rect(10, 28, 54, 36, 3) | rect(10, 43, 54, 51, 3), glyph);
+    fill(c, rect(10, 13, 54, 21, 3) | rect(10, 28, 54, 36, 3) | rect(10, 43, 54, 51, 3), inkGlyph);
 }
 void drawScroll(Canvas& c) {
     // A papyrus roll, half open.
@@ -792,11 +797,11 @@ void drawScreenshot(Canvas& c) {
 void drawSettings(Canvas& c) {
     fill(c, gear({32, 32}, 26, 8), lin({10, 10}, {54, 54}, hex(0xF0F1F2), pal::silverDark));
 }
-void drawClose(Canvas& c) { fill(c, crossShape({32, 32}, 1.35f), glyph); }
+void drawClose(Canvas& c) { fill(c, crossShape({32, 32}, 1.35f), inkGlyph); }
 void drawRotate(Canvas& c) {
     Shape arc = stroke(circle({32, 32}, 18), 7) - poly({{32, 32}, {64, 14}, {64, 0}, {40, 0}});
-    fill(c, arc, glyph);
-    fill(c, poly({{36, 4}, {52, 14}, {36, 22}}), glyph);
+    fill(c, arc, inkGlyph);
+    fill(c, poly({{36, 4}, {52, 14}, {36, 22}}), inkGlyph);
 }
 void drawConfirm(Canvas& c) {
     fill(c, circle({32, 32}, 25), body(pal::green, 7, 57));
@@ -839,17 +844,17 @@ void drawUpgrade(Canvas& c) {
     fill(c, seg({32, 12}, {50, 28}, 1.0f), alpha(pal::white, 0.5f));
 }
 void drawMusic(Canvas& c) {
-    fill(c, ellipse({20, 48}, {8, 6}, -0.4f) | ellipse({44, 42}, {8, 6}, -0.4f), glyph);
-    fill(c, rect(25, 14, 29, 48) | rect(49, 8, 53, 42), glyph);
-    fill(c, poly({{25, 14}, {53, 6}, {53, 15}, {25, 23}}), glyph);
+    fill(c, ellipse({20, 48}, {8, 6}, -0.4f) | ellipse({44, 42}, {8, 6}, -0.4f), inkGlyph);
+    fill(c, rect(25, 14, 29, 48) | rect(49, 8, 53, 42), inkGlyph);
+    fill(c, poly({{25, 14}, {53, 6}, {53, 15}, {25, 23}}), inkGlyph);
 }
 void drawSound(Canvas& c) {
-    fill(c, poly({{6, 24}, {16, 24}, {30, 11}, {30, 53}, {16, 40}, {6, 40}}), glyph);
+    fill(c, poly({{6, 24}, {16, 24}, {30, 11}, {30, 53}, {16, 40}, {6, 40}}), inkGlyph);
     Shape right = rect(32, 0, 64, 64);
     fill(c,
          (stroke(circle({30, 32}, 12), 4.5f) | stroke(circle({30, 32}, 22), 4.5f)) & right &
              poly({{30, 32}, {64, 0}, {64, 64}}),
-         glyph);
+         inkGlyph);
 }
 void drawFlee(Canvas& c) {
     Shape chev = poly({{30, 10}, {40, 10}, {22, 32}, {40, 54}, {30, 54}, {12, 32}});
@@ -857,10 +862,10 @@ void drawFlee(Canvas& c) {
 }
 void drawArrow(Canvas& c, float angle) {
     Shape a = arrowShape({10, 32}, {56, 32}, 5.5f, 15);
-    fill(c, rotated(a, {32, 32}, angle), glyph);
+    fill(c, rotated(a, {32, 32}, angle), inkGlyph);
 }
-void drawPlus(Canvas& c) { fill(c, rect(26, 8, 38, 56, 3) | rect(8, 26, 56, 38, 3), glyph); }
-void drawMinus(Canvas& c) { fill(c, rect(8, 26, 56, 38, 3), glyph); }
+void drawPlus(Canvas& c) { fill(c, rect(26, 8, 38, 56, 3) | rect(8, 26, 56, 38, 3), inkGlyph); }
+void drawMinus(Canvas& c) { fill(c, rect(8, 26, 56, 38, 3), inkGlyph); }
 void drawTrade(Canvas& c) {
     // Balance scales.
     fill(c, rect(30, 12, 34, 52), body(pal::bronze, 12, 52));
@@ -1042,9 +1047,10 @@ Paint marbleSurface(float h) {
     Paint base = grain(vgrad(0, h, hex(0xF4F1EB), pal::marbleShade), 14, 0.035f, 41);
     return [base](V p) {
         // Veins: where a warped noise field crosses its middle value.
-        float v = std::fabs(fbm(p.x / 40 + fbm(p.x / 20, p.y / 20, 5) * 1.5f, p.y / 40, 77) - 0.5f);
-        float k = 1 - smooth(0.0f, 0.035f, v);
-        return mix(base(p), pal::vein, k * 0.35f);
+        float u = (p.x + p.y * 0.6f) / 60, w = (p.y - p.x * 0.3f) / 110;
+        float v = std::fabs(fbm(u + fbm(u * 2, w * 2, 5) * 0.8f, w, 77) - 0.5f);
+        float k = 1 - smooth(0.0f, 0.03f, v);
+        return mix(base(p), pal::vein, k * 0.16f);
     };
 }
 Paint parchmentSurface(float h) { return grain(vgrad(0, h, hex(0xF0E4C6), hex(0xE2D0A6)), 10, 0.05f, 43); }
@@ -1230,6 +1236,7 @@ std::vector<std::pair<std::string, Frame>> frames() {
 struct IconDef {
     const char* name;
     void (*draw)(Canvas&);
+    bool ink = false;  // a dark glyph with a light rim
 };
 
 void drawArrowLeft(Canvas& c) { drawArrow(c, kPi); }
@@ -1255,19 +1262,19 @@ const IconDef kIcons[] = {
     {"workers", drawWorkers},
     {"storage", drawStorage},
     {"time", drawTime},
-    {"pause", drawPause},
+    {"pause", drawPause, true},
     {"play", drawPlay},
-    {"fast", drawFast},
-    {"normal", drawNormal},
+    {"fast", drawFast, true},
+    {"normal", drawNormal, true},
     {"build", drawBuild},
     {"world", drawWorld},
     {"city", drawCityIcon},
-    {"menu", drawMenu},
+    {"menu", drawMenu, true},
     {"episode", drawScroll},
     {"screenshot", drawScreenshot},
     {"settings", drawSettings},
-    {"close", drawClose},
-    {"rotate", drawRotate},
+    {"close", drawClose, true},
+    {"rotate", drawRotate, true},
     {"confirm", drawConfirm},
     {"cancel", drawCancel},
     {"demolish", drawDemolish},
@@ -1276,15 +1283,15 @@ const IconDef kIcons[] = {
     {"details", drawDetails},
     {"info", drawInfo},
     {"upgrade", drawUpgrade},
-    {"music", drawMusic},
-    {"sound", drawSound},
+    {"music", drawMusic, true},
+    {"sound", drawSound, true},
     {"flee", drawFlee},
-    {"arrowLeft", drawArrowLeft},
-    {"arrowRight", drawArrowRight},
-    {"arrowUp", drawArrowUp},
-    {"arrowDown", drawArrowDown},
-    {"plus", drawPlus},
-    {"minus", drawMinus},
+    {"arrowLeft", drawArrowLeft, true},
+    {"arrowRight", drawArrowRight, true},
+    {"arrowUp", drawArrowUp, true},
+    {"arrowDown", drawArrowDown, true},
+    {"plus", drawPlus, true},
+    {"minus", drawMinus, true},
     {"trade", drawTrade},
     {"gift", drawGift},
     {"festival", drawFestival},
@@ -1450,7 +1457,7 @@ bool writeAtlas(const std::filesystem::path& ui) {
     for (const IconDef& d : kIcons) {
         Sprite s;
         s.name = d.name;
-        s.img = toImage(icon(d.draw));
+        s.img = toImage(icon(d.draw, d.ink));
         sprites.push_back(std::move(s));
     }
     for (auto& [name, f] : frames()) {
@@ -1810,6 +1817,7 @@ struct Scene {
     int light;  // 0 day, 1 dawn, 2 dusk
     bool sea;
     uint32_t seed;
+    bool peaks = false;  // high mountains behind (an inland valley)
 };
 
 void backdrop(Canvas& c, const Scene& sc) {
@@ -1830,7 +1838,7 @@ void backdrop(Canvas& c, const Scene& sc) {
     for (int layer = 0; layer < 2; ++layer) {
         Col hc = layer == 0 ? mix(hex(0x8FA3B0), skyLow, 0.35f) : hex(0x8E9A68);
         if (sc.light == 2) hc = mix(hc, hex(0x7A5A6A), 0.4f);
-        float amp = layer == 0 ? 26 : 16, base = sc.horizon - (layer == 0 ? 2 : 0);
+        float amp = layer == 0 ? (sc.peaks ? 58.0f : 26.0f) : 16, base = sc.horizon - (layer == 0 ? 2 : 0);
         uint32_t sd = sc.seed + 7 + uint32_t(layer);
         float top = base - amp - 4;
         Shape ridge{[=](V p) {
@@ -1963,20 +1971,29 @@ void building(const Pen& p, int kind) {
             }
             break;
         }
-        case 6: {  // Farm: strips of grain and a granary
-            for (int i = 0; i < 5; ++i) {
+        case 6: {  // Farm: a granary behind strips of ripe grain, a sheaf stook in front
+            p.o(R(20, 16, 62, 48), wall(kOchre, 20, 62));
+            gableRoof(p, 20, 62, 48, 14);
+            p.o(R(35, 16, 47, 36, 1), up(16, 36, hex(0x4A2E1A), hex(0x6E4628)));
+            for (int i = 4; i >= 0; --i) {
                 float y = float(i) * 5;
-                p.f(poly({{-80 + y * 0.8f, y},
+                p.o(poly({{-80 + y * 0.8f, y},
                           {80 - y * 0.8f, y},
-                          {80 - (y + 4) * 0.8f, y + 4},
-                          {-80 + (y + 4) * 0.8f, y + 4}}),
+                          {80 - (y + 5) * 0.8f, y + 5},
+                          {-80 + (y + 5) * 0.8f, y + 5}}),
                     i % 2 ? hex(0xE0B84A) : hex(0xC89A3A));
             }
-            for (float x = -60; x <= 60; x += 10)
-                p.f(seg({x, 24}, {x + 1, 34}, 0.7f) | ellipse({x + 1, 35}, {1.6f, 3.4f}), hex(0xE8C25A));
-            p.o(R(30, 22, 62, 46), wall(kOchre, 30, 62));
-            gableRoof(p, 30, 62, 46, 12);
-            door(p, 46, 8, 12);
+            for (float x = -72; x <= 72; x += 8)
+                p.f(seg({x, 22}, {x + 1, 30}, 0.7f) | ellipse({x + 1, 31}, {1.6f, 3.4f}), hex(0xF0CC62));
+            // A sheaf standing in the stubble: flared below and above its tie, ears on top.
+            for (float a : {-0.5f, -0.2f, 0.1f, 0.4f}) {
+                V top{-46 + std::sin(a) * 18, 12 + std::cos(a) * 16};
+                p.o(ellipse(top, {2.6f, 5}, -a), up(top.y - 5, top.y + 5, hex(0xC8962E), hex(0xF4D070)));
+            }
+            p.o(poly({{-56, 0}, {-36, 0}, {-43, 12}, {-49, 12}}) |
+                    poly({{-49, 12}, {-43, 12}, {-37, 26}, {-55, 26}}),
+                up(0, 26, hex(0xB8862E), hex(0xE8C25A)));
+            p.o(R(-50, 10.5f, -42, 13.5f), pal::terracotta);
             break;
         }
         case 7: {  // Olive grove: rows of silver-green trees
@@ -2240,6 +2257,9 @@ struct Portrait {
     Col ground, robe, hair, skin;
     bool beard, helmet, wreath, veil;
     Attr attr;
+    int age = 1;  // 0 young, 1 grown, 2 old
+    bool female = false;
+    bool curls = false;
 };
 
 void drawAttribute(Canvas& c, Attr a, V m, float k) {
@@ -2351,9 +2371,13 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
         p.f(seg({x, 0}, {x * 0.7f, 48}, 1.2f) & robe, alpha(shade(pt.robe, 0.6f), 0.6f));
     p.o(poly({{-44, 44}, {-20, 62}, {40, 30}, {50, 40}, {0, 64}}) & robe,
         up(20, 64, shade(pt.robe, 0.95f), shade(pt.robe, 1.25f)));  // the mantle over one shoulder
+    // Long hair falls behind the head and neck.
+    if (pt.female && !pt.helmet)
+        p.o(ellipse({0, 90}, {28, 38}) & R(-40, 52, 40, 140),
+            grain(up(52, 128, shade(pt.hair, 0.7f), shade(pt.hair, 1.05f)), 2, 0.22f, seed + 3));
     // Neck and head.
     p.o(R(-11, 50, 11, 76, 4), up(50, 76, shade(pt.skin, 0.8f), pt.skin));
-    Shape head = ellipse({0, 98}, {22, 27});
+    Shape head = pt.female ? ellipse({0, 98}, {20, 26}) : ellipse({0, 98}, {22, 27});
     p.o(head, radial({-7, 106}, 34, shade(pt.skin, 1.1f), shade(pt.skin, 0.75f)));
     // Face: brows, eyes, nose, mouth.
     for (float sg : {-1.0f, 1.0f}) {
@@ -2362,7 +2386,18 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
         p.f(seg({sg * 4, 106.5f}, {sg * 13, 106}, 1.1f), shade(pt.hair, 0.8f));
     }
     p.f(poly({{0, 103}, {-3.5f, 90}, {2, 90}}), alpha(shade(pt.skin, 0.7f), 0.7f));
-    p.f(seg({-5, 83}, {5, 83}, 1.1f), hex(0x8A4A3A));
+    if (pt.female) {
+        for (float sg : {-1.0f, 1.0f}) p.f(seg({sg * 5, 103.2f}, {sg * 12.5f, 102.6f}, 0.7f), hex(0x2A2018));
+        p.f(ellipse({0, 83.5f}, {5.5f, 1.6f}), hex(0xB04A44));
+        p.f(ellipse({0, 82}, {3.6f, 1.4f}), hex(0xC25E56));
+    } else {
+        p.f(seg({-5, 83}, {5, 83}, 1.1f), hex(0x8A4A3A));
+    }
+    if (pt.age == 2) {
+        for (float y : {114.0f, 117.5f}) p.f(seg({-9, y}, {9, y}, 0.45f), alpha(shade(pt.skin, 0.6f), 0.8f));
+        for (float sg : {-1.0f, 1.0f})
+            p.f(seg({sg * 4, 91}, {sg * 8, 84}, 0.45f), alpha(shade(pt.skin, 0.6f), 0.8f));
+    }
     if (pt.beard) {
         Shape beard = (ellipse({0, 82}, {21, 18}) & R(-30, 60, 30, 92)) - ellipse({0, 84}, {7, 3.2f});
         p.o(beard, grain(up(64, 92, shade(pt.hair, 0.8f), pt.hair), 2, 0.25f, seed + 1));
@@ -2380,6 +2415,13 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
                      ellipse({0, 104}, {16, 6});
         if (pt.veil) hair = hair | (ellipse({0, 100}, {28, 34}) - ellipse({0, 96}, {21, 28}));
         p.o(hair, grain(up(90, 130, shade(pt.hair, 0.8f), shade(pt.hair, 1.15f)), 2, 0.22f, seed + 2));
+        if (pt.curls)
+            for (int i = 0; i < 9; ++i) {
+                float a = kPi * (0.05f + float(i) * 0.1125f);
+                V m{std::cos(a) * 22, 104 + std::sin(a) * 17};
+                p.o(circle(m, 4.6f),
+                    radial(m + V{-1.5f, 1.5f}, 6, shade(pt.hair, 1.25f), shade(pt.hair, 0.75f)));
+            }
         if (pt.wreath)
             for (int i = 0; i < 7; ++i) {
                 float a = kPi * (0.15f + float(i) * 0.117f);
@@ -2392,35 +2434,43 @@ void drawPortrait(Canvas& c, const Portrait& pt, uint32_t seed) {
 }
 
 const Portrait kGods[9] = {
-    {hex(0x3A5E8A), hex(0xF3EEE4), hex(0xE9E4DA), hex(0xE2B48A), true, false, true, false,
-     Attr::bolt},  // Zeus
-    {hex(0x6E8A3A), hex(0xC9A448), hex(0x8A5A2E), hex(0xE8BE96), false, false, true, true,
-     Attr::wheat},  // Demeter
-    {hex(0x1F6E8E), hex(0x2F7FA8), hex(0x3F5A6A), hex(0xD9A880), true, false, false, false,
-     Attr::trident},  // Poseidon
-    {hex(0x5A6E8A), hex(0xEDE6D6), hex(0x4A3A2A), hex(0xE8BE96), false, true, false, false,
-     Attr::owl},  // Athena
-    {hex(0xC9983A), hex(0xF6EEDA), hex(0xE0B05A), hex(0xEAC29A), false, false, true, false,
-     Attr::lyre},  // Apollo
-    {hex(0xC06A7A), hex(0xF0C8C8), hex(0xC08A4A), hex(0xF0C8A4), false, false, false, true,
-     Attr::dove},  // Aphrodite
-    {hex(0x8A2A22), hex(0x8A2A22), hex(0x2A1E18), hex(0xC99670), true, true, false, false,
-     Attr::spear},  // Ares
-    {hex(0x8A4A22), hex(0x7A6A5A), hex(0x2E241C), hex(0xB98A62), true, false, false, false,
-     Attr::hammer},  // Hephaistos
-    {hex(0x5E2E6E), hex(0x7A3A8A), hex(0x3A2418), hex(0xE0B08A), true, false, true, false,
-     Attr::grapes},  // Dionysos
+    {hex(0x3A5E8A), hex(0xF3EEE4), hex(0xE9E4DA), hex(0xE2B48A), true, false, true, false, Attr::bolt, 2,
+     false, false},  // Zeus
+    {hex(0x6E8A3A), hex(0xC9A448), hex(0x8A5A2E), hex(0xE8BE96), false, false, true, true, Attr::wheat, 1,
+     true, false},  // Demeter
+    {hex(0x1F6E8E), hex(0x2F7FA8), hex(0x3F5A6A), hex(0xD9A880), true, false, false, false, Attr::trident, 2,
+     false, false},  // Poseidon
+    {hex(0x5A6E8A), hex(0xEDE6D6), hex(0x4A3A2A), hex(0xE8BE96), false, true, false, false, Attr::owl, 1,
+     true, false},  // Athena
+    {hex(0xC9983A), hex(0xF6EEDA), hex(0xE0B05A), hex(0xEAC29A), false, false, true, false, Attr::lyre, 0,
+     false, true},  // Apollo
+    {hex(0xC06A7A), hex(0xF0C8C8), hex(0xC08A4A), hex(0xF0C8A4), false, false, false, true, Attr::dove, 0,
+     true, false},  // Aphrodite
+    {hex(0x8A2A22), hex(0x8A2A22), hex(0x2A1E18), hex(0xC99670), true, true, false, false, Attr::spear, 1,
+     false, false},  // Ares
+    {hex(0x8A4A22), hex(0x7A6A5A), hex(0x2E241C), hex(0xB98A62), true, false, false, false, Attr::hammer, 1,
+     false, false},  // Hephaistos
+    {hex(0x5E2E6E), hex(0x7A3A8A), hex(0x3A2418), hex(0xE0B08A), true, false, true, false, Attr::grapes, 0,
+     false, true},  // Dionysos
 };
 // Minister, General, Merchant, Agronomist, Tax collector, Architect, Diplomat, Forester.
 const Portrait kAdvisors[8] = {
-    {hex(0x6A5A8A), hex(0xEDE6D6), hex(0xB8B0A4), hex(0xDDAE86), true, false, false, false, Attr::scroll},
-    {hex(0x8A3A2A), hex(0x9E3B22), hex(0x3A2A1E), hex(0xC99670), true, true, false, false, Attr::spear},
-    {hex(0x2F6E8E), hex(0x3F86BD), hex(0x4A3424), hex(0xD9A880), true, false, false, false, Attr::coin},
-    {hex(0x6E8A3A), hex(0xA88444), hex(0x5A4030), hex(0xC99670), false, false, true, false, Attr::wheat},
-    {hex(0x8A6A2A), hex(0xC9A448), hex(0x2E241C), hex(0xE2B48A), false, false, false, false, Attr::bag},
-    {hex(0x5A6A7A), hex(0xD8CEBC), hex(0x6A5040), hex(0xE0B08A), true, false, false, false, Attr::compass},
-    {hex(0x3A7A6A), hex(0xF0E6D0), hex(0xC0A070), hex(0xEAC29A), false, false, true, false, Attr::olive},
-    {hex(0x3E5A2E), hex(0x6E5A3A), hex(0x7A4A2A), hex(0xC48E64), true, false, false, false, Attr::axe},
+    {hex(0x6A5A8A), hex(0xEDE6D6), hex(0xB8B0A4), hex(0xDDAE86), true, false, false, false, Attr::scroll, 2,
+     false, false},
+    {hex(0x4A5A6E), hex(0x3F5A7A), hex(0x6A5A4A), hex(0xC99670), true, true, false, false, Attr::spear, 1,
+     false, false},
+    {hex(0x2F6E8E), hex(0x3F86BD), hex(0x4A3424), hex(0xD9A880), true, false, false, false, Attr::coin, 1,
+     false, false},
+    {hex(0x6E8A3A), hex(0xA88444), hex(0x5A4030), hex(0xC99670), false, false, true, false, Attr::wheat, 0,
+     false, true},
+    {hex(0x8A6A2A), hex(0xC9A448), hex(0x2E241C), hex(0xE2B48A), false, false, false, false, Attr::bag, 1,
+     false, false},
+    {hex(0x5A6A7A), hex(0xD8CEBC), hex(0x6A5040), hex(0xE0B08A), true, false, false, false, Attr::compass, 2,
+     false, false},
+    {hex(0x3A7A6A), hex(0xF0E6D0), hex(0xC0A070), hex(0xEAC29A), false, false, true, false, Attr::olive, 0,
+     false, false},
+    {hex(0x3E5A2E), hex(0x6E5A3A), hex(0x7A4A2A), hex(0xC48E64), true, false, false, false, Attr::axe, 1,
+     false, true},
 };
 
 // An icon painted into a picture at any size, with its outline.
@@ -2457,9 +2507,12 @@ Canvas card(int kind) {
     bool sea = kind == 16 || kind == 20;
     backdrop(c, {256, 192, 92, 0, sea, 1000u + uint32_t(kind)});
     Extent e = measure(kind);
-    float k = std::min({1.7f, 228.0f / (e.x1 - e.x0), 150.0f / (380 - e.y0)});
+    // The palace's three sizes share one scale, as do the two temples, so the larger reads larger.
+    int ref = kind == 4 || kind == 26 ? 27 : (kind == 11 ? 12 : kind);
+    Extent s = ref == kind ? e : measure(ref);
+    float k = std::min({2.3f, 236.0f / (s.x1 - s.x0), 152.0f / (380 - s.y0)});
     float cx = (e.x0 + e.x1) / 2 - 300;
-    building(Pen{c, {128 - cx * k, 180}, k}, kind);
+    building(Pen{c, {128 - cx * k, 184}, k}, kind);
     vignette(c);
     return c;
 }
@@ -2467,9 +2520,37 @@ Canvas card(int kind) {
 enum class Theme { plain, army, ships, grand, dusk };
 
 // A city by the sea: an acropolis with its temple, houses on the slopes, boats, an army.
-void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed) {
+enum class Feature { none, peaks, strait, gate };
+
+// A far shore across a narrow sea, with a fort on it.
+void farShore(Canvas& c, float horizon, float depth, uint32_t seed) {
+    const float W = 256;
+    float top = horizon - 8, base = horizon + depth * 0.45f;
+    Shape shore{[=](V p) { return (base - 6 - 10 * fbm(p.x / 30, 1.7f, seed, 3)) - p.y; }, -1, top - 4, W + 1,
+                base};
+    fill(c, shore & rect(-1, top - 4, W + 1, base),
+         grain(vgrad(top, base, hex(0xA8A860), hex(0x74803E)), 4, 0.15f, seed));
+    fill(c, rect(-1, base - 1.2f, W + 1, base), hex(0xE2D6A8));
+    Pen p{c, {196, base - 10}, 0.25f};
+    p.o(R(-40, 0, 40, 30), wall(kStone, -40, 40));
+    for (float x = -40; x < 40; x += 10) p.o(R(x, 30, x + 6, 37), wall(kStone, x, x + 6));
+    p.o(R(-12, 0, 12, 56), wall(kStone, -12, 12));
+}
+
+// A great marble doorway standing alone on an islet.
+void islandGate(Canvas& c, float x, float y) {
+    Pen p{c, {x, y}, 0.5f};
+    p.o(ellipse({0, 0}, {46, 9}) & R(-50, 0, 50, 12), grain(solid(hex(0xA89A78)), 3, 0.2f, 8));
+    p.o(R(-24, 6, -12, 70) | R(12, 6, 24, 70), grain(wall(hex(0xF0EBE0), -24, 24), 3, 0.08f, 9));
+    p.o(R(-30, 70, 30, 82), grain(wall(hex(0xF0EBE0), -30, 30), 3, 0.08f, 10));
+}
+
+void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed, Feature feature = Feature::none) {
     const float W = 256, H = 160, horizon = 84;
-    backdrop(c, {W, H, horizon, light, sea, seed});
+    Scene sc{W, H, horizon, light, sea, seed};
+    sc.peaks = feature == Feature::peaks;
+    backdrop(c, sc);
+    if (feature == Feature::strait && sea) farShore(c, horizon, H * 0.12f, seed + 1);
     Seq q{seed * 7 + 3};
     float hx = q.range(90, 170);
     float groundTop = sea ? horizon + H * 0.12f : horizon;
@@ -2528,6 +2609,7 @@ void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed) {
         }
         if (q.next() < 0.4f) tree(p, 42, 0, 1.0f, 1);
     }
+    if (feature == Feature::gate && sea) islandGate(c, hx < 128 ? 214 : 42, horizon + H * 0.1f);
     if (sea) {
         int boats = theme == Theme::ships ? 4 : 1;
         for (int i = 0; i < boats; ++i) {
@@ -2685,25 +2767,26 @@ struct EpisodeArt {
     Theme theme;
     int light;
     bool sea;
+    Feature feature = Feature::none;
 };
 const EpisodeArt kEpisodes[] = {
     {"Tutorial", Theme::plain, 0, true},
     {"A city for the ages", Theme::grand, 0, true},
     {"Colonial expansion", Theme::ships, 1, true},
-    {"The wealth of Euboea", Theme::ships, 0, true},
+    {"The wealth of Euboea", Theme::ships, 0, true, Feature::strait},
     {"Turbulent times", Theme::army, 2, true},
     {"The jewel of Attica", Theme::grand, 2, true},
-    {"Laying the foundations", Theme::plain, 1, false},
-    {"Western threat", Theme::army, 0, false},
-    {"Expanding influence", Theme::army, 1, false},
-    {"Hegemony", Theme::army, 2, false},
+    {"Laying the foundations", Theme::plain, 1, false, Feature::peaks},
+    {"Western threat", Theme::army, 0, false, Feature::peaks},
+    {"Expanding influence", Theme::army, 1, false, Feature::peaks},
+    {"Hegemony", Theme::army, 2, false, Feature::peaks},
     {"The ideal location", Theme::ships, 0, true},
     {"Time to deliver", Theme::ships, 1, true},
-    {"A touch of grandeur", Theme::grand, 0, true},
-    {"Splendid Naxos", Theme::grand, 2, true},
+    {"A touch of grandeur", Theme::grand, 0, true, Feature::gate},
+    {"Splendid Naxos", Theme::grand, 2, true, Feature::gate},
     {"A door to the east", Theme::ships, 1, true},
     {"Looking outward", Theme::ships, 0, true},
-    {"Defending the passage", Theme::army, 0, true},
+    {"Defending the passage", Theme::army, 0, true, Feature::strait},
     {"The holy site", Theme::grand, 2, true},
 };
 
@@ -2749,7 +2832,7 @@ bool writePictures(const std::filesystem::path& assets) {
         Canvas c = wide();
         uint32_t seed = 0;
         for (char ch : std::string(e.name)) seed = seed * 31 + uint8_t(ch);
-        vista(c, e.theme, e.light, e.sea, seed);
+        vista(c, e.theme, e.light, e.sea, seed, e.feature);
         vignette(c);
         put(std::string("episode:") + e.name, "episode-" + slug(e.name) + ".png", c);
     }
@@ -2796,7 +2879,7 @@ bool writePreview(const std::filesystem::path& dir) {
         int cx = (i % cols) * cw, cy = (i / cols) * ch;
         fill(sheet, rect(float(cx), float(cy), float(cx + 100), float(cy + ch)), pal::marble);
         fill(sheet, rect(float(cx + 100), float(cy), float(cx + cw), float(cy + ch)), pal::dark);
-        Canvas ic = icon(kIcons[i].draw);
+        Canvas ic = icon(kIcons[i].draw, kIcons[i].ink);
         for (int side = 0; side < 2; ++side) {
             int bx = cx + side * 100;
             sheet.over(ic, bx + 2, cy + 4);
