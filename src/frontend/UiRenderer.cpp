@@ -344,6 +344,11 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     };
 
     // Elements in the designed order first, the rest after.
+    // No picture at all: the rules' placeholder counts only where the art gives it a picture.
+    auto blank = [&](const std::string& sprite) {
+        return sprite.empty() || sprite == "empty" ||
+               (sprite == "placeholderSprite" && !skin_->isPicture(sprite));
+    };
     auto title0 = [&](const ui::PanelSpec& sp, const std::string& n) {
         return sp.title.empty() ? table_.panelTitle(n) : sp.title;
     };
@@ -530,7 +535,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             if (effect) f.addText(*effect, x, card.y + U2(14) + body.height);
             f.surface = surface;
             if (auto cb = p.buttons.find(k + ".close"); cb != p.buttons.end() && cb->second.visible)
-                addButton(k + ".close", cb->second, {card.right() - U2(48), card.y + U2(4), U2(44), U2(44)},
+                addButton(k + ".close", cb->second, {card.right() - U2(50), card.y + U2(2), U2(48), U2(48)},
                           true);
             f.y += h + U2(6);
         }
@@ -579,7 +584,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         rule.scrolls = false;
         b.els.push_back(rule);
     }
-    Rect closeRect{width - f.pad - U2(44) + U2(6), f.pad - U2(6), U2(44), U2(44)};
+    Rect closeRect{width - f.pad - U2(48) + U2(6), f.pad - U2(6), U2(48), U2(48)};
     if (closeBtn) {
         addButton("close", *closeBtn, closeRect, true, false);
     } else if (!spec.closeOp.empty() && !p.buttons.count("close")) {
@@ -607,10 +612,23 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     b.headerH = f.y;
 
     // Pictures: shipped art at the panel's width.
+    std::vector<std::pair<std::string, std::string>> pictures;
+    if (!spec.titlePicture.empty() && !title.empty()) {
+        std::string last = plainText(title);
+        if (auto nl = last.rfind('\n'); nl != std::string::npos) last = last.substr(nl + 1);
+        while (!last.empty() && last.back() == ' ') last.pop_back();
+        if (skin_->isPicture(spec.titlePicture + last))
+            pictures.push_back({"title", spec.titlePicture + last});
+    }
     for (auto& in : ordered(p.images)) {
         auto& im = p.images[in];
-        if (!im.visible || im.sprite.empty() || im.sprite == "placeholderSprite" || skipped(in)) continue;
-        if (!skin_->isPicture(im.sprite)) continue;
+        if (!im.visible || blank(im.sprite) || skipped(in)) continue;
+        if (skin_->isPicture(im.sprite)) pictures.push_back({in, im.sprite});
+    }
+    for (auto& [in, sprite] : pictures) {
+        eng::UiImage im;
+        im.sprite = sprite;
+        if (auto it = p.images.find(in); it != p.images.end()) im.tint = it->second.tint;
         if (spec.form == "grid" || spec.form == "menuMap") continue;
         int slot = skin_->picture(im.sprite);
         float w = f.inner(), h = w * 0.6f;
@@ -708,7 +726,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             while (i < flow.size()) {
                 auto& btn = p.buttons[flow[i]];
                 auto [bw, bh] = measureButton(flow[i], btn, f.inner());
-                if (btn.label.find('\n') != std::string::npos) bw = f.inner();
+                // Prices under a name read best as a full-width row; a short two-line label keeps its size.
+                if (btn.label.find('\n') != std::string::npos && bw > f.inner() * 0.45f) bw = f.inner();
                 float need = taken + (row.empty() ? 0 : U2(8)) + bw;
                 if (!row.empty() && need > f.inner() + 0.5f) break;
                 row.push_back({flow[i], bw});
@@ -1049,7 +1068,7 @@ void UiRenderer::place(Built& b, const ui::PanelSpec& spec, std::map<std::string
     if (spec.maxHeight > 0) room = std::min(room, u(spec.maxHeight));
     // Portrait sheets leave the upper part of the city in view.
     if (sheet && spec.layer == Layer::panel) room = std::min(room, std::max(u(160), (bottom - top) * 0.55f));
-    if (spec.layer == Layer::modal) room = std::min(H - 2 * m, room + (H - bottom) * 0.5f);
+    if (spec.layer == Layer::modal) room = H - 2 * m;  // a modal stands over everything
     if (b.rect.h > room) {
         b.scrollMax = b.rect.h - room;
         b.rect.h = room;
@@ -1432,7 +1451,9 @@ void UiRenderer::buildBubbles(eng::UiModel& ui) {
         Button hit;
         hit.panel = b->name;
         hit.name = "collect";
-        hit.rect = r;
+        // A finger needs 48 units even where the bubble is drawn smaller.
+        float growW = std::max(0.0f, u(48) - r.w) / 2, growH = std::max(0.0f, u(48) - r.h) / 2;
+        hit.rect = {r.x - growW, r.y - growH, r.w + 2 * growW, r.h + 2 * growH};
         hit.icon = true;
         hit.tip = count > 1 ? "Collect all" : "Collect";
         std::vector<std::pair<int, int>> tiles;

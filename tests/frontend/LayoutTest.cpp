@@ -109,9 +109,14 @@ void checkLayout(const eng::Json& l, const std::string& where) {
             std::string why = badText(t.asString(), ids);
             EXPECT_TRUE(why.empty()) << name << " draws " << why << ": " << t.asString();
         }
-        for (auto& b : p["buttons"].items())
+        for (auto& b : p["buttons"].items()) {
             EXPECT_TRUE(!b["label"].asString().empty() || b["icon"].asBool())
                 << name << "." << b["name"].asString() << " has neither words nor an icon";
+            // At scale 100 a finger finds every control.
+            Box br = box(b["rect"]);
+            EXPECT_TRUE(br.w >= 47.5 && br.h >= 47.5)
+                << name << "." << b["name"].asString() << " is smaller than a finger: " << b["rect"].dump();
+        }
         for (auto& pic : p["pictures"].items())
             EXPECT_FALSE(pic["empty"].asBool())
                 << name << " has an empty picture frame for " << pic["sprite"].asString();

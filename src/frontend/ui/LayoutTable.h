@@ -50,7 +50,9 @@ struct PanelSpec {
     std::vector<std::string>
         tabs;  // controls drawn as tabs; the one whose words match `activeTab`'s text is on
     std::string activeTab;
-    std::string closeOp;  // the operation a corner close calls where the rules give the panel no close
+    std::string closeOp;
+    // A picture named by the title's last line after this prefix ("episode:" + the episode's name).
+    std::string titlePicture;  // the operation a corner close calls where the rules give the panel no close
 };
 
 struct ControlWords {
