@@ -1596,9 +1596,25 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                 skin_->icon(draw_, e.name, r, ui::fade(e.colour, alpha));
                 break;
             case Element::image:
-                if (e.picture >= 0)
-                    draw_.quad(r, 0, 0, 1, 1, ui::fade(e.colour, alpha), ui::Mode::texel, e.picture);
-                else
+                if (e.picture >= 0) {
+                    // The picture covers its frame, cut to the frame's shape rather than stretched.
+                    auto& ps = skin_->pictures()[static_cast<size_t>(e.picture)];
+                    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+                    if (ps.width > 0 && ps.height > 0 && r.w > 0 && r.h > 0) {
+                        float pa = static_cast<float>(ps.width) / static_cast<float>(ps.height),
+                              ra = r.w / r.h;
+                        if (pa > ra) {
+                            float k = ra / pa;
+                            u0 = (1 - k) / 2;
+                            u1 = 1 - u0;
+                        } else {
+                            float k = pa / ra;
+                            v0 = (1 - k) / 2;
+                            v1 = 1 - v0;
+                        }
+                    }
+                    draw_.quad(r, u0, v0, u1, v1, ui::fade(e.colour, alpha), ui::Mode::texel, e.picture);
+                } else
                     draw_.fill(r, ui::fade(0xD8CDB4FFu, alpha));
                 break;
             case Element::bar: {
