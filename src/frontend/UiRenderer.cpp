@@ -214,9 +214,10 @@ struct Form {
         e.colour = tint;
         b.els.push_back(e);
     }
-    void bar(Rect r, float value, uint32_t colour) {
+    void bar(Rect r, float value, uint32_t colour, const std::string& fillFrame = "barFill") {
         UiRenderer::Element e;
         e.kind = UiRenderer::Element::bar;
+        e.name = fillFrame;
         e.r = r;
         e.value = std::clamp(value, 0.0f, 1.0f);
         e.colour = colour;
@@ -701,7 +702,9 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             if (sl != p.sliders.end()) {
                 float v =
                     (sl->second.value - sl->second.min) / std::max(1e-3f, sl->second.max - sl->second.min);
-                f.bar({x, y + U2(18), colW, U2(12)}, v, side == 0 ? colours::aegean : colours::terracotta);
+                // Our side in Aegean blue, the enemy's in red: the art's own fills, untinted.
+                f.bar({x, y + U2(18), colW, U2(12)}, v, side == 0 ? colours::aegean : 0xFFFFFFFFu,
+                      side == 0 ? "barFill" : "barFillRed");
                 used.insert(k + "MoraleBar");
             }
             const ui::TextBlock& cap =
@@ -909,7 +912,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     }
 
     // Icons in a row (needs, produces, markers), bars with their fill.
-    float ix = f.pad;
+    float ix = f.pad, iconRowH = 0;
     bool icons = false;
     for (auto& in : ordered(p.images)) {
         auto& im = p.images[in];
@@ -924,15 +927,17 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             f.y += U2(20);
             continue;
         }
-        if (ix + U2(30) > width - f.pad) {
+        float is = U2(spec.iconSize);
+        if (ix + is > width - f.pad) {
             ix = f.pad;
-            f.y += U2(34);
+            f.y += is + U2(4);
         }
-        f.icon(im.sprite, {ix, f.y, U2(30), U2(30)}, true, im.tint | 0xFFu);
-        ix += U2(36);
+        f.icon(im.sprite, {ix, f.y, is, is}, true, im.tint | 0xFFu);
+        ix += is + U2(6);
+        iconRowH = std::max(iconRowH, is);
         icons = true;
     }
-    if (icons) f.y += U2(38);
+    if (icons) f.y += iconRowH + U2(8);
     for (auto& sn : ordered(p.sliders)) {
         auto& s = p.sliders[sn];
         if (!s.visible || skipped(sn) || used.count(sn)) continue;
@@ -1509,14 +1514,14 @@ void UiRenderer::buildIndicators(eng::UiModel& ui) {
         if (!controlRect(targets[k], at)) continue;
         // Point down at the control, or up when it sits at the top of the window.
         bool below = at.y < u(80);
-        float s = u(36);
+        float s = u(48);
         Rect r{at.x + at.w / 2 - s / 2, below ? at.bottom() + u(4) + bob : at.y - s - u(4) + bob, s, s};
         auto b = std::make_unique<Built>();
         b->name = "indContainer";
         b->layer = Layer::popup;
         b->rect = r;
         Form f{*b, *text_, table_, unit_, s, 0, 0, colours::ink, 0};
-        f.icon(below ? "arrowUp" : "arrowDown", {0, 0, s, s}, true, 0xFFD23CFFu);
+        f.icon(below ? "arrowUp" : "indicatorArrow", {0, 0, s, s});
         b->placedAlready = true;
         emit(*b, 1, 0);
         built_.push_back(std::move(b));
@@ -1623,8 +1628,8 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                              ui::fade(0x5A4E40FFu, alpha));
                 Rect fill{r.x, r.y, r.w * e.value, r.h};
                 if (fill.w >= 1)
-                    skin_->frame(draw_, "barFill", fill, ui::fade(e.colour, alpha), unit_,
-                                 ui::fade(e.colour, alpha));
+                    skin_->frame(draw_, e.name.empty() ? "barFill" : e.name, fill, ui::fade(e.colour, alpha),
+                                 unit_, ui::fade(e.colour, alpha));
                 break;
             }
         }

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(States, Layout,
                                            "advisor", "main-menu", "campaigns", "challenges", "sandbox",
                                            "dispatch", "placement", "boxes", "tutorial-step", "settings",
                                            "screenshot-mode", "restart-confirm", "thirty-messages",
-                                           "top-bar-and-details"),
+                                           "top-bar-and-details", "battle-stance"),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)

@@ -102,6 +102,7 @@ PanelSpec LayoutTable::parse(const eng::Json& j, const PanelSpec& base) {
         s.columns.clear();
         for (auto& [label, list] : v->members()) s.columns.push_back({label, strings(&list)});
     }
+    if (auto* v = j.find("iconSize")) s.iconSize = static_cast<float>(v->asDouble());
     if (auto* v = j.find("rank")) s.rank = static_cast<int>(v->asInt());
     if (auto* v = j.find("groups"); v && v->isObject()) {
         s.groups.clear();

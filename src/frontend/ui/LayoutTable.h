@@ -46,7 +46,8 @@ struct PanelSpec {
     std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> groups;
     // Labels of one number a line, set side by side, each line after its icon (the goods in store).
     std::vector<std::pair<std::string, std::vector<std::string>>> columns;
-    int rank = 50;  // order within a dock: lower stands higher
+    float iconSize = 30;  // icons in a row, interface units
+    int rank = 50;        // order within a dock: lower stands higher
     std::vector<std::string>
         tabs;  // controls drawn as tabs; the one whose words match `activeTab`'s text is on
     std::string activeTab;
