@@ -8,6 +8,7 @@
 
 #include "construction/Building.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/UiModel.h"
 #include "frontend/RichText.h"
@@ -131,12 +132,28 @@ UiRenderer::~UiRenderer() = default;
 
 bool UiRenderer::init(const std::string& assetDir, bool gl) {
     font_ = std::make_unique<ui::Font>();
-    std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
-    bool fonts = font_->load({dejavu + "DejaVuSans.ttf", assetDir + "/ui/fonts/DejaVuSans.ttf"},
-                             {dejavu + "DejaVuSans-Bold.ttf", assetDir + "/ui/fonts/DejaVuSans-Bold.ttf"},
-                             {"/usr/share/fonts/opentype/didot/GFSDidotBold.otf",
-                              "/usr/share/fonts/opentype/neohellenic/GFSNeohellenicBold.otf",
-                              assetDir + "/ui/fonts/GFSDidotBold.otf"});
+    // Candidate files per role (assets/ui/fonts.json): the Debian packages' paths first, then
+    // copies under assets/ (relative paths), which a build without those packages ships.
+    std::vector<std::string> roles[3] = {{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+                                         {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+                                         {"/usr/share/fonts/opentype/didot/GFSDidotBold.otf"}};
+    if (auto bytes = eng::Files::readAbsolute(assetDir + "/ui/fonts.json")) {
+        eng::Json j;
+        if (eng::Json::parse(*bytes, j) && j.isObject()) {
+            const char* names[3] = {"body", "bold", "title"};
+            for (int i = 0; i < 3; ++i)
+                if (const eng::Json* list = j.find(names[i]); list && list->isArray()) {
+                    roles[i].clear();
+                    for (auto& v : list->items()) {
+                        std::string path = v.asString();
+                        roles[i].push_back(!path.empty() && path[0] == '/' ? path : assetDir + "/" + path);
+                    }
+                }
+        } else {
+            eng::log("ui: assets/ui/fonts.json is not valid JSON; using the Debian fonts' paths");
+        }
+    }
+    bool fonts = font_->load(roles[0], roles[1], roles[2]);
     if (!fonts)
         eng::log("ui: no font could be read; the interface draws no text (install fonts-dejavu-core)");
     skin_ = std::make_unique<ui::Skin>();
