@@ -589,7 +589,14 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     f.y = f.pad;
     if (!title.empty()) {
         float room = f.inner() - (cornerClose ? U2(52) : 0);
-        std::string marked = title.find('<') == std::string::npos ? "<b>" + title + "</b>" : title;
+        // A plain title is bold on its first line; a second line reads as its subtitle.
+        std::string marked = title;
+        if (title.find('<') == std::string::npos) {
+            size_t nl = title.find('\n');
+            marked = nl == std::string::npos
+                         ? "<b>" + title + "</b>"
+                         : "<b>" + title.substr(0, nl) + "</b><size=28>" + title.substr(nl);
+        }
         const ui::TextBlock& t =
             f.block(marked, spec.form == "banner" ? 24 : 21, Face::title, room, spec.form == "banner");
         f.addText(t, f.pad, f.y, false);
@@ -674,25 +681,28 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         static const float pos[9][2] = {{0.05f, 0.40f}, {0.55f, 0.52f}, {0.52f, 0.26f},
                                         {0.43f, 0.78f}, {0.45f, 0.55f}, {0.30f, 0.38f},
                                         {0.70f, 0.72f}, {0.90f, 0.62f}, {0.86f, 0.10f}};
+        static const char* const names[9] = {"Neapolis",   "Athens", "Histiaia", "Sparta", "Corinth",
+                                             "Anaktorion", "Naxos",  "Miletos",  "Abydos"};
         float w = f.inner(), h = w * 0.5f;
         Rect map{f.pad, f.y, w, h};
         f.frame("panelDark", map, 0x3A6E9AFFu);
         UiRenderer::Element sea;
         sea.kind = UiRenderer::Element::fill;
-        sea.r = map.inset(U2(3));
+        sea.r = map.inset(U2(4));
         sea.colour = 0x3A6E9AFFu;
         b.els.push_back(sea);
         for (int i = 0; i < 9; ++i) {
             auto m = p.images.find("marker" + std::to_string(i));
             bool chosen = m != p.images.end() && m->second.visible;
-            float s = chosen ? U2(22) : U2(14);
-            Rect r{map.x + pos[i][0] * (w - s), map.y + pos[i][1] * (h - s), s, s};
-            UiRenderer::Element land;
-            land.kind = UiRenderer::Element::fill;
-            land.r = r.inset(-U2(6));
-            land.colour = 0xCDBB85FFu;
-            b.els.push_back(land);
-            f.icon(chosen ? "attentionMarker" : "badge", r);
+            float s2 = chosen ? U2(34) : U2(24);
+            float cx = map.x + U2(20) + pos[i][0] * (w - U2(40)),
+                  cy = map.y + U2(14) + pos[i][1] * (h - U2(40));
+            f.icon(chosen ? "markerSelected" : "marker", {cx - s2 / 2, cy - s2 / 2, s2, s2});
+            const ui::TextBlock& nm =
+                f.block(chosen ? std::string("<b>") + names[i] + "</b>" : names[i], chosen ? 13 : 11,
+                        chosen ? Face::bold : Face::body, U2(120), false, colours::light);
+            f.addText(nm, std::clamp(cx - nm.width / 2, map.x + U2(4), map.right() - nm.width - U2(4)),
+                      cy + s2 / 2);
         }
         f.y += h + U2(10);
     }
@@ -1060,6 +1070,13 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             continue;
         flow.push_back(bn);
     }
+    // The confirming control closes the rows, unless the layout orders it.
+    auto accent = [&](const std::string& bn) {
+        bool ordered = std::find(spec.order.begin(), spec.order.end(), bn) != spec.order.end();
+        return !ordered &&
+               (bn == "confirm" || bn == "start" || bn == "fight" || bn == "next" || bn == "send");
+    };
+    std::stable_partition(flow.begin(), flow.end(), [&](const std::string& bn) { return !accent(bn); });
     buttonRows(flow);
     b.rect.w = width;
     b.contentH = f.y + f.pad - U2(4);
@@ -1365,21 +1382,8 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
 void UiRenderer::buildMenuBackdrop() {
     // The main menu covers the city: a dusk sky over the sea and the game's name.
     float W = static_cast<float>(width_), H = static_cast<float>(height_);
-    int bands = 24;
-    for (int i = 0; i < bands; ++i) {
-        float t = static_cast<float>(i) / static_cast<float>(bands - 1);
-        auto mix = [&](uint32_t a, uint32_t b, float k) {
-            uint32_t out = 0xFF;
-            for (int s = 8; s <= 24; s += 8) {
-                float va = static_cast<float>((a >> s) & 255), vb = static_cast<float>((b >> s) & 255);
-                out |= static_cast<uint32_t>(va + (vb - va) * k) << s;
-            }
-            return out;
-        };
-        uint32_t c = t < 0.6f ? mix(0x28406EFFu, 0xDC965AFFu, t / 0.6f)
-                              : mix(0x1E4678FFu, 0x0F2346FFu, (t - 0.6f) / 0.4f);
-        draw_.fill({0, H * t - 1, W, H / static_cast<float>(bands) + 2}, c);
-    }
+    draw_.gradient({0, 0, W, H * 0.6f}, 0x28406EFFu, 0xDC965AFFu);
+    draw_.gradient({0, H * 0.6f, W, H * 0.4f}, 0x1E4678FFu, 0x0F2346FFu);
     ui::TextStyle st;
     st.size = std::round(u(72));
     st.face = Face::title;
