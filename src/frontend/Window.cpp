@@ -165,23 +165,6 @@ struct Settings {
     }
 };
 
-// While a menu page covers the city, its clock waits; it runs on as it was when the page goes.
-struct MenuClock {
-    bool held = false;
-    void update(eng::Engine& e) {
-        TimeScript* t = TimeScript::r;
-        if (!t) return;
-        bool covered = e.ui.shown("mainMenu");
-        if (covered && !held && !t->forced) {
-            t->forcePause();
-            held = true;
-        } else if (!covered && held) {
-            if (t->forced) t->returnPausePlay();
-            held = false;
-        }
-    }
-};
-
 // Full-screen fades: the battle's (its panel shows for the whole fade, darkest at the middle)
 // and the world map's (a routine runs while the view goes dark, then the map fades in).
 struct Fades {
@@ -315,7 +298,6 @@ int runWindow(const WindowOptions& o) {
     };
     WorldView worldView;
     Fades fades;
-    MenuClock menuClock;
     auto& eng = *game.engine;
     float dpi = 96;
     if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0 || dpi <= 0) dpi = 96;
@@ -448,8 +430,9 @@ int runWindow(const WindowOptions& o) {
         last = now;
         if (dt > 0.25) dt = 0.25;
         view.update(eng.input, dt);
-        game.frame(dt);
-        menuClock.update(eng);
+        // While the menu's pages cover the city, the city's time waits (the rules' own pause state
+        // stays as it was, so nothing has to be given back when the menu goes).
+        game.frame(eng.ui.shown("mainMenu") ? 0.0 : dt);
         audio.update(eng.audio);
 
         ImGui_ImplOpenGL3_NewFrame();
