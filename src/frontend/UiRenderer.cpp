@@ -554,7 +554,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             f.surface = surface;
             if (auto cb = p.buttons.find(k + ".close"); cb != p.buttons.end() && cb->second.visible)
                 addButton(k + ".close", cb->second, {card.right() - U2(50), card.y + U2(2), U2(48), U2(48)},
-                          true);
+                          true, true, "none");
             f.y += h + U2(6);
         }
         b.rect.w = width;
@@ -1600,7 +1600,7 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                     bool hover = bt.enabled && bt.rect.contains(pointerX_, pointerY_);
                     if (bt.enabled && pressed_ == id && hover)
                         name = name == "card" ? "cardAttention" : (name == "bubble" ? name : "buttonPressed");
-                    else if (hover && name == "button")
+                    else if (hover && (name == "button" || name == "none"))
                         name = "buttonHover";
                     else if (hover && name == "buttonAccent")
                         name = "buttonAccentHover";
@@ -1609,7 +1609,9 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                     else if (hover && name == "card")
                         name = "cardAttention";
                 }
-                skin_->frame(draw_, name, r, ui::fade(e.colour, alpha), unit_, ui::fade(e.fallback, alpha));
+                if (name != "none")  // a bare icon control shows a frame only under the pointer
+                    skin_->frame(draw_, name, r, ui::fade(e.colour, alpha), unit_,
+                                 ui::fade(e.fallback, alpha));
                 break;
             }
             case Element::fill:
