@@ -310,6 +310,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         hit.name = bn;
         hit.rect = r;
         hit.enabled = btn.enabled;
+        hit.scrolls = scrolls;
         hit.tip = fc.tip;
         std::string panelName = name;
         hit.action = [this, panelName, bn] {
@@ -623,6 +624,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         hit.rect = closeRect;
         hit.icon = true;
         hit.tip = "Close (Esc)";
+        hit.scrolls = false;
         std::string op = spec.closeOp;
         hit.action = [op] {
             eng::Args none(std::vector<eng::Json>{});
@@ -1202,7 +1204,7 @@ void UiRenderer::place(Built& b, const ui::PanelSpec& spec, std::map<std::string
     b.scrollY = sc;
     if (b.scrollY > 0) {
         for (auto& bt : b.buttons)
-            if (bt.rect.y - b.rect.y >= b.headerH) bt.rect.y -= b.scrollY;
+            if (bt.scrolls) bt.rect.y -= b.scrollY;
         for (auto& s : b.sliders) s.rect.y -= b.scrollY;
         for (auto& pc : b.pictures) pc.rect.y -= b.scrollY;
     }
@@ -1751,11 +1753,11 @@ const UiRenderer::Button* UiRenderer::buttonAt(float x, float y) const {
         const Built& b = **it;
         if (b.layer == Layer::tooltip) continue;
         for (auto bt = b.buttons.rbegin(); bt != b.buttons.rend(); ++bt) {
-            bool inView = b.placedAlready || b.scrollMax <= 0 ||
-                          bt->rect.y + bt->rect.h * 0.5f >= b.rect.y + b.headerH ||
-                          bt->rect.y - b.rect.y < b.headerH;
-            if (bt->rect.contains(x, y) && inView && b.rect.inset(-1).contains(x, y)) return &*bt;
-            if (b.placedAlready && bt->rect.contains(x, y)) return &*bt;
+            if (!bt->rect.contains(x, y)) continue;
+            if (b.placedAlready) return &*bt;      // bubbles: their touch area may pass their picture
+            if (!b.rect.contains(x, y)) continue;  // scrolled out of its panel
+            if (bt->scrolls && b.scrollMax > 0 && y < b.rect.y + b.headerH) continue;  // under the header
+            return &*bt;
         }
         if (b.rect.contains(x, y) && !b.placedAlready) return nullptr;  // a panel's face takes the click
     }

@@ -90,6 +90,7 @@ class UiRenderer {
         std::string label;  // plain words as drawn
         std::string tip;
         bool icon = false, enabled = true;
+        bool scrolls = true;  // moves with its panel's scrolling (a header's close does not)
         std::function<void()> action;
     };
     struct Picture {
