@@ -361,6 +361,10 @@ int runWindow(const WindowOptions& o) {
             eng.ui.press(top, "close");
     });
 
+    // A tap of Plus or Minus zooms one notch (from the keyboard or a script).
+    eng.input.onKey("Plus", [&] { view.zoomNotch(true); });
+    eng.input.onKey("Minus", [&] { view.zoomNotch(false); });
+
     Settings settings{eng, uiDraw, win};
     settings.fullscreen = o.fullscreen || eng.prefs.getInt("fullscreen", 0) == 1;
     settings.setUp();
@@ -384,7 +388,8 @@ int runWindow(const WindowOptions& o) {
 
     Uint64 last = SDL_GetPerformanceCounter();
     double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool running = true, shotTaken = false;
+    bool running = true, shotTaken = false, shotRequested = false;
+    ScreenshotWriter shots;
     int frames = 0;
     while (running) {
         SDL_Event ev;
@@ -429,6 +434,8 @@ int runWindow(const WindowOptions& o) {
         double dt = static_cast<double>(now - last) / freq;
         last = now;
         if (dt > 0.25) dt = 0.25;
+        // A scripted shot is taken on the game's own clock: the same script draws the same frame.
+        if (!o.screenshot.empty() && o.exitAfterScript) dt = 1.0 / 30;
         view.update(eng.input, dt);
         // While the menu's pages cover the city, the city's time waits (the rules' own pause state
         // stays as it was, so nothing has to be given back when the menu goes).
@@ -454,20 +461,23 @@ int runWindow(const WindowOptions& o) {
         uiDraw.render(w, h);
         ++frames;
         if (!pendingShot.empty()) {
-            std::string why;
-            if (!saveScreenshot(pendingShot, w, h, &why)) {
-                ::unlink(pendingShot.c_str());
+            std::string path = pendingShot;
+            shots.request(path, w, h, [path](bool ok, const std::string& why) {
+                if (ok) return;
+                ::unlink(path.c_str());
                 if (UIScript::r) UIScript::r->infoBox("Screenshot failed", 0, 0);
                 eng::log("screenshot failed: " + why);
-            }
+            });
             pendingShot.clear();
         }
-        if (!o.screenshot.empty() && !shotTaken && frames >= 3) {
-            std::string why;
-            if (!saveScreenshot(o.screenshot, w, h, &why))
-                std::cerr << "oikist: screenshot failed: " << why << "\n";
-            shotTaken = true;
+        if (!o.screenshot.empty() && !shotRequested && frames >= 3) {
+            shots.request(o.screenshot, w, h, [&shotTaken](bool ok, const std::string& why) {
+                if (!ok) std::cerr << "oikist: screenshot failed: " << why << "\n";
+                shotTaken = true;
+            });
+            shotRequested = true;
         }
+        shots.poll();
         SDL_GL_SwapWindow(win);
         if (o.exitAfterScript && (o.screenshot.empty() || shotTaken)) running = false;
         if (con.quitRequested()) running = false;
@@ -478,6 +488,7 @@ int runWindow(const WindowOptions& o) {
         if (spent < budget && !o.exitAfterScript) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
     }
 
+    shots.finish();
     audio.close();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

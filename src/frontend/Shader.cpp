@@ -1,31 +1,34 @@
-#include "frontend/ui/Shader.h"
+#include "frontend/Shader.h"
 
 #include <string>
 
 #include "engine/Log.h"
 #include "frontend/Gl.h"
 
-namespace frontend::ui {
+namespace frontend {
+
+const char* shaderPrelude() {
+#ifdef __EMSCRIPTEN__
+    return "#version 300 es\nprecision highp float;\n";
+#else
+    return "#version 330 core\n";
+#endif
+}
 
 namespace {
 
-#ifdef __EMSCRIPTEN__
-const char* kPrelude = "#version 300 es\nprecision highp float;\n";
-#else
-const char* kPrelude = "#version 330 core\n";
-#endif
-
-unsigned compileStage(unsigned type, const char* src) {
+unsigned compile(unsigned type, const char* body) {
+    std::string src = std::string(shaderPrelude()) + body;
+    const char* text = src.c_str();
     unsigned s = glCreateShader(type);
-    const char* parts[2] = {kPrelude, src};
-    glShaderSource(s, 2, parts, nullptr);
+    glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);
     int ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[1024] = {0};
+        char log[1024];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        eng::log(std::string("shader did not compile: ") + log);
+        eng::log(std::string("shader: ") + log);
         glDeleteShader(s);
         return 0;
     }
@@ -34,9 +37,8 @@ unsigned compileStage(unsigned type, const char* src) {
 
 }  // namespace
 
-unsigned compileProgram(const char* vertexSource, const char* fragmentSource) {
-    unsigned vs = compileStage(GL_VERTEX_SHADER, vertexSource);
-    unsigned fs = compileStage(GL_FRAGMENT_SHADER, fragmentSource);
+unsigned buildProgram(const char* vertexBody, const char* fragmentBody) {
+    unsigned vs = compile(GL_VERTEX_SHADER, vertexBody), fs = compile(GL_FRAGMENT_SHADER, fragmentBody);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -51,13 +53,13 @@ unsigned compileProgram(const char* vertexSource, const char* fragmentSource) {
     int ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[1024] = {0};
+        char log[1024];
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        eng::log(std::string("shader did not link: ") + log);
+        eng::log(std::string("shader link: ") + log);
         glDeleteProgram(p);
         return 0;
     }
     return p;
 }
 
-}  // namespace frontend::ui
+}  // namespace frontend
