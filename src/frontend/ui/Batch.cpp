@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "frontend/Gl.h"
-#include "frontend/ui/Font.h"
 #include "frontend/Shader.h"
+#include "frontend/ui/Font.h"
 #include "frontend/ui/Skin.h"
 
 namespace frontend::ui {
