@@ -582,6 +582,28 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             break;
         }
     }
+    // A label whose first line names the panel ("<b>Market</b>\n…"): that line is the title.
+    std::string restOfTitleLine;
+    if (!spec.titleLine.empty() && titleLabel.empty()) {
+        auto it = p.labels.find(spec.titleLine);
+        if (it != p.labels.end() && it->second.visible && !it->second.text.empty()) {
+            size_t nl = it->second.text.find('\n');
+            title = it->second.text.substr(0, nl);
+            restOfTitleLine = nl == std::string::npos ? "" : it->second.text.substr(nl + 1);
+            // Blank lines before the first word kept room under the old title: they go.
+            std::string kept;
+            bool inTag = false, started = false;
+            for (char c : restOfTitleLine) {
+                if (c == '<') inTag = true;
+                if (!started && !inTag && c == '\n') continue;
+                if (!inTag && c != '\n' && c != ' ' && c != '>') started = true;
+                if (c == '>') inTag = false;
+                kept += c;
+            }
+            restOfTitleLine = kept;
+            titleLabel = spec.titleLine;
+        }
+    }
     eng::UiButton* closeBtn = nullptr;
     if (auto it = p.buttons.find("close");
         it != p.buttons.end() && it->second.visible && (it->second.label.empty() || it->second.label == "X"))
@@ -637,6 +659,13 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         b.buttons.push_back(hit);
     }
     b.headerH = f.y;
+    if (!restOfTitleLine.empty()) {
+        const ui::TextBlock& t = f.block(restOfTitleLine, 15, Face::body, f.inner());
+        if (!t.plain.empty()) {
+            f.addText(t, f.pad, f.y);
+            f.y += t.height + U2(8);
+        }
+    }
 
     // Pictures: shipped art at the panel's width.
     std::vector<std::pair<std::string, std::string>> pictures;

@@ -97,6 +97,7 @@ PanelSpec LayoutTable::parse(const eng::Json& j, const PanelSpec& base) {
     if (auto* v = j.find("tabs")) s.tabs = strings(v);
     if (auto* v = j.find("closeOp")) s.closeOp = v->asString();
     if (auto* v = j.find("titlePicture")) s.titlePicture = v->asString();
+    if (auto* v = j.find("titleLine")) s.titleLine = v->asString();
     if (auto* v = j.find("activeTab")) s.activeTab = v->asString();
     if (auto* v = j.find("columns"); v && v->isObject()) {
         s.columns.clear();

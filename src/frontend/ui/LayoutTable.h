@@ -53,7 +53,9 @@ struct PanelSpec {
     std::string activeTab;
     std::string closeOp;
     // A picture named by the title's last line after this prefix ("episode:" + the episode's name).
-    std::string titlePicture;  // the operation a corner close calls where the rules give the panel no close
+    std::string titlePicture;
+    std::string titleLine;  // a label whose first line is the panel's title  // the operation a corner close
+                            // calls where the rules give the panel no close
 };
 
 struct ControlWords {
