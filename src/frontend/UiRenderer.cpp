@@ -1485,6 +1485,8 @@ void UiRenderer::buildBubbles(eng::UiModel& ui) {
         r.y = std::clamp(r.y, 0.0f, static_cast<float>(height_) - size);
         b->rect = r;
         Form f{*b, *text_, table_, unit_, w, 0, 0, colours::ink, 0xFFFFFFFFu};
+        // The bubble's tail points down at the building it hangs over.
+        f.icon("bubbleTail", {w / 2 - size * 0.2f, size - size * 0.08f, size * 0.4f, size * 0.3f});
         f.frame("bubble", {0, 0, w, size}, 0xFBF6EAFFu, 0);
         float x = size * 0.15f;
         if (bu.collect) {
