@@ -647,6 +647,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         hit.icon = true;
         hit.tip = "Close (Esc)";
         hit.scrolls = false;
+        hit.ownClose = true;
         std::string op = spec.closeOp;
         hit.action = [op] {
             eng::Args none(std::vector<eng::Json>{});
@@ -1555,9 +1556,9 @@ void UiRenderer::buildInvChanges(eng::UiModel& ui) {
 
 void UiRenderer::buildIndicators(eng::UiModel& ui) {
     // Which control each of the tutorial's arrows points at.
-    static const char* const targets[8] = {"cornerButtons.b3",      "bldCat0.pos3",       "buildMenu.build",
-                                           "buildControls.confirm", "buildMenu.cat2",     "timeDisplay.pause",
-                                           "timeDisplay.speed",     "cornerButtons.world"};
+    static const char* const targets[8] = {"cornerButtons.b2",      "bldCat0.pos3",    "buildMenu.build",
+                                           "buildControls.confirm", "buildMenu.cat2",  "timeDisplay.pause",
+                                           "timeDisplay.speed",     "cornerButtons.b1"};
     const eng::UiPanel* c = ui.find("indContainer");
     if (!c || !c->shown) return;
     float bob = u(6) * std::sin(static_cast<float>(clock_) * 5);
@@ -1893,21 +1894,20 @@ bool UiRenderer::wheel(float x, float y, float dy) {
     return false;
 }
 
-bool UiRenderer::closeTop() {
-    for (auto it = built_.rbegin(); it != built_.rend(); ++it) {
-        if ((*it)->layer != Layer::modal) continue;
-        for (auto& bt : (*it)->buttons)
-            if (bt.name == "close" && bt.enabled && bt.action) {
-                auto fn = bt.action;
-                fn();
-                return true;
-            }
+bool UiRenderer::key(const std::string& name) {
+    if (name == "Escape") {
+        for (auto it = built_.rbegin(); it != built_.rend(); ++it) {
+            if ((*it)->layer != Layer::modal) continue;
+            for (auto& bt : (*it)->buttons)
+                if (bt.ownClose && bt.action) {
+                    auto fn = bt.action;
+                    fn();
+                    return true;
+                }
+            return false;
+        }
         return false;
     }
-    return false;
-}
-
-bool UiRenderer::key(const std::string& name) {
     if (name != "Return") return false;
     // Return presses the top modal's confirming control.
     for (auto it = built_.rbegin(); it != built_.rend(); ++it) {

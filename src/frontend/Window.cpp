@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 
 #include "battle/BattleScript.h"
 #include "console/Console.h"
-#include "construction/ConstructionScript.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "frontend/AudioOut.h"
@@ -211,6 +211,16 @@ void drawDeveloperOverlay(eng::Engine& e, UiRenderer& ui) {
 
 }  // namespace
 
+bool displayAvailable(std::string* why) {
+    auto set = [](const char* v) {
+        const char* x = std::getenv(v);
+        return x && *x;
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+    if (why) *why = "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+}
+
 int runWindow(const WindowOptions& o) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::cerr << "oikist: cannot open a window (" << SDL_GetError()
@@ -255,6 +265,7 @@ int runWindow(const WindowOptions& o) {
     GameOptions go = o.game;
     go.headless = false;
     Game game(go);
+    if (o.warnAboutDataDir) o.warnAboutDataDir(game);
     console::Console con(game, std::cout);
     CityView view;
     if (!view.init()) {
@@ -314,6 +325,8 @@ int runWindow(const WindowOptions& o) {
     };
     AudioOut audio;
     audio.open();
+    // Every frame hands the new cues to the sound device, also the frames a script runs.
+    int audioFrames = eng.scheduler.onFrame([&](double) { audio.update(eng.audio); });
     game.start();
     SDL_GL_SetSwapInterval(eng.screen.vSync ? 1 : 0);
 
@@ -330,40 +343,8 @@ int runWindow(const WindowOptions& o) {
     };
     if (UIScript::r)
         UIScript::r->captureScreen = [&](const std::string&, const std::string&) { return requestShot(); };
-    eng.input.onKey("F12", [&] { requestShot(); });
-    // Shortcuts beside the mouse: B opens the build menu, Escape cancels or closes.
-    eng.input.onKey("B", [] {
-        if (ConstructionScript::r && !ConstructionScript::r->constructing)
-            ConstructionScript::r->openBldCatPanel();
-    });
-    eng.input.onKey("Escape", [&] {
-        ConstructionScript* c = ConstructionScript::r;
-        if (c && c->constructing) {
-            c->cancelBld();
-            return;
-        }
-        if (c && eng.ui.shown("buildMenu")) {
-            c->closeBldCatPanel(true);
-            return;
-        }
-        if (uiDraw.closeTop()) return;
-        // Otherwise the top panel that has a close button.
-        std::string top;
-        int best = -1;
-        for (auto& [name, p] : eng.ui.panels())
-            if (p.shown && p.buttons.count("close") && p.order > best) {
-                best = p.order;
-                top = name;
-            }
-        if (top == "windowSettings")
-            eng.ui.hide(top);
-        else if (!top.empty())
-            eng.ui.press(top, "close");
-    });
-
-    // A tap of Plus or Minus zooms one notch (from the keyboard or a script).
-    eng.input.onKey("Plus", [&] { view.zoomNotch(true); });
-    eng.input.onKey("Minus", [&] { view.zoomNotch(false); });
+    // The game's keys are bound by its managers (the same as `key NAME` headless); the window
+    // adds only its own settings and full-screen switch.
 
     Settings settings{eng, uiDraw, win};
     settings.fullscreen = o.fullscreen || eng.prefs.getInt("fullscreen", 0) == 1;
@@ -427,7 +408,7 @@ int runWindow(const WindowOptions& o) {
             view.handleEvent(ev, eng.input, uiWantsMouse, devKeys, w, h);
             if (ev.type == SDL_KEYDOWN && !ev.key.repeat && !devKeys) {
                 std::string k = keyName(ev.key.keysym.sym);
-                if (!uiDraw.key(k) && eng.input.hasHandler(k)) eng.input.pressKey(k);
+                if (!uiDraw.key(k)) eng.input.pressKey(k);
             }
         }
         Uint64 now = SDL_GetPerformanceCounter();
@@ -440,7 +421,6 @@ int runWindow(const WindowOptions& o) {
         // While the menu's pages cover the city, the city's time waits (the rules' own pause state
         // stays as it was, so nothing has to be given back when the menu goes).
         game.frame(eng.ui.shown("mainMenu") ? 0.0 : dt);
-        audio.update(eng.audio);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -489,6 +469,7 @@ int runWindow(const WindowOptions& o) {
     }
 
     shots.finish();
+    eng.scheduler.removeCallback(audioFrames);
     audio.close();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
