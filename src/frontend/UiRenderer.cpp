@@ -1295,13 +1295,17 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
         if (menu && !isMenuPage(name)) continue;  // the menu covers the city's own panels
         if (spec.layer == Layer::modal && name != modal) continue;
         if (!spec.with.empty() && !ui.shown(spec.with)) continue;
+        // Something to draw, not counting what the layout leaves out.
+        auto kept = [&](const std::string& k) {
+            return std::find(spec.skip.begin(), spec.skip.end(), k) == spec.skip.end();
+        };
         bool any = false;
-        for (auto& [k, l] : p.labels) any = any || (l.visible && !l.text.empty() && k != "badges");
-        for (auto& [k, b] : p.buttons) any = any || b.visible;
+        for (auto& [k, l] : p.labels) any = any || (l.visible && !l.text.empty() && k != "badges" && kept(k));
+        for (auto& [k, b] : p.buttons) any = any || (b.visible && kept(k));
         for (auto& [k, v] : p.sliders) any = any || v.visible;
         for (auto& [k, v] : p.toggles) any = any || v.visible;
         for (auto& [k, v] : p.images)
-            any = any || (v.visible && !v.sprite.empty() && v.sprite != "placeholderSprite");
+            any = any || (v.visible && !v.sprite.empty() && v.sprite != "placeholderSprite" && kept(k));
         if (!any) continue;
         auto b = buildPanel(name, p, spec);
         if (spec.anchor == Anchor::pointer) {

@@ -132,6 +132,10 @@ void checkLayout(const eng::Json& l, const std::string& where) {
         EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= W + 0.5 && r.y + r.h <= H + 0.5)
             << name << " leaves the window: " << p["rect"].dump();
         if (layer == "modal") ++modals;
+        if (layer != "popup") {
+            EXPECT_TRUE(p["texts"].size() + p["buttons"].size() + p["pictures"].size() > 0)
+                << name << " is drawn as an empty frame";
+        }
         for (auto& t : p["texts"].items()) {
             std::string why = badText(t.asString(), ids);
             EXPECT_TRUE(why.empty()) << name << " draws " << why << ": " << t.asString();
