@@ -298,3 +298,31 @@ TEST_F(Frame, TheMessageListScrollsAndHidesWhatScrolledAway) {
     r.pointerUp(cx, cy);
     EXPECT_EQ(UIScript::r->messages.size(), 30u) << "a card scrolled out of view was closed";
 }
+
+TEST_F(Frame, AModalFadesInWithinAFewTenthsOfASecond) {
+    auto& ui = game->engine->ui;
+    ui.panel("restartConfirm").label("text").text = "Start over?";
+    ui.panel("restartConfirm").button("confirm").label = "Restart";
+    r.animate = true;
+    // The dimmer is the first quad over the whole window; its alpha shows how far the fade is.
+    auto dimmer = [&]() -> int {
+        for (size_t q = 0; q + 3 < r.drawList().vertices.size(); q += 4) {
+            const ui::Vertex& a = r.drawList().vertices[q];
+            const ui::Vertex& c = r.drawList().vertices[q + 2];
+            if (a.x == 0 && a.y == 0 && c.x == 1280 && c.y == 720 && a.mode == 2) return int(a.rgba >> 24);
+        }
+        return -1;
+    };
+    r.build(ui, 1280, 720, 0.016);
+    ui.show("restartConfirm");
+    r.build(ui, 1280, 720, 0.0);
+    int start = dimmer();
+    r.build(ui, 1280, 720, 0.08);
+    int middle = dimmer();
+    r.build(ui, 1280, 720, 0.25);
+    int end = dimmer();
+    EXPECT_LE(start, 10) << "the modal starts to appear, not already there";
+    EXPECT_GT(middle, start);
+    EXPECT_LT(middle, end) << "still appearing after 80 ms";
+    EXPECT_GE(end, 150) << "fully there after a third of a second";
+}
