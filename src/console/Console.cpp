@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "gameflow/Game.h"
+#include "gameflow/GlobalScript.h"
 #include "gameflow/TimeScript.h"
 
 namespace console {
@@ -117,6 +118,8 @@ bool Console::execLine(const std::string& raw) {
     } catch (const eng::ArgError& e) {
         print(error(e.what()));
     }
+    // Saves the command started are told about before its output ends, the same on any disk.
+    if (GlobalScript::r) GlobalScript::r->settleSaves();
     return !quit_;
 }
 

@@ -95,7 +95,7 @@ void returnPausePlay() {
     if (TimeScript::r) TimeScript::r->returnPausePlay();
 }
 void save() {
-    if (GlobalScript::r) GlobalScript::r->save(0);
+    if (GlobalScript::r) GlobalScript::r->queueSave(0);
 }
 void gameOver(int32_t type) {
     if (GlobalScript::r) GlobalScript::r->gameOver(type);
