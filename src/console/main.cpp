@@ -129,6 +129,10 @@ int main(int argc, char** argv) {
     }
     opt.headless = true;
     Game game(opt);
+    if (!game.dataDirInUse.empty()) {
+        std::cerr << "oikist: " << game.dataDirInUse << "\n";
+        return 2;
+    }
     if (!game.dataDirProblem.empty() && !opt.dataDir.empty()) {
         // A folder the player named but that cannot hold saves is an unusable argument.
         std::cerr << "oikist: " << game.dataDirProblem << "\n";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Audio.h"
+#include "engine/DataLock.h"
 #include "engine/Files.h"
 #include "engine/Input.h"
 #include "engine/Json.h"
@@ -41,6 +42,7 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     bool headless;
+    DataLock dataLock;  // before the files: released last
     Files files;
     Prefs prefs;
     Random random;

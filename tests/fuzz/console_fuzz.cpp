@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFolder.h"
 #include "console/Console.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A fresh data folder each time: a save written by one input must not start the next.
     GameOptions o;
-    o.dataDir = "/tmp/oikist-console-fuzz";
+    o.dataDir = fuzzing::privateFolder() + "/data";
     std::error_code ec;
     std::filesystem::remove_all(o.dataDir, ec);
     Game game(o);
