@@ -1,6 +1,8 @@
 // Construction on a grown city: 16,000 buildings on a 256 x 256 grid.
 #include <benchmark/benchmark.h>
 
+#include "TempRoot.h"
+
 #include <memory>
 #include <vector>
 
@@ -72,7 +74,7 @@ struct GrownCity {
 
 // The whole road network rebuilt from the tiles of a restored city.
 static void BM_MakeRoads(benchmark::State& state) {
-    GrownCity city("/tmp/oikist-bench-roads");
+    GrownCity city(testutil::tempFolder("bench-roads").c_str());
     city.c->insertBlds(city.lbs);
     for (auto _ : state) city.c->makeRoads();
     state.counters["roads"] = double(city.c->roadTiles.used);
@@ -84,7 +86,7 @@ BENCHMARK(BM_MakeRoads)->Unit(benchmark::kMillisecond);
 static void BM_InsertBlds(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto city = std::make_unique<GrownCity>("/tmp/oikist-bench-insert");
+        auto city = std::make_unique<GrownCity>(testutil::tempFolder("bench-insert").c_str());
         state.ResumeTiming();
         city->c->insertBlds(city->lbs);
         state.PauseTiming();
@@ -97,7 +99,7 @@ BENCHMARK(BM_InsertBlds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One frame of a preview that moved: the checks, the access text and the live zone.
 static void BM_PlacementFrame(benchmark::State& state) {
-    GrownCity city("/tmp/oikist-bench-place");
+    GrownCity city(testutil::tempFolder("bench-place").c_str());
     city.c->insertBlds(city.lbs);
     InventoryScript::r->items.treasury = 10000;
     InventoryScript::r->items.lumberStockpile = 500;

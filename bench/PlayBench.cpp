@@ -2,6 +2,8 @@
 // interactive frame, and the memory a playing city holds.
 #include <benchmark/benchmark.h>
 
+#include "TempRoot.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,9 +21,7 @@ namespace {
 
 std::string freshDir(const std::string& name) {
     namespace fs = std::filesystem;
-    fs::path p = fs::temp_directory_path() / ("oikist-bench-" + name);
-    fs::remove_all(p);
-    fs::create_directories(p);
+    fs::path p = testutil::tempFolder("bench-" + name);
     return p.string();
 }
 

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "TempRoot.h"
+
 #include <cstdlib>
 #include <fstream>
 
@@ -55,7 +57,7 @@ BENCHMARK(BM_SaveValidate2500)->Unit(benchmark::kMicrosecond);
 // A whole save of the running city to disk: gather, encode, temp file, flush, rename, backup.
 static void BM_SaveToDisk2500(benchmark::State& state) {
     GameOptions o;
-    o.dataDir = "/tmp/oikist-bench-save";
+    o.dataDir = testutil::tempFolder("bench-save");
     Game game(o);
     game.start();
     TimeScript::r->play = false;

@@ -40,6 +40,15 @@ std::string_view trim(std::string_view s) {
 // The simple name of an assembly's full name ("Oikist, Version=..." gives "Oikist").
 std::string_view simpleName(std::string_view full) { return trim(full.substr(0, full.find(','))); }
 
+// The system library's full name, as the platform's serializer writes it.
+constexpr std::string_view mscorlibFullName =
+    "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+
+// Library names are taken only exactly as written: ours, or the system library's.
+bool exactLibraryName(std::string_view full, std::string_view ours) {
+    return full == ours || full == mscorlibFullName;
+}
+
 bool sameNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -552,6 +561,7 @@ class Reader {
     void readLibrary() {
         int32_t id = i32();
         std::string_view name = str();
+        if (!exactLibraryName(name, s_.libraryFullName)) fail("unknown library " + std::string(name));
         if (!libs_.emplace(id, std::string(simpleName(name))).second) fail("library id used twice");
     }
 
@@ -559,7 +569,7 @@ class Reader {
     std::string canonical(std::string_view name) const {
         std::string_view cls, assembly;
         if (parseListName(name, cls, assembly)) {
-            if (!sameNoCase(simpleName(assembly), s_.library))
+            if (assembly != s_.libraryFullName)
                 fail("list of a class from another library: " + std::string(name));
             return listName(cls, s_.libraryFullName);
         }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "TempRoot.h"
 #include "engine/Files.h"
 #include "engine/Png.h"
 
@@ -20,9 +21,7 @@ bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 // Runs the script in the window and returns the decoded frame (empty on failure).
 eng::Image shoot(const std::string& name, const std::string& script) {
     fs::create_directories(OIKIST_ARTIFACT_DIR);
-    std::string dir = (fs::temp_directory_path() / ("oikist-shot-" + name)).string();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    std::string dir = testutil::tempFolder("shot-" + name);
     std::string scriptFile = dir + "/script.txt";
     std::ofstream(scriptFile) << script;
     std::string out = std::string(OIKIST_ARTIFACT_DIR) + "/" + name + ".png";

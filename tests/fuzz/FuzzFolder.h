@@ -9,18 +9,23 @@
 
 namespace fuzzing {
 
-inline const std::string& privateFolder() {
-    static const std::string dir = [] {
+// The folder, removed by its destructor when the run exits.
+struct PrivateFolder {
+    std::string path;
+    PrivateFolder() {
         const char* t = std::getenv("TMPDIR");
-        std::string tmpl = std::string(t && *t ? t : "/tmp") + "/oikist-fuzz-XXXXXX";
-        if (!::mkdtemp(tmpl.data())) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(privateFolder(), ec);
-        });
-        return tmpl;
-    }();
-    return dir;
+        path = std::string(t && *t ? t : "/tmp") + "/oikist-fuzz-XXXXXX";
+        if (!::mkdtemp(path.data())) std::abort();
+    }
+    ~PrivateFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+inline const std::string& privateFolder() {
+    static const PrivateFolder folder;
+    return folder.path;
 }
 
 }  // namespace fuzzing
