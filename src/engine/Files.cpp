@@ -184,7 +184,7 @@ std::optional<std::string> Files::readLimited(const std::string& rel, size_t max
 int64_t Files::modifiedTime(const std::string& rel) const {
     struct stat st {};
     if (::lstat(path(rel).c_str(), &st) != 0) return 0;
-    return int64_t(st.st_mtime);
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 std::string Files::tempPathFor(const std::string& target) {

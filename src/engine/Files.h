@@ -36,7 +36,7 @@ class Files {
     // A regular file of at most maxBytes, read whole; anything else is refused by its size or
     // kind before a byte is read, with the reason.
     std::optional<std::string> readLimited(const std::string& rel, size_t maxBytes, std::string* why) const;
-    // Seconds since the epoch of the last change of the file, 0 when there is none.
+    // Nanoseconds since the epoch of the last change of the file, 0 when there is none.
     int64_t modifiedTime(const std::string& rel) const;
     // Removes the temporary files of writes that never finished (a game killed mid-write).
     // Only safe while this process holds the data folder's lock.

@@ -187,21 +187,24 @@ std::string GlobalScript::savePathFromPref(const std::string& key) const {
 }
 
 std::vector<std::string> GlobalScript::savesNewestFirst() const {
-    std::map<std::string, int64_t> newest;  // save name -> last write of it or its backup
+    std::set<std::string> saves;
+    std::map<std::string, int64_t> lastWrite;  // city -> last write of any of its files
     for (const std::string& name : files().list("")) {
         std::string rel = name;
         for (const char* tail : {".bak", ".new"})
             if (rel.ends_with(tail)) rel.resize(rel.size() - std::string(tail).size());
         if (!isSaveName(rel)) continue;
-        int64_t& t = newest[rel];
+        saves.insert(rel);
+        int64_t& t = lastWrite[cityOfSave(rel)];
         t = std::max(t, files().modifiedTime(name));
     }
-    std::vector<std::string> out;
-    for (auto& [rel, t] : newest) out.push_back(rel);
-    // Newest first; at the same second the running save before the episode's snapshot.
+    std::vector<std::string> out(saves.begin(), saves.end());
+    // The city played most recently first; of one city the running save before the episode's
+    // snapshot, which can only be older in play.
     std::stable_sort(out.begin(), out.end(), [&](const std::string& a, const std::string& b) {
-        if (newest[a] != newest[b]) return newest[a] > newest[b];
-        return a.ends_with("_0.sav") && b.ends_with("_1.sav");
+        const int64_t ta = lastWrite[cityOfSave(a)], tb = lastWrite[cityOfSave(b)];
+        if (ta != tb) return ta > tb;
+        return a < b;
     });
     return out;
 }

@@ -30,7 +30,8 @@ size_t utf8At(const std::string& s, size_t i) {
     for (size_t k = 1; k < n; ++k)
         if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return 0;
     const auto d = uint8_t(s[i + 1]);
-    if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
+    if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) ||
+        (c == 0xF4 && d > 0x8F))
         return 0;
     return n;
 }
@@ -68,21 +69,24 @@ void checkBuildings(const SaveData& d, int32_t grid, Verdict& ok) {
     for (size_t i = 0; i < d.placedLbs.size() && ok.why.empty(); ++i) {
         const LocalBuilding* lb = d.placedLbs[i].get();
         const std::string at = "building " + std::to_string(i);
-        if (!ok(lb && lb->type < ConstructionScript::nrOfTemplates, at + " is of no kind in the catalogue")) return;
+        if (!ok(lb && lb->type < ConstructionScript::nrOfTemplates, at + " is of no kind in the catalogue"))
+            return;
         int w = 0, dp = 0;
         footprint(lb->type, w, dp);
         if (lb->rotation % 2 == 1) std::swap(w, dp);
         ok(lb->width == w && lb->depth == dp, at + " has a size its kind and rotation do not give");
-        ok(lb->id == std::to_string(lb->xPos) + " " + std::to_string(lb->zPos), at + "'s id is not its position");
+        ok(lb->id == std::to_string(lb->xPos) + " " + std::to_string(lb->zPos),
+           at + "'s id is not its position");
         ok(printable(lb->id), at + "'s id is not printable");
         ok(lb->variant <= 1, at + " has a look other than 0 or 1");
         ok(lb->constructionCompletionMonth >= -1, at + " completes before the calendar began");
-        if (!ok(lb->xPos + lb->width <= grid && lb->zPos + lb->depth <= grid, at + " lies outside the map")) return;
+        if (!ok(lb->xPos + lb->width <= grid && lb->zPos + lb->depth <= grid, at + " lies outside the map"))
+            return;
         for (int x = lb->xPos; x < lb->xPos + lb->width; ++x)
             for (int z = lb->zPos; z < lb->zPos + lb->depth; ++z) {
                 const size_t k = size_t(x) * size_t(grid) + size_t(z);
-                if (!ok(!taken[k], at + " overlaps another building at " + std::to_string(x) + " " +
-                                       std::to_string(z)))
+                if (!ok(!taken[k],
+                        at + " overlaps another building at " + std::to_string(x) + " " + std::to_string(z)))
                     return;
                 taken[k] = true;
             }
@@ -110,26 +114,32 @@ void checkCampaign(const Campaign& c, const std::string& fileCity, Verdict& ok) 
     ok(printable(c.campDesc) && printable(c.endText, true), "a campaign text is not printable");
     Campaign known;
     if (!CampaignMaker::r || !CampaignMaker::r->build(c.campName, known)) return;
-    if (!ok(c.episodes.size() == known.episodes.size(), "the campaign has the wrong number of episodes")) return;
+    if (!ok(c.episodes.size() == known.episodes.size(), "the campaign has the wrong number of episodes"))
+        return;
     for (size_t e = 0; e < c.episodes.size(); ++e) {
         const Episode& ep = c.episodes[e];
-        ok(ep.cityName == known.episodes[e].cityName, "episode " + std::to_string(e) + " is in an unknown city");
+        ok(ep.cityName == known.episodes[e].cityName,
+           "episode " + std::to_string(e) + " is in an unknown city");
         ok(ep.index == known.episodes[e].index, "episode " + std::to_string(e) + " has another number");
         ok(printable(ep.epName) && printable(ep.descText, true) && printable(ep.worldMap),
            "episode " + std::to_string(e) + " has a text that is not printable");
         for (auto& g : ep.goals) ok(printable(g.desc, true), "a goal's text is not printable");
     }
     if (c.currentEpisodeIndex < c.episodes.size())
-        ok(c.episodes[c.currentEpisodeIndex].cityName == fileCity, "the save is not of the city its name gives");
+        ok(c.episodes[c.currentEpisodeIndex].cityName == fileCity,
+           "the save is not of the city its name gives");
     if (!ok(c.cities.size() == known.cities.size(), "the world has the wrong number of cities")) return;
     for (size_t k = 0; k < c.cities.size(); ++k) {
         const City& ci = c.cities[k];
         const std::string at = "world city " + std::to_string(k);
-        ok(ci.name == known.cities[k].name && ci.index == known.cities[k].index, at + " is none the game knows");
+        ok(ci.name == known.cities[k].name && ci.index == known.cities[k].index,
+           at + " is none the game knows");
         ok(printable(ci.adjective), at + "'s adjective is not printable");
         ok(ci.opinion >= -10 && ci.opinion <= 10, at + "'s opinion is outside -10..10");
-        ok(ci.militaryStr >= 0 && ci.militaryStr <= ci.maxMilitaryStr, at + "'s strength is outside its range");
-        for (const std::string* s : {&ci.sellTypeA, &ci.sellTypeB, &ci.buyTypeA, &ci.buyTypeB, &ci.requestType})
+        ok(ci.militaryStr >= 0 && ci.militaryStr <= ci.maxMilitaryStr,
+           at + "'s strength is outside its range");
+        for (const std::string* s :
+             {&ci.sellTypeA, &ci.sellTypeB, &ci.buyTypeA, &ci.buyTypeB, &ci.requestType})
             ok(printable(*s), at + " trades in a good whose name is not printable");
     }
 }
