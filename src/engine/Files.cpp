@@ -150,7 +150,8 @@ bool Files::occupied(const std::string& rel) const {
     return fs::exists(fs::symlink_status(path(rel), ec));
 }
 
-std::optional<std::string> Files::readLimited(const std::string& rel, size_t maxBytes, std::string* why) const {
+std::optional<std::string> Files::readLimited(const std::string& rel, size_t maxBytes,
+                                              std::string* why) const {
     auto refuse = [&](const std::string& w) -> std::optional<std::string> {
         if (why) *why = w;
         return std::nullopt;

@@ -163,8 +163,8 @@ void setPrefIfChanged(const std::string& key, const std::string& value) {
 void GlobalScript::tellSaveFailed(const std::string& why) {
     // Once until a save succeeds again: a full disk would otherwise bury every other message.
     if (!saveFailureShown && UIScript::r)
-        UIScript::r->message("Saving failed", "The game could not be saved (" + why + "). Your previous save is kept.",
-                             2, "");
+        UIScript::r->message("Saving failed",
+                             "The game could not be saved (" + why + "). Your previous save is kept.", 2, "");
     saveFailureShown = true;
 }
 
@@ -227,9 +227,9 @@ bool GlobalScript::resumeNewestSave(const std::string& tried) {
 void GlobalScript::tellIfSettingsReset() {
     const std::string& kept = prefs().setAsideAs();
     if (kept.empty() || !UIScript::r) return;
-    UIScript::r->message("Settings reset",
-                         "Settings were reset: the settings file could not be read. It was kept as " + kept + ".",
-                         1, "");
+    UIScript::r->message(
+        "Settings reset",
+        "Settings were reset: the settings file could not be read. It was kept as " + kept + ".", 1, "");
 }
 
 SaveData GlobalScript::makeSaveData() const {

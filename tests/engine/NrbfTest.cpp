@@ -254,13 +254,7 @@ TEST(Nrbf, ReadsWhatThePlatformSerializerWrites) {
         b.u8(0x07).i32(32).u8(0).i32(1).i32(300).u8(4).str("Outer+Part").i32(2);
         b.u8(0x09).i32(31).u8(0x0D).u8(255).u8(0x0D).u8(44);
         b.library(9, "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089");
-        b.u8(0x05)
-            .i32(33)
-            .str(listName("Outer+Part", lib))
-            .i32(3)
-            .str("_items")
-            .str("_size")
-            .str("_version");
+        b.u8(0x05).i32(33).str(listName("Outer+Part", lib)).i32(3).str("_items").str("_size").str("_version");
         b.u8(4).u8(0).u8(0).str("Outer+Part[]").i32(2).u8(8).u8(8).i32(9);
         b.u8(0x09).i32(34).i32(1).i32(1);
         b.u8(0x07).i32(34).u8(0).i32(1).i32(4).u8(4).str("Outer+Part").i32(2);
