@@ -1,6 +1,7 @@
 #pragma once
 // Every sound of the game is made here from code: short cues and the music tracks.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ class Mixer {
         float vol;
     };
     std::vector<Voice> voices_;
-    std::vector<std::pair<std::string, std::vector<float>>> cache_;
+    // A deque: playing voices point into it, and adding a clip must not move the others.
+    std::deque<std::pair<std::string, std::vector<float>>> cache_;
     std::vector<float> music_;
     std::string musicClip_;
     size_t musicPos_ = 0;

@@ -26,13 +26,14 @@ eng::Image shoot(const std::string& name, const std::string& script) {
     std::ofstream(scriptFile) << script;
     std::string out = std::string(OIKIST_ARTIFACT_DIR) + "/" + name + ".png";
     fs::remove(out);
-    std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(OIKIST_BINARY) +
-                      "' --data-dir '" + dir + "/data' --seed 3 --script '" + scriptFile +
-                      "' --screenshot '" + out + "' --exit > '" + dir + "/out.txt' 2>&1";
+    // No sound server for a picture: it would leave its runtime folder in /tmp for a user without one.
+    std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                      std::string(OIKIST_BINARY) + "' --data-dir '" + dir + "/data' --seed 3 --script '" +
+                      scriptFile + "' --screenshot '" + out + "' --exit > '" + dir + "/out.txt' 2>&1";
     // Parallel runs may race for a display number: one retry covers that.
     int rc = std::system(cmd.c_str());
     if (rc != 0) rc = std::system(cmd.c_str());
-    EXPECT_EQ(rc, 0) << cmd;
+    EXPECT_EQ(rc, 0) << cmd << "\n" << eng::Files::readAbsolute(dir + "/out.txt").value_or("");
     eng::Image img;
     auto bytes = eng::Files::readAbsolute(out);
     std::string why;
