@@ -3,9 +3,14 @@
 // else in the scene graph; mouse, keys and touch mapped onto the camera's gestures.
 #include <SDL.h>
 
+#include <unordered_map>
+#include <vector>
+
 #include "engine/Engine.h"
 #include "frontend/Math3d.h"
 #include "frontend/Renderer.h"
+
+class LocalBuilding;
 
 namespace frontend {
 
@@ -15,6 +20,8 @@ class CityView {
     void handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse, bool uiHasKeys, int w, int h);
     void update(eng::Input& in, double dt);
     void draw(eng::Engine& e, int w, int h);
+    // One notch of zoom, for a tap of Plus or Minus (held, the keys zoom smoothly in update).
+    void zoomNotch(bool in);
     // Speed indicator and other always-on bits drawn with ImGui over the city.
     void drawOverlay(eng::Engine& e, int w, int h);
 
@@ -26,10 +33,15 @@ class CityView {
     M4 viewProj(int w, int h) const;
     V3 eyePos() const;
     void syncFromRules();
-    void pushToRules();
+    void syncBattlefield();
+    void drawPlacement();
+    BuildingState stateOf(const eng::SceneNode& n) const;
 
     Renderer renderer_;
-    TerrainSource terrain_;
+    TerrainSource terrain_, field_;
+    std::vector<uint8_t> occupied_;
+    uint64_t nodeMapRevision_ = ~0ull;
+    std::unordered_map<int, const LocalBuilding*> nodeBuildings_;
     V3 target_{32, 0, 32};
     float yaw_ = 45, pitch_ = 50, distance_ = 40;
     bool dragging_ = false, rotating_ = false, moved_ = false;

@@ -283,6 +283,10 @@ int runWindow(const WindowOptions& o) {
         if (!top.empty()) eng.ui.press(top, "close");
     });
 
+    // A tap of Plus or Minus zooms one notch (from the keyboard or a script).
+    eng.input.onKey("Plus", [&] { view.zoomNotch(true); });
+    eng.input.onKey("Minus", [&] { view.zoomNotch(false); });
+
     bool settingsOpen = false;
     eng.input.onKey("F10", [&] { settingsOpen = !settingsOpen; });
     bool fullscreen = eng.prefs.getInt("fullscreen", 0) == 1;
@@ -305,7 +309,8 @@ int runWindow(const WindowOptions& o) {
 
     Uint64 last = SDL_GetPerformanceCounter();
     double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool running = true, shotTaken = false;
+    bool running = true, shotTaken = false, shotRequested = false;
+    ScreenshotWriter shots;
     int frames = 0;
     while (running) {
         SDL_Event ev;
@@ -329,6 +334,8 @@ int runWindow(const WindowOptions& o) {
         double dt = static_cast<double>(now - last) / freq;
         last = now;
         if (dt > 0.25) dt = 0.25;
+        // A scripted shot is taken on the game's own clock: the same script draws the same frame.
+        if (!o.screenshot.empty() && o.exitAfterScript) dt = 1.0 / 30;
         view.update(eng.input, dt);
         game.frame(dt);
         audio.update(eng.audio);
@@ -351,20 +358,23 @@ int runWindow(const WindowOptions& o) {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         ++frames;
         if (!pendingShot.empty()) {
-            std::string why;
-            if (!saveScreenshot(pendingShot, w, h, &why)) {
-                ::unlink(pendingShot.c_str());
+            std::string path = pendingShot;
+            shots.request(path, w, h, [path](bool ok, const std::string& why) {
+                if (ok) return;
+                ::unlink(path.c_str());
                 if (UIScript::r) UIScript::r->infoBox("Screenshot failed", 0, 0);
                 eng::log("screenshot failed: " + why);
-            }
+            });
             pendingShot.clear();
         }
-        if (!o.screenshot.empty() && !shotTaken && frames >= 3) {
-            std::string why;
-            if (!saveScreenshot(o.screenshot, w, h, &why))
-                std::cerr << "oikist: screenshot failed: " << why << "\n";
-            shotTaken = true;
+        if (!o.screenshot.empty() && !shotRequested && frames >= 3) {
+            shots.request(o.screenshot, w, h, [&shotTaken](bool ok, const std::string& why) {
+                if (!ok) std::cerr << "oikist: screenshot failed: " << why << "\n";
+                shotTaken = true;
+            });
+            shotRequested = true;
         }
+        shots.poll();
         SDL_GL_SwapWindow(win);
         if (o.exitAfterScript && (o.screenshot.empty() || shotTaken)) running = false;
         if (con.quitRequested()) running = false;
@@ -375,6 +385,7 @@ int runWindow(const WindowOptions& o) {
         if (spent < budget && !o.exitAfterScript) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
     }
 
+    shots.finish();
     audio.close();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
