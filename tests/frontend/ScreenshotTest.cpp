@@ -283,7 +283,7 @@ TEST_F(Screenshot, F12WritesAPngFromAWorkerThread) {
     // and the file is whole by the time the game exits.
     eng::Image frame = shoot("f12", "press tutorialLarge close\nkey F12\n");
     ASSERT_FALSE(frame.empty());
-    std::string dir = (fs::temp_directory_path() / "oikist-shot-f12" / "data" / "screenshots").string();
+    std::string dir = testutil::tempRoot() + "/shot-f12/data/screenshots";
     int pngs = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".png") continue;
