@@ -68,7 +68,11 @@ void GlobalScript::start() {
     const std::string& city = currentEpisode().cityName;
     if (city == "Neapolis") TutorialScript::r->lightStart();
     ConstructionScript::r->bldInfoOnOff(false);
-    CameraScript::r->setStartCam(withoutSandboxSuffix(city));
+    // A resumed city is seen where it stands; a new one from its start position.
+    if (resumed)
+        CameraScript::r->lookAtCity(withoutSandboxSuffix(city));
+    else
+        CameraScript::r->setStartCam(withoutSandboxSuffix(city));
     setComplInds();
     checkgoals();
     checkHeroChallange();

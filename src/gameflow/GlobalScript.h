@@ -155,6 +155,7 @@ class GlobalScript {
     void buildMenus();
     void showInGameUI(bool on);
     void hideMenu();
+    void showMenuRoot();
     void setGoalTexts(const std::string& footer, const std::string& goals, const std::string& states);
     void setCampaignCompleteMark(bool on);
     void markCitiesDone();

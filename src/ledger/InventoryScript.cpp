@@ -22,7 +22,15 @@ InventoryScript::~InventoryScript() {
     if (r == this) r = nullptr;
 }
 
-void InventoryScript::start() { updateAllValueUIs(); }
+void InventoryScript::start() {
+    // Tapping the top bar opens and closes the details beneath it.
+    eng::Engine::r->ui.panel(topBarPanel).button("details").onClick = [this] { openCloseDetails(); };
+    updateAllValueUIs();
+}
+
+void InventoryScript::openCloseDetails() {
+    if (UIScript::r) UIScript::r->openClose(detailsPanelName);
+}
 
 namespace {
 
@@ -433,6 +441,7 @@ void InventoryScript::registerConsole(eng::Registry& reg) {
     display("updateArmyUI", &InventoryScript::updateArmyUI);
     display("updateThrowPanel", &InventoryScript::updateThrowPanel);
     display("openCloseThrowPanel", &InventoryScript::openCloseThrowPanel);
+    display("openCloseDetails", &InventoryScript::openCloseDetails);
     reg.op("InventoryScript.throwResource", [this](Args& a) {
         throwResource(a.s(0));
         return Json();

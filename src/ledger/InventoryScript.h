@@ -64,6 +64,8 @@ class InventoryScript {
 
     // ---- The throw panel's buttons ----
     void openCloseThrowPanel();
+    // The top bar's tap: shows or hides the details panel.
+    void openCloseDetails();
     void throwResource(const std::string& type);
 
 #ifdef OIKIST_DEV

@@ -12,6 +12,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "world/WorldScript.h"
 
 UIScript* UIScript::r = nullptr;
 
@@ -34,6 +35,12 @@ void playSound(void (SoundScript::*cue)()) {
 
 std::string popPanelName(int32_t n) { return "bldPop" + std::to_string(n); }
 
+eng::Routine hideLater(std::string panel, double seconds, uint32_t shows) {
+    co_await eng::wait(seconds);
+    eng::UiPanel& p = ui().panel(panel);
+    if (p.shows == shows) ui().show(p, false);
+}
+
 }  // namespace
 
 void UIScript::start() {
@@ -51,6 +58,47 @@ void UIScript::start() {
     s.button("capture3").label = "Capture by name";
     s.button("capture3").onClick = [this] { takeScreenshot3(); };
     refreshMessageList();
+    auto& in = eng::Engine::r->input;
+    in.onKey("Escape", [this] { escapeKey(); });
+    in.onKey("F12", [this] { quickScreenshot(); });
+}
+
+// ---- Keys ----
+
+void UIScript::escapeKey() {
+    // A building being placed is cancelled first, then the build menu or the world map closes,
+    // otherwise the panel on top that has a close button.
+    if (ConstructionScript* c = ConstructionScript::r) {
+        if (c->constructing) {
+            c->cancelBld();
+            return;
+        }
+        if (ui().shown("buildMenu")) {
+            c->closeBldCatPanel(true);
+            return;
+        }
+    }
+    if (WorldScript::r && WorldScript::r->worldOpen) {
+        WorldScript::r->openCity();
+        return;
+    }
+    std::string top;
+    int best = -1;
+    for (auto& [name, p] : ui().panels()) {
+        if (!p.shown || p.order <= best) continue;
+        auto b = p.buttons.find("close");
+        if (b == p.buttons.end() || !b->second.visible || !b->second.enabled) continue;
+        best = p.order;
+        top = name;
+    }
+    if (!top.empty()) ui().press(top, "close");
+}
+
+void UIScript::quickScreenshot() {
+    // A picture of the screen as it is, interface and all, into the data folder.
+    std::string path = captureScreen ? captureScreen("data", "") : std::string();
+    if (path.empty()) eng::log("screenshot: no screen to capture");
+    lastScreenshot = path;
 }
 
 // ---- Messages ----
@@ -147,11 +195,19 @@ void UIScript::showBox(const std::string& name, const std::string& t, uint32_t c
     ui().show(name);
 }
 
+void UIScript::hideAfter(const char* panel, double seconds) {
+    auto& s = eng::Engine::r->scheduler;
+    std::string name = std::string("UIScript.hide.") + panel;
+    s.stopAll(name);
+    s.start(hideLater(panel, seconds, ui().panel(panel).shows), name);
+}
+
 void UIScript::infoBox(const std::string& t, int32_t xAdj, int32_t yAdj) {
     playSound(&SoundScript::playInfoBox);
     float x, y;
     fingerPosition(x, y);
     showBox(infoBoxPanel, t, rgba(255, 186, 162), x + float(xAdj), y + float(yAdj) + 60);
+    hideAfter(infoBoxPanel, infoBoxSeconds);
     eng::Json n = eng::Json::object();
     n.set("notice", "infoBox");
     n.set("text", t);
@@ -163,6 +219,7 @@ void UIScript::helpBox(const std::string& t) {
     float x, y;
     fingerPosition(x, y);
     showBox(helpBoxPanel, t, rgba(220, 245, 255), x, y + 60);
+    hideAfter(helpBoxPanel, helpBoxSeconds);
     eng::Json n = eng::Json::object();
     n.set("notice", "helpBox");
     n.set("text", t);
@@ -174,6 +231,7 @@ void UIScript::announcement(const std::string& t) {
     ui().hide(announcementPanel);
     ui().panel(announcementPanel).label("text").text = t;
     ui().show(announcementPanel);
+    hideAfter(announcementPanel, announcementSeconds);
     eng::Json n = eng::Json::object();
     n.set("notice", "announcement");
     n.set("text", t);

@@ -161,6 +161,8 @@ void cancelPlacement() {
 void closeSpecialPanels() {
     if (cs()) cs()->closeSpecialPanels();
 }
+bool buildMenuShown() { return eng::Engine::r->ui.shown("buildMenu"); }
+bool tutorialHoldsWorldButton() { return tutorialActive() && tutorialStep() <= 10; }
 bool detailsPanelShown() { return eng::Engine::r->ui.shown(InventoryScript::detailsPanelName); }
 void showDetailsPanel(bool on) { eng::Engine::r->ui.show(InventoryScript::detailsPanelName, on); }
 

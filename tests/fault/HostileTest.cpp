@@ -123,7 +123,8 @@ struct GameRun {
     long maxRssKb = 0;
 };
 
-GameRun runGame(const std::vector<std::string>& args, const std::string& inputFile, const std::string& work) {
+GameRun runGame(const std::vector<std::string>& args, const std::string& inputFile, const std::string& work,
+                const std::vector<std::string>& env = {}) {
     const std::string outFile = work + "/run.out", errFile = work + "/run.err";
     pid_t pid = fork();
     if (pid == 0) {
@@ -136,6 +137,7 @@ GameRun runGame(const std::vector<std::string>& args, const std::string& inputFi
         std::vector<char*> argv{const_cast<char*>(OIKIST_BINARY)};
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         alarm(120);  // a hang fails the case instead of the whole run
         execv(OIKIST_BINARY, argv.data());
         _exit(127);
@@ -457,19 +459,21 @@ TEST(Hostile, ASecondGameOnTheSameFolderStopsAndTheFirstKeepsSaving) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
+        std::vector<std::string> env;
     };
     const std::string script = work + "/script.txt";
     writeFile(script, "call GlobalScript.save 0\n");
     const std::vector<Case> cases = {
-        {"headless", {"--headless", "--data-dir", dir}},
-        {"headless with a script", {"--headless", "--data-dir", dir, "--script", script}},
-        {"window", {"--data-dir", dir, "--script", script, "--exit"}},
+        {"headless", {"--headless", "--data-dir", dir}, {}},
+        {"headless with a script", {"--headless", "--data-dir", dir, "--script", script}, {}},
+        // The folder is refused before any window opens, so no display is needed.
+        {"window", {"--data-dir", dir, "--script", script, "--exit"}, {"SDL_VIDEODRIVER=offscreen"}},
     };
     const std::string saveBefore = readFile(dir + "/Neapolis_0.sav"),
                       prefsBefore = readFile(dir + "/prefs.json");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameRun r = runGame(c.args, "", work);
+        GameRun r = runGame(c.args, "", work, c.env);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(has(r.err, dir)) << "names the folder: " << r.err;
         EXPECT_TRUE(has(r.err, "another game")) << r.err;

@@ -120,7 +120,7 @@ TEST_F(Screenshot, BuildingPanelAndConstructionMenuOpenOverTheCity) {
     eng::Image city = shoot("city-plain", closed);
     eng::Image panel = shoot("building-panel", closed + "tap 44 44\n");
     eng::Image menu =
-        shoot("construction-menu", closed + "press cornerButtons b3\ncall ConstructionScript.openCat 0\n");
+        shoot("construction-menu", closed + "press cornerButtons b2\ncall ConstructionScript.openCat 0\n");
     ASSERT_FALSE(city.empty() || panel.empty() || menu.empty());
     double base = share(city, 0, 0, 1, 1, panelDark);
     EXPECT_GT(share(panel, 0, 0, 1, 1, panelDark), base + 0.01) << "the building panel adds a panel";
