@@ -592,15 +592,26 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         stage = st.progress < 0.34f ? 0 : (st.progress < 0.67f ? 1 : 2);
         stageTop = stage == 0 ? 0.12f : top * (stage == 1 ? 0.45f : 0.8f);
     }
-    size_t idx = 0;
-    for (const Part& part : look) {
-        ++idx;
+    // Which parts are drawn, first: a block under a drawn roof loses its hidden lid.
+    drawnParts_.assign(look.size(), 0);
+    for (size_t idx = 1; idx <= look.size(); ++idx) {
+        const Part& part = look[idx - 1];
         // Far away a building is its main body and roof: the details would not show.
         if (far && (part.fine || idx > 2)) break;
         // Half way, the small things (columns, jars, fences) are left out.
         if (middle && part.fine) continue;
         if (underway && (part.roof || part.y0 >= stageTop)) continue;
         if (st.abandoned && part.roof && idx % 2 == 0) continue;  // fallen roofs
+        drawnParts_[idx - 1] = 1;
+    }
+    // A sagging roof or a see-through preview shows what is under it.
+    const std::vector<int>* lids = underway || st.abandoned || preview ? nullptr : &lidsOf(look);
+    for (size_t i = 0; i < look.size(); ++i) {
+        if (!drawnParts_[i]) continue;
+        const Part& part = look[i];
+        Shape shape = part.shape;
+        if (lids && (*lids)[i] >= 0 && drawnParts_[static_cast<size_t>((*lids)[i])])
+            shape = shape == Shape::Box ? Shape::Walls : Shape::Post;
         uint32_t rgb = part.rgb;
         float alpha = 1, shade = 1;
         if (underway) rgb = stage == 0 ? 0xB8AE98 : mixRgb(rgb, 0xC8B08A, 0.5f);
@@ -625,7 +636,7 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         a(0, 3) = part.x0 * w0 + 0.5f * sx;
         a(1, 3) = y0;
         a(2, 3) = part.z0 * d0 + 0.5f * sz;
-        addShape(part.shape, world * a, rgb, alpha, shade);
+        addShape(shape, world * a, rgb, alpha, shade);
     }
     int seed = static_cast<int>(n.pos.x * 131 + n.pos.z * 7);
     if (underway && !far) {
@@ -670,6 +681,34 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
             addSmoke({c(0, 3), c(1, 3), c(2, 3)}, seed, 0x8A8A88, 0.7f);
         }
     }
+}
+
+const std::vector<int>& Renderer::lidsOf(const std::vector<Part>& look) {
+    auto [it, fresh] = lids_.try_emplace(&look);
+    if (!fresh) return it->second;
+    // A part covers a block's top when it stands right on it and its base holds the whole top:
+    // its own faces then hide the lid from every side the lid could be seen from.
+    std::vector<int>& out = it->second;
+    out.assign(look.size(), -1);
+    auto rectBase = [](Shape s) {
+        return s == Shape::Box || s == Shape::Roof || s == Shape::RoofZ || s == Shape::Pyramid;
+    };
+    for (size_t i = 0; i < look.size(); ++i) {
+        const Part& p = look[i];
+        if (p.shape != Shape::Box && p.shape != Shape::Cyl) continue;
+        for (size_t j = 0; j < look.size(); ++j) {
+            const Part& c = look[j];
+            bool fits = rectBase(c.shape) ||
+                        (p.shape == Shape::Cyl && (c.shape == Shape::Cone || c.shape == Shape::Cyl));
+            const float e = 1e-4f;
+            if (j == i || !fits || std::fabs(c.y0 - p.y1) > 1e-3f || c.x0 > p.x0 + e || c.z0 > p.z0 + e ||
+                c.x1 < p.x1 - e || c.z1 < p.z1 - e)
+                continue;
+            out[i] = static_cast<int>(j);
+            break;
+        }
+    }
+    return out;
 }
 
 void Renderer::addRubble(const eng::SceneNode& n) {

@@ -94,6 +94,8 @@ class Renderer {
     void addArrow(const eng::SceneNode& n, V3 pos);
     void addSoldier(const eng::SceneNode& n, const M4& world);
     void addRubble(const eng::SceneNode& n);
+    // For each part of a look, a part that hides its top (its index), or -1.
+    const std::vector<int>& lidsOf(const std::vector<Part>& look);
     void addZoneTile(const eng::SceneNode& n);
     void addRoad(const eng::SceneNode& n);
     void addSelection(const eng::SceneNode& n);
@@ -128,6 +130,8 @@ class Renderer {
     std::vector<Vtx> roads_, decals_;
     std::vector<uint8_t> zoneGrid_;
     std::unordered_map<int, std::pair<V3, float>> headings_;
+    std::unordered_map<const void*, std::vector<int>> lids_;
+    std::vector<char> drawnParts_;
 };
 
 }  // namespace frontend
