@@ -356,6 +356,13 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
     g.pendingWater = true;
 }
 
+bool Renderer::beyond(const GroundChunk& ch, float distance) const {
+    float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x,
+          cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
+    float dy = eye_.y - ch.maxY;
+    return cx * cx + cz * cz + dy * dy > distance * distance;
+}
+
 void Renderer::drawGround(GroundGl& g) {
     g.pendingGround = false;
     useMode(kGroundMode);
@@ -367,11 +374,7 @@ void Renderer::drawGround(GroundGl& g) {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
     for (int c : g.visible) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x,
-              cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
-        float dy = eye_.y - ch.maxY;
-        bool coarse =
-            cx * cx + cz * cz + dy * dy > coarseDistance * coarseDistance && ch.coarseCount < ch.count;
+        bool coarse = beyond(ch, coarseDistance) && ch.coarseCount < ch.count;
         uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
         if (!ranges.empty() && ranges.back().second == first)
             ranges.back().second += count;
@@ -440,11 +443,14 @@ void Renderer::drawWater() {
         // The open sea hides its bed: no blending there, only over the shallows.
         for (int c : g.visible) {
             const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            if (!ch.deepCount) continue;
-            glDrawElements(GL_TRIANGLES, static_cast<int>(ch.deepCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<size_t>(ch.deepFirst) * sizeof(uint32_t)));
+            bool coarse = beyond(ch, coarseDistance) && ch.deepCoarseCount < ch.deepCount;
+            uint32_t first = coarse ? ch.deepCoarseFirst : ch.deepFirst,
+                     count = coarse ? ch.deepCoarseCount : ch.deepCount;
+            if (!count) continue;
+            glDrawElements(GL_TRIANGLES, static_cast<int>(count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
             ++drawCalls_;
-            triangles_ += ch.deepCount / 3;
+            triangles_ += count / 3;
         }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

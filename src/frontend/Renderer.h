@@ -79,6 +79,8 @@ class Renderer {
     void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();
     void drawGround(GroundGl& g);
+    // Whether all of a chunk lies further than `distance` from the eye.
+    bool beyond(const GroundChunk& ch, float distance) const;
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);
     void drawDecals(std::vector<Vtx>& verts, bool blend);
     bool sphereVisible(V3 c, float r) const;
