@@ -133,9 +133,9 @@ void UiRenderer::drawMenuMap(const eng::UiPanel& p) {
 
 void UiRenderer::drawIndicators(eng::UiModel& ui) {
     // Which control each of the tutorial's eight indicators points at.
-    static const char* const targets[8] = {"cornerButtons.b3",      "bldCat0.pos3",       "buildMenu.build",
-                                           "buildControls.confirm", "buildMenu.cat2",     "timeDisplay.pause",
-                                           "timeDisplay.speed",     "cornerButtons.world"};
+    static const char* const targets[8] = {"cornerButtons.b2",      "bldCat0.pos3",    "buildMenu.build",
+                                           "buildControls.confirm", "buildMenu.cat2",  "timeDisplay.pause",
+                                           "timeDisplay.speed",     "cornerButtons.b1"};
     const eng::UiPanel* c = ui.find("indContainer");
     if (!c || !c->shown) return;
     float bob = 6 * std::sin(static_cast<float>(ImGui::GetTime()) * 5);
@@ -333,8 +333,9 @@ void UiRenderer::draw(eng::UiModel& ui, int width, int height) {
             if (!b.visible) continue;
             ImGui::BeginDisabled(!b.enabled);
             static const std::map<std::string, std::string> cornerNames = {
-                {"b1", "World map"}, {"b2", "Details"}, {"b3", "Build"},    {"b4", "Messages"},
-                {"b5", "Build"},     {"b6", "Palace"},  {"b7", "Settings"}, {"b8", "Tutorial"}};
+                {"b1", "World map"}, {"b2", "Build"},    {"b3", "Close"},
+                {"b4", "Messages"},  {"b5", "Build"},    {"b6", "Palace"},
+                {"b7", "Settings"},  {"b8", "Tutorial"}, {"backToCity", "Back to city"}};
             std::string shown = b.label;
             if (shown.empty() && name == "cornerButtons" && cornerNames.count(bn)) shown = cornerNames.at(bn);
             std::string text = plainText(shown.empty() ? bn : shown) + "##" + bn;

@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 
 #include "battle/BattleScript.h"
 #include "console/Console.h"
-#include "construction/ConstructionScript.h"
 #include "engine/Log.h"
 #include "frontend/AudioOut.h"
 #include "frontend/CityView.h"
@@ -166,6 +166,16 @@ struct Fades {
 
 }  // namespace
 
+bool displayAvailable(std::string* why) {
+    auto set = [](const char* v) {
+        const char* x = std::getenv(v);
+        return x && *x;
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+    if (why) *why = "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+}
+
 int runWindow(const WindowOptions& o) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::cerr << "oikist: cannot open a window (" << SDL_GetError()
@@ -213,6 +223,7 @@ int runWindow(const WindowOptions& o) {
     GameOptions go = o.game;
     go.headless = false;
     Game game(go);
+    if (o.warnAboutDataDir) o.warnAboutDataDir(game);
     console::Console con(game, std::cout);
     CityView view;
     if (!view.init()) {
@@ -235,6 +246,8 @@ int runWindow(const WindowOptions& o) {
     io.FontGlobalScale = uiDraw.scale;
     AudioOut audio;
     audio.open();
+    // Every frame hands the new cues to the sound device, also the frames a script runs.
+    int audioFrames = eng.scheduler.onFrame([&](double) { audio.update(eng.audio); });
     game.start();
     SDL_GL_SetSwapInterval(eng.screen.vSync ? 1 : 0);
 
@@ -251,36 +264,8 @@ int runWindow(const WindowOptions& o) {
     };
     if (UIScript::r)
         UIScript::r->captureScreen = [&](const std::string&, const std::string&) { return requestShot(); };
-    eng.input.onKey("F12", [&] { requestShot(); });
-    // Shortcuts beside the mouse: B opens the build menu, Escape cancels or closes.
-    eng.input.onKey("B", [] {
-        if (ConstructionScript::r && !ConstructionScript::r->constructing)
-            ConstructionScript::r->openBldCatPanel();
-    });
-    eng.input.onKey("Escape", [&] {
-        ConstructionScript* c = ConstructionScript::r;
-        if (c && c->constructing) {
-            c->cancelBld();
-            return;
-        }
-        if (c && eng.ui.shown("buildMenu")) {
-            c->closeBldCatPanel(true);
-            return;
-        }
-        // Otherwise the top panel that has a close button.
-        std::string top;
-        int best = -1;
-        for (auto& [name, p] : eng.ui.panels())
-            if (p.shown && p.buttons.count("close") && p.order > best) {
-                best = p.order;
-                top = name;
-            }
-        if (!top.empty()) eng.ui.press(top, "close");
-    });
-
-    // A tap of Plus or Minus zooms one notch (from the keyboard or a script).
-    eng.input.onKey("Plus", [&] { view.zoomNotch(true); });
-    eng.input.onKey("Minus", [&] { view.zoomNotch(false); });
+    // The game's keys are bound by its managers (the same as `key NAME` headless); the window
+    // adds only its own settings and full-screen switch.
 
     bool settingsOpen = false;
     eng.input.onKey("F10", [&] { settingsOpen = !settingsOpen; });
@@ -321,8 +306,7 @@ int runWindow(const WindowOptions& o) {
             bool uiWantsMouse = io.WantCaptureMouse || uiDraw.pointerOverUi();
             view.handleEvent(ev, eng.input, uiWantsMouse, io.WantCaptureKeyboard, w, h);
             if (ev.type == SDL_KEYDOWN && !ev.key.repeat && !io.WantCaptureKeyboard) {
-                std::string k = keyName(ev.key.keysym.sym);
-                if (eng.input.hasHandler(k)) eng.input.pressKey(k);
+                eng.input.pressKey(keyName(ev.key.keysym.sym));
             }
         }
         Uint64 now = SDL_GetPerformanceCounter();
@@ -333,7 +317,6 @@ int runWindow(const WindowOptions& o) {
         if (!o.screenshot.empty() && o.exitAfterScript) dt = 1.0 / 30;
         view.update(eng.input, dt);
         game.frame(dt);
-        audio.update(eng.audio);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -381,6 +364,7 @@ int runWindow(const WindowOptions& o) {
     }
 
     shots.finish();
+    eng.scheduler.removeCallback(audioFrames);
     audio.close();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
