@@ -3,6 +3,7 @@
 // `xvfb-run -a -s '-screen 0 1280x720x24'` for Mesa's software renderer.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -36,6 +37,20 @@ struct Context {
 Context& context() {
     static Context c;
     return c;
+}
+
+// CPU time of the whole process (the driver's rasteriser threads included), in milliseconds: on a
+// busy machine this is steadier than the wall time, which also counts waiting for a core.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+void countProcessCpu(benchmark::State& state, double startMs) {
+    if (state.iterations() > 0)
+        state.counters["allThreadsCpuMs"] =
+            (processCpuMs() - startMs) / static_cast<double>(state.iterations());
 }
 
 constexpr int kSide = 128;
@@ -103,15 +118,20 @@ void cityFrame(benchmark::State& state, const Camera& cam, bool busy) {
     frontend::TerrainSource t = terrain();
     frontend::M4 vp = viewProj(cam);
     double time = 0;
-    for (auto _ : state) {
+    auto frame = [&] {
         r.setTime(time += 1.0 / 30);
         r.beginFrame(1280, 720, 0x9CC4E0);
         r.setViewProj(vp, {-0.4f, -1, -0.3f}, cam.eye);
         r.setFog(0x9CC4E0, cam.eye.y * 2.2f, cam.eye.y * 5.5f);
-        if ((n > 0 || busy) && !std::getenv("NO_TERRAIN")) r.drawTerrain(t);
+        if (n > 0 || busy) r.drawTerrain(t);
         r.drawScene(scene, {"city"});
         glFinish();
-    }
+    };
+    // The first frame builds the ground's meshes, which a city does once: not a frame's cost.
+    frame();
+    double cpu0 = processCpuMs();
+    for (auto _ : state) frame();
+    countProcessCpu(state, cpu0);
     state.counters["drawCalls"] = r.drawCalls();
     state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
@@ -136,6 +156,7 @@ static void BM_InstancedBoxes(benchmark::State& state) {
     eng::Scene scene;
     int n = static_cast<int>(state.range(0));
     frontend::M4 vp = viewProj(kFar);
+    double cpu0 = processCpuMs();
     for (auto _ : state) {
         r.beginFrame(1280, 720, 0x9CC4E0);
         r.setViewProj(vp, {-0.4f, -1, -0.3f}, kFar.eye);
@@ -146,6 +167,7 @@ static void BM_InstancedBoxes(benchmark::State& state) {
         r.drawScene(scene, {"city"});
         glFinish();
     }
+    countProcessCpu(state, cpu0);
     state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
 }
