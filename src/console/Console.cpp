@@ -187,6 +187,11 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         Json j = Json::object();
         j.set("ui", e.ui.toJson(panel));
         print(j);
+    } else if (cmd == "layout") {
+        if (!layoutReport) throw eng::ArgError("layout needs the window: the headless game draws nothing");
+        Json j = Json::object();
+        j.set("layout", layoutReport());
+        print(j);
     } else if (cmd == "press") {
         std::string why, panel = args.s(0), button = args.s(1);
         if (!e.ui.press(panel, button, &why)) {
