@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "TempRoot.h"
 #include "engine/Files.h"
 #include "engine/Scene.h"
 #include "engine/UiModel.h"
@@ -106,9 +107,7 @@ struct Interface {
     std::unique_ptr<Game> game;
     frontend::UiRenderer ui;
     bool open(const frontend::M4& vp) {
-        char tmpl[] = "/tmp/oikist-frame-ui-XXXXXX";
-        if (!mkdtemp(tmpl)) return false;
-        dir = tmpl;
+        dir = testutil::tempFolder("bench-frame-ui");
         GameOptions o;
         o.dataDir = dir;
         game = std::make_unique<Game>(o);
@@ -251,18 +250,13 @@ static void BM_ScreenshotFrameCost(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    char tmpl[] = "/tmp/oikist-shot-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    const std::string dir = testutil::tempFolder("bench-shot");
     frontend::ScreenshotWriter shots;
     glClearColor(0.3f, 0.5f, 0.7f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     int n = 0;
     for (auto _ : state) {
-        std::string path = std::string(dir) + "/s" + std::to_string(n++ % 4) + ".png";
+        std::string path = dir + "/s" + std::to_string(n++ % 4) + ".png";
         shots.request(path, 1280, 720, nullptr);
         // The frames after the request: each polls once, as the window loop does.
         while (true) {
@@ -274,7 +268,6 @@ static void BM_ScreenshotFrameCost(benchmark::State& state) {
             if (handed) break;
         }
     }
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ScreenshotFrameCost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -284,15 +277,9 @@ static void BM_ScreenshotBlocking(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    char tmpl[] = "/tmp/oikist-shot-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    const std::string dir = testutil::tempFolder("bench-shot");
     glClearColor(0.3f, 0.5f, 0.7f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     for (auto _ : state) frontend::saveScreenshot(std::string(dir) + "/s.png", 1280, 720, nullptr);
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ScreenshotBlocking)->Unit(benchmark::kMillisecond)->UseRealTime();
