@@ -744,7 +744,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         auto it = p.labels.find(n);
         return it != p.labels.end() && it->second.visible ? it->second.text : std::string();
     };
-    // A battle's two sides: each name over its morale, a bar that shows and cannot be dragged.
+    // A battle's two sides: each name over its soldiers and its morale, bars that show and cannot be dragged.
     if (p.labels.count("pName") && p.labels.count("eName")) {
         float colW = (f.inner() - U2(16)) / 2;
         float top = f.y, bottom = f.y;
@@ -757,22 +757,30 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
                         side == 0 ? 0x8FC3EBFFu : 0xF0A08AFFu);
             f.addText(nm, x, y);
             y += nm.height + U2(4);
-            auto sl = p.sliders.find(k + "MoraleBar");
-            if (sl != p.sliders.end()) {
-                float v =
-                    (sl->second.value - sl->second.min) / std::max(1e-3f, sl->second.max - sl->second.min);
-                // Our side in Aegean blue, the enemy's in red: the art's own fills, untinted.
-                f.bar({x, y + U2(18), colW, U2(12)}, v, side == 0 ? colours::aegean : 0xFFFFFFFFu,
-                      side == 0 ? "barFill" : "barFillRed");
-                used.insert(k + "MoraleBar");
-            }
-            const ui::TextBlock& cap =
-                f.block("Morale  <b>" + visibleLabel((k + "Morale").c_str()) + "</b>", 13, Face::body, colW);
-            f.addText(cap, x, y);
-            y += U2(36);
+            // Our side in Aegean blue, the enemy's in red: the art's own fills, untinted.
+            auto row = [&](const char* what, const char* caption, const char* icon) {
+                std::string bar = k + what + "Bar", value = k + what;
+                if (!p.labels.count(value)) return;
+                f.icon(icon, {x, y, U2(18), U2(18)});
+                const ui::TextBlock& cap =
+                    f.block(std::string(caption) + "  <b>" + visibleLabel(value.c_str()) + "</b>", 13,
+                            Face::body, colW - U2(22));
+                f.addText(cap, x + U2(22), y);
+                auto sl = p.sliders.find(bar);
+                if (sl != p.sliders.end()) {
+                    float v = (sl->second.value - sl->second.min) /
+                              std::max(1e-3f, sl->second.max - sl->second.min);
+                    f.bar({x, y + U2(20), colW, U2(12)}, v, side == 0 ? colours::aegean : 0xFFFFFFFFu,
+                          side == 0 ? "barFill" : "barFillRed");
+                    used.insert(bar);
+                }
+                used.insert(value);
+                y += U2(38);
+            };
+            row("Soldiers", "Soldiers", "soldier");
+            row("Morale", "Morale", "authority");
             bottom = std::max(bottom, y);
             used.insert(k + "Name");
-            used.insert(k + "Morale");
         }
         f.y = bottom + U2(4);
     }
