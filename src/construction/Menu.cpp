@@ -23,6 +23,13 @@ void setCornerButton(int nr, bool visible) {
 
 std::string num(int v) { return std::to_string(v); }
 
+const char* priceSprite(const std::string& good) {
+    if (good == "silver") return "<sprite=8>";
+    if (good == "lumber") return "<sprite=3>";
+    if (good == "marble") return "<sprite=4>";
+    return "<sprite=7>";
+}
+
 }  // namespace
 
 const char* ConstructionScript::catTitle(int cat) {
@@ -203,26 +210,40 @@ void ConstructionScript::selectBld(int type) {
     if (type == 3) links::listen(2);
 }
 
+std::vector<PriceLine> ConstructionScript::priceLines(int bldType) const {
+    std::vector<PriceLine> lines;
+    if (bldType < 0 || bldType >= static_cast<int>(bldTypes.size()) || !freeBuildNote(bldType).empty())
+        return lines;
+    const Building& t = bldTypes[static_cast<size_t>(bldType)];
+    auto line = [&](int price, int have, const char* good) {
+        if (price > 0) lines.push_back({price, good, have >= price});
+    };
+    line(t.constMoney, links::treasury(), "silver");
+    line(t.constLumber, links::stock("lumber"), "lumber");
+    line(t.constMarble, links::stock("marble"), "marble");
+    line(t.constSculptures, links::stock("sculpture"), "sculpture");
+    return lines;
+}
+
+std::string ConstructionScript::freeBuildNote(int bldType) const {
+    if (bldType == 10 && !hasBuiltWarehouse) return "First one is free";
+    if (links::freeMode()) return "Free mode!";
+    return {};
+}
+
 void ConstructionScript::updateBuildReqs(int bldType) {
     if (bldType < 0 || bldType >= static_cast<int>(bldTypes.size())) return;
-    const Building& t = bldTypes[static_cast<size_t>(bldType)];
-    std::string text;
-    if (bldType == 10 && !hasBuiltWarehouse) {
-        text = "Construction\n<size=28>First one is free";
-    } else if (links::freeMode()) {
-        text = "Construction\n<size=28>" + links::goodGreenTxt() + "Free mode!";
+    std::string text = "Construction";
+    const std::string note = freeBuildNote(bldType);
+    if (!note.empty()) {
+        text += "\n<size=28>" +
+                (bldType == 10 && !hasBuiltWarehouse ? std::string() : links::goodGreenTxt()) + note;
     } else {
-        text = "Construction";
-        auto line = [&](int price, int have, const char* sprite) {
-            if (price <= 0) return;
-            text += have >= price ? links::goodGreenTxt() + "\n•  </color>"
-                                  : links::badRedTxt() + "\nx  </color>";
-            text += num(price) + sprite;
-        };
-        line(t.constMoney, links::treasury(), "  <sprite=8>");
-        line(t.constLumber, links::stock("lumber"), "  <sprite=3>");
-        line(t.constMarble, links::stock("marble"), "  <sprite=4>");
-        line(t.constSculptures, links::stock("sculpture"), "  <sprite=7>");
+        for (const PriceLine& p : priceLines(bldType)) {
+            text +=
+                p.affordable ? links::goodGreenTxt() + "\n•  </color>" : links::badRedTxt() + "\nx  </color>";
+            text += num(p.amount) + "  " + priceSprite(p.good);
+        }
     }
     ui().panel("bldInfo").label("reqs").text = text;
 }
