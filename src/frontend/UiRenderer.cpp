@@ -1112,7 +1112,9 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             bool dimmed = im != p.images.end() && (im->second.tint & 255) < 200;
             int index = static_cast<int>(b.buttons.size());
             f.frame(btn.enabled ? "card" : "buttonDisabled", card, 0xF4EEE2FFu, index);
-            Rect pic{card.x + U2(6), card.y + U2(6), card.w - U2(12), U2(70)};
+            // The picture keeps its proportions on the wide cards of an upright phone.
+            float picW = std::min(card.w - U2(12), U2(150));
+            Rect pic{card.x + (card.w - picW) / 2, card.y + U2(6), picW, U2(70)};
             int type = -1;
             if (im != p.images.end() && !im->second.sprite.empty()) {
                 int slot = skin_->picture(im->second.sprite);
