@@ -1,5 +1,6 @@
 #pragma once
 // Data folder and file access: the only door from the rules to the file system.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,10 +34,15 @@ class Files {
     // Absolute-path helpers for shipped content.
     static std::optional<std::string> readAbsolute(const std::string& path);
 
+    // Called after every change that reached the folder (a write, a rename, a removal): the
+    // browser build copies its in-memory folder to the page's persistent store then.
+    std::function<void()> onChanged;
+
     // Fault injection for tests: every write fails as a full disk would.
     bool failWrites = false;
 
   private:
+    void changed();
     std::string dataDir_;
 };
 

@@ -45,7 +45,17 @@ void main() {
 }
 )";
 
-unsigned compile(unsigned type, const char* src) {
+unsigned compile(unsigned type, const char* text) {
+    // The sources are written in what GLSL 3.30 core and GLSL ES 3.00 share; only the first line
+    // differs between the desktop and the browser.
+    std::string body(text);
+    if (body.rfind("#version", 0) == 0) body.erase(0, body.find('\n') + 1);
+#ifdef __EMSCRIPTEN__
+    body = "#version 300 es\nprecision highp float;\n" + body;
+#else
+    body = "#version 330 core\n" + body;
+#endif
+    const char* src = body.c_str();
     unsigned s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
@@ -307,7 +317,9 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     boxes_.swap(extra_);
     extra_.clear();
     roofs_.clear();
-    for (auto& [id, n] : scene.nodes()) {
+    for (auto& entry : scene.nodes()) {
+        // A plain reference, not a structured binding: the lambdas below capture it.
+        const auto& n = entry.second;
         if (!n.visible || n.model.empty() || n.model == "container" || startsWith(n.model, "cities/"))
             continue;
         bool want = false;

@@ -1,0 +1,254 @@
+// oikist in the browser: the same game as the desktop window, drawn into a WebGL2 canvas, with
+// its data folder in the page's IndexedDB and the headless console offered to JavaScript.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "console/Console.h"
+#include "construction/ConstructionScript.h"
+#include "engine/Log.h"
+#include "gameflow/Game.h"
+#include "gameflow/GlobalScript.h"
+#include "presentation/UIScript.h"
+#include "web/WebAudio.h"
+#include "web/WebInput.h"
+#include "web/WebView.h"
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kDataDir = "/data";
+
+struct WebGame {
+    std::unique_ptr<Game> game;
+    std::ostringstream out;  // what the console prints
+    std::unique_ptr<console::Console> con;
+    web::WebView view;
+    web::WebInput input;
+    web::WebAudio audio;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+    bool drawing = false;
+    bool storageDirty = false;
+    bool storageFailureShown = false;
+    double last = 0;
+    int width = 0, height = 0;
+    long frames = 0;
+};
+
+WebGame* g = nullptr;
+
+// Lines the console printed since the last call, each handed to the page's log as well.
+EM_JS(void, oikist_emit, (const char* line), { Module.oikistEmit(UTF8ToString(line)); });
+
+// Copies the in-memory data folder to IndexedDB; one copy at a time, a change meanwhile queues
+// another. The result comes back through oikist_storage_result.
+EM_JS(void, oikist_sync_request, (), { Module.oikistSync(); });
+
+std::string drainConsole() {
+    std::string text = g->out.str();
+    g->out.str("");
+    g->out.clear();
+    size_t p = 0;
+    while (p < text.size()) {
+        size_t q = text.find('\n', p);
+        if (q == std::string::npos) q = text.size();
+        std::string line = text.substr(p, q - p);
+        if (!line.empty()) oikist_emit(line.c_str());
+        p = q + 1;
+    }
+    return text;
+}
+
+void syncIfChanged() {
+    if (!g->storageDirty) return;
+    g->storageDirty = false;
+    oikist_sync_request();
+}
+
+void fitCanvas() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    double ratio = emscripten_get_device_pixel_ratio();
+    if (ratio <= 0) ratio = 1;
+    int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    if (w != g->width || h != g->height) {
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+        g->width = w;
+        g->height = h;
+    }
+    g->input.width = w;
+    g->input.height = h;
+    g->input.pixelRatio = ratio;
+    auto& in = g->game->engine->input;
+    in.screenWidth = w;
+    in.screenHeight = h;
+}
+
+void drawFrame() {
+    if (!g->drawing) return;
+    emscripten_webgl_make_context_current(g->gl);
+    g->view.draw(*g->game->engine, g->width, g->height);
+}
+
+void frame() {
+    double now = emscripten_get_now() / 1000.0;
+    double dt = std::clamp(now - g->last, 0.0, 0.25);
+    g->last = now;
+    fitCanvas();
+    g->input.update(dt);
+    g->game->frame(dt);
+    g->audio.update(g->game->engine->audio);
+    drawFrame();
+    ++g->frames;
+    if (g->frames == 1) EM_ASM({ Module.oikistFirstFrame(); });
+    drainConsole();
+    syncIfChanged();
+}
+
+bool startGl() {
+    EmscriptenWebGLContextAttributes a;
+    emscripten_webgl_init_context_attributes(&a);
+    a.majorVersion = 2;
+    a.minorVersion = 0;
+    a.depth = true;
+    a.alpha = false;
+    a.antialias = true;
+    // Kept so the page (and the tests) can read back the frame drawn last.
+    a.preserveDrawingBuffer = true;
+    g->gl = emscripten_webgl_create_context(kCanvas, &a);
+    if (g->gl <= 0) {
+        eng::log("web: no WebGL2 context; the game runs without a picture");
+        return false;
+    }
+    emscripten_webgl_make_context_current(g->gl);
+    if (!g->view.init()) {
+        eng::log("web: the renderer could not start");
+        return false;
+    }
+    return true;
+}
+
+void tapCity(float x, float y) {
+    frontend::V3 p;
+    if (!g->view.screenToGround(x, y, g->width, g->height, 0, p)) return;
+    eng::Args a({eng::Json(static_cast<int>(std::floor(p.x))), eng::Json(static_cast<int>(std::floor(p.z)))});
+    auto& reg = g->game->engine->registry;
+    try {
+        if (reg.hasCommand("tap")) reg.runCommand("tap", a);
+    } catch (const eng::ArgError& e) {
+        eng::log(std::string("tap: ") + e.what());
+    }
+}
+
+// The desktop's shortcuts: B opens the build menu, Escape cancels placement or closes the top panel.
+void bindKeys(eng::Engine& eng) {
+    eng.input.onKey("B", [] {
+        if (ConstructionScript::r && !ConstructionScript::r->constructing)
+            ConstructionScript::r->openBldCatPanel();
+    });
+    eng.input.onKey("Escape", [&eng] {
+        ConstructionScript* c = ConstructionScript::r;
+        if (c && c->constructing) {
+            c->cancelBld();
+            return;
+        }
+        if (c && eng.ui.shown("buildMenu")) {
+            c->closeBldCatPanel(true);
+            return;
+        }
+        std::string top;
+        int best = -1;
+        for (auto& [name, p] : eng.ui.panels())
+            if (p.shown && p.buttons.count("close") && p.order > best) {
+                best = p.order;
+                top = name;
+            }
+        if (!top.empty()) eng.ui.press(top, "close");
+    });
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game once the data folder has been read back from IndexedDB. `storageOk` is 0 when
+// the browser refused the store (private mode, storage switched off): the game plays on and says
+// that nothing will be kept. `script` holds console commands to run right after start-up.
+EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, const char* script, double seed) {
+    g = new WebGame;
+    GameOptions o;
+    o.dataDir = kDataDir;
+    o.headless = false;
+    if (seed >= 0) o.seed = static_cast<uint64_t>(seed);
+    g->game = std::make_unique<Game>(o);
+    auto& eng = *g->game->engine;
+    eng.files.onChanged = [] { g->storageDirty = true; };
+    g->con = std::make_unique<console::Console>(*g->game, g->out);
+    g->drawing = startGl();
+    g->input.cityTap = tapCity;
+    g->input.overUi = [](float, float) { return false; };
+    g->input.firstGesture = [] { EM_ASM({ Module.oikistGesture(); }); };
+    g->input.attach(eng, kCanvas);
+    bindKeys(eng);
+    fitCanvas();
+    g->game->start();
+    if (!storageOk && UIScript::r)
+        UIScript::r->message("Saving failed",
+                             std::string("The browser does not let this page keep data (") + storageWhy +
+                                 "). You can play, but nothing will be kept when the page closes.",
+                             2, "");
+    if (script && *script) {
+        std::istringstream in(script);
+        g->con->run(in);
+    }
+    drainConsole();
+    syncIfChanged();
+    g->last = emscripten_get_now() / 1000.0;
+    emscripten_set_main_loop(frame, 0, false);
+}
+
+// Runs console commands (one per line) and returns the JSON lines they printed.
+EMSCRIPTEN_KEEPALIVE const char* oikist_console(const char* text) {
+    static std::string result;
+    if (!g || !g->con) return "";
+    drainConsole();  // what the frames printed belongs to no command
+    std::istringstream in(text ? text : "");
+    std::string line;
+    while (!g->con->quitRequested() && std::getline(in, line)) g->con->execLine(line);
+    result = drainConsole();
+    syncIfChanged();
+    return result.c_str();
+}
+
+// The store's answer to the last copy: a failure (a full quota, a store taken away) is told to
+// the player once, as a failed save is on the desktop, and again only after a copy went through.
+EMSCRIPTEN_KEEPALIVE void oikist_storage_result(int ok, const char* why) {
+    if (!g) return;
+    if (ok) {
+        g->storageFailureShown = false;
+        return;
+    }
+    eng::log(std::string("web: the browser's storage refused the save: ") + (why ? why : ""));
+    if (g->storageFailureShown || !UIScript::r) return;
+    g->storageFailureShown = true;
+    UIScript::r->message("Saving failed",
+                         std::string("The browser's storage refused the save (") + (why ? why : "") +
+                             "). Your previous save is kept; free some space for this site and play on.",
+                         2, "");
+    drainConsole();
+}
+
+}  // extern "C"
+
+int main() {
+    // The page mounts the data folder, reads it back from IndexedDB and then calls oikist_boot.
+    EM_ASM({ Module.oikistMain(); });
+    return 0;
+}

@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""The browser build in a real browser: Debian's chromium, headless, software WebGL.
+
+  browser_test.py BUILD_WEB_DIR DESKTOP_BINARY [ARTIFACT_DIR]
+
+Loads the page with a console script, compares the JSON it printed with the desktop headless
+console's for the same script and seed, takes screenshots in landscape and portrait, checks the
+page fits a phone (no scrolling or zooming under the game), reloads and checks that the city came
+back from IndexedDB, and that a storage failure is told to the player. Prints the figures (download
+size, first interactive frame). Exit 77 (skipped) when chromium, chromedriver or the build is missing.
+"""
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pngcheck  # noqa: E402
+import webdriver  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIP = 77
+BUDGET_BYTES = 12 * 1000 * 1000
+
+
+class Failures:
+    def __init__(self):
+        self.items = []
+
+    def check(self, ok, what):
+        print(("ok   " if ok else "FAIL ") + what, flush=True)
+        if not ok:
+            self.items.append(what)
+        return ok
+
+
+def skip(why):
+    print("SKIPPED: " + why)
+    sys.exit(SKIP)
+
+
+def serve(root):
+    handler = functools.partial(QuietHandler, directory=root)
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    return httpd
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
+
+    def log_message(self, *args):
+        pass
+
+
+def desktop_output(binary, script, seed):
+    with tempfile.TemporaryDirectory() as data:
+        out = subprocess.run([binary, "--headless", "--data-dir", data, "--seed", str(seed), "--script", script],
+                             capture_output=True, text=True, timeout=300)
+    if out.returncode != 0:
+        raise RuntimeError("desktop console failed: " + out.stderr[-2000:])
+    return [l for l in out.stdout.split("\n") if l]
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return i, x, y
+    if len(a) != len(b):
+        i = min(len(a), len(b))
+        return i, a[i] if i < len(a) else "<end>", b[i] if i < len(b) else "<end>"
+    return None
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    web_dir, desktop = sys.argv[1], sys.argv[2]
+    artifacts = sys.argv[3] if len(sys.argv) > 3 else tempfile.mkdtemp(prefix="oikist-web-shots-")
+    os.makedirs(artifacts, exist_ok=True)
+    for tool in ("chromium", "chromedriver"):
+        if not shutil.which(tool):
+            skip(tool + " is not installed (scripts/install-deps installs it)")
+    files = ["index.html", "oikist.js", "oikist.wasm", "oikist.data"]
+    for f in files:
+        if not os.path.exists(os.path.join(web_dir, f)):
+            skip("no browser build in %s (run `make web`)" % web_dir)
+    fail = Failures()
+
+    size = sum(os.path.getsize(os.path.join(web_dir, f)) for f in files)
+    print("figure download_bytes %d (%.2f MB; budget 12 MB)" % (size, size / 1e6))
+    fail.check(size <= BUDGET_BYTES, "download within 12 MB")
+
+    root = tempfile.mkdtemp(prefix="oikist-web-")
+    profile = tempfile.mkdtemp(prefix="oikist-chromium-")
+    for f in files:
+        os.symlink(os.path.abspath(os.path.join(web_dir, f)), os.path.join(root, f))
+    script = os.path.join(HERE, "tutorial_start.txt")
+    shutil.copy(script, os.path.join(root, "script.txt"))
+    httpd = serve(root)
+    base = "http://127.0.0.1:%d/" % httpd.server_address[1]
+    seed = 1
+    expected = desktop_output(desktop, script, seed)
+
+    browser = webdriver.Chromium(profile, 1280, 720, os.path.join(artifacts, "chromedriver.log"))
+    try:
+        # 1. The script after start-up prints what the desktop console prints.
+        browser.get(base + "index.html?script=script.txt&seed=%d" % seed)
+        browser.wait_for("window.Oikist && Oikist.ready && Oikist.scriptOutput !== null", timeout=90)
+        got = browser.run("return Oikist.scriptOutput;")
+        first = browser.run("return Oikist.firstFrameMs;")
+        print("figure first_frame_ms %.0f (from navigation start, with the script; budget 3000)" % first)
+        diff = first_difference(got, expected)
+        if diff:
+            print("  line %d\n  browser: %s\n  desktop: %s" % (diff[0], diff[1][:400], diff[2][:400]))
+        fail.check(diff is None and len(got) > 10,
+                   "?script= output equals the desktop console's (%d lines)" % len(got))
+
+        # 2. Oikist.console gives the JSON lines of a command.
+        lines = browser.run("return Oikist.console('dump TimeScript.totalMonths');")
+        fail.check(len(lines) == 1 and json.loads(lines[0]).get("dump") == "TimeScript.totalMonths",
+                   "Oikist.console returns the command's JSON line")
+        months_before = json.loads(lines[0])["value"]
+        blds_before = json.loads(browser.run("return Oikist.console('dump ConstructionScript.nrOfBlds')[0];"))["value"]
+        bad = browser.run("return Oikist.console('frobnicate');")
+        fail.check(len(bad) == 1 and "error" in json.loads(bad[0]), "a bad line gives an error line")
+
+        # 3. Screenshots: landscape, then portrait; not blank, and the interface is drawn.
+        time.sleep(0.5)
+        for (w, h) in ((1280, 720), (720, 1280)):
+            browser.set_window(w, h)
+            browser.wait_for("Math.abs(window.innerWidth - %d) < 40" % w, timeout=10)
+            time.sleep(0.6)
+            path = os.path.join(artifacts, "web_%dx%d.png" % (w, h))
+            png = browser.screenshot(path)
+            cw, ch, _, _ = pngcheck.read_png(png)
+            seen = pngcheck.colours(png, step=6)
+            fail.check(len(seen) > 40, "screenshot %dx%d is not blank (%d colours) -> %s" % (cw, ch, len(seen), path))
+            fit = browser.run("""
+                var c = document.getElementById('canvas'), se = document.scrollingElement;
+                return {cw: c.width, ch: c.height, iw: innerWidth, ih: innerHeight,
+                        sw: se.scrollWidth, sh: se.scrollHeight,
+                        touch: getComputedStyle(c).touchAction,
+                        viewport: document.querySelector('meta[name=viewport]').content};""")
+            fail.check(abs(fit["cw"] - fit["iw"] * 1) <= 2 and abs(fit["ch"] - fit["ih"]) <= 2,
+                       "canvas fills the %dx%d viewport (%s)" % (w, h, fit))
+            fail.check(fit["sw"] <= fit["iw"] and fit["sh"] <= fit["ih"], "the page does not scroll")
+            fail.check(fit["touch"] == "none" and "user-scalable=no" in fit["viewport"],
+                       "no page zoom or touch scrolling under the game")
+            layout = browser.run("return Oikist.console('layout');")
+            if layout and "layout" in json.loads(layout[0]):
+                panels = json.loads(layout[0])["layout"]["panels"]
+                fail.check(any(p["layer"] == "hud" for p in panels), "the interface's hud is drawn at %dx%d" % (w, h))
+                small = [b for p in panels for b in p.get("buttons", []) if min(b["rect"][2], b["rect"][3]) < 32]
+                fail.check(not small, "touch targets at least 32 px at %dx%d (%s)" % (w, h, small[:3]))
+            else:
+                print("note: no `layout` in this build: the interface renderer is not in yet")
+        browser.set_window(1280, 720)
+
+        # 4. A storage failure is told to the player.
+        browser.run("Oikist.failStorage = 'QuotaExceededError: the quota has been exceeded';")
+        browser.run("return Oikist.console('call GlobalScript.save 0');")
+        browser.wait_for("Oikist.storage.failures > 0", timeout=20)
+        ui = browser.run("return Oikist.console('ui messageList');")
+        fail.check(any("Saving failed" in l for l in ui) or any("Saving failed" in l for l in browser.run("return Oikist.log;")),
+                   "a refused store shows \"Saving failed\" to the player")
+        browser.run("Oikist.failStorage = null;")
+        browser.run("return Oikist.console('call GlobalScript.save 0');")
+        browser.wait_for("!Oikist.storage.busy && Oikist.storage.syncs >= 2", timeout=20)
+
+        # 5. Reload: the city resumes from IndexedDB.
+        browser.get(base + "index.html")
+        browser.wait_for("window.Oikist && Oikist.ready", timeout=90)
+        months_after = json.loads(browser.run("return Oikist.console('dump TimeScript.totalMonths')[0];"))["value"]
+        blds_after = json.loads(browser.run("return Oikist.console('dump ConstructionScript.nrOfBlds')[0];"))["value"]
+        fail.check(blds_after == blds_before and blds_after[3] == 1 and blds_after[0] == 2,
+                   "after a reload the city has its market and two shacks (%s)" % blds_after[:4])
+        fail.check(months_after >= months_before, "after a reload the calendar resumed (%s >= %s months)"
+                   % (months_after, months_before))
+        first2 = browser.run("return Oikist.firstFrameMs;")
+        print("figure first_frame_ms_resume %.0f (a saved city from IndexedDB; budget 3000)" % first2)
+    finally:
+        for entry in browser.browser_log()[-40:]:
+            if entry.get("level") in ("SEVERE", "WARNING"):
+                print("browser: " + entry.get("message", "")[:300])
+        browser.quit()
+        httpd.shutdown()
+        shutil.rmtree(root, ignore_errors=True)
+        shutil.rmtree(profile, ignore_errors=True)
+    print("screenshots in " + artifacts)
+    if fail.items:
+        print("%d check(s) failed" % len(fail.items))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,119 @@
+"""A small W3C WebDriver client for chromedriver, on Python's standard library only."""
+import base64
+import json
+import os
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WebDriverError(RuntimeError):
+    pass
+
+
+class Chromium:
+    """chromium --headless=new with software WebGL (SwiftShader), driven through chromedriver."""
+
+    def __init__(self, profile_dir, width=1280, height=720, log_path=None):
+        self.port = free_port()
+        log = open(log_path, "w") if log_path else subprocess.DEVNULL
+        self.driver = subprocess.Popen(["chromedriver", "--port=%d" % self.port],
+                                       stdout=log, stderr=subprocess.STDOUT)
+        self.base = "http://127.0.0.1:%d" % self.port
+        deadline = time.time() + 20
+        while True:
+            try:
+                self._req("GET", "/status")
+                break
+            except (urllib.error.URLError, ConnectionError, OSError):
+                if time.time() > deadline:
+                    self.driver.kill()
+                    raise WebDriverError("chromedriver did not start")
+                time.sleep(0.1)
+        args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--no-first-run", "--disable-quic", "--user-data-dir=" + profile_dir,
+                "--window-size=%d,%d" % (width, height), "--hide-scrollbars",
+                "--autoplay-policy=no-user-gesture-required"]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")  # chromium refuses to run as root otherwise
+        caps = {"capabilities": {"alwaysMatch": {
+            "browserName": "chrome",
+            "goog:chromeOptions": {"binary": "/usr/bin/chromium", "args": args},
+            "goog:loggingPrefs": {"browser": "ALL"}}}}
+        try:
+            r = self._req("POST", "/session", caps)
+        except Exception:
+            self.driver.kill()
+            raise
+        self.session = r["sessionId"]
+
+    def _req(self, method, path, body=None, timeout=120):
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as resp:
+                out = json.loads(resp.read().decode() or "{}")
+        except urllib.error.HTTPError as e:
+            detail = e.read().decode(errors="replace")
+            raise WebDriverError("%s %s: %s" % (method, path, detail[:2000]))
+        value = out.get("value", out)
+        return value
+
+    def _s(self, method, path, body=None, timeout=120):
+        return self._req(method, "/session/%s%s" % (self.session, path), body, timeout)
+
+    def get(self, url):
+        self._s("POST", "/url", {"url": url})
+
+    def refresh(self):
+        self._s("POST", "/refresh", {})
+
+    def run(self, script, *args):
+        """Runs a function body in the page and returns its value."""
+        return self._s("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def wait_for(self, expression, timeout=60, poll=0.1):
+        deadline = time.time() + timeout
+        while True:
+            v = self.run("return (" + expression + ");")
+            if v:
+                return v
+            if time.time() > deadline:
+                raise WebDriverError("timed out waiting for " + expression)
+            time.sleep(poll)
+
+    def set_window(self, width, height):
+        self._s("POST", "/window/rect", {"width": width, "height": height})
+
+    def screenshot(self, path):
+        png = base64.b64decode(self._s("GET", "/screenshot"))
+        with open(path, "wb") as f:
+            f.write(png)
+        return png
+
+    def browser_log(self):
+        try:
+            return self._s("POST", "/se/log", {"type": "browser"})
+        except WebDriverError:
+            return []
+
+    def quit(self):
+        try:
+            self._s("DELETE", "")
+        except Exception:
+            pass
+        self.driver.terminate()
+        try:
+            self.driver.wait(10)
+        except subprocess.TimeoutExpired:
+            self.driver.kill()
