@@ -120,8 +120,13 @@ def main():
         diff = first_difference(got, expected)
         if diff:
             print("  line %d\n  browser: %s\n  desktop: %s" % (diff[0], diff[1][:400], diff[2][:400]))
-        fail.check(diff is None and len(got) > 10,
-                   "?script= output equals the desktop console's (%d lines)" % len(got))
+        with open(os.path.join(artifacts, "script_browser.jsonl"), "w") as f:
+            f.write("\n".join(got) + "\n")
+        with open(os.path.join(artifacts, "script_desktop.jsonl"), "w") as f:
+            f.write("\n".join(expected) + "\n")
+        ends_with_city = bool(got) and got[-1].startswith('{"dump":"ConstructionScript.placedLbs"')
+        fail.check(diff is None and ends_with_city,
+                   "?script= output equals the desktop console's (%d lines, %d bytes)" % (len(got), sum(map(len, got))))
 
         # 2. Oikist.console gives the JSON lines of a command.
         lines = browser.run("return Oikist.console('dump TimeScript.totalMonths');")
@@ -135,8 +140,7 @@ def main():
         # 3. Screenshots: landscape, then portrait; not blank, and the interface is drawn.
         time.sleep(0.5)
         for (w, h) in ((1280, 720), (720, 1280)):
-            browser.set_window(w, h)
-            browser.wait_for("Math.abs(window.innerWidth - %d) < 40" % w, timeout=10)
+            browser.set_viewport(w, h)
             time.sleep(0.6)
             path = os.path.join(artifacts, "web_%dx%d.png" % (w, h))
             png = browser.screenshot(path)
@@ -162,7 +166,7 @@ def main():
                 fail.check(not small, "touch targets at least 32 px at %dx%d (%s)" % (w, h, small[:3]))
             else:
                 print("note: no `layout` in this build: the interface renderer is not in yet")
-        browser.set_window(1280, 720)
+        browser.set_viewport(1280, 720)
 
         # 4. A storage failure is told to the player.
         browser.run("Oikist.failStorage = 'QuotaExceededError: the quota has been exceeded';")

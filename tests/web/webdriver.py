@@ -95,6 +95,16 @@ class Chromium:
     def set_window(self, width, height):
         self._s("POST", "/window/rect", {"width": width, "height": height})
 
+    def set_viewport(self, width, height):
+        """Sizes the window so that the page itself gets width x height CSS pixels."""
+        self.set_window(width, height)
+        for _ in range(3):
+            iw, ih = self.run("return [innerWidth, innerHeight];")
+            if iw == width and ih == height:
+                return
+            rect = self._s("GET", "/window/rect")
+            self.set_window(rect["width"] + width - iw, rect["height"] + height - ih)
+
     def screenshot(self, path):
         png = base64.b64decode(self._s("GET", "/screenshot"))
         with open(path, "wb") as f:
