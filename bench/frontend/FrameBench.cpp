@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "FrameScene.h"
 #include "engine/Scene.h"
 #include "frontend/Gl.h"
 #include "frontend/Renderer.h"
@@ -26,31 +27,10 @@ static void BM_CityViewFrame(benchmark::State& state) {
     frontend::Renderer r;
     r.init();
     eng::Scene scene;
-    int n = static_cast<int>(state.range(0));
-    int side = 128;
-    for (int i = 0; i < n; ++i) {
-        int id = scene.create("b" + std::to_string(i), "bld:" + std::to_string(i % 31));
-        auto* node = scene.get(id);
-        node->pos = {static_cast<float>((i * 2) % side), 0, static_cast<float>((i * 2) / side * 2 % side)};
-        node->scale = {1.8f, 1.5f, 1.8f};
-        node->layer = "city";
-    }
-    frontend::TerrainSource t;
-    t.size = side;
-    // Regions of one kind, as a city map has them.
-    t.color = [](int x, int z) {
-        static const uint32_t kinds[] = {0xB8A878, 0x8FA84A, 0x3E6B2E, 0x2F6FA8};
-        return kinds[(x / 16 + z / 24) % 4];
-    };
-    t.height = [](int, int) { return 0.0f; };
-    t.revision = 1;
-    frontend::M4 vp = frontend::perspective(45, 1280.0f / 720, 0.5f, 3000) *
-                      frontend::lookAt({64, 90, -30}, {64, 0, 64}, {0, 1, 0});
+    benchscene::addBuildings(scene, static_cast<int>(state.range(0)));
+    frontend::TerrainSource t = benchscene::terrain();
     for (auto _ : state) {
-        r.beginFrame(1280, 720, 0x87B5D8);
-        r.setViewProj(vp, {-0.4f, -1, -0.3f}, {64, 90, -30});
-        r.drawTerrain(t);
-        r.drawScene(scene, {"city"});
+        benchscene::draw(r, scene, t, 1280, 720);
         glFinish();
     }
     state.counters["drawCalls"] = r.drawCalls();

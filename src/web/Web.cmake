@@ -10,6 +10,7 @@ set(WEB_SHARED_SOURCES
 add_executable(oikist_web ${WEB_SOURCES} ${WEB_SHARED_SOURCES})
 set_target_properties(oikist_web PROPERTIES OUTPUT_NAME oikist SUFFIX ".js")
 target_link_libraries(oikist_web PRIVATE oikist_console)
+target_include_directories(oikist_web PRIVATE ${CMAKE_SOURCE_DIR}/bench/frontend)
 
 # The fonts the interface draws with travel with the page.
 set(WEB_FONTS
@@ -30,7 +31,7 @@ endforeach()
 target_link_options(oikist_web PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -sEXPORTED_FUNCTIONS=_main,_oikist_boot,_oikist_console,_oikist_storage_result
+  -sEXPORTED_FUNCTIONS=_main,_oikist_boot,_oikist_console,_oikist_storage_result,_oikist_bench_frame
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   --pre-js ${CMAKE_SOURCE_DIR}/src/web/oikist-pre.js

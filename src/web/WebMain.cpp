@@ -119,9 +119,11 @@ bool startGl() {
     a.minorVersion = 0;
     a.depth = true;
     a.alpha = false;
-    a.antialias = true;
-    // Kept so the page (and the tests) can read back the frame drawn last.
-    a.preserveDrawingBuffer = true;
+    // Multisampling costs a software-rendered page (and a phone) dearly; the low-poly city reads
+    // well without it.
+    a.antialias = false;
+    a.preserveDrawingBuffer = false;
+    a.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     g->gl = emscripten_webgl_create_context(kCanvas, &a);
     if (g->gl <= 0) {
         eng::log("web: no WebGL2 context; the game runs without a picture");

@@ -22,7 +22,7 @@ class WebDriverError(RuntimeError):
 class Chromium:
     """chromium --headless=new with software WebGL (SwiftShader), driven through chromedriver."""
 
-    def __init__(self, profile_dir, width=1280, height=720, log_path=None):
+    def __init__(self, profile_dir, width=1280, height=720, log_path=None, extra_args=()):
         self.port = free_port()
         log = open(log_path, "w") if log_path else subprocess.DEVNULL
         self.driver = subprocess.Popen(["chromedriver", "--port=%d" % self.port],
@@ -43,6 +43,10 @@ class Chromium:
                 "--no-first-run", "--disable-quic", "--user-data-dir=" + profile_dir,
                 "--window-size=%d,%d" % (width, height), "--hide-scrollbars",
                 "--autoplay-policy=no-user-gesture-required"]
+        for a in extra_args:
+            if a.startswith("--use-angle="):  # another backend in place of SwiftShader
+                args = [x for x in args if not x.startswith("--use-angle=")]
+            args.append(a)
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # chromium refuses to run as root otherwise
         caps = {"capabilities": {"alwaysMatch": {
