@@ -31,7 +31,7 @@ endforeach()
 target_link_options(oikist_web PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -sEXPORTED_FUNCTIONS=_main,_oikist_boot,_oikist_console,_oikist_storage_result,_oikist_bench_frame
+  -sEXPORTED_FUNCTIONS=_main,_oikist_boot,_oikist_console,_oikist_storage_result,_oikist_bench_frame,_oikist_world_to_screen
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   --pre-js ${CMAKE_SOURCE_DIR}/src/web/oikist-pre.js

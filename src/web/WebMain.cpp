@@ -247,6 +247,19 @@ EMSCRIPTEN_KEEPALIVE void oikist_storage_result(int ok, const char* why) {
     drainConsole();
 }
 
+// A world point's place on the page in CSS pixels ("x y"), or "" when it is behind the camera:
+// for the page's own overlays and for tests that touch a building.
+EMSCRIPTEN_KEEPALIVE const char* oikist_world_to_screen(float x, float y, float z) {
+    static std::string result;
+    float sx = 0, sy = 0;
+    result.clear();
+    if (g && g->view.worldToScreen({x, y, z}, g->width, g->height, sx, sy)) {
+        double r = g->input.pixelRatio > 0 ? g->input.pixelRatio : 1;
+        result = std::to_string(sx / r) + " " + std::to_string(sy / r);
+    }
+    return result.c_str();
+}
+
 }  // extern "C"
 
 int main() {

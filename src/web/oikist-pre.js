@@ -23,6 +23,12 @@ Oikist.console = function (text) {
   return out.split('\n').filter(function (l) { return l.length > 0; });
 };
 
+// Where a world point (tiles) is on the page, in CSS pixels: [x, y], or null behind the camera.
+Oikist.worldToScreen = function (x, y, z) {
+  var r = Module.ccall('oikist_world_to_screen', 'string', ['number', 'number', 'number'], [x, y, z]);
+  return r ? r.split(' ').map(Number) : null;
+};
+
 // One copy of the data folder to IndexedDB at a time; changes meanwhile queue one more.
 Module.oikistSync = function () {
   var s = Oikist.storage;

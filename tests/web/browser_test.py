@@ -68,6 +68,15 @@ def desktop_output(binary, script, seed):
     return [l for l in out.stdout.split("\n") if l]
 
 
+def close_tutorial_notes(browser):
+    """Closes the tutorial's large notes, if one is up, so the city takes touches."""
+    for _ in range(5):
+        ui = browser.run("return Oikist.console('ui tutorialLarge');")
+        if not ui or '"shown":true' not in ui[0]:
+            return
+        browser.run("Oikist.console('press tutorialLarge close');")
+
+
 def first_difference(a, b):
     for i, (x, y) in enumerate(zip(a, b)):
         if x != y:
@@ -190,6 +199,54 @@ def main():
                    % (months_after, months_before))
         first2 = browser.run("return Oikist.firstFrameMs;")
         print("figure first_frame_ms_resume %.0f (a saved city from IndexedDB; budget 3000)" % first2)
+
+        # 6. Input as a player gives it: the first touch starts sound and the wake lock, one finger
+        # pans, two pinch to zoom and twist to turn, a short tap opens a building.
+        browser.run("Oikist.console('call TimeScript.forcePause');")
+        close_tutorial_notes(browser)
+        fail.check(browser.run("return Module.oikistAudio.ctx === null;"), "no sound before the player's first gesture")
+        browser.click(20, 700)
+        browser.wait_for("Module.oikistAudio.ctx && Module.oikistAudio.ctx.state === 'running'", timeout=10)
+        fail.check(True, "the first gesture starts the page's sound")
+        has_lock = browser.run("return 'wakeLock' in navigator;")
+        if has_lock:
+            try:
+                browser.wait_for("!!Oikist.wakeLock", timeout=5)
+                fail.check(True, "the screen is kept awake while playing")
+            except webdriver.WebDriverError:
+                fail.check(False, "the screen is kept awake while playing (no wake lock granted)")
+        else:
+            print("note: this browser has no screen wake lock API")
+
+        def camera():
+            return json.loads(browser.run("return Oikist.console('dump CameraScript')[0];"))["value"]
+
+        c0 = camera()
+        browser.touches([[(640, 300), (640, 360), (640, 420)]])
+        c1 = camera()
+        fail.check(c1["trans"]["pos"] != c0["trans"]["pos"], "a one-finger drag pans (%s -> %s)"
+                   % (c0["trans"]["pos"], c1["trans"]["pos"]))
+        browser.touches([[(600, 360), (560, 360), (480, 360), (400, 360)],
+                         [(680, 360), (720, 360), (800, 360), (880, 360)]])
+        c2 = camera()
+        fail.check(c2["sideCam"][1] < c1["sideCam"][1], "spreading two fingers zooms in (height %s -> %s)"
+                   % (c1["sideCam"][1], c2["sideCam"][1]))
+        import math
+        ring = [(640 + 120 * math.cos(math.radians(a)), 360 + 120 * math.sin(math.radians(a))) for a in range(0, 91, 10)]
+        ring2 = [(640 - (x - 640), 360 - (y - 360)) for (x, y) in ring]
+        browser.touches([ring, ring2], duration_ms=600)
+        c3 = camera()
+        fail.check(abs(c3["trans"]["yaw"] - c2["trans"]["yaw"]) > 1, "twisting two fingers turns the view (yaw %s -> %s)"
+                   % (c2["trans"]["yaw"], c3["trans"]["yaw"]))
+        browser.run("Oikist.console('view 51 51');")
+        spot = browser.run("return Oikist.worldToScreen(51, 0.5, 51);")
+        shown = False
+        if spot and 0 <= spot[0] < 1280 and 0 <= spot[1] < 720:
+            browser.touches([[tuple(spot)]], duration_ms=0)
+            time.sleep(0.3)
+            ui = browser.run("return Oikist.console('ui bldPanel');")
+            shown = bool(ui) and '"shown":true' in ui[0]
+        fail.check(shown, "a short tap on the market opens its panel (at %s)" % spot)
     finally:
         for entry in browser.browser_log()[-40:]:
             if entry.get("level") in ("SEVERE", "WARNING"):

@@ -109,6 +109,38 @@ class Chromium:
             rect = self._s("GET", "/window/rect")
             self.set_window(rect["width"] + width - iw, rect["height"] + height - ih)
 
+    def touches(self, paths, duration_ms=400, steps=8):
+        """Real touch input: one finger per path, each a list of (x, y) CSS pixels walked through
+        in `steps` moves over `duration_ms` while all fingers are down together."""
+        sources = []
+        for i, path in enumerate(paths):
+            acts = [{"type": "pointerMove", "x": int(path[0][0]), "y": int(path[0][1]), "origin": "viewport"},
+                    {"type": "pointerDown", "button": 0}, {"type": "pause", "duration": 60}]
+            for k in range(1, len(path)):
+                acts.append({"type": "pointerMove", "duration": max(1, duration_ms // max(1, len(path) - 1)),
+                             "x": int(path[k][0]), "y": int(path[k][1]), "origin": "viewport"})
+            acts.append({"type": "pointerUp", "button": 0})
+            sources.append({"type": "pointer", "id": "finger%d" % i,
+                            "parameters": {"pointerType": "touch"}, "actions": acts})
+        # Fingers of one gesture move in step: pad the shorter ones with pauses.
+        longest = max(len(src["actions"]) for src in sources)
+        for src in sources:
+            up = src["actions"].pop()
+            while len(src["actions"]) < longest - 1:
+                src["actions"].append({"type": "pause", "duration": 0})
+            src["actions"].append(up)
+        self._s("POST", "/actions", {"actions": sources})
+        self._s("DELETE", "/actions")
+
+    def click(self, x, y):
+        """A real mouse click at a viewport point (a user gesture, as browsers count them)."""
+        self._s("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse",
+            "parameters": {"pointerType": "mouse"}, "actions": [
+                {"type": "pointerMove", "x": int(x), "y": int(y), "origin": "viewport"},
+                {"type": "pointerDown", "button": 0}, {"type": "pause", "duration": 50},
+                {"type": "pointerUp", "button": 0}]}]})
+        self._s("DELETE", "/actions")
+
     def screenshot(self, path):
         png = base64.b64decode(self._s("GET", "/screenshot"))
         with open(path, "wb") as f:
