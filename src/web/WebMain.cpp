@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "console/Console.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Log.h"
+#include "engine/Png.h"
+#include "frontend/Gl.h"
 #include "gameflow/Game.h"
 #include "gameflow/GlobalScript.h"
 #include "presentation/UIScript.h"
@@ -39,6 +42,7 @@ struct WebGame {
     double last = 0;
     int width = 0, height = 0;
     long frames = 0;
+    std::string pendingShot;  // data-folder name of a screenshot to take after the next frame
 };
 
 WebGame* g = nullptr;
@@ -49,6 +53,22 @@ EM_JS(void, oikist_emit, (const char* line), { Module.oikistEmit(UTF8ToString(li
 // Copies the in-memory data folder to IndexedDB; one copy at a time, a change meanwhile queues
 // another. The result comes back through oikist_storage_result.
 EM_JS(void, oikist_sync_request, (), { Module.oikistSync(); });
+
+// Hands a finished screenshot to the player as a download (the page cannot write their folders).
+EM_JS(void, oikist_offer_download, (const char* name, const char* data, int size), {
+    var bytes = HEAPU8.slice(data, data + size);
+    var url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = UTF8ToString(name);
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    Module.oikistLastShot = UTF8ToString(name);
+});
+
+EM_JS(double, oikist_wall_ms, (), { return Date.now(); });
 
 std::string drainConsole() {
     std::string text = g->out.str();
@@ -97,6 +117,39 @@ void drawFrame() {
     g->view.draw(*g->game->engine, g->width, g->height);
 }
 
+// A new name under the data folder's screenshots/: date, time and a counter, never an old name.
+std::string newShotName(eng::Files& files) {
+    files.makeDirs("screenshots");
+    std::time_t t = static_cast<std::time_t>(oikist_wall_ms() / 1000.0);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", std::gmtime(&t));
+    for (int n = 1; n < 10000; ++n) {
+        std::string p = std::string("screenshots/oikist_") + stamp + "_" + std::to_string(n) + ".png";
+        if (!files.exists(p)) return p;
+    }
+    return {};
+}
+
+// Reads the frame just drawn into a PNG in the data folder and offers it for download.
+void takeShot() {
+    std::string rel = std::move(g->pendingShot);
+    g->pendingShot.clear();
+    eng::Image img(g->width, g->height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, g->width, g->height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    img.flipRows();  // GL's rows start at the bottom
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    std::string png, why;
+    auto& files = g->game->engine->files;
+    if (!eng::encodePng(img, png, &why) || !files.writeAtomic(rel, png, &why)) {
+        eng::log("screenshot failed: " + why);
+        if (UIScript::r) UIScript::r->infoBox("Screenshot failed", 0, 0);
+        return;
+    }
+    std::string name = rel.substr(rel.rfind('/') + 1);
+    oikist_offer_download(name.c_str(), png.data(), static_cast<int>(png.size()));
+}
+
 void frame() {
     double now = emscripten_get_now() / 1000.0;
     double dt = std::clamp(now - g->last, 0.0, 0.25);
@@ -106,6 +159,7 @@ void frame() {
     g->game->frame(dt);
     g->audio.update(g->game->engine->audio);
     drawFrame();
+    if (!g->pendingShot.empty() && g->drawing) takeShot();
     ++g->frames;
     if (g->frames == 1) EM_ASM({ Module.oikistFirstFrame(); });
     drainConsole();
@@ -199,6 +253,19 @@ EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, con
     g->input.firstGesture = [] { EM_ASM({ Module.oikistGesture(); }); };
     g->input.attach(eng, kCanvas);
     bindKeys(eng);
+    auto requestShot = []() -> std::string {
+        auto& files = g->game->engine->files;
+        std::string rel = newShotName(files);
+        if (rel.empty() || !g->drawing) {
+            if (UIScript::r) UIScript::r->infoBox("Screenshot failed", 0, 0);
+            return {};
+        }
+        g->pendingShot = rel;
+        return files.path(rel);
+    };
+    if (UIScript::r)
+        UIScript::r->captureScreen = [requestShot](const std::string&, const std::string&) { return requestShot(); };
+    eng.input.onKey("F12", [requestShot] { requestShot(); });
     fitCanvas();
     g->game->start();
     if (!storageOk && UIScript::r)

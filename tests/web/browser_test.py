@@ -177,6 +177,15 @@ def main():
                 print("note: no `layout` in this build: the interface renderer is not in yet")
         browser.set_viewport(1280, 720)
 
+        # A screenshot from the game's own screenshot mode lands in the data folder and is offered
+        # as a download.
+        browser.run("Oikist.console('call UIScript.takeScreenshot2');")
+        browser.wait_for("!!Module.oikistLastShot", timeout=10)
+        shot = browser.run("var n = Module.oikistLastShot; var b = FS.readFile('/data/screenshots/' + n);"
+                           "return [n, b.length, b[1], b[2], b[3]];")
+        fail.check(shot[1] > 1000 and shot[2:] == [80, 78, 71], "the game's screenshot is a PNG in the data folder (%s, %d bytes)"
+                   % (shot[0], shot[1]))
+
         # 4. A storage failure is told to the player.
         browser.run("Oikist.failStorage = 'QuotaExceededError: the quota has been exceeded';")
         browser.run("return Oikist.console('call GlobalScript.save 0');")
