@@ -156,6 +156,11 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         Json j = Json::object();
         j.set("ui", e.ui.toJson(args.s(0, "")));
         print(j);
+    } else if (cmd == "layout") {
+        if (!layoutReport) throw eng::ArgError("layout needs the window: the headless game draws nothing");
+        Json j = Json::object();
+        j.set("layout", layoutReport());
+        print(j);
     } else if (cmd == "press") {
         std::string why;
         if (!e.ui.press(args.s(0), args.s(1), &why)) print(error(why));

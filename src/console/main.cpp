@@ -1,4 +1,5 @@
 // oikist: the game. With --headless, the console; otherwise the desktop window.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -17,7 +18,7 @@ namespace {
 
 void usage(std::ostream& o) {
     o << "Usage: oikist [--headless] [--data-dir DIR] [--seed N] [--script FILE]\n"
-         "              [--screenshot OUT.png] [--exit]\n"
+         "              [--window WxH] [--fullscreen] [--screenshot OUT.png] [--exit]\n"
          "       oikist --help | --version\n\n"
          "  --headless         run without a window or sound, reading console commands\n"
          "                     from FILE or standard input and writing JSON lines\n"
@@ -27,6 +28,8 @@ void usage(std::ostream& o) {
          "  --script FILE      console commands to run\n"
          "  --screenshot FILE  with a window: save the frame after the script as PNG\n"
          "  --exit             with a window: quit after the script\n"
+         "  --window WxH       the window's size in pixels (default 1280x720)\n"
+         "  --fullscreen       start in full screen\n"
          "       oikist --map-tool CITY [--map-out DIR] [--overwrite-shipped]\n"
          "                     paint a city's map image (saved to DIR, default the\n"
          "                     data folder's maps/)\n"
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
     bool headless = false;
     std::string script, screenshot;
     bool exitAfter = false;
+    int winW = 1280, winH = 720;
+    bool fullscreen = false;
     std::string mapTool, mapOut;
     bool overwriteShipped = false;
     for (int i = 1; i < argc; ++i) {
@@ -78,6 +83,19 @@ int main(int argc, char** argv) {
             screenshot = need("a file");
         } else if (a == "--exit") {
             exitAfter = true;
+        } else if (a == "--window") {
+            std::string v = need("a size such as 1280x720");
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 320 ||
+                h < 240 || w > 16384 || h > 16384) {
+                std::cerr << "oikist: --window needs WIDTHxHEIGHT between 320x240 and 16384x16384, not " << v << "\n";
+                return 2;
+            }
+            winW = w;
+            winH = h;
+        } else if (a == "--fullscreen") {
+            fullscreen = true;
         } else if (a == "--map-tool") {
             mapTool = need("a city name");
         } else if (a == "--map-out") {
@@ -102,6 +120,9 @@ int main(int argc, char** argv) {
         w.script = script;
         w.screenshot = screenshot;
         w.exitAfterScript = exitAfter;
+        w.width = winW;
+        w.height = winH;
+        w.fullscreen = fullscreen;
         return frontend::runWindow(w);
     }
 #else
@@ -113,6 +134,9 @@ int main(int argc, char** argv) {
     (void)overwriteShipped;
     if (!headless) std::cerr << "oikist: this build has no window; running the headless console\n";
     (void)exitAfter;
+    (void)winW;
+    (void)winH;
+    (void)fullscreen;
     if (!screenshot.empty()) {
         std::cerr << "oikist: --screenshot needs the window front end\n";
         return 2;

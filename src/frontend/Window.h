@@ -1,6 +1,6 @@
 #pragma once
-// The desktop front end: an SDL2 window with OpenGL 3.3 and Dear ImGui, drawing the scene
-// graph and the UI model, feeding real frame time and input to the game.
+// The desktop front end: an SDL2 window with OpenGL 3.3, drawing the scene graph and (with our
+// own UI renderer) the UI model, feeding real frame time and input to the game.
 #include <string>
 
 #include "gameflow/Game.h"
@@ -13,6 +13,7 @@ struct WindowOptions {
     std::string screenshot;  // PNG of the frame drawn after the script
     bool exitAfterScript = false;
     int width = 1280, height = 720;
+    bool fullscreen = false;
 };
 
 // Returns the process exit status.

@@ -67,7 +67,7 @@ const WorldView::MapImage* WorldView::mapFor(const std::string& name) {
     return &m;
 }
 
-bool WorldView::draw(eng::Engine& e, int w, int h) {
+bool WorldView::draw(eng::Engine& e, int w, int h, bool pointerFree) {
     WorldScript* ws = WorldScript::r;
     if (!ws || !ws->worldOpen) return false;
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
@@ -159,7 +159,7 @@ bool WorldView::draw(eng::Engine& e, int w, int h) {
         dl->AddText(ImVec2(p.x - ts.x / 2 + 1, p.y + r + 3), IM_COL32(0, 0, 0, 200), n->name.c_str());
         dl->AddText(ImVec2(p.x - ts.x / 2, p.y + r + 2), IM_COL32(255, 255, 255, 255), n->name.c_str());
         bool hovered = std::hypot(io.MousePos.x - p.x, io.MousePos.y - p.y) < r + 4;
-        if (hovered && ImGui::IsMouseClicked(0) && !io.WantCaptureMouse) ws->pressCityIcon(icon.index);
+        if (hovered && pointerFree && ImGui::IsMouseClicked(0)) ws->pressCityIcon(icon.index);
     }
     return true;
 }

@@ -11,7 +11,7 @@ namespace frontend {
 class WorldView {
   public:
     // Draws behind the panels while the world map is open; true when it drew.
-    bool draw(eng::Engine& e, int w, int h);
+    bool draw(eng::Engine& e, int w, int h, bool pointerFree = true);
 
   private:
     // The campaign's painted map (made by tools/worldmapgen) and the world rectangle it covers.
