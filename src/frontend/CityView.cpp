@@ -1,6 +1,8 @@
 #include "frontend/CityView.h"
 
+#ifndef __EMSCRIPTEN__
 #include <imgui.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,9 @@
 #include "frontend/Gl.h"
 #include "frontend/RichText.h"
 #include "frontend/UiRenderer.h"
+#include "engine/Random.h"
 #include "gameflow/TimeScript.h"
+#include "world/City.h"
 #include "presentation/CameraScript.h"
 
 namespace frontend {
@@ -80,6 +84,7 @@ bool CityView::worldToScreen(V3 p, int w, int h, float& sx, float& sy) const {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse, bool uiHasKeys, int w,
                            int h) {
     switch (ev.type) {
@@ -198,6 +203,20 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
     (void)uiHasKeys;
 }
 
+#endif
+
+void CityView::zoomNotch(bool in) {
+    if (CameraScript* cam = CameraScript::r) {
+        // The rig's own limits: the tilted camera slides along its 45 degree line.
+        float y = std::clamp(cam->sideCam.y + (in ? -4.0f : 4.0f), 5.0f, 32.0f);
+        cam->sideCam.z -= y - cam->sideCam.y;
+        cam->sideCam.y = y;
+        return;
+    }
+    distance_ = std::clamp(distance_ * (in ? 0.8f : 1.25f), 8.0f, 300.0f);
+}
+
+#ifndef __EMSCRIPTEN__
 void CityView::update(eng::Input& in, double dt) {
     // Keys held pan, turn and zoom at a steady rate.
     const Uint8* ks = SDL_GetKeyboardState(nullptr);
@@ -239,32 +258,28 @@ void CityView::update(eng::Input& in, double dt) {
         distance_ = std::min(300.0f, distance_ * (1 + static_cast<float>(dt)));
     (void)in;
 }
+#endif
 
 namespace {
 
-// The painted colour of a tile, from its kind in the city's map image.
-uint32_t paintedColor(const ConstructionScript& c, const uint8_t* px, int x, int z) {
+// What a tile is, from its kind in the city's map image.
+Ground groundOf(const ConstructionScript& c, const uint8_t* px) {
     Color32 col(px[0], px[1], px[2], px[3]);
-    // A faint chequer of 4-tile blocks reads as ground and keeps long runs for the mesher.
-    uint32_t jitter = (((x / 4) + (z / 4)) & 1) ? 8 : 5;
-    auto shade = [&](uint32_t rgb) {
-        int r = static_cast<int>((rgb >> 16) & 255) - 6 + static_cast<int>(jitter);
-        int g = static_cast<int>((rgb >> 8) & 255) - 6 + static_cast<int>(jitter);
-        int b = static_cast<int>(rgb & 255) - 6 + static_cast<int>(jitter);
-        return (static_cast<uint32_t>(std::clamp(r, 0, 255)) << 16) |
-               (static_cast<uint32_t>(std::clamp(g, 0, 255)) << 8) |
-               static_cast<uint32_t>(std::clamp(b, 0, 255));
-    };
-    if (col == c.waterCol) return shade(0x2F6FA8);
-    if (col == c.fishCol) return shade(0x3C86C0);
-    if (col == c.fertileCol) return shade(0x8FA84A);
-    if (col == c.lumberCol) return shade(0x3E6B2E);
-    if (col == c.marbleCol) return shade(0xD8D4CC);
-    if (col == c.copperCol) return shade(0xB07040);
-    if (col == c.blockCol) return shade(0x7A7468);
-    if (col == c.towerCol) return shade(0xC8A060);
-    if (col == c.landCol) return shade(0xB8A878);
-    return shade((static_cast<uint32_t>(px[0]) << 16) | (static_cast<uint32_t>(px[1]) << 8) | px[2]);
+    if (col == c.waterCol) return Ground::Water;
+    if (col == c.fishCol) return Ground::Fish;
+    if (col == c.fertileCol) return Ground::Fertile;
+    if (col == c.lumberCol) return Ground::Forest;
+    if (col == c.marbleCol) return Ground::Marble;
+    if (col == c.copperCol) return Ground::Copper;
+    if (col == c.blockCol) return Ground::Blocked;
+    if (col == c.towerCol) return Ground::Tower;
+    return Ground::Land;
+}
+
+uint32_t nameSeed(const std::string& s) {
+    uint32_t h = 2166136261u;
+    for (unsigned char ch : s) h = (h ^ ch) * 16777619u;
+    return h;
 }
 
 }  // namespace
@@ -273,16 +288,28 @@ void CityView::syncFromRules() {
     ConstructionScript* c = ConstructionScript::r;
     if (!c) return;
     int n = c->tileGrid.size();
-    // The grid changes only when a city is opened: a cheap fingerprint tells when to rebuild.
+    // The map changes only when a city is opened: a cheap fingerprint tells when to rebuild.
     uint64_t fp = static_cast<uint64_t>(n) * 1000003u + c->cityMap.rgba.size();
     for (size_t i = 0; i < c->cityMap.rgba.size(); i += 97) fp = fp * 31 + c->cityMap.rgba[i];
+    for (int i = 0; i < n; i += 7) fp = fp * 31 + static_cast<uint64_t>(c->tileGrid(i, (i * 13) % n).height * 100);
+    // What stands on the ground: trees and rocks give way to buildings.
+    occupied_.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
+    uint64_t occ = 1469598103934665603ull;
+    for (int x = 0; x < n; ++x)
+        for (int z = 0; z < n; ++z)
+            if (c->tileGrid(x, z).building || c->tileGrid(x, z).hasRoad) {
+                occupied_[static_cast<size_t>(x) * static_cast<size_t>(n) + static_cast<size_t>(z)] = 1;
+                occ = (occ ^ static_cast<uint64_t>(x * 256 + z)) * 1099511628211ull;
+            }
+    terrain_.occupancy = occ;
     if (fp == terrain_.revision && terrain_.size == n) return;
     terrain_.size = n;
     terrain_.revision = fp;
-    terrain_.color = [](int x, int z) -> uint32_t {
+    terrain_.seed = static_cast<uint32_t>(fp);
+    terrain_.kind = [](int x, int z) {
         ConstructionScript* cs = ConstructionScript::r;
-        if (!cs || !cs->cityMap.inside(x, z)) return 0xB8A878;
-        return paintedColor(*cs, cs->cityMap.pixel(x, z), x, z);
+        if (!cs || !cs->cityMap.inside(x, z)) return Ground::Land;
+        return groundOf(*cs, cs->cityMap.pixel(x, z));
     };
     terrain_.height = [](int x, int z) -> float {
         ConstructionScript* cs = ConstructionScript::r;
@@ -291,30 +318,115 @@ void CityView::syncFromRules() {
         int cx = std::clamp(x, 0, n2 - 1), cz = std::clamp(z, 0, n2 - 1);
         return n2 > 0 ? cs->tileGrid(cx, cz).height : 0.0f;
     };
+    terrain_.occupied = [this](int x, int z) {
+        size_t side = static_cast<size_t>(terrain_.size);
+        size_t i = static_cast<size_t>(x) * side + static_cast<size_t>(z);
+        return i < occupied_.size() && occupied_[i] != 0;
+    };
     if (!centred_ && n > 0) {
         target_ = {n / 2.0f, 0, n / 2.0f};
         centred_ = true;
     }
 }
-void CityView::pushToRules() {}
+
+void CityView::syncBattlefield() {
+    // A field of the enemy's country: open ground where the armies meet, a road along it,
+    // woods and rocks around, hills rolling off into the haze. Greek lands are drier and
+    // rockier, the others more wooded.
+    BattleScript* b = BattleScript::r;
+    City* enemy = b ? b->enemyCity() : nullptr;
+    std::string name = enemy ? enemy->name : std::string("field");
+    bool greek = !enemy || enemy->culture == 0;
+    float y = b ? std::max(0.1f, b->battleLocation.y) : 0.2f;
+    uint64_t rev = nameSeed(name) * 7919ull + static_cast<uint64_t>(y * 1000) + (greek ? 1 : 2);
+    if (rev == field_.revision && field_.size > 0) return;
+    field_.revision = rev;
+    field_.size = 64;
+    field_.seed = nameSeed(name);
+    field_.originX = 0;
+    field_.originZ = -11;
+    field_.margin = 40;
+    field_.hills = 0.25f;
+    uint32_t seed = field_.seed;
+    field_.kind = [seed, greek](int x, int z) {
+        float wz = static_cast<float>(z) - 11, wx = static_cast<float>(x);
+        // The armies' ground and the towers' stand stay open.
+        bool field = wx >= 12 && wx <= 54 && wz >= 4 && wz <= 32;
+        float roadZ = 36 + 3 * std::sin(wx * 0.09f + static_cast<float>(seed % 7));
+        if (std::fabs(wz - roadZ) < 0.8f) return Ground::Road;
+        if (field) return Ground::Land;
+        float r = hash01(x / 4, z / 4, static_cast<int>(seed)), q = hash01(x, z, static_cast<int>(seed) + 1);
+        if (r < (greek ? 0.35f : 0.6f)) return Ground::Forest;
+        if (q < (greek ? 0.12f : 0.05f)) return Ground::Blocked;
+        if (greek && r > 0.85f) return Ground::Fertile;
+        return Ground::Land;
+    };
+    field_.height = [y](int, int) { return y; };
+    field_.occupied = nullptr;
+    field_.occupancy = 0;
+}
+
+BuildingState CityView::stateOf(const eng::SceneNode& n) const {
+    BuildingState st;
+    auto it = nodeBuildings_.find(n.id);
+    if (it == nodeBuildings_.end()) return st;
+    const LocalBuilding& lb = *it->second;
+    st.abandoned = lb.abandon > 0;
+    if (!lb.constCompleted && ConstructionScript::r && TimeScript::r) {
+        const Building* t = ConstructionScript::r->typeOf(lb);
+        float total = t && t->constTime > 0 ? static_cast<float>(t->constTime) : 1.0f;
+        float left = static_cast<float>(lb.constructionCompletionMonth - TimeScript::r->totalMonths);
+        st.progress = std::clamp(1.0f - left / total, 0.0f, 0.99f);
+    }
+    return st;
+}
+
+void CityView::drawPlacement() {
+    // While placing: a faint grid, the footprint tinted by whether it can be built, and the
+    // access tile in front of the entrance.
+    ConstructionScript* c = ConstructionScript::r;
+    if (!c || !c->constructing || !c->instLb) return;
+    const LocalBuilding& lb = *c->instLb;
+    float x = static_cast<float>(eng::roundHalfEven(c->placement.nPos.x)),
+          z = static_cast<float>(eng::roundHalfEven(c->placement.nPos.z));
+    renderer_.showGrid = true;
+    renderer_.gridCentre = {x + lb.width / 2.0f, 0, z + lb.depth / 2.0f};
+    renderer_.addDecal(x, z, lb.width, lb.depth, c->canConfirm ? 0x40E04070u : 0xE0302080u, true);
+    const Building* t = c->typeOf(lb);
+    if (!t) return;
+    TemplatePoint a = c->placePoint(lb, *t, ConstructionScript::bldTemplate(lb.type).access);
+    renderer_.addDecal(std::floor(a.x), std::floor(a.z), 1, 1, 0xF0D04090u, true);
+}
 
 void CityView::draw(eng::Engine& e, int w, int h) {
     syncFromRules();
-    renderer_.beginFrame(w, h, 0x87B5D8);
-    renderer_.setViewProj(viewProj(w, h), {-0.4f, -1.0f, -0.3f}, eyePos());
+    if (e.scene.revision() != nodeMapRevision_ && ConstructionScript::r) {
+        nodeBuildings_.clear();
+        for (auto& [lb, id] : ConstructionScript::r->modelNodes) nodeBuildings_[id] = lb;
+        nodeMapRevision_ = e.scene.revision();
+    }
+    renderer_.buildingState = [this](const eng::SceneNode& n) { return stateOf(n); };
+    renderer_.setTime(e.scheduler.seconds());
+    const uint32_t sky = 0x9CC4E0;
+    renderer_.beginFrame(w, h, sky);
+    V3 eye = eyePos();
+    renderer_.setViewProj(viewProj(w, h), {-0.4f, -1.0f, -0.3f}, eye);
+    // Haze grows with the height of the view: the far edges fade into the sky.
+    float up = std::max(20.0f, eye.y);
+    renderer_.setFog(sky, up * 2.2f, up * 5.5f);
     // A battle abroad is fought on a field of its own: the city is not drawn meanwhile.
     if (BattleScript::r && BattleScript::r->onForeignField) {
+        syncBattlefield();
+        renderer_.drawTerrain(field_, 1);
         renderer_.drawScene(e.scene, {"battle"});
     } else {
-        renderer_.drawTerrain(terrain_);
-        // The sea reaches to the horizon beyond the grid.
-        float n = static_cast<float>(std::max(terrain_.size, 1));
-        renderer_.addBox({n / 2, -0.35f, n / 2}, {n * 30, 0.05f, n * 30}, 0x2F6FA8);
+        renderer_.drawTerrain(terrain_, 0);
+        drawPlacement();
         renderer_.drawScene(e.scene, {"", "city", "overlay", "battle"});
     }
-    pushToRules();
 }
 
+#ifndef __EMSCRIPTEN__
 void CityView::drawOverlay(eng::Engine& e, int w, int h) {
     (void)e;
     (void)h;
@@ -334,5 +446,6 @@ void CityView::drawOverlay(eng::Engine& e, int w, int h) {
     }
     ImGui::End();
 }
+#endif
 
 }  // namespace frontend

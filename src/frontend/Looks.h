@@ -1,19 +1,44 @@
 #pragma once
-// Low-poly looks of the 31 building kinds, built from boxes and roofs in code: each kind has
-// its own shape and colours, so a city reads at a glance.
+// Low-poly looks of the 31 building kinds, built from a few unit shapes in code: whitewashed
+// walls, terracotta roofs, marble columns and pediments, so a city reads at a glance.
 #include <cstdint>
 #include <vector>
 
 namespace frontend {
 
+// The unit shapes the renderer instances: all stand on y = 0 inside x, z in [-0.5, 0.5].
+enum class Shape : uint8_t {
+    Box,      // y 0..1
+    Roof,     // gabled prism, ridge along x
+    RoofZ,    // gabled prism, ridge along z (a pediment faces the front)
+    Pyramid,  // hipped roof or a spire
+    Cyl,      // eight-sided column
+    Cone,     // eight-sided cone
+    Blob,     // a rough ball: crowns, smoke, rubble, flames
+    Count
+};
+
 struct Part {
-    // In fractions of the footprint at rotation 0 (x along its width, z along its depth), y in tiles.
+    // In fractions of the footprint at rotation 0 (x along its width, z along its depth; the front
+    // faces -z), y in tiles.
     float x0, z0, x1, z1, y0, y1;
     uint32_t rgb;
-    bool roof = false;  // a gabled roof instead of a box
+    Shape shape = Shape::Box;
+    bool fine = false;  // a detail left out in the far view
+    bool roof = false;  // part of the roof: left off under construction, broken when abandoned
 };
 
 // The parts of a kind (0..30) in its first or second look.
 const std::vector<Part>& buildingLook(int kind, int variant);
+
+// Looks of the people and things that move about the city, in tiles around their feet.
+struct FigurePart {
+    float x, y, z;     // centre of the base
+    float sx, sy, sz;  // size
+    uint32_t rgb;
+    Shape shape = Shape::Box;
+    int swing = 0;  // -1 or 1: a leg or arm that swings with the step
+};
+const std::vector<FigurePart>& walkerLook(int variant);
 
 }  // namespace frontend

@@ -61,6 +61,7 @@ int runMapTool(const std::string& city, const std::string& outDir, bool allowShi
     };
     t.height = [](int, int) { return 0.0f; };
     t.revision = 1;
+    t.margin = 0;
     std::string status = "F1-F7: land water block fertile lumber marble copper; WASD move; Tab/Shift zoom";
     bool running = true;
     while (running) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,84 +9,72 @@
 #include "engine/Scene.h"
 #include "frontend/Gl.h"
 #include "frontend/Looks.h"
+#include "frontend/Shader.h"
 
 namespace frontend {
 
 namespace {
 
-const char* kVert = R"(#version 330 core
+// Lighting and fog are worked out per vertex: the fragment stage only writes the colour, which
+// keeps a software rasteriser's per-pixel work to a minimum.
+const char* kVert = R"(
 layout(location=0) in vec3 aPos;
 layout(location=1) in vec3 aNormal;
 layout(location=2) in vec4 aColor;
-layout(location=3) in mat4 iModel;
+layout(location=3) in vec4 iM0;
+layout(location=4) in vec4 iM1;
+layout(location=5) in vec4 iM2;
+layout(location=6) in vec4 iM3;
 layout(location=7) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform int uTerrain;
-out vec3 vNormal;
+uniform int uMode;
+uniform vec3 uLight;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform float uTime;
 out vec4 vColor;
 void main() {
-    mat4 m = uTerrain == 1 ? mat4(1.0) : iModel;
-    vec4 c = uTerrain == 1 ? aColor : iColor;
-    vNormal = mat3(m) * aNormal;
-    vColor = c;
-    gl_Position = uViewProj * m * vec4(aPos, 1.0);
+    vec3 p;
+    vec3 n;
+    vec4 c;
+    if (uMode == 0) {
+        mat4 m = mat4(iM0, iM1, iM2, iM3);
+        p = (m * vec4(aPos, 1.0)).xyz;
+        vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
+        n = mat3(m) * (aNormal / max(s2, vec3(1e-6)));
+        c = iColor * aColor;
+    } else {
+        p = aPos;
+        n = aNormal;
+        c = aColor;
+    }
+    if (uMode == 2) {
+        float amp = aNormal.x;
+        float a = uTime * 1.3 + p.x * 0.9 + p.z * 0.6;
+        float b = uTime * 0.8 - p.x * 0.4 + p.z * 1.1;
+        float w = 0.5 * sin(a) + 0.5 * sin(b);
+        p.y += w * 0.04 * amp;
+        n = vec3(-0.18 * amp * (0.45 * cos(a) - 0.2 * cos(b)), 1.0, -0.18 * amp * (0.3 * cos(a) + 0.55 * cos(b)));
+        c.rgb *= 0.94 + 0.1 * w * amp;
+    }
+    n = normalize(n);
+    float d = max(dot(n, -uLight), 0.0);
+    vec3 lit = c.rgb * (0.34 + 0.2 * (0.5 + 0.5 * n.y) + 0.6 * d);
+    if (uMode == 3) lit = c.rgb;
+    float f = clamp((length(p - uEye) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+    vColor = vec4(mix(lit, uFogColor, f * f), c.a);
+    gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
-const char* kFrag = R"(#version 330 core
-in vec3 vNormal;
+const char* kFrag = R"(
 in vec4 vColor;
-uniform vec3 uLight;
 out vec4 frag;
-void main() {
-    float d = max(dot(normalize(vNormal), -uLight), 0.0);
-    frag = vec4(vColor.rgb * (0.45 + 0.55 * d), vColor.a);
-}
+void main() { frag = vColor; }
 )";
 
-unsigned compile(unsigned type, const char* text) {
-    // The sources are written in what GLSL 3.30 core and GLSL ES 3.00 share; only the first line
-    // differs between the desktop and the browser.
-    std::string body(text);
-    if (body.rfind("#version", 0) == 0) body.erase(0, body.find('\n') + 1);
-#ifdef __EMSCRIPTEN__
-    body = "#version 300 es\nprecision highp float;\n" + body;
-#else
-    body = "#version 330 core\n" + body;
-#endif
-    const char* src = body.c_str();
-    unsigned s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "oikist: shader: %s\n", log);
-    }
-    return s;
-}
-
-struct Vtx {
-    float p[3], n[3], c[4];
-};
-
-void setupInstanceAttribs(unsigned instanceVbo) {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    for (int i = 0; i < 4; ++i) {
-        glEnableVertexAttribArray(3 + i);
-        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(sizeof(float) * 4 * i));
-        glVertexAttribDivisor(3 + i, 1);
-    }
-    glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(sizeof(float) * 16));
-    glVertexAttribDivisor(7, 1);
-}
-
-void setupVertexAttribs() {
+void vertexAttribs() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vtx), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
@@ -96,32 +83,56 @@ void setupVertexAttribs() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vtx), reinterpret_cast<void*>(sizeof(float) * 6));
 }
 
-void face(std::vector<Vtx>& v, std::vector<unsigned>& idx, V3 a, V3 b, V3 c, V3 d, V3 n) {
-    unsigned base = static_cast<unsigned>(v.size());
-    for (V3 p : {a, b, c, d}) v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {1, 1, 1, 1}});
-    for (unsigned k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
+void instanceAttribs(unsigned vbo, size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const size_t base = first * sizeof(Instance);
+    for (int i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(3 + i);
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + sizeof(float) * 4 * static_cast<size_t>(i)));
+        glVertexAttribDivisor(3 + i, 1);
+    }
 }
+
+bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+bool has(const std::vector<std::string>& v, const char* x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+uint32_t greyed(uint32_t rgb, float amount, float dark) {
+    float r = static_cast<float>((rgb >> 16) & 255), g = static_cast<float>((rgb >> 8) & 255),
+          b = static_cast<float>(rgb & 255), grey = (r + g + b) / 3;
+    auto ch = [&](float c) { return static_cast<uint32_t>(std::clamp((c + (grey - c) * amount) * dark, 0.0f, 255.0f)); };
+    return ch(r) << 16 | ch(g) << 8 | ch(b);
+}
+
+uint32_t tinted(uint32_t rgb, uint32_t tint) {
+    auto ch = [&](int sh, int tsh) {
+        return ((rgb >> sh) & 255) * ((tint >> tsh) & 255) / 255;
+    };
+    return ch(16, 24) << 16 | ch(8, 16) << 8 | ch(0, 8);
+}
+
+float fract(float x) { return x - std::floor(x); }
 
 }  // namespace
 
 bool Renderer::init() {
-    unsigned vs = compile(GL_VERTEX_SHADER, kVert), fs = compile(GL_FRAGMENT_SHADER, kFrag);
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    int ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    if (!ok) return false;
+    program_ = buildProgram(kVert, kFrag);
+    if (!program_) return false;
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
     uLight_ = glGetUniformLocation(program_, "uLight");
-    uTerrain_ = glGetUniformLocation(program_, "uTerrain");
-    makeBox();
-    makeRoof();
-    glGenVertexArrays(1, &terrainVao_);
-    glGenBuffers(1, &terrainVbo_);
+    uMode_ = glGetUniformLocation(program_, "uMode");
+    uEye_ = glGetUniformLocation(program_, "uEye");
+    uFogColor_ = glGetUniformLocation(program_, "uFogColor");
+    uFog_ = glGetUniformLocation(program_, "uFog");
+    uTime_ = glGetUniformLocation(program_, "uTime");
+    makeMeshes();
+    glGenVertexArrays(1, &decalVao_);
+    glGenBuffers(1, &decalVbo_);
+    glBindVertexArray(decalVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, decalVbo_);
+    vertexAttribs();
+    glBindVertexArray(0);
+    setFog(0x9CC4E0, 400, 900);
     return true;
 }
 
@@ -130,203 +141,615 @@ void Renderer::shutdown() {
     program_ = 0;
 }
 
-static void upload(unsigned& vao, unsigned& vbo, unsigned& ibo, unsigned& inst, const std::vector<Vtx>& v,
-                   const std::vector<unsigned>& idx) {
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &vbo);
-    glGenBuffers(1, &ibo);
-    glGenBuffers(1, &inst);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(v.size() * sizeof(Vtx)), v.data(), GL_STATIC_DRAW);
-    setupVertexAttribs();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(idx.size() * sizeof(unsigned)), idx.data(),
-                 GL_STATIC_DRAW);
-    setupInstanceAttribs(inst);
-    glBindVertexArray(0);
-}
-
-void Renderer::makeBox() {
-    // A unit box standing on the origin: x and z in [-0.5, 0.5], y in [0, 1].
-    std::vector<Vtx> v;
-    std::vector<unsigned> idx;
-    float a = -0.5f, b = 0.5f;
-    face(v, idx, {a, 0, b}, {b, 0, b}, {b, 1, b}, {a, 1, b}, {0, 0, 1});
-    face(v, idx, {b, 0, a}, {a, 0, a}, {a, 1, a}, {b, 1, a}, {0, 0, -1});
-    face(v, idx, {b, 0, b}, {b, 0, a}, {b, 1, a}, {b, 1, b}, {1, 0, 0});
-    face(v, idx, {a, 0, a}, {a, 0, b}, {a, 1, b}, {a, 1, a}, {-1, 0, 0});
-    face(v, idx, {a, 1, b}, {b, 1, b}, {b, 1, a}, {a, 1, a}, {0, 1, 0});
-    upload(box_.vao, box_.vbo, box_.ibo, box_.instanceVbo, v, idx);
-    box_.indexCount = static_cast<int>(idx.size());
-}
-
-void Renderer::makeRoof() {
-    // A gabled roof: a prism over the unit square, ridge along x.
-    std::vector<Vtx> v;
-    std::vector<unsigned> idx;
-    float a = -0.5f, b = 0.5f;
-    V3 n1 = normalize({0, 0.5f, 1}), n2 = normalize({0, 0.5f, -1});
-    face(v, idx, {a, 0, b}, {b, 0, b}, {b, 1, 0}, {a, 1, 0}, n1);
-    face(v, idx, {b, 0, a}, {a, 0, a}, {a, 1, 0}, {b, 1, 0}, n2);
-    unsigned base = static_cast<unsigned>(v.size());
-    for (V3 p : {V3{b, 0, b}, V3{b, 0, a}, V3{b, 1, 0}})
-        v.push_back({{p.x, p.y, p.z}, {1, 0, 0}, {1, 1, 1, 1}});
-    for (V3 p : {V3{a, 0, a}, V3{a, 0, b}, V3{a, 1, 0}})
-        v.push_back({{p.x, p.y, p.z}, {-1, 0, 0}, {1, 1, 1, 1}});
-    for (unsigned k = 0; k < 6; ++k) idx.push_back(base + k);
-    upload(roof_.vao, roof_.vbo, roof_.ibo, roof_.instanceVbo, v, idx);
-    roof_.indexCount = static_cast<int>(idx.size());
+void Renderer::makeMeshes() {
+    for (int s = 0; s < kShapes; ++s) {
+        MeshData d = unitShape(static_cast<Shape>(s));
+        Mesh& m = shapes_[static_cast<size_t>(s)];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glGenBuffers(1, &m.instanceVbo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(d.verts.size() * sizeof(Vtx)), d.verts.data(), GL_STATIC_DRAW);
+        vertexAttribs();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(d.idx.size() * sizeof(uint32_t)), d.idx.data(),
+                     GL_STATIC_DRAW);
+        instanceAttribs(m.instanceVbo, 0);
+        // A second binding of the same shape for the static instance buffers of the ground.
+        glGenVertexArrays(1, &m.staticVao);
+        glBindVertexArray(m.staticVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        vertexAttribs();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBindVertexArray(0);
+        m.indexCount = static_cast<int>(d.idx.size());
+    }
 }
 
 void Renderer::beginFrame(int width, int height, uint32_t clear) {
     drawCalls_ = 0;
+    width_ = width;
+    height_ = height;
     glViewport(0, 0, width, height);
-    glClearColor(((clear >> 16) & 255) / 255.0f, ((clear >> 8) & 255) / 255.0f, (clear & 255) / 255.0f, 1);
+    glClearColor(static_cast<float>((clear >> 16) & 255) / 255.0f, static_cast<float>((clear >> 8) & 255) / 255.0f,
+                 static_cast<float>(clear & 255) / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     // The view mirrors x (a left-handed world), which turns every face around.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    for (auto& g : grounds_) g.pendingWater = false;
+    activeGround_ = -1;
+    showGrid = false;
 }
 
 void Renderer::setViewProj(const M4& vp, V3 light, V3 eye) {
     eye_ = eye;
+    vp_ = vp;
     glUseProgram(program_);
     glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
     V3 l = normalize(light);
     glUniform3f(uLight_, l.x, l.y, l.z);
-}
-
-void Renderer::drawTerrain(const TerrainSource& t) {
-    if (t.size <= 0 || !t.color || !t.height) return;
-    if (t.revision != terrainRevision_ || t.size != terrainSize_) {
-        // Flat runs of one colour along z become one quad, sloped tiles stay single: a software
-        // renderer then has far fewer vertices to transform. Rebuilt only when the grid changes.
-        std::vector<Vtx> v;
-        v.reserve(static_cast<size_t>(t.size) * t.size);
-        auto quad = [&](V3 p00, V3 p10, V3 p11, V3 p01, uint32_t c) {
-            float r = ((c >> 16) & 255) / 255.0f, g = ((c >> 8) & 255) / 255.0f, b = (c & 255) / 255.0f;
-            V3 n = normalize(cross(p01 - p00, p10 - p00));
-            for (V3 p : {p00, p01, p11, p00, p11, p10})
-                v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {r, g, b, 1}});
-        };
-        for (int x = 0; x < t.size; ++x) {
-            int z = 0;
-            while (z < t.size) {
-                uint32_t c = t.color(x, z);
-                float h00 = t.height(x, z), h10 = t.height(x + 1, z), h11 = t.height(x + 1, z + 1),
-                      h01 = t.height(x, z + 1);
-                bool flat = h00 == h10 && h10 == h11 && h11 == h01;
-                int end = z + 1;
-                if (flat) {
-                    while (end < t.size && t.color(x, end) == c && t.height(x, end + 1) == h00 &&
-                           t.height(x + 1, end + 1) == h00)
-                        ++end;
-                }
-                float fx = static_cast<float>(x), fz = static_cast<float>(z), fe = static_cast<float>(end);
-                quad({fx, h00, fz}, {fx + 1, h10, fz}, {fx + 1, flat ? h00 : h11, fe},
-                     {fx, flat ? h00 : h01, fe}, c);
-                z = end;
-            }
-        }
-        glBindVertexArray(terrainVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, terrainVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(v.size() * sizeof(Vtx)), v.data(), GL_STATIC_DRAW);
-        setupVertexAttribs();
-        glBindVertexArray(0);
-        terrainVerts_ = static_cast<int>(v.size());
-        terrainRevision_ = t.revision;
-        terrainSize_ = t.size;
+    glUniform3f(uEye_, eye.x, eye.y, eye.z);
+    glUniform1f(uTime_, static_cast<float>(std::fmod(time_, 3600.0)));
+    // The clip planes, for culling (rows of the matrix added and subtracted).
+    for (int p = 0; p < 6; ++p) {
+        int row = p / 2;
+        float sgn = p % 2 ? -1.0f : 1.0f;
+        for (int c = 0; c < 4; ++c) planes_[p][c] = vp(3, c) + sgn * vp(row, c);
+        float len = std::sqrt(planes_[p][0] * planes_[p][0] + planes_[p][1] * planes_[p][1] + planes_[p][2] * planes_[p][2]);
+        if (len > 0)
+            for (float& v : planes_[p]) v /= len;
     }
-    glUniform1i(uTerrain_, 1);
-    glBindVertexArray(terrainVao_);
-    glDisable(GL_CULL_FACE);
-    glDrawArrays(GL_TRIANGLES, 0, terrainVerts_);
-    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::setFog(uint32_t rgb, float start, float end) {
+    glUseProgram(program_);
+    glUniform3f(uFogColor_, static_cast<float>((rgb >> 16) & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
+                static_cast<float>(rgb & 255) / 255.0f);
+    glUniform2f(uFog_, start, end);
+}
+
+bool Renderer::sphereVisible(V3 c, float r) const {
+    for (const auto& p : planes_)
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) return false;
+    return true;
+}
+
+bool Renderer::boxVisible(float x0, float y0, float z0, float x1, float y1, float z1) const {
+    for (const auto& p : planes_) {
+        float x = p[0] >= 0 ? x1 : x0, y = p[1] >= 0 ? y1 : y0, z = p[2] >= 0 ? z1 : z0;
+        if (p[0] * x + p[1] * y + p[2] * z + p[3] < 0) return false;
+    }
+    return true;
+}
+
+const GroundMesh* Renderer::ground(int slot) const {
+    if (slot < 0 || slot > 1 || grounds_[static_cast<size_t>(slot)].size < 0) return nullptr;
+    return &grounds_[static_cast<size_t>(slot)].mesh;
+}
+
+float Renderer::groundAt(float x, float z) const {
+    if (activeGround_ < 0) return 0;
+    return grounds_[static_cast<size_t>(activeGround_)].mesh.heightAt(x, z);
+}
+
+void Renderer::uploadGround(GroundGl& g, bool details) {
+    auto buffers = [](unsigned& vao, unsigned& vbo, unsigned& ibo, const MeshData& d) {
+        if (!vao) {
+            glGenVertexArrays(1, &vao);
+            glGenBuffers(1, &vbo);
+            glGenBuffers(1, &ibo);
+        }
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(d.verts.size() * sizeof(Vtx)), d.verts.data(), GL_STATIC_DRAW);
+        vertexAttribs();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(d.idx.size() * sizeof(uint32_t)), d.idx.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+    };
+    if (!details) {
+        buffers(g.vao, g.vbo, g.ibo, g.mesh.ground);
+        buffers(g.wvao, g.wvbo, g.wibo, g.mesh.water);
+    }
+    for (int s = 0; s < kShapes; ++s) {
+        for (auto [vbo, list] : {std::pair{&g.detailVbo[static_cast<size_t>(s)], &g.mesh.detail[static_cast<size_t>(s)]},
+                                 std::pair{&g.farVbo[static_cast<size_t>(s)], &g.mesh.detailFar[static_cast<size_t>(s)]}}) {
+            if (!*vbo) glGenBuffers(1, vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, *vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<long>(list->size() * sizeof(Instance)), list->data(),
+                         GL_STATIC_DRAW);
+        }
+    }
+}
+
+void Renderer::drawTerrain(const TerrainSource& t, int slot) {
+    if (t.size <= 0 || slot < 0 || slot > 1) return;
+    GroundGl& g = grounds_[static_cast<size_t>(slot)];
+    if (t.revision != g.revision || t.size != g.size) {
+        g.mesh = buildGround(t);
+        uploadGround(g, false);
+        g.revision = t.revision;
+        g.occupancy = t.occupancy;
+        g.size = t.size;
+    } else if (t.occupancy != g.occupancy) {
+        buildDetails(t, g.mesh);
+        uploadGround(g, true);
+        g.occupancy = t.occupancy;
+    }
+    activeGround_ = slot;
+    g.visible.clear();
+    for (size_t c = 0; c < g.mesh.chunks.size(); ++c) {
+        const GroundChunk& ch = g.mesh.chunks[c];
+        if (ch.count && boxVisible(ch.minX, ch.minY, ch.minZ, ch.maxX, ch.maxY + 2.5f, ch.maxZ))
+            g.visible.push_back(static_cast<int>(c));
+    }
+    glUseProgram(program_);
+    glUniform1i(uMode_, 1);
+    glBindVertexArray(g.vao);
+    // Neighbouring chunks in view are drawn with one call.
+    for (size_t i = 0; i < g.visible.size();) {
+        const GroundChunk& a = g.mesh.chunks[static_cast<size_t>(g.visible[i])];
+        uint32_t first = a.first, end = a.first + a.count;
+        size_t j = i + 1;
+        while (j < g.visible.size() && g.mesh.chunks[static_cast<size_t>(g.visible[j])].first == end)
+            end += g.mesh.chunks[static_cast<size_t>(g.visible[j++])].count;
+        glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+        ++drawCalls_;
+        i = j;
+    }
     glBindVertexArray(0);
-    ++drawCalls_;
+    // Trees and rocks: near chunks get the full set, far ones a crown for every other tile.
+    g.nearby.clear();
+    g.distant.clear();
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x, cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
+        float dy = eye_.y - ch.maxY;
+        (cx * cx + cz * cz + dy * dy < detailDistance * detailDistance ? g.nearby : g.distant).push_back(c);
+    }
+    drawDetails(g, false, g.nearby);
+    drawDetails(g, true, g.distant);
+    g.pendingWater = true;
 }
 
-namespace {
-
-// A stable colour for a model kind, so every kind is recognisable.
-uint32_t modelColor(const std::string& model) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : model) h = (h ^ c) * 16777619u;
-    uint32_t r = 110 + (h & 0x7F), g = 100 + ((h >> 8) & 0x7F), b = 90 + ((h >> 16) & 0x7F);
-    return (r << 16) | (g << 8) | b;
+void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visible) {
+    const auto& chunks = far ? g.mesh.detailFarChunks : g.mesh.detailChunks;
+    const auto& vbos = far ? g.farVbo : g.detailVbo;
+    glUniform1i(uMode_, 0);
+    for (int s = 0; s < kShapes; ++s) {
+        Mesh& m = shapes_[static_cast<size_t>(s)];
+        bool bound = false;
+        for (size_t i = 0; i < visible.size();) {
+            const DetailChunk& a = chunks[static_cast<size_t>(visible[i])];
+            uint32_t first = a.first[static_cast<size_t>(s)], end = first + a.count[static_cast<size_t>(s)];
+            size_t j = i + 1;
+            while (j < visible.size() && chunks[static_cast<size_t>(visible[j])].first[static_cast<size_t>(s)] == end)
+                end += chunks[static_cast<size_t>(visible[j++])].count[static_cast<size_t>(s)];
+            i = j;
+            if (end == first) continue;
+            if (!bound) {
+                glBindVertexArray(m.staticVao);
+                bound = true;
+            }
+            instanceAttribs(vbos[static_cast<size_t>(s)], first);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(end - first));
+            ++drawCalls_;
+        }
+    }
+    glBindVertexArray(0);
 }
 
-void fillInstance(Instance& in, const M4& m, uint32_t rgb, uint32_t tint, float alpha) {
-    std::memcpy(in.model, m.m, sizeof in.model);
-    float tr = ((tint >> 24) & 255) / 255.0f, tg = ((tint >> 16) & 255) / 255.0f,
-          tb = ((tint >> 8) & 255) / 255.0f;
-    in.color[0] = ((rgb >> 16) & 255) / 255.0f * tr;
-    in.color[1] = ((rgb >> 8) & 255) / 255.0f * tg;
-    in.color[2] = (rgb & 255) / 255.0f * tb;
-    in.color[3] = alpha;
+void Renderer::drawWater() {
+    for (auto& g : grounds_) {
+        if (!g.pendingWater) continue;
+        g.pendingWater = false;
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glUniform1i(uMode_, 2);
+        glBindVertexArray(g.wvao);
+        for (int c : g.visible) {
+            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            if (!ch.waterCount) continue;
+            glDrawElements(GL_TRIANGLES, static_cast<int>(ch.waterCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(ch.waterFirst) * sizeof(uint32_t)));
+            ++drawCalls_;
+        }
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
 }
-
-}  // namespace
 
 void Renderer::addBox(V3 base, V3 size, uint32_t rgb) {
     Instance in;
-    fillInstance(in, translate(base) * scale(size), rgb, 0xFFFFFFFF, 1);
-    extra_.push_back(in);
+    fillInstance(in, translate(base) * scale(size), rgb);
+    extra_[static_cast<size_t>(Shape::Box)].push_back(in);
 }
 
-namespace {
-
-bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-
-uint32_t shadeFor(const std::string& material, uint32_t rgb) {
-    if (material == "inactive") {
-        uint32_t r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255, grey = (r + g + b) / 3;
-        return (grey << 16) | (grey << 8) | grey;
-    }
-    if (material == "tinted") return rgb;  // the node's tint carries the zone colour
-    if (material == "preview")
-        return (((rgb >> 16) & 255) / 2) << 16 | ((((rgb >> 8) & 255) / 2 + 110) << 8) | ((rgb & 255) / 2);
-    if (material == "previewBad")
-        return ((((rgb >> 16) & 255) / 2 + 120) << 16) | ((((rgb >> 8) & 255) / 3) << 8) | ((rgb & 255) / 3);
-    return rgb;
-}
-
-}  // namespace
-
-void Renderer::addPart(const M4& world, const Part& part, float w0, float d0, float hScale, uint32_t rgb,
-                       uint32_t tint) {
-    // The part's own scale and offset as one affine matrix: a single product per part.
-    float sx = (part.x1 - part.x0) * w0, sy = (part.y1 - part.y0) * hScale, sz = (part.z1 - part.z0) * d0;
-    M4 a;
-    a(0, 0) = sx;
-    a(1, 1) = sy;
-    a(2, 2) = sz;
-    a(0, 3) = part.x0 * w0 + 0.5f * sx;
-    a(1, 3) = part.y0 * hScale;
-    a(2, 3) = part.z0 * d0 + 0.5f * sz;
-    M4 m = world * a;
+void Renderer::addShape(Shape s, const M4& m, uint32_t rgb, float alpha, float shade) {
     Instance in;
-    fillInstance(in, m, rgb, tint, 1);
-    (part.roof ? roofs_ : boxes_).push_back(in);
+    fillInstance(in, m, rgb, alpha, shade);
+    (alpha < 0.999f ? glass_ : opaque_)[static_cast<size_t>(s)].push_back(in);
+}
+
+void Renderer::quadOnGround(std::vector<Vtx>& out, float x0, float z0, float x1, float z1, uint32_t rgb, float alpha,
+                            float lift) {
+    float r = static_cast<float>((rgb >> 16) & 255) / 255.0f, g = static_cast<float>((rgb >> 8) & 255) / 255.0f,
+          b = static_cast<float>(rgb & 255) / 255.0f;
+    V3 p[4] = {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
+    for (V3& q : p) q.y = groundAt(q.x, q.z) + lift;
+    V3 n = normalize(cross(p[3] - p[0], p[1] - p[0]));
+    if (n.y < 0) n = n * -1.0f;
+    for (int k : {0, 3, 2, 0, 2, 1}) out.push_back({{p[k].x, p[k].y, p[k].z}, {n.x, n.y, n.z}, {r, g, b, alpha}});
+}
+
+void Renderer::addDecal(float x, float z, float w, float d, uint32_t rgba, bool edge) {
+    uint32_t rgb = rgba >> 8;
+    float a = static_cast<float>(rgba & 255) / 255.0f;
+    quadOnGround(decals_, x, z, x + w, z + d, rgb, a, 0.05f);
+    if (!edge) return;
+    const float e = 0.08f;
+    uint32_t line = mixRgb(rgb, 0xFFFFFF, 0.3f);
+    quadOnGround(decals_, x, z, x + w, z + e, line, 0.9f, 0.06f);
+    quadOnGround(decals_, x, z + d - e, x + w, z + d, line, 0.9f, 0.06f);
+    quadOnGround(decals_, x, z, x + e, z + d, line, 0.9f, 0.06f);
+    quadOnGround(decals_, x + w - e, z, x + w, z + d, line, 0.9f, 0.06f);
+}
+
+float Renderer::headingOf(int id, V3 pos) {
+    // Heading from the way a thing moved since the last frame (kept while it stands still).
+    auto it = headings_.find(id);
+    if (it == headings_.end()) {
+        headings_[id] = {pos, 0};
+        return 0;
+    }
+    V3 d = pos - it->second.first;
+    if (d.x * d.x + d.z * d.z > 1e-6f) {
+        it->second.second = std::atan2(d.x, d.z) * 180.0f / 3.14159265f;
+        it->second.first = pos;
+    }
+    return it->second.second;
+}
+
+void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
+    // Puffs rise, grow, drift with the wind and thin out, over and over.
+    for (int k = 0; k < 5; ++k) {
+        float ph = fract(static_cast<float>(time_) * 0.35f + static_cast<float>(k) / 5.0f + hash01(seed, k) * 0.2f);
+        float s = (0.3f + ph * 0.9f) * strength;
+        V3 at{top.x + ph * 0.9f + 0.1f * std::sin(static_cast<float>(k) * 2.1f), top.y + ph * 2.6f * strength,
+              top.z + ph * 0.4f};
+        addShape(Shape::Blob, placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb, 0.55f * (1 - ph),
+                 0.9f + 0.2f * (1 - ph));
+    }
+}
+
+void Renderer::addFlames(const M4& world, float w0, float d0, float top, int seed) {
+    // Tongues of fire over the roof, flickering, with a yellow heart and embers above.
+    float t = static_cast<float>(time_);
+    int n = static_cast<int>(std::clamp(w0 * d0, 3.0f, 7.0f));
+    for (int i = 0; i < n; ++i) {
+        float fx = (0.2f + 0.6f * hash01(seed, i, 1)) * w0, fz = (0.2f + 0.6f * hash01(seed, i, 2)) * d0;
+        float flick = 0.7f + 0.3f * std::sin(t * 11.0f + static_cast<float>(i) * 1.7f) +
+                      0.15f * std::sin(t * 23.0f + static_cast<float>(i));
+        float h = (0.8f + 0.6f * hash01(seed, i, 3)) * flick;
+        M4 base = world * translate({fx, top * 0.6f, fz});
+        // Fire gives its own light: brighter than the sun would make it.
+        addShape(Shape::Cone, base * scale({0.8f, h * 1.6f, 0.8f}), 0xF06010, 1, 1.4f);
+        addShape(Shape::Cone, base * translate({0, 0.05f, 0}) * scale({0.45f, h * 1.1f, 0.45f}), 0xFFD040, 1, 1.4f);
+        float ember = fract(t * 0.9f + hash01(seed, i, 4));
+        addShape(Shape::Box, base * translate({0.1f, h * 1.2f + ember * 1.2f, 0}) * scale({0.06f, 0.06f, 0.06f}), 0xFFB020, 1, 1.4f);
+    }
+}
+
+void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
+    // A building's node stands on its footprint's low corner with its turned width and depth.
+    int kind = std::atoi(n.model.c_str() + 4);
+    size_t colon = n.model.find(':', 4);
+    int variant = colon == std::string::npos ? 0 : std::atoi(n.model.c_str() + colon + 1);
+    int quarter = (static_cast<int>(std::lround(n.rot.y / 90.0f)) % 4 + 4) % 4;
+    float w0 = quarter % 2 ? n.scale.z : n.scale.x, d0 = quarter % 2 ? n.scale.x : n.scale.z;
+    V3 centre{n.pos.x + n.scale.x / 2, n.pos.y, n.pos.z + n.scale.z / 2};
+    float radius = 0.75f * std::max(n.scale.x, n.scale.z) + 1.5f;
+    if (!sphereVisible({parentM(0, 3) + centre.x, parentM(1, 3) + centre.y + 1, parentM(2, 3) + centre.z}, radius)) return;
+    M4 world = parentM * translate(centre) * rotateY(90.0f * static_cast<float>(quarter)) * translate({-w0 / 2, 0, -d0 / 2});
+    BuildingState st = buildingState ? buildingState(n) : BuildingState{};
+    bool preview = n.name == "preview";
+    bool underway = !preview && (n.material == "construction" || has(n.effects, "scaffold"));
+    if (underway && st.progress < 0) st.progress = 0.5f;
+    bool burning = has(n.effects, "fire");
+    bool inactive = n.material == "inactive";
+    float dx = centre.x - eye_.x, dz = centre.z - eye_.z, dy = centre.y - eye_.y;
+    bool far = dx * dx + dy * dy + dz * dz > lodDistance * lodDistance;
+    const auto& look = buildingLook(kind, variant);
+    float top = 0;
+    for (const Part& p : look) top = std::max(top, p.y1);
+    // A plinth of stone where the building meets the ground on a slope.
+    float g0 = groundAt(n.pos.x, n.pos.z), g1 = groundAt(n.pos.x + n.scale.x, n.pos.z + n.scale.z),
+          g2 = groundAt(n.pos.x + n.scale.x, n.pos.z), g3 = groundAt(n.pos.x, n.pos.z + n.scale.z);
+    if (std::min({g0, g1, g2, g3}) < n.pos.y - 0.03f)
+        addShape(Shape::Box, world * translate({w0 / 2, -0.5f, d0 / 2}) * scale({w0 * 0.98f, 0.52f, d0 * 0.98f}),
+                 0xA89E8C);
+    float stageTop = 1e9f;
+    int stage = 3;
+    if (underway) {
+        // Foundation, then walls rising in scaffolding, then the roof's frame.
+        stage = st.progress < 0.34f ? 0 : (st.progress < 0.67f ? 1 : 2);
+        stageTop = stage == 0 ? 0.12f : top * (stage == 1 ? 0.45f : 0.8f);
+    }
+    size_t idx = 0;
+    for (const Part& part : look) {
+        ++idx;
+        // Far away a building is its main body and roof: the details would not show.
+        if (far && (part.fine || idx > 2)) break;
+        if (underway && (part.roof || part.y0 >= stageTop)) continue;
+        if (st.abandoned && part.roof && idx % 2 == 0) continue;  // fallen roofs
+        uint32_t rgb = part.rgb;
+        float alpha = 1, shade = 1;
+        if (underway) rgb = stage == 0 ? 0xB8AE98 : mixRgb(rgb, 0xC8B08A, 0.5f);
+        if (n.material == "tinted") rgb = tinted(rgb, n.tint);
+        if (inactive && !preview) rgb = greyed(rgb, 0.55f, 0.82f);
+        if (st.abandoned) rgb = greyed(mixRgb(rgb, 0x6A5A48, 0.35f), 0.5f, 0.75f);
+        if (burning) rgb = mixRgb(rgb, 0x2A2018, 0.55f);
+        if (preview) {
+            rgb = mixRgb(rgb, inactive ? 0xE03020 : 0x40D040, 0.45f);
+            alpha = 0.8f;
+        }
+        float y0 = part.y0, y1 = underway ? std::min(part.y1, stageTop) : part.y1;
+        if (st.abandoned && part.roof) {
+            y0 -= 0.15f;  // the roof sags
+            shade = 0.8f;
+        }
+        float sx = (part.x1 - part.x0) * w0, sy = y1 - y0, sz = (part.z1 - part.z0) * d0;
+        M4 a;
+        a(0, 0) = sx;
+        a(1, 1) = sy;
+        a(2, 2) = sz;
+        a(0, 3) = part.x0 * w0 + 0.5f * sx;
+        a(1, 3) = y0;
+        a(2, 3) = part.z0 * d0 + 0.5f * sz;
+        addShape(part.shape, world * a, rgb, alpha, shade);
+    }
+    int seed = static_cast<int>(n.pos.x * 131 + n.pos.z * 7);
+    if (underway && !far) {
+        // Scaffolding poles and planks, stones and timber waiting on the site.
+        float h = stage == 0 ? 0.6f : stageTop + 0.35f;
+        for (float cx : {0.03f, 0.97f})
+            for (float cz : {0.03f, 0.97f})
+                addShape(Shape::Box, world * translate({cx * w0, 0, cz * d0}) * scale({0.06f, h, 0.06f}), 0x7A5230);
+        if (stage > 0) {
+            addShape(Shape::Box, world * translate({w0 / 2, h * 0.6f, 0.03f * d0}) * scale({w0, 0.04f, 0.12f}), 0x9A7040);
+            addShape(Shape::Box, world * translate({w0 / 2, h * 0.6f, 0.97f * d0}) * scale({w0, 0.04f, 0.12f}), 0x9A7040);
+        }
+        addShape(Shape::Box, world * translate({0.2f * w0, 0, -0.05f * d0}) * scale({0.3f, 0.18f, 0.2f}), 0xD8D2C4);
+        addShape(Shape::Box, world * translate({0.75f * w0, 0, -0.05f * d0}) * scale({0.35f, 0.12f, 0.15f}), 0xA07040);
+    }
+    if (st.abandoned && !far) {
+        addShape(Shape::Blob, world * translate({0.2f * w0, 0, 0.1f * d0}) * scale({0.3f, 0.15f, 0.25f}), 0x8A7A66);
+        addShape(Shape::Blob, world * translate({0.85f * w0, 0, 0.6f * d0}) * scale({0.25f, 0.12f, 0.3f}), 0x7A6A58);
+    }
+    if (burning) {
+        addFlames(world, w0, d0, top, seed);
+        M4 c = world * translate({w0 / 2, top + 0.5f, d0 / 2});
+        addSmoke({c(0, 3), c(1, 3), c(2, 3)}, seed, 0x3A3632, 1.3f);
+    } else if (has(n.effects, "smoke") && !preview && !far) {
+        // A working kiln's smoke (from its tallest part), or the dust of new building work.
+        if (underway) {
+            M4 c = world * translate({w0 / 2, 0.2f, d0 / 2});
+            addSmoke({c(0, 3), c(1, 3), c(2, 3)}, seed, 0xC8BCA4, 0.6f);
+        } else {
+            const Part* tall = &look.front();
+            for (const Part& p : look)
+                if (p.y1 > tall->y1) tall = &p;
+            M4 c = world * translate({(tall->x0 + tall->x1) / 2 * w0, tall->y1, (tall->z0 + tall->z1) / 2 * d0});
+            addSmoke({c(0, 3), c(1, 3), c(2, 3)}, seed, 0x8A8A88, 0.7f);
+        }
+    }
+}
+
+void Renderer::addRubble(const eng::SceneNode& n) {
+    // A pile of broken wall, roof tiles and a column drum: each tile of a ruin is one pile.
+    // Rubble is placed by the rules at its own position in the world, not its holder's.
+    V3 at{n.pos.x, std::max(n.pos.y, groundAt(n.pos.x, n.pos.z)), n.pos.z};
+    if (!sphereVisible(at, 1.5f)) return;
+    int k = std::atoi(n.model.c_str() + 7);
+    float yaw = n.rot.y + static_cast<float>(k) * 37;
+    M4 w = translate(at) * rotateY(yaw);
+    int seed = static_cast<int>(at.x * 17 + at.z * 5);
+    addShape(Shape::Blob, w * scale({0.95f, 0.35f + 0.1f * static_cast<float>(k), 0.9f}), 0x9A8E7C);
+    addShape(Shape::Box, w * translate({-0.2f, 0.05f, 0.15f}) * rotateY(25) * scale({0.4f, 0.2f, 0.25f}), 0xE6DECE);
+    addShape(Shape::Box, w * translate({0.22f, 0.1f, -0.18f}) * rotateY(-40) * scale({0.3f, 0.12f, 0.22f}), 0xA4503A);
+    if (k % 2 == 0)
+        addShape(Shape::Cyl, w * translate({0.25f, 0, 0.25f}) * scale({0.14f, 0.3f + 0.2f * hash01(seed), 0.14f}), 0xF0ECE2);
+    addShape(Shape::Blob, w * translate({-0.3f, 0, -0.25f}) * scale({0.3f, 0.18f, 0.3f}), 0x6E6658);
+}
+
+void Renderer::addWalker(const eng::SceneNode& n) {
+    V3 at{n.pos.x + 0.5f, 0, n.pos.z + 0.5f};
+    at.y = std::max(n.pos.y, groundAt(at.x, at.z));
+    if (!sphereVisible({at.x, at.y + 0.3f, at.z}, 0.6f)) return;
+    int variant = std::atoi(n.model.c_str() + 7);
+    // A walk cycle: legs and arms swing, the body bobs with each step.
+    float ph = static_cast<float>(time_) * 9.0f + static_cast<float>(n.id) * 1.3f;
+    float sw = std::sin(ph), bob = std::fabs(std::cos(ph)) * 0.025f;
+    M4 w = translate({at.x, at.y + bob, at.z}) * rotateY(n.rot.y);
+    for (const FigurePart& p : walkerLook(variant)) {
+        float dz = p.swing ? static_cast<float>(p.swing) * sw * 0.07f : 0;
+        addShape(p.shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
+    }
+}
+
+void Renderer::addShip(const eng::SceneNode& n, V3 pos) {
+    if (!sphereVisible(pos, 3)) return;
+    float yaw = headingOf(n.id, pos);
+    float t = static_cast<float>(time_);
+    float roll = std::sin(t * 1.4f + static_cast<float>(n.id)) * 0.04f;
+    M4 w = translate({pos.x, kWaterLevel - 0.15f + roll, pos.z}) * rotateY(yaw);
+    addShape(Shape::Box, w * scale({0.8f, 0.4f, 2.0f}), 0x6A3E1E);
+    addShape(Shape::Pyramid, w * translate({0, 0, 1.0f}) * rotateY(0) * scale({0.8f, 0.4f, 0.6f}), 0x6A3E1E);
+    addShape(Shape::Box, w * translate({0, 0.4f, 0}) * scale({0.84f, 0.06f, 2.05f}), 0xC8A060);
+    addShape(Shape::Box, w * translate({0, 0.4f, -0.95f}) * scale({0.7f, 0.25f, 0.3f}), 0x8A5A2A);
+    addShape(Shape::Cyl, w * translate({0, 0.4f, 0.15f}) * scale({0.08f, 2.0f, 0.08f}), 0x5A3A1A);
+    // A square sail with a red stripe, bellied by the wind.
+    float belly = 0.08f + 0.03f * std::sin(t * 2 + static_cast<float>(n.id));
+    addShape(Shape::Box, w * translate({0, 1.0f, 0.15f + belly}) * scale({1.5f, 1.2f, 0.05f}), 0xF2EDE0);
+    addShape(Shape::Box, w * translate({0, 1.45f, 0.17f + belly}) * scale({1.52f, 0.22f, 0.05f}), 0xB83A2A);
+    addShape(Shape::Box, w * translate({0, 2.2f, 0.15f}) * scale({1.6f, 0.05f, 0.05f}), 0x5A3A1A);
+    // Oars along both sides.
+    for (int i = 0; i < 4; ++i)
+        for (float side : {-1.0f, 1.0f})
+            addShape(Shape::Box,
+                     w * translate({side * 0.6f, 0.15f, -0.6f + 0.4f * static_cast<float>(i)}) * scale({0.55f, 0.03f, 0.05f}),
+                     0x8A5A2A);
+}
+
+void Renderer::addArrow(const eng::SceneNode& n, V3 pos) {
+    float yaw = headingOf(n.id, pos);
+    M4 w = translate(pos) * rotateY(yaw);
+    addShape(Shape::Box, w * translate({0, 0, -0.35f}) * scale({0.04f, 0.04f, 0.7f}), 0x5A3A1A);
+    addShape(Shape::Pyramid, w * translate({0, -0.03f, 0.35f}) * scale({0.08f, 0.12f, 0.08f}), 0x404040);
+    addShape(Shape::Box, w * translate({0, 0, -0.35f}) * scale({0.14f, 0.1f, 0.12f}), 0xF0F0F0);
+}
+
+void Renderer::addSoldier(const eng::SceneNode& n, const M4& world) {
+    // A hoplite: tunic in his side's colour, head, shield and spear. Attacking, he leans
+    // into the enemy and thrusts; marching, he bobs with the step.
+    bool ours = startsWith(n.model, "soldierPlayer");
+    uint32_t tunic = ours ? 0x2050B0 : 0xB02020;
+    float lean = n.anim == "attacking" ? 0.12f : 0.0f;
+    float bob = n.anim == "marching" ? 0.05f : 0.0f;
+    auto box = [&](V3 base, V3 size, uint32_t rgb) { addShape(Shape::Box, world * translate(base) * scale(size), rgb); };
+    box({0, bob, lean}, {0.35f, 0.9f, 0.3f}, tunic);
+    box({0, 0.9f + bob, lean}, {0.2f, 0.2f, 0.2f}, 0xD8B080);
+    box({0, 1.1f + bob, lean}, {0.22f, 0.12f, 0.22f}, ours ? 0xC8A040 : 0x6A6A6A);
+    box({0.22f, 0.25f + bob, 0.1f + lean}, {0.06f, 0.5f, 0.45f}, ours ? 0xC8A040 : 0x8A5A30);
+    box({-0.22f, 0.3f + bob, 0.2f + 2 * lean}, {0.04f, 0.04f, 1.4f}, 0x6A4A2A);
+}
+
+void Renderer::addRoad(const eng::SceneNode& n) {
+    // Roads lie on the ground as strips: packed earth, or paving with a kerb of darker stones.
+    float x = n.pos.x - 0.5f, z = n.pos.z - 0.5f;
+    int ix = static_cast<int>(std::floor(x)), iz = static_cast<int>(std::floor(z));
+    float v = hash01(ix, iz, 5);
+    if (n.model == "simpleRoad") {
+        quadOnGround(roads_, x, z, x + 1, z + 1, mixRgb(0xB89C6C, 0xB0945F, v), 1, 0.03f);
+    } else {
+        quadOnGround(roads_, x, z, x + 1, z + 1, mixRgb(0xAEA99C, 0xA4A094, v), 1, 0.035f);
+    }
+}
+
+void Renderer::addZoneTile(const eng::SceneNode& n) {
+    // Overlay tiles stand on their low corner and stretch along z over a run of tiles; they lie
+    // on the ground as a tint, with an edge line where the zone ends.
+    const std::string& m = n.model;
+    uint32_t c = 0xE0C040;
+    bool market = m.find("market") != std::string::npos, fire = m.find("ireSta") != std::string::npos,
+         fancy = m.find("ancy") != std::string::npos;
+    if (market) c = 0xE6C800;
+    if (fire) c = market ? 0x9ADC80 : 0x5AE1FF;
+    if (fancy) c = market || fire ? 0xFFA0B0 : 0xFF78E1;
+    if (m == "resourceZone") c = 0xFFFFFF;
+    float x0 = n.pos.x, z0 = n.pos.z, len = std::max(1.0f, n.scale.z);
+    if (!sphereVisible({x0 + 0.5f, n.pos.y, z0 + len / 2}, len)) return;
+    quadOnGround(decals_, x0, z0, x0 + 1, z0 + len, c, 0.42f, 0.07f);
+    int size = activeGround_ >= 0 ? grounds_[static_cast<size_t>(activeGround_)].mesh.size : 0;
+    if (size <= 0 || zoneGrid_.size() != static_cast<size_t>(size * size)) return;
+    uint8_t code = static_cast<uint8_t>((market ? 1 : 0) | (fire ? 2 : 0) | (fancy ? 4 : 0) | (m == "resourceZone" ? 8 : 0));
+    int ix = static_cast<int>(x0), iz0 = static_cast<int>(z0), iz1 = iz0 + static_cast<int>(len);
+    auto same = [&](int x, int z) {
+        return x >= 0 && z >= 0 && x < size && z < size && zoneGrid_[static_cast<size_t>(x * size + z)] == code;
+    };
+    const float e = 0.09f;
+    uint32_t line = mixRgb(c, 0xFFFFFF, 0.35f);
+    for (int z = iz0; z < iz1; ++z) {
+        float fz = static_cast<float>(z), fx = static_cast<float>(ix);
+        if (!same(ix - 1, z)) quadOnGround(decals_, fx, fz, fx + e, fz + 1, line, 0.85f, 0.08f);
+        if (!same(ix + 1, z)) quadOnGround(decals_, fx + 1 - e, fz, fx + 1, fz + 1, line, 0.85f, 0.08f);
+        if (!same(ix, z - 1)) quadOnGround(decals_, fx, fz, fx + 1, fz + e, line, 0.85f, 0.08f);
+        if (!same(ix, z + 1)) quadOnGround(decals_, fx, fz + 1 - e, fx + 1, fz + 1, line, 0.85f, 0.08f);
+    }
+}
+
+void Renderer::addSelection(const eng::SceneNode& n) {
+    // A glowing outline around the footprint, pulsing gently.
+    float a = 0.75f + 0.25f * std::sin(static_cast<float>(time_) * 5);
+    float x = n.pos.x, z = n.pos.z, w = n.scale.x, d = n.scale.z, e = 0.12f;
+    uint32_t c = 0xFFE870;
+    quadOnGround(decals_, x - e, z - e, x + w + e, z, c, a, 0.12f);
+    quadOnGround(decals_, x - e, z + d, x + w + e, z + d + e, c, a, 0.12f);
+    quadOnGround(decals_, x - e, z, x, z + d, c, a, 0.12f);
+    quadOnGround(decals_, x + w, z, x + w + e, z + d, c, a, 0.12f);
+    for (float cx : {x, x + w})
+        for (float cz : {z, z + d})
+            addShape(Shape::Box, translate({cx, groundAt(cx, cz), cz}) * scale({0.1f, 1.2f, 0.1f}), c, 0.6f);
+}
+
+void Renderer::addShoals() {
+    // Fish flick silver at the surface of the fishing grounds.
+    if (activeGround_ < 0) return;
+    const GroundMesh& g = grounds_[static_cast<size_t>(activeGround_)].mesh;
+    float t = static_cast<float>(time_);
+    for (size_t i = 0; i < g.shoals.size(); ++i) {
+        V3 p = g.shoals[i];
+        if (!sphereVisible(p, 1)) continue;
+        for (int k = 0; k < 3; ++k) {
+            float ph = t * 0.7f + static_cast<float>(i) * 0.37f + static_cast<float>(k) * 2.1f;
+            V3 at{p.x + 0.35f * std::sin(ph), kWaterLevel + 0.01f, p.z + 0.35f * std::cos(ph * 0.8f)};
+            addShape(Shape::Blob, placeAt(at, {0.09f, 0.04f, 0.22f}, ph * 57.3f), 0xD8E4EC);
+        }
+        float ring = fract(t * 0.4f + static_cast<float>(i) * 0.21f);
+        quadOnGround(decals_, p.x - 0.2f - ring * 0.3f, p.z - 0.2f - ring * 0.3f, p.x + 0.2f + ring * 0.3f,
+                     p.z + 0.2f + ring * 0.3f, 0xE8F4F8, 0.35f * (1 - ring), 0);
+    }
+}
+
+void Renderer::drawDecals(std::vector<Vtx>& verts, bool blend) {
+    if (verts.empty()) return;
+    glUniform1i(uMode_, 1);
+    glBindVertexArray(decalVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, decalVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(verts.size() * sizeof(Vtx)), verts.data(), GL_STREAM_DRAW);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -2);
+    glDisable(GL_CULL_FACE);
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(verts.size()));
+    ++drawCalls_;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
 }
 
 void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>& layers) {
-    boxes_.swap(extra_);
-    extra_.clear();
-    roofs_.clear();
-    for (auto& entry : scene.nodes()) {
-        // A plain reference, not a structured binding: the lambdas below capture it.
-        const auto& n = entry.second;
-        if (!n.visible || n.model.empty() || n.model == "container" || startsWith(n.model, "cities/"))
-            continue;
+    for (int s = 0; s < kShapes; ++s) {
+        opaque_[static_cast<size_t>(s)].swap(extra_[static_cast<size_t>(s)]);
+        extra_[static_cast<size_t>(s)].clear();
+        glass_[static_cast<size_t>(s)].clear();
+    }
+    roads_.clear();
+    // Zone tiles first into a grid, so each can tell where its zone ends.
+    int size = activeGround_ >= 0 ? grounds_[static_cast<size_t>(activeGround_)].mesh.size : 0;
+    zoneGrid_.assign(static_cast<size_t>(std::max(size, 0) * std::max(size, 0)), 0);
+    auto visibleChain = [&](const eng::SceneNode& n, M4* parentM, bool* layerOk) {
+        const eng::SceneNode* p = scene.get(n.parent);
         bool want = false;
         for (auto& l : layers)
             if (l == n.layer) want = true;
         // Children without a layer of their own take their parent's.
-        const eng::SceneNode* p = scene.get(n.parent);
         if (!want && n.layer.empty()) {
             const eng::SceneNode* q = p;
             int guard = 0;
@@ -335,124 +758,103 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
                 for (auto& l : layers)
                     if (l == q->layer) want = true;
         }
-        if (!want) continue;
-        // Positions and turns of the parents add up.
-        M4 parentM;
+        *layerOk = want;
+        if (!want) return false;
         int guard = 0;
         while (p && guard++ < 16) {
-            if (!p->visible) {
-                want = false;
-                break;
-            }
-            parentM = translate({p->pos.x, p->pos.y, p->pos.z}) * rotateY(p->rot.y) * parentM;
+            if (!p->visible) return false;
+            if (parentM && (p->pos.x != 0 || p->pos.y != 0 || p->pos.z != 0 || p->rot.y != 0))
+                *parentM = translate({p->pos.x, p->pos.y, p->pos.z}) * rotateY(p->rot.y) * *parentM;
             p = scene.get(p->parent);
         }
-        if (!want) continue;
-        if (startsWith(n.model, "bld:")) {
-            // A building's node stands on its footprint's low corner with its turned width and depth.
-            int kind = std::atoi(n.model.c_str() + 4);
-            size_t colon = n.model.find(':', 4);
-            int variant = colon == std::string::npos ? 0 : std::atoi(n.model.c_str() + colon + 1);
-            int quarter = (static_cast<int>(std::lround(n.rot.y / 90.0f)) % 4 + 4) % 4;
-            float w0 = quarter % 2 ? n.scale.z : n.scale.x, d0 = quarter % 2 ? n.scale.x : n.scale.z;
-            M4 world = parentM * translate({n.pos.x + n.scale.x / 2, n.pos.y, n.pos.z + n.scale.z / 2}) *
-                       rotateY(90.0f * quarter) * translate({-w0 / 2, 0, -d0 / 2});
-            bool building = n.material == "construction" ||
-                            std::find(n.effects.begin(), n.effects.end(), "scaffold") != n.effects.end();
-            float hs = building ? 0.45f : 1.0f;
-            // Far away a building is its main body and roof: the details would not show.
-            float dx = n.pos.x - eye_.x, dz = n.pos.z - eye_.z, dy = n.pos.y - eye_.y;
-            bool far = dx * dx + dy * dy + dz * dz > lodDistance * lodDistance;
-            const auto& look = buildingLook(kind, variant);
-            size_t shown = 0;
-            for (const Part& part : look) {
-                if (far && ++shown > 2) break;
-                uint32_t rgb = building ? (part.roof ? 0xC8B48C : 0xB8A070) : shadeFor(n.material, part.rgb);
-                if (building && part.roof) continue;
-                addPart(world, part, w0, d0, hs, rgb, n.tint);
-            }
-            if (building) {
-                // Scaffolding poles at the corners.
-                for (float cx : {0.02f, 0.94f})
-                    for (float cz : {0.02f, 0.94f})
-                        addPart(world, {cx, cz, cx + 0.04f, cz + 0.04f, 0, 1.0f, 0x6A4A2A}, w0, d0, 1,
-                                0x6A4A2A, n.tint);
-            }
-            if (std::find(n.effects.begin(), n.effects.end(), "fire") != n.effects.end())
-                addPart(world, {0.2f, 0.2f, 0.8f, 0.8f, 0.2f, 1.8f, 0xFF6A10}, w0, d0, 1, 0xFF6A10,
-                        0xFFFFFFFF);
+        return true;
+    };
+    std::vector<const eng::SceneNode*> zones;
+    for (auto& [id, n] : scene.nodes()) {
+        if (!n.visible || n.model.empty() || n.model == "container" || n.model == "battlefield" ||
+            startsWith(n.model, "cities/"))
+            continue;
+        const std::string& m = n.model;
+        bool layerOk = false;
+        if (m.find("Zone") != std::string::npos) {
+            if (!visibleChain(n, nullptr, &layerOk)) continue;
+            zones.push_back(&n);
+            int x = static_cast<int>(n.pos.x), z0 = static_cast<int>(n.pos.z);
+            uint8_t code = static_cast<uint8_t>((m.find("market") != std::string::npos ? 1 : 0) |
+                                                (m.find("ireSta") != std::string::npos ? 2 : 0) |
+                                                (m.find("ancy") != std::string::npos ? 4 : 0) | (m == "resourceZone" ? 8 : 0));
+            for (int z = z0; z < z0 + static_cast<int>(std::max(1.0f, n.scale.z)); ++z)
+                if (x >= 0 && z >= 0 && x < size && z < size) zoneGrid_[static_cast<size_t>(x * size + z)] = code;
             continue;
         }
-        M4 world = parentM * translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
-        Instance in;
-        auto box = [&](V3 base, V3 size, uint32_t rgb) {
-            fillInstance(in, world * translate(base) * scale(size), shadeFor(n.material, rgb), n.tint, 1);
-            boxes_.push_back(in);
-        };
-        const std::string& m = n.model;
-        if (m == "simpleRoad")
-            box({0, 0.01f, 0}, {1, 0.03f, 1}, 0xA89060);
-        else if (m == "properRoad")
-            box({0, 0.01f, 0}, {1, 0.04f, 1}, 0x9C9890);
-        else if (startsWith(m, "rubble"))
-            box({0.5f, 0, 0.5f}, {0.7f, 0.25f, 0.6f}, 0x6A6258);
-        else if (m == "ship") {
-            box({0, 0, 0}, {0.9f, 0.5f, 2.2f}, 0x7A4A22);
-            box({0, 0.5f, 0}, {0.08f, 1.8f, 0.08f}, 0x5A3A1A);
-            box({0, 1.0f, 0}, {1.4f, 0.9f, 0.05f}, 0xF0E8D8);
+        M4 parentM;
+        if (!visibleChain(n, &parentM, &layerOk)) continue;
+        if (startsWith(m, "bld:")) {
+            addBuilding(n, parentM);
+        } else if (m == "simpleRoad" || m == "properRoad") {
+            if (sphereVisible({n.pos.x, n.pos.y, n.pos.z}, 1)) addRoad(n);
+        } else if (startsWith(m, "rubble")) {
+            addRubble(n);
+        } else if (startsWith(m, "walker")) {
+            addWalker(n);
+        } else if (m == "ship") {
+            addShip(n, {parentM(0, 3) + n.pos.x, parentM(1, 3) + n.pos.y, parentM(2, 3) + n.pos.z});
         } else if (startsWith(m, "soldier")) {
-            // A hoplite: tunic in his side's colour, head, shield and spear. Attacking, he leans
-            // into the enemy and thrusts; marching, he bobs with the step.
-            bool ours = startsWith(m, "soldierPlayer");
-            uint32_t tunic = ours ? 0x2050B0 : 0xB02020;
-            float lean = n.anim == "attacking" ? 0.12f : 0.0f;
-            float bob = n.anim == "marching" ? 0.05f : 0.0f;
-            box({0, bob, lean}, {0.35f, 0.9f, 0.3f}, tunic);
-            box({0, 0.9f + bob, lean}, {0.2f, 0.2f, 0.2f}, 0xD8B080);
-            box({0.22f, 0.25f + bob, 0.1f + lean}, {0.06f, 0.5f, 0.45f}, ours ? 0xC8A040 : 0x8A5A30);
-            box({-0.22f, 0.3f + bob, 0.2f + 2 * lean}, {0.04f, 0.04f, 1.4f}, 0x6A4A2A);
-        } else if (startsWith(m, "arrow"))
-            box({0, 0, 0}, {0.05f, 0.05f, 0.6f}, 0x402010);
-        else if (m == "tower")
-            box({0, 0, 0}, {1.6f, 4.0f, 1.6f}, 0x9A9488);
-        else if (m == "battlefield")
-            box({0, -0.05f, 0}, {60, 0.05f, 60}, 0x7A9A50);
-        else if (m == "selectionFrame")
-            box({0, 0.02f, 0}, {1.05f, 0.05f, 1.05f}, 0xFFF0A0);
-        else if (m == "playerCity")
-            box({0, 0, 0}, {1.6f, 1.2f, 1.6f}, 0x3060D0);
-        else if (m == "greekCity")
-            box({0, 0, 0}, {1.4f, 1.0f, 1.4f}, 0xF0E8D0);
-        else if (m == "nonGreekCity")
-            box({0, 0, 0}, {1.4f, 1.0f, 1.4f}, 0xA07050);
-        else if (m == "cityHighlight")
-            box({0, -0.02f, 0}, {2.6f, 0.05f, 2.6f}, 0xFFE060);
-        else if (startsWith(m, "cityMarker"))
-            box({0, 1.3f, 0}, {0.4f, 0.4f, 0.4f}, 0xE04040);
-        else if (m.find("Zone") != std::string::npos) {
-            // Overlay tiles stand on their low corner and stretch along z over a run of tiles.
-            uint32_t c = 0;
-            if (m.find("market") != std::string::npos) c = 0xE6C800;
-            if (m.find("fireSta") != std::string::npos) c = c ? 0x9ADC80 : 0x5AE1FF;
-            if (m.find("ancy") != std::string::npos) c = c ? 0xFFA0B0 : 0xFF78E1;
-            if (m == "resourceZone") c = 0xFFFFFF;
-            box({0.5f, 0, n.scale.z / 2}, {0.96f, 0.04f, n.scale.z - 0.04f}, c ? c : 0xE0C040);
-        } else
-            box({0, 0, 0}, {n.scale.x * 0.8f, n.scale.y * 0.8f, n.scale.z * 0.8f}, modelColor(m));
+            M4 world = parentM * translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
+            if (n.rot.x != 0) world = world * M4{{1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}};
+            addSoldier(n, world);
+        } else if (startsWith(m, "arrow")) {
+            addArrow(n, {parentM(0, 3) + n.pos.x, parentM(1, 3) + n.pos.y, parentM(2, 3) + n.pos.z});
+        } else if (m == "tower") {
+            // A battlefield's watch tower: the city's own Tower look on a 2x2 footprint.
+            eng::SceneNode t = n;
+            t.model = "bld:24";
+            t.pos = {n.pos.x - 1, n.pos.y, n.pos.z - 1};
+            t.scale = {2, 1, 2};
+            addBuilding(t, parentM);
+        } else if (m == "selectionFrame") {
+            addSelection(n);
+        } else {
+            M4 world = parentM * translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
+            addShape(Shape::Box, world * scale({n.scale.x * 0.8f, n.scale.y * 0.8f, n.scale.z * 0.8f}), 0xB0A090);
+        }
     }
-    glUniform1i(uTerrain_, 0);
-    drawInstances(box_, boxes_);
-    drawInstances(roof_, roofs_);
+    for (const eng::SceneNode* z : zones) addZoneTile(*z);
+    if (showGrid && activeGround_ >= 0) {
+        // A faint grid around the preview while placing.
+        int cx = static_cast<int>(gridCentre.x), cz = static_cast<int>(gridCentre.z);
+        for (int x = cx - 8; x <= cx + 8; ++x)
+            quadOnGround(decals_, static_cast<float>(x) - 0.02f, static_cast<float>(cz - 8), static_cast<float>(x) + 0.02f,
+                         static_cast<float>(cz + 8), 0xFFFFFF, 0.22f, 0.06f);
+        for (int z = cz - 8; z <= cz + 8; ++z)
+            quadOnGround(decals_, static_cast<float>(cx - 8), static_cast<float>(z) - 0.02f, static_cast<float>(cx + 8),
+                         static_cast<float>(z) + 0.02f, 0xFFFFFF, 0.22f, 0.06f);
+    }
+    addShoals();
+    glUseProgram(program_);
+    drawDecals(roads_, false);
+    glUniform1i(uMode_, 0);
+    for (int s = 0; s < kShapes; ++s) drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
+    drawWater();
+    drawDecals(decals_, true);
+    decals_.clear();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUniform1i(uMode_, 0);
+    for (int s = 0; s < kShapes; ++s) drawInstances(shapes_[static_cast<size_t>(s)], glass_[static_cast<size_t>(s)]);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    // Forget the headings of things that are gone.
+    if (headings_.size() > 4096) headings_.clear();
 }
 
 void Renderer::drawInstances(Mesh& m, const std::vector<Instance>& inst) {
     if (inst.empty()) return;
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(inst.size() * sizeof(Instance)), inst.data(),
-                 GL_STREAM_DRAW);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<int>(inst.size()));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(inst.size() * sizeof(Instance)), inst.data(), GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(inst.size()));
     glBindVertexArray(0);
     ++drawCalls_;
 }

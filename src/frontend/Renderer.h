@@ -1,29 +1,30 @@
 #pragma once
-// Draws the city: the terrain as one static mesh and every scene node as an instanced,
-// lit low-poly shape, so a city of thousands of buildings takes a handful of draw calls.
+// Draws the city: the ground as static chunked meshes, trees and rocks as static instances,
+// and every scene node as instanced low-poly shapes, so a city of thousands of buildings takes
+// a few dozen draw calls. Everything that moves is driven by the game's own clock.
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/Math3d.h"
+#include "frontend/city/Ground.h"
+#include "frontend/city/Mesh.h"
 
 namespace eng {
 class Scene;
-}
+struct SceneNode;
+}  // namespace eng
 
 namespace frontend {
 
-struct TerrainSource {
-    int size = 0;                                 // tiles a side
-    std::function<uint32_t(int x, int z)> color;  // 0xRRGGBB of a tile
-    std::function<float(int x, int z)> height;    // ground height at a tile corner
-    uint64_t revision = 0;                        // changes when the grid changes
-};
-
-struct Instance {
-    float model[16];
-    float color[4];
+// What the scene node of a building does not say itself, looked up in the rules.
+struct BuildingState {
+    float progress = -1;  // 0..1 while under construction, else -1
+    bool abandoned = false;
 };
 
 class Renderer {
@@ -32,35 +33,84 @@ class Renderer {
     void shutdown();
     void beginFrame(int width, int height, uint32_t clearColor);
     void setViewProj(const M4& vp, V3 lightDir, V3 eye = {0, 1e6f, 0});
-    float lodDistance = 70;  // beyond it buildings are drawn with fewer parts
-    void drawTerrain(const TerrainSource& t);
+    void setTime(double seconds) { time_ = seconds; }
+    // Beyond `start` things fade into the sky colour, gone at `end`.
+    void setFog(uint32_t rgb, float start, float end);
+    float lodDistance = 75;     // beyond it buildings are drawn with their body and roof only
+    float detailDistance = 45;  // ground chunks beyond it get the sparse set of trees and rocks
+    // Draws the ground of a slot (0 the city, 1 a battlefield); rebuilt when its revision changes.
+    void drawTerrain(const TerrainSource& t, int slot = 0);
     // Draws every visible node of the given layers ("" matches nodes without a layer).
     void drawScene(const eng::Scene& scene, const std::vector<std::string>& layers);
     int drawCalls() const { return drawCalls_; }
-    // A plain box drawn with the next drawScene (sea, grid frame, markers).
+    // A plain box drawn with the next drawScene (markers, test scenes).
     void addBox(V3 base, V3 size, uint32_t rgb);
+    // A translucent patch over tiles [x, x+w) x [z, z+d) lying on the ground, with an edge line.
+    void addDecal(float x, float z, float w, float d, uint32_t rgba, bool edge);
+    // Thin lines along the tile edges around a point, while placing.
+    bool showGrid = false;
+    V3 gridCentre;
+    std::function<BuildingState(const eng::SceneNode&)> buildingState;
+    const GroundMesh* ground(int slot = 0) const;
 
   private:
     struct Mesh {
-        unsigned vao = 0, vbo = 0, ibo = 0, instanceVbo = 0;
+        unsigned vao = 0, vbo = 0, ibo = 0, instanceVbo = 0, staticVao = 0;
         int indexCount = 0;
     };
-    void addPart(const M4& world, const struct Part& part, float w0, float d0, float hScale, uint32_t rgb,
-                 uint32_t tint);
-    void makeBox();
-    void makeRoof();
+    struct GroundGl {
+        GroundMesh mesh;
+        unsigned vao = 0, vbo = 0, ibo = 0, wvao = 0, wvbo = 0, wibo = 0;
+        std::array<unsigned, kShapes> detailVbo{}, farVbo{};
+        uint64_t revision = ~0ull, occupancy = ~0ull;
+        int size = -1;
+        bool pendingWater = false;
+        std::vector<int> visible, nearby, distant;  // chunks in view this frame
+    };
+    void makeMeshes();
+    void uploadGround(GroundGl& g, bool details);
+    void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
+    void drawWater();
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);
+    void drawDecals(std::vector<Vtx>& verts, bool blend);
+    bool sphereVisible(V3 c, float r) const;
+    bool boxVisible(float x0, float y0, float z0, float x1, float y1, float z1) const;
+
+    // Scene drawing, by kind of node.
+    void addShape(Shape s, const M4& m, uint32_t rgb, float alpha = 1, float shade = 1);
+    void addBuilding(const eng::SceneNode& n, const M4& parentM);
+    void addSmoke(V3 top, int seed, uint32_t rgb, float strength);
+    void addFlames(const M4& world, float w0, float d0, float top, int seed);
+    void addWalker(const eng::SceneNode& n);
+    void addShip(const eng::SceneNode& n, V3 pos);
+    void addArrow(const eng::SceneNode& n, V3 pos);
+    void addSoldier(const eng::SceneNode& n, const M4& world);
+    void addRubble(const eng::SceneNode& n);
+    void addZoneTile(const eng::SceneNode& n);
+    void addRoad(const eng::SceneNode& n);
+    void addSelection(const eng::SceneNode& n);
+    void addShoals();
+    void quadOnGround(std::vector<Vtx>& out, float x0, float z0, float x1, float z1, uint32_t rgb, float alpha,
+                      float lift);
+    float groundAt(float x, float z) const;
+    float headingOf(int id, V3 pos);
 
     unsigned program_ = 0;
-    int uViewProj_ = -1, uLight_ = -1, uTerrain_ = -1;
-    Mesh box_, roof_;
-    unsigned terrainVao_ = 0, terrainVbo_ = 0;
-    int terrainVerts_ = 0;
-    uint64_t terrainRevision_ = ~0ull;
-    int terrainSize_ = -1;
+    int uViewProj_ = -1, uLight_ = -1, uMode_ = -1, uEye_ = -1, uFogColor_ = -1, uFog_ = -1, uTime_ = -1;
+    std::array<Mesh, kShapes> shapes_;
+    std::array<GroundGl, 2> grounds_;
+    unsigned decalVao_ = 0, decalVbo_ = 0;
     int drawCalls_ = 0;
+    int width_ = 0, height_ = 0;
     V3 eye_;
-    std::vector<Instance> boxes_, roofs_, extra_;
+    M4 vp_;
+    float planes_[6][4] = {};
+    double time_ = 0;
+    int activeGround_ = -1;
+    std::array<std::vector<Instance>, kShapes> opaque_, glass_, extra_;
+    std::vector<Vtx> roads_, decals_;
+    std::vector<uint8_t> zoneGrid_;
+    std::unordered_map<int, std::pair<V3, float>> headings_;
 };
 
 }  // namespace frontend

@@ -381,6 +381,9 @@ int runWindow(const WindowOptions& o) {
 #ifdef OIKIST_DEV
     eng.input.onKey("F9", [&] { devOverlay = !devOverlay; });
 #endif
+    // A tap of Plus or Minus zooms one notch (from the keyboard or a script).
+    eng.input.onKey("Plus", [&] { view.zoomNotch(true); });
+    eng.input.onKey("Minus", [&] { view.zoomNotch(false); });
 
     // The script runs against the windowed game before the first frame is shown.
     if (!o.script.empty()) {
@@ -394,7 +397,8 @@ int runWindow(const WindowOptions& o) {
 
     Uint64 last = SDL_GetPerformanceCounter();
     double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool running = true, shotTaken = false;
+    bool running = true, shotTaken = false, shotRequested = false;
+    ScreenshotWriter shots;
     int frames = 0;
     while (running) {
         SDL_Event ev;
@@ -435,6 +439,8 @@ int runWindow(const WindowOptions& o) {
         double dt = static_cast<double>(now - last) / freq;
         last = now;
         if (dt > 0.25) dt = 0.25;
+        // A scripted shot is taken on the game's own clock: the same script draws the same frame.
+        if (!o.screenshot.empty() && o.exitAfterScript) dt = 1.0 / 30;
         view.update(eng.input, dt);
         game.frame(dt);
         menuClock.update(eng);
@@ -458,20 +464,23 @@ int runWindow(const WindowOptions& o) {
         uiDraw.render(w, h);
         ++frames;
         if (!pendingShot.empty()) {
-            std::string why;
-            if (!saveScreenshot(pendingShot, w, h, &why)) {
-                ::unlink(pendingShot.c_str());
+            std::string path = pendingShot;
+            shots.request(path, w, h, [path](bool ok, const std::string& why) {
+                if (ok) return;
+                ::unlink(path.c_str());
                 if (UIScript::r) UIScript::r->infoBox("Screenshot failed", 0, 0);
                 eng::log("screenshot failed: " + why);
-            }
+            });
             pendingShot.clear();
         }
-        if (!o.screenshot.empty() && !shotTaken && frames >= 3) {
-            std::string why;
-            if (!saveScreenshot(o.screenshot, w, h, &why))
-                std::cerr << "oikist: screenshot failed: " << why << "\n";
-            shotTaken = true;
+        if (!o.screenshot.empty() && !shotRequested && frames >= 3) {
+            shots.request(o.screenshot, w, h, [&shotTaken](bool ok, const std::string& why) {
+                if (!ok) std::cerr << "oikist: screenshot failed: " << why << "\n";
+                shotTaken = true;
+            });
+            shotRequested = true;
         }
+        shots.poll();
         SDL_GL_SwapWindow(win);
         if (o.exitAfterScript && (o.screenshot.empty() || shotTaken)) running = false;
         if (con.quitRequested()) running = false;

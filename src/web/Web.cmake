@@ -2,15 +2,17 @@
 # Included from the top-level CMakeLists.txt when the toolchain is Emscripten. Links to .js (the
 # page is our own index.html) and uses no Emscripten port, so the build works offline.
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
-# The pieces of the desktop front end that need neither SDL nor Dear ImGui.
-set(WEB_SHARED_SOURCES
-  ${CMAKE_SOURCE_DIR}/src/frontend/Renderer.cpp
-  ${CMAKE_SOURCE_DIR}/src/frontend/Looks.cpp
-  ${CMAKE_SOURCE_DIR}/src/frontend/Synth.cpp)
+# The desktop front end's drawing, shared: the city view and renderer, the interface renderer and
+# the sound mixer. Left out: the SDL window, audio device and map tool, the Dear ImGui world map
+# and developer views, and the FreeType glyph source (FontStb.cpp reads the same faces here).
+file(GLOB_RECURSE WEB_SHARED_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/*.cpp)
+list(FILTER WEB_SHARED_SOURCES EXCLUDE REGEX
+  ".*/frontend/(Window|AudioOut|MapTool|MapToolWindow|WorldView|Screenshot|ui/Font)\\.cpp$")
 add_executable(oikist_web ${WEB_SOURCES} ${WEB_SHARED_SOURCES})
 set_target_properties(oikist_web PROPERTIES OUTPUT_NAME oikist SUFFIX ".js")
 target_link_libraries(oikist_web PRIVATE oikist_console)
 target_include_directories(oikist_web PRIVATE ${CMAKE_SOURCE_DIR}/bench/frontend)
+target_include_directories(oikist_web SYSTEM PRIVATE /usr/include/stb)
 
 # The fonts the interface draws with travel with the page.
 set(WEB_FONTS
@@ -22,7 +24,7 @@ set(WEB_PRELOAD "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 foreach(f ${WEB_FONTS})
   if(EXISTS ${f})
     get_filename_component(n ${f} NAME)
-    list(APPEND WEB_PRELOAD "SHELL:--preload-file ${f}@/fonts/${n}")
+    list(APPEND WEB_PRELOAD "SHELL:--preload-file ${f}@/assets/ui/fonts/${n}")
   else()
     message(WARNING "web: font ${f} is missing; the page falls back to what it has")
   endif()

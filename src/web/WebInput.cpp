@@ -23,7 +23,9 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* ev, void*) {
                        static_cast<float>(ev->movementX), static_cast<float>(ev->movementY));
 }
 
-EM_BOOL onWheel(int, const EmscriptenWheelEvent* ev, void*) { return self->wheel(ev->deltaY); }
+EM_BOOL onWheel(int, const EmscriptenWheelEvent* ev, void*) {
+    return self->wheel(ev->deltaY, static_cast<float>(ev->mouse.targetX), static_cast<float>(ev->mouse.targetY));
+}
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* ev, void*) {
     int ids[32];
@@ -81,11 +83,8 @@ void WebInput::endPress(float x, float y) {
     dragging_ = false;
     if (moved_ || multiTouch_ || emscripten_get_now() / 1000.0 - downAt_ >= kTapSeconds) return;
     float px = x * static_cast<float>(pixelRatio), py = y * static_cast<float>(pixelRatio);
-    if (overUi && overUi(px, py)) {
-        if (uiTap) uiTap(px, py);
-    } else if (cityTap) {
-        cityTap(px, py);
-    }
+    if (overUi && overUi(px, py)) return;
+    if (cityTap) cityTap(px, py);
 }
 
 bool WebInput::mouse(int type, float cssX, float cssY, int button, float moveX, float moveY) {
@@ -94,7 +93,12 @@ bool WebInput::mouse(int type, float cssX, float cssY, int button, float moveX, 
     float x = cssX * r, y = static_cast<float>(height) - cssY * r;
     in.mouseX = x;
     in.mouseY = y;
-    bool onUi = overUi && overUi(cssX * r, cssY * r);
+    float px = cssX * r, py = cssY * r;
+    bool took = false;
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && uiMove) took = uiMove(px, py);
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && button == 0 && uiDown) took = uiDown(px, py);
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP && button == 0 && uiUp) took = uiUp(px, py);
+    bool onUi = took || (overUi && overUi(px, py));
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
         gesture();
         if (button <= 2) {
@@ -102,10 +106,10 @@ bool WebInput::mouse(int type, float cssX, float cssY, int button, float moveX, 
             in.mouseButton[b] = true;
             in.mouseDownThisFrame[b] = true;
         }
-        if (button == 0) {
+        if (button == 0 && !onUi) {
             beginPress(cssX, cssY, kMouseTouchId);
             multiTouch_ = false;
-            if (!onUi) {
+            {
                 eng::Touch t;
                 t.id = kMouseTouchId;
                 t.phase = eng::TouchPhase::Began;
@@ -150,8 +154,11 @@ bool WebInput::mouse(int type, float cssX, float cssY, int button, float moveX, 
     return false;
 }
 
-bool WebInput::wheel(double dy) {
+bool WebInput::wheel(double dy, float cssX, float cssY) {
     if (dy == 0) return true;
+    float r = static_cast<float>(pixelRatio);
+    // A scrolling list under the pointer takes the wheel; elsewhere it zooms the city.
+    if (uiWheel && uiWheel(cssX * r, cssY * r, dy < 0 ? 1.0f : -1.0f)) return true;
     e_->input.wheel += dy < 0 ? 1.0f : -1.0f;
     if (CameraScript::r) CameraScript::r->newZoom(dy < 0);
     return true;  // the page itself never scrolls or zooms under the game
@@ -166,7 +173,22 @@ bool WebInput::touch(int type, int n, const int* ids, const float* xs, const flo
         float x = xs[i] * r, y = static_cast<float>(height) - ys[i] * r;
         auto it = std::find_if(in.touches.begin(), in.touches.end(),
                                [&](const eng::Touch& t) { return t.id == ids[i]; });
+        if (ids[i] == uiTouch_) {
+            // A finger pressing the interface stays the interface's until it lifts.
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE && uiMove) uiMove(xs[i] * r, ys[i] * r);
+            if (type == EMSCRIPTEN_EVENT_TOUCHEND && uiUp) uiUp(xs[i] * r, ys[i] * r);
+            if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL && uiUp) uiUp(-1, -1);
+            if (type != EMSCRIPTEN_EVENT_TOUCHMOVE) uiTouch_ = -2;
+            continue;
+        }
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            // A touch that starts on the interface belongs to it, not to the camera.
+            if (uiTouch_ == -2 && touchCount_ == 0 && overUi && overUi(xs[i] * r, ys[i] * r)) {
+                if (uiMove) uiMove(xs[i] * r, ys[i] * r);
+                if (uiDown) uiDown(xs[i] * r, ys[i] * r);
+                uiTouch_ = ids[i];
+                continue;
+            }
             ++touchCount_;
             if (touchCount_ == 1) {
                 multiTouch_ = false;
@@ -174,8 +196,6 @@ bool WebInput::touch(int type, int n, const int* ids, const float* xs, const flo
             } else {
                 multiTouch_ = true;  // a pinch or a twist is never a tap
             }
-            // A touch that starts on the interface belongs to it, not to the camera.
-            if (overUi && overUi(xs[i] * r, ys[i] * r)) continue;
             eng::Touch t;
             t.id = ids[i];
             t.phase = eng::TouchPhase::Began;
@@ -194,6 +214,7 @@ bool WebInput::touch(int type, int n, const int* ids, const float* xs, const flo
             it->y = y;
             if (it->phase != eng::TouchPhase::Began) it->phase = eng::TouchPhase::Moved;
         } else {
+            if (it == in.touches.end() && ids[i] != pressId_) continue;
             touchCount_ = std::max(0, touchCount_ - 1);
             if (it != in.touches.end())
                 it->phase =
@@ -231,7 +252,7 @@ bool WebInput::key(bool down, const std::string& key, const std::string& code) {
     gesture();
     bool fresh = held_.insert(k).second;
     e_->input.held.insert(k);
-    if (fresh && e_->input.hasHandler(k)) e_->input.pressKey(k);
+    if (fresh && !(uiKey && uiKey(k)) && e_->input.hasHandler(k)) e_->input.pressKey(k);
     // The game's own keys do not scroll the page or move the focus.
     return k == "Space" || k == "Tab" || k == "Up" || k == "Down" || k == "Left" || k == "Right" ||
            e_->input.hasHandler(k);
@@ -251,11 +272,6 @@ void WebInput::update(double dt) {
         cam->setViewCenter(cam->trans.pos.x + lx * c + lz * sn, cam->trans.pos.z - lx * sn + lz * c);
     if (isHeld("Q")) cam->trans.yaw -= static_cast<float>(dt) * 60;
     if (isHeld("E")) cam->trans.yaw += static_cast<float>(dt) * 60;
-    zoomTimer_ -= dt;
-    if (zoomTimer_ <= 0 && (isHeld("Plus") || isHeld("Minus"))) {
-        cam->newZoom(isHeld("Plus"));
-        zoomTimer_ = 0.05;
-    }
 }
 
 }  // namespace web

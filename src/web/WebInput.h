@@ -17,10 +17,11 @@ class WebInput {
     // The canvas's size in device pixels and the page's pixel ratio, kept current by the caller.
     int width = 1280, height = 720;
     double pixelRatio = 1;
-    // True when the interface covers that canvas pixel (origin top left): the city does not get it.
-    std::function<bool(float x, float y)> overUi;
-    // A tap on the interface at a canvas pixel (origin top left).
-    std::function<void(float x, float y)> uiTap;
+    // The interface sees the pointer first (canvas pixels, origin top left); what it takes
+    // never reaches the city. Each returns true when the interface took it.
+    std::function<bool(float x, float y)> overUi, uiDown, uiMove, uiUp;
+    std::function<bool(float x, float y, float dy)> uiWheel;
+    std::function<bool(const std::string& key)> uiKey;
     // A tap on the city at a canvas pixel: becomes `tap X Z` at the ground point.
     std::function<void(float x, float y)> cityTap;
     // The first touch or key: browsers let a page start sound only then.
@@ -32,7 +33,7 @@ class WebInput {
 
     // Event entry points (public for the C callbacks).
     bool mouse(int type, float cssX, float cssY, int button, float moveX, float moveY);
-    bool wheel(double dy);
+    bool wheel(double dy, float cssX, float cssY);
     bool touch(int type, int n, const int* ids, const float* xs, const float* ys, const bool* changed);
     bool key(bool down, const std::string& key, const std::string& code);
 
@@ -48,10 +49,10 @@ class WebInput {
     float downX_ = 0, downY_ = 0;
     double downAt_ = 0;
     int pressId_ = 0;
+    int uiTouch_ = -2;  // the touch the interface owns (a press on a button), or none
     int touchCount_ = 0;
     bool multiTouch_ = false;
     std::set<std::string> held_;
-    double zoomTimer_ = 0;
 };
 
 }  // namespace web

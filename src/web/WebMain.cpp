@@ -21,7 +21,12 @@
 #include "presentation/UIScript.h"
 #include "web/WebAudio.h"
 #include "web/WebInput.h"
-#include "web/WebView.h"
+#include "battle/BattleScript.h"
+#include "frontend/CityView.h"
+#include "frontend/UiRenderer.h"
+#include "gameflow/TimeScript.h"
+#include "presentation/SoundScript.h"
+#include "world/WorldScript.h"
 
 namespace {
 
@@ -32,7 +37,11 @@ struct WebGame {
     std::unique_ptr<Game> game;
     std::ostringstream out;  // what the console prints
     std::unique_ptr<console::Console> con;
-    web::WebView view;
+    frontend::CityView view;
+    frontend::UiRenderer ui;
+    bool uiReady = false;
+    bool menuHeld = false;
+    double battleFadeSince = -1, worldFadeSince = -1, worldFadeEnded = -1;
     web::WebInput input;
     web::WebAudio audio;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
@@ -111,10 +120,68 @@ void fitCanvas() {
     in.screenHeight = h;
 }
 
-void drawFrame() {
+// While a menu page covers the city its clock waits, as in the desktop window.
+void holdClockUnderMenu(eng::Engine& e) {
+    TimeScript* t = TimeScript::r;
+    if (!t) return;
+    bool covered = e.ui.shown("mainMenu");
+    if (covered && !g->menuHeld && !t->forced) {
+        t->forcePause();
+        g->menuHeld = true;
+    } else if (!covered && g->menuHeld) {
+        if (t->forced) t->returnPausePlay();
+        g->menuHeld = false;
+    }
+}
+
+// The battle's fade (darkest at its middle) and the world map's (dark while it opens).
+float fadeAlpha(eng::Engine& e) {
+    double now = e.scheduler.seconds();
+    float alpha = 0;
+    if (e.ui.shown("fade")) {
+        if (g->battleFadeSince < 0) g->battleFadeSince = now;
+        double len = BattleScript::r ? BattleScript::r->fadeSeconds : 1.0;
+        double t = std::clamp((now - g->battleFadeSince) / std::max(0.01, len), 0.0, 1.0);
+        alpha = static_cast<float>(1.0 - std::fabs(2 * t - 1));
+    } else {
+        g->battleFadeSince = -1;
+    }
+    if (e.scheduler.countRunning("worldFade") > 0) {
+        if (g->worldFadeSince < 0) g->worldFadeSince = now;
+        alpha = std::max(alpha, static_cast<float>(std::clamp((now - g->worldFadeSince) / 0.5, 0.0, 1.0)));
+        g->worldFadeEnded = -1;
+    } else if (g->worldFadeSince >= 0) {
+        g->worldFadeSince = -1;
+        g->worldFadeEnded = now;
+    }
+    if (g->worldFadeEnded >= 0) {
+        double t = (now - g->worldFadeEnded) / 0.3;
+        if (t >= 1)
+            g->worldFadeEnded = -1;
+        else
+            alpha = std::max(alpha, static_cast<float>(1 - t));
+    }
+    return alpha;
+}
+
+void drawFrame(double dt) {
     if (!g->drawing) return;
     emscripten_webgl_make_context_current(g->gl);
-    g->view.draw(*g->game->engine, g->width, g->height);
+    auto& e = *g->game->engine;
+    // The world map's own picture is drawn by the desktop's developer-toolkit view, which the
+    // browser does not have: its panels show over the sea colour.
+    if (WorldScript::r && WorldScript::r->worldOpen) {
+        glViewport(0, 0, g->width, g->height);
+        glClearColor(0.16f, 0.35f, 0.59f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        g->view.draw(e, g->width, g->height);
+    }
+    if (g->uiReady) {
+        g->ui.fadeAlpha = fadeAlpha(e);
+        g->ui.build(e.ui, g->width, g->height, dt);
+        g->ui.render(g->width, g->height);
+    }
 }
 
 // A new name under the data folder's screenshots/: date, time and a counter, never an old name.
@@ -157,8 +224,9 @@ void frame() {
     fitCanvas();
     g->input.update(dt);
     g->game->frame(dt);
+    holdClockUnderMenu(*g->game->engine);
     g->audio.update(g->game->engine->audio);
-    drawFrame();
+    drawFrame(dt);
     if (!g->pendingShot.empty() && g->drawing) takeShot();
     ++g->frames;
     if (g->frames == 1) EM_ASM({ Module.oikistFirstFrame(); });
@@ -189,6 +257,55 @@ bool startGl() {
         return false;
     }
     return true;
+}
+
+// The interface: the same renderer and layout table as the desktop, fed the page's pointer.
+void startUi(eng::Engine& e) {
+    g->uiReady = g->ui.init(eng::Files::assetDir(), g->drawing);
+    if (!g->uiReady) {
+        eng::log("web: the interface renderer could not start");
+        return;
+    }
+    auto& ui = g->ui;
+    ui.project = [](float x, float y, float z, float& sx, float& sy) {
+        return g->view.worldToScreen({x, y, z}, g->width, g->height, sx, sy);
+    };
+    ui.pixelsPerWorldUnit = []() -> float {
+        frontend::V3 c;
+        int w = g->width, h = g->height;
+        if (!g->view.screenToGround(static_cast<float>(w) / 2, static_cast<float>(h) / 2, w, h, 0, c)) return 0;
+        float ax, ay, bx, by;
+        if (!g->view.worldToScreen(c, w, h, ax, ay) || !g->view.worldToScreen({c.x + 1, c.y, c.z}, w, h, bx, by))
+            return 0;
+        return std::hypot(bx - ax, by - ay);
+    };
+    ui.collect = [](int x, int z) {
+        auto& reg = eng::Engine::r->registry;
+        eng::Args a({eng::Json(x), eng::Json(z)});
+        try {
+            if (reg.hasCommand("collect")) reg.runCommand("collect", a);
+        } catch (const eng::ArgError&) {
+            // the building went in the meantime: nothing to collect
+        }
+    };
+    // The player's scale, else the page's pixel ratio (a phone's 2 or 3 reads as 2).
+    double ratio = emscripten_get_device_pixel_ratio();
+    ui.scale = e.prefs.hasKey("uiScale") ? static_cast<float>(e.prefs.getInt("uiScale", 100)) / 100.0f
+                                         : std::clamp(static_cast<float>(ratio), 1.0f, 2.0f);
+    if (ui.scale < 0.5f || ui.scale > 3.0f) ui.scale = 1.0f;
+    e.ui.hitTest = [](const std::string&, float x, float y) {
+        return g->ui.over(x, static_cast<float>(g->height) - y);
+    };
+    g->con->layoutReport = [&e] {
+        g->ui.build(e.ui, g->width, g->height, 0);
+        return g->ui.layoutReport();
+    };
+    g->input.overUi = [](float x, float y) { return g->ui.over(x, y); };
+    g->input.uiDown = [](float x, float y) { return g->ui.pointerDown(x, y); };
+    g->input.uiMove = [](float x, float y) { return g->ui.pointerMove(x, y); };
+    g->input.uiUp = [](float x, float y) { return g->ui.pointerUp(x, y); };
+    g->input.uiWheel = [](float x, float y, float dy) { return g->ui.wheel(x, y, dy); };
+    g->input.uiKey = [](const std::string& k) { return g->ui.key(k); };
 }
 
 void tapCity(float x, float y) {
@@ -249,10 +366,12 @@ EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, con
     g->con = std::make_unique<console::Console>(*g->game, g->out);
     g->drawing = startGl();
     g->input.cityTap = tapCity;
-    g->input.overUi = [](float, float) { return false; };
     g->input.firstGesture = [] { EM_ASM({ Module.oikistGesture(); }); };
     g->input.attach(eng, kCanvas);
     bindKeys(eng);
+    startUi(eng);
+    eng.input.onKey("Plus", [] { g->view.zoomNotch(true); });
+    eng.input.onKey("Minus", [] { g->view.zoomNotch(false); });
     auto requestShot = []() -> std::string {
         auto& files = g->game->engine->files;
         std::string rel = newShotName(files);

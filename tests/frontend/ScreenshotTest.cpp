@@ -164,4 +164,98 @@ TEST_F(Screenshot, BattleInProgressShowsBothArmies) {
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0, 0, 1, 1, soldierBlue), 0.0001) << "our soldiers";
     EXPECT_GT(share(img, 0, 0, 1, 1, soldierRed), 0.0001) << "the enemy's soldiers";
+    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return g > r + 10 && g > b + 15 && g < 150; }), 0.02)
+        << "woods around the field";
+    EXPECT_GT(distinctColours(img), 300u) << "a field of the enemy's country, not a bare plane";
+}
+
+// ---- The city drawn as a place -----------------------------------------------------------------
+
+namespace {
+
+// A town around a market: houses of all three levels, temples, the palace, warehouses,
+// workshops, a park and monuments, grown for a few months.
+const std::string kTown = std::string("press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+                                      "call TutorialScript.leaveTutorial\n") +
+                          "call InventoryScript.changeTreasury 20000\ncall InventoryScript.changeStockpileCap 4000\ncall InventoryScript.changeStockpile lumber 900\ncall InventoryScript.changeStockpile marble 900\nplace 3 44 44\nplace 0 47 44\nplace 0 44 47\nplace 1 41 44\nplace 1 47 47\nplace 2 41 47\nplace 0 50 44\nplace 1 50 47\nplace 2 44 41\nplace 0 47 41\nplace 1 41 41\nplace 0 50 41\nplace 2 53 44\nplace 1 53 47\nplace 0 53 41\nplace 0 38 44\nplace 1 38 47\nplace 2 38 41\nplace 10 44 50\nplace 11 48 51\nplace 4 54 50\nplace 21 41 51\nplace 12 36 51\nplace 25 44 38\nplace 29 47 38\nplace 28 49 38\nplace 9 51 38\nplace 22 57 42\nplace 30 40 37\nplace 8 35 38\nplace 10 44 55\nplace 5 60 48\nplace 5 60 49\nplace 5 61 48\nplace 24 12 60\nplace 20 58 37\nmonths 8\n";
+
+bool roofRed(int r, int g, int b) { return r > 140 && r > g + 50 && g > 40 && b < 90 && r > b + 70; }
+bool whitewash(int r, int g, int b) { return r > 200 && g > 195 && b > 175; }
+bool flame(int r, int g, int b) { return r > 220 && g > 70 && g < 200 && b < 70; }
+bool forestGreen(int r, int g, int b) { return g > r + 10 && g > b + 15 && g < 150; }
+bool rubbleStone(int r, int g, int b) { return r > 90 && r < 200 && r - b > 5 && r - b < 45 && std::abs(r - g) < 18; }
+bool beachSand(int r, int g, int b) { return r > 180 && g > 160 && b > 110 && r > b + 25; }
+
+bool sameImage(const eng::Image& a, const eng::Image& b) {
+    return a.width == b.width && a.height == b.height && a.rgba == b.rgba;
+}
+
+std::string zoom(int notches) {
+    std::string s;
+    for (int i = 0; i < std::abs(notches); ++i) s += notches > 0 ? "key Plus\n" : "key Minus\n";
+    return s;
+}
+const char* kCloseMessages = "press messageList card0.close\npress messageList card0.close\npress messageList card0.close\n";
+
+}  // namespace
+
+TEST_F(Screenshot, GrownTownFromAboveAndCloseUp) {
+    eng::Image above = shoot("town-above", kTown + "view 46 46\n" + zoom(-1));
+    eng::Image again = shoot("town-above-again", kTown + "view 46 46\n" + zoom(-1));
+    eng::Image close = shoot("town-close", kTown + "view 46 45\n" + zoom(4));
+    ASSERT_FALSE(above.empty() || close.empty());
+    EXPECT_GT(distinctColours(above), 200u) << "not a blank frame";
+    EXPECT_TRUE(sameImage(above, again)) << "the same script and seed draw the same frame";
+    EXPECT_GT(share(above, 0.25f, 0.25f, 0.75f, 0.75f, roofRed), 0.02) << "terracotta roofs in the middle";
+    EXPECT_GT(share(above, 0.25f, 0.25f, 0.75f, 0.75f, whitewash), 0.01) << "whitewashed walls";
+    EXPECT_GT(share(close, 0.2f, 0.2f, 0.8f, 0.8f, roofRed), share(above, 0.2f, 0.2f, 0.8f, 0.8f, roofRed))
+        << "closer, the roofs fill more of the view";
+}
+
+TEST_F(Screenshot, FireBurnsWithFlamesAndSmoke) {
+    std::string town = kTown;
+    town.replace(town.find("months 8"), 8, "months 37");
+    std::string fire = town + "seed 1\n";
+    for (int i = 0; i < 20; ++i) fire += "call ConstructionScript.attemptFire\n";
+    fire += std::string(kCloseMessages) + "view 51 48\nwait 1\n" + zoom(3);
+    eng::Image img = shoot("fire", fire);
+    eng::Image again = shoot("fire-again", fire);
+    ASSERT_FALSE(img.empty());
+    EXPECT_TRUE(sameImage(img, again)) << "flames flicker on the game's clock, not the wall clock";
+    EXPECT_GT(share(img, 0.3f, 0.2f, 0.7f, 0.7f, flame), 0.002) << "flames over the burning house";
+    eng::Image calm = shoot("fire-none", town + kCloseMessages + "view 51 48\nwait 1\n" + zoom(3));
+    EXPECT_LT(share(calm, 0.3f, 0.2f, 0.7f, 0.7f, flame), 0.0005) << "no flames where nothing burns";
+}
+
+TEST_F(Screenshot, RuinLeavesRubble) {
+    std::string ruin = kTown + "call ConstructionScript.bldDestruction \"47 44\"\ncall ConstructionScript.bldDestruction \"47 47\"\nwait 1\nview 48 46\n" + zoom(3);
+    eng::Image img = shoot("ruin", ruin);
+    eng::Image whole = shoot("ruin-none", kTown + "view 48 46\n" + zoom(3));
+    ASSERT_FALSE(img.empty() || whole.empty());
+    ASSERT_EQ(img.rgba.size(), whole.rgba.size());
+    // Where the two frames differ in the middle, the ruined one shows stone.
+    int changed = 0, stone = 0;
+    for (int y = img.height * 3 / 10; y < img.height * 7 / 10; y += 2)
+        for (int x = img.width * 3 / 10; x < img.width * 7 / 10; x += 2) {
+            const uint8_t *a = img.pixel(x, y), *b = whole.pixel(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 40) continue;
+            ++changed;
+            if (rubbleStone(a[0], a[1], a[2])) ++stone;
+        }
+    EXPECT_GT(changed, 800) << "the houses are gone";
+    EXPECT_GT(stone, changed / 4) << "rubble piles where the houses stood";
+}
+
+TEST_F(Screenshot, ForestCoastAndFishingWaters) {
+    std::string start = "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+                        "call TutorialScript.leaveTutorial\n";
+    eng::Image forest = shoot("forest", start + "view 12 30\n");
+    eng::Image coast = shoot("coast", start + "view 40 16\n");
+    ASSERT_FALSE(forest.empty() || coast.empty());
+    EXPECT_GT(share(forest, 0.35f, 0.4f, 0.55f, 0.7f, forestGreen), 0.5) << "trees stand on the forest tiles";
+    EXPECT_GT(share(coast, 0, 0.6f, 1, 1, sea), 0.3) << "the sea in front";
+    EXPECT_GT(share(coast, 0, 0, 1, 1, beachSand), 0.01) << "a beach where land meets water";
+    EXPECT_GT(share(coast, 0.2f, 0.35f, 0.5f, 0.6f, [](int r, int g, int b) { return r > 200 && g > 210 && b > 210; }),
+              0.0008)
+        << "fish flicking in the fishing waters";
 }

@@ -1,0 +1,407 @@
+#include "frontend/city/Ground.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace frontend {
+
+namespace {
+
+constexpr float kChunk = 16;  // tiles a side of a culling chunk
+
+bool wet(Ground g) { return g == Ground::Water || g == Ground::Fish; }
+
+uint32_t groundColour(Ground g) {
+    switch (g) {
+        case Ground::Water:
+        case Ground::Fish:
+            return 0xB8A06E;  // the sea bed near the shore
+        case Ground::Fertile:
+            return 0x7E9A40;
+        case Ground::Forest:
+            return 0x4F6E33;
+        case Ground::Marble:
+            return 0xCBC7BE;
+        case Ground::Copper:
+            return 0xA4704A;
+        case Ground::Blocked:
+            return 0x8C8476;
+        case Ground::Tower:
+            return 0xB8A46C;
+        case Ground::Road:
+            return 0xB09468;
+        case Ground::Land:
+            break;
+    }
+    return 0xA6A46A;
+}
+
+// Smooth noise on a lattice of `cell` tiles, in [0, 1].
+float valueNoise(float x, float z, float cell, uint32_t seed) {
+    float fx = x / cell, fz = z / cell;
+    int ix = static_cast<int>(std::floor(fx)), iz = static_cast<int>(std::floor(fz));
+    float tx = fx - static_cast<float>(ix), tz = fz - static_cast<float>(iz);
+    tx = tx * tx * (3 - 2 * tx);
+    tz = tz * tz * (3 - 2 * tz);
+    int s = static_cast<int>(seed);
+    float a = hash01(ix, iz, s), b = hash01(ix + 1, iz, s), c = hash01(ix, iz + 1, s), d = hash01(ix + 1, iz + 1, s);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * tz;
+}
+
+struct Sampler {
+    const TerrainSource& t;
+    int n;
+    std::vector<Ground> kinds;
+    std::vector<float> heights;
+    std::vector<uint8_t> shore;  // land: tiles to the nearest water; water: tiles to the nearest land
+
+    explicit Sampler(const TerrainSource& src) : t(src), n(src.size) {
+        kinds.resize(static_cast<size_t>(n) * n);
+        heights.resize(kinds.size());
+        for (int x = 0; x < n; ++x)
+            for (int z = 0; z < n; ++z) {
+                kinds[idx(x, z)] = t.kind ? t.kind(x, z) : Ground::Land;
+                heights[idx(x, z)] = t.height ? t.height(x, z) : 0.2f;
+            }
+        // Distances along the grid from the coast, both ways, by a breadth-first walk.
+        shore.assign(kinds.size(), 9);
+        std::deque<int> q;
+        for (int x = 0; x < n; ++x)
+            for (int z = 0; z < n; ++z) {
+                bool w = wet(kinds[idx(x, z)]);
+                for (int k = 0; k < 4; ++k) {
+                    int ax = x + (k == 0) - (k == 1), az = z + (k == 2) - (k == 3);
+                    if (ax < 0 || az < 0 || ax >= n || az >= n) continue;
+                    if (wet(kinds[idx(ax, az)]) != w) {
+                        shore[idx(x, z)] = 1;
+                        q.push_back(static_cast<int>(idx(x, z)));
+                        break;
+                    }
+                }
+            }
+        while (!q.empty()) {
+            int i = q.front();
+            q.pop_front();
+            int x = i / n, z = i % n;
+            bool w = wet(kinds[static_cast<size_t>(i)]);
+            for (int k = 0; k < 4; ++k) {
+                int ax = x + (k == 0) - (k == 1), az = z + (k == 2) - (k == 3);
+                if (ax < 0 || az < 0 || ax >= n || az >= n) continue;
+                size_t j = idx(ax, az);
+                if (wet(kinds[j]) != w || shore[j] <= shore[static_cast<size_t>(i)] + 1) continue;
+                shore[j] = static_cast<uint8_t>(shore[static_cast<size_t>(i)] + 1);
+                if (shore[j] < 8) q.push_back(static_cast<int>(j));
+            }
+        }
+    }
+    size_t idx(int x, int z) const { return static_cast<size_t>(x) * static_cast<size_t>(n) + static_cast<size_t>(z); }
+    size_t clampIdx(int x, int z) const { return idx(std::clamp(x, 0, n - 1), std::clamp(z, 0, n - 1)); }
+    Ground kind(int x, int z) const { return kinds[clampIdx(x, z)]; }
+
+    // How far outside the map a tile lies, in tiles.
+    float outside(int x, int z) const {
+        int dx = x < 0 ? -x : (x >= n ? x - n + 1 : 0), dz = z < 0 ? -z : (z >= n ? z - n + 1 : 0);
+        return static_cast<float>(std::max(dx, dz));
+    }
+
+    // The height a tile's corners lean towards.
+    float effHeight(int x, int z) const {
+        size_t i = clampIdx(x, z);
+        Ground g = kinds[i];
+        float h = heights[i];
+        float out = outside(x, z);
+        if (wet(g)) {
+            float d = static_cast<float>(std::min<int>(shore[i], 5)) + out * 0.5f;
+            return kWaterLevel - 0.18f - 0.2f * std::min(d, 6.0f);
+        }
+        if (g == Ground::Blocked) h += 0.35f + 0.55f * hash01(x, z, static_cast<int>(t.seed) + 7);
+        if (g == Ground::Marble || g == Ground::Copper) h += 0.12f;
+        float wx = static_cast<float>(x) + t.originX, wz = static_cast<float>(z) + t.originZ;
+        // Country beyond the map rises into hills; a battlefield rolls a little everywhere.
+        float roll = valueNoise(wx, wz, 9, t.seed) * 0.7f + valueNoise(wx, wz, 23, t.seed + 3) * 1.3f;
+        h += roll * std::min(1.0f, out / 14.0f) * 2.2f + roll * t.hills;
+        return h;
+    }
+};
+
+struct Axis {
+    std::vector<int> at;  // corner positions in tiles from the map's low edge
+    std::vector<int> chunk;
+    int chunks = 0;
+};
+
+Axis makeAxis(int n, int margin) {
+    Axis a;
+    for (int v = -margin; v < 0; v += 4) a.at.push_back(v);
+    for (int v = 0; v <= n; ++v) a.at.push_back(v);
+    for (int v = n + 4; v <= n + margin; v += 4) a.at.push_back(v);
+    for (size_t i = 0; i + 1 < a.at.size(); ++i) {
+        int c = static_cast<int>(std::floor(static_cast<float>(a.at[i] + margin) / kChunk));
+        a.chunk.push_back(c);
+        a.chunks = std::max(a.chunks, c + 1);
+    }
+    return a;
+}
+
+int chunkOfTile(float x, float z, int margin, int chunksX) {
+    int cx = static_cast<int>(std::floor((x + static_cast<float>(margin)) / kChunk));
+    int cz = static_cast<int>(std::floor((z + static_cast<float>(margin)) / kChunk));
+    return std::clamp(cz, 0, chunksX - 1) * chunksX + std::clamp(cx, 0, chunksX - 1);
+}
+
+void addDetail(std::vector<std::array<std::vector<Instance>, kShapes>>& per, int chunk, Shape s, V3 base, V3 size,
+               float yaw, uint32_t rgb, float shade = 1) {
+    Instance in;
+    fillInstance(in, placeAt(base, size, yaw), rgb, 1, shade);
+    per[static_cast<size_t>(chunk)][static_cast<size_t>(s)].push_back(in);
+}
+
+void flatten(std::vector<std::array<std::vector<Instance>, kShapes>>& per,
+             std::array<std::vector<Instance>, kShapes>& out, std::vector<DetailChunk>& chunks) {
+    chunks.assign(per.size(), {});
+    for (int s = 0; s < kShapes; ++s) {
+        out[static_cast<size_t>(s)].clear();
+        for (size_t c = 0; c < per.size(); ++c) {
+            auto& v = per[c][static_cast<size_t>(s)];
+            chunks[c].first[static_cast<size_t>(s)] = static_cast<uint32_t>(out[static_cast<size_t>(s)].size());
+            chunks[c].count[static_cast<size_t>(s)] = static_cast<uint32_t>(v.size());
+            out[static_cast<size_t>(s)].insert(out[static_cast<size_t>(s)].end(), v.begin(), v.end());
+        }
+    }
+}
+
+}  // namespace
+
+float GroundMesh::heightAt(float x, float z) const {
+    if (size <= 0 || corners.empty()) return 0;
+    float fx = std::clamp(x - originX, 0.0f, static_cast<float>(size)),
+          fz = std::clamp(z - originZ, 0.0f, static_cast<float>(size));
+    int ix = std::min(static_cast<int>(fx), size - 1), iz = std::min(static_cast<int>(fz), size - 1);
+    float tx = fx - static_cast<float>(ix), tz = fz - static_cast<float>(iz);
+    auto c = [&](int a, int b) { return corners[static_cast<size_t>(a) * static_cast<size_t>(size + 1) + b]; };
+    float h0 = c(ix, iz) + (c(ix + 1, iz) - c(ix, iz)) * tx, h1 = c(ix, iz + 1) + (c(ix + 1, iz + 1) - c(ix, iz + 1)) * tx;
+    return h0 + (h1 - h0) * tz;
+}
+
+GroundMesh buildGround(const TerrainSource& t) {
+    GroundMesh g;
+    g.size = t.size;
+    g.originX = t.originX;
+    g.originZ = t.originZ;
+    if (t.size <= 0) return g;
+    Sampler s(t);
+    const int n = t.size, margin = (t.margin / 4) * 4;
+    Axis ax = makeAxis(n, margin);
+    const size_t nx = ax.at.size();
+    // Corner heights and colours on the whole (uneven) grid.
+    std::vector<float> h(nx * nx);
+    std::vector<uint32_t> col(nx * nx);
+    std::vector<float> shade(nx * nx, 1.0f);
+    auto at = [&](size_t i, size_t j) { return i * nx + j; };
+    for (size_t i = 0; i < nx; ++i)
+        for (size_t j = 0; j < nx; ++j) {
+            int X = ax.at[i], Z = ax.at[j];
+            float sum = 0;
+            int r = 0, gch = 0, b = 0, forest = 0, water = 0;
+            for (int k = 0; k < 4; ++k) {
+                int tx = X - 1 + (k & 1), tz = Z - 1 + (k >> 1);
+                sum += s.effHeight(tx, tz);
+                Ground kind = s.kind(tx, tz);
+                size_t ti = s.clampIdx(tx, tz);
+                uint32_t c = t.color ? t.color(std::clamp(tx, 0, n - 1), std::clamp(tz, 0, n - 1)) : groundColour(kind);
+                if (!t.color && !wet(kind) && s.shore[ti] <= 2 && kind != Ground::Blocked)
+                    c = mixRgb(c, 0xE2CF98, s.shore[ti] == 1 ? 0.85f : 0.45f);  // the beach
+                if (kind == Ground::Fertile) {
+                    // Wild fields in patches of their own hue, striped with furrows.
+                    float f = hash01(tx / 3, tz / 3, static_cast<int>(t.seed) + 11);
+                    c = mixRgb(c, f < 0.33f ? 0xA8A448 : (f < 0.66f ? 0x6E8C36 : 0x98863E), 0.45f);
+                    bool alongX = hash01(tx / 3, tz / 3, static_cast<int>(t.seed) + 111) < 0.5f;
+                    if (((alongX ? Z : X) & 1) != 0) c = mixRgb(c, 0x6A5A34, 0.3f);
+                }
+                if (wet(kind)) ++water;
+                if (kind == Ground::Forest) ++forest;
+                r += static_cast<int>((c >> 16) & 255);
+                gch += static_cast<int>((c >> 8) & 255);
+                b += static_cast<int>(c & 255);
+            }
+            h[at(i, j)] = sum / 4;
+            uint32_t c = static_cast<uint32_t>(r / 4) << 16 | static_cast<uint32_t>(gch / 4) << 8 | static_cast<uint32_t>(b / 4);
+            float wx = static_cast<float>(X) + t.originX, wz = static_cast<float>(Z) + t.originZ;
+            // A little texture: patches of greener and drier ground, and a grain per corner.
+            float patch = valueNoise(wx, wz, 6, t.seed + 5);
+            if (water < 4) c = mixRgb(c, patch < 0.5f ? 0x7E9446 : 0xC4B27A, std::min(1.0f, std::fabs(patch - 0.5f) * 1.4f));
+            if (h[at(i, j)] > 0.9f && water == 0) c = mixRgb(c, 0x8A8A6A, std::min(0.6f, (h[at(i, j)] - 0.9f) * 0.4f));
+            col[at(i, j)] = c;
+            shade[at(i, j)] = (0.94f + 0.1f * hash01(X, Z, static_cast<int>(t.seed))) * (1.0f - 0.07f * forest);
+        }
+    // Baked ambient occlusion: a corner in a hollow or beside a rise gets less sky.
+    for (size_t i = 1; i + 1 < nx; ++i)
+        for (size_t j = 1; j + 1 < nx; ++j) {
+            float c = h[at(i, j)];
+            float occl = std::max(0.0f, h[at(i - 1, j)] - c) + std::max(0.0f, h[at(i + 1, j)] - c) +
+                         std::max(0.0f, h[at(i, j - 1)] - c) + std::max(0.0f, h[at(i, j + 1)] - c);
+            shade[at(i, j)] *= 1.0f - std::min(0.35f, occl * 0.3f);
+        }
+    g.corners.resize(static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1));
+    const size_t off = static_cast<size_t>(margin / 4);
+    for (int X = 0; X <= n; ++X)
+        for (int Z = 0; Z <= n; ++Z)
+            g.corners[static_cast<size_t>(X) * static_cast<size_t>(n + 1) + static_cast<size_t>(Z)] =
+                h[at(off + static_cast<size_t>(X), off + static_cast<size_t>(Z))];
+
+    // Vertices: ground and the water surface share the grid.
+    g.ground.verts.resize(nx * nx);
+    g.water.verts.resize(nx * nx);
+    for (size_t i = 0; i < nx; ++i)
+        for (size_t j = 0; j < nx; ++j) {
+            float x = static_cast<float>(ax.at[i]) + t.originX, z = static_cast<float>(ax.at[j]) + t.originZ;
+            size_t i0 = i ? i - 1 : i, i1 = i + 1 < nx ? i + 1 : i, j0 = j ? j - 1 : j, j1 = j + 1 < nx ? j + 1 : j;
+            float dx = static_cast<float>(ax.at[i1] - ax.at[i0]), dz = static_cast<float>(ax.at[j1] - ax.at[j0]);
+            V3 nrm = normalize({-(h[at(i1, j)] - h[at(i0, j)]) / dx, 1, -(h[at(i, j1)] - h[at(i, j0)]) / dz});
+            uint32_t c = col[at(i, j)];
+            float sh = shade[at(i, j)];
+            g.ground.verts[at(i, j)] = {{x, h[at(i, j)], z},
+                                        {nrm.x, nrm.y, nrm.z},
+                                        {static_cast<float>((c >> 16) & 255) / 255 * sh,
+                                         static_cast<float>((c >> 8) & 255) / 255 * sh,
+                                         static_cast<float>(c & 255) / 255 * sh, 1}};
+            // Water: foam at the shoreline, turquoise over the shallows, deep blue further out,
+            // and the fishing grounds a darker green-blue.
+            float depth = kWaterLevel - h[at(i, j)];
+            bool fish = false;
+            for (int k = 0; k < 4; ++k)
+                if (s.kind(ax.at[i] - 1 + (k & 1), ax.at[j] - 1 + (k >> 1)) == Ground::Fish) fish = true;
+            uint32_t wc = depth < 0.08f ? 0xE8F2F0 : mixRgb(0x3FA6B8, 0x1C4F8C, std::min(1.0f, (depth - 0.08f) / 0.8f));
+            if (fish && depth >= 0.08f) wc = mixRgb(wc, 0x1E6E6A, 0.6f);
+            float alpha = depth < 0.08f ? 0.75f : std::min(0.93f, 0.5f + depth * 0.6f);
+            float amp = std::clamp(depth * 1.5f, 0.15f, 1.0f);
+            g.water.verts[at(i, j)] = {{x, kWaterLevel, z},
+                                       {amp, 1, 0},
+                                       {static_cast<float>((wc >> 16) & 255) / 255,
+                                        static_cast<float>((wc >> 8) & 255) / 255, static_cast<float>(wc & 255) / 255,
+                                        alpha}};
+        }
+    // Triangles, chunk by chunk, so a chunk out of view is skipped in one go.
+    const int cn = ax.chunks;
+    g.chunks.resize(static_cast<size_t>(cn) * static_cast<size_t>(cn));
+    for (int cz = 0; cz < cn; ++cz)
+        for (int cx = 0; cx < cn; ++cx) {
+            GroundChunk& ch = g.chunks[static_cast<size_t>(cz * cn + cx)];
+            ch.first = static_cast<uint32_t>(g.ground.idx.size());
+            ch.waterFirst = static_cast<uint32_t>(g.water.idx.size());
+            ch.minX = ch.minZ = 1e9f;
+            ch.maxX = ch.maxZ = -1e9f;
+            ch.minY = kWaterLevel - 0.2f;
+            ch.maxY = kWaterLevel + 0.2f;
+            for (size_t i = 0; i + 1 < nx; ++i) {
+                if (ax.chunk[i] != cx) continue;
+                for (size_t j = 0; j + 1 < nx; ++j) {
+                    if (ax.chunk[j] != cz) continue;
+                    uint32_t a = static_cast<uint32_t>(at(i, j)), b = static_cast<uint32_t>(at(i + 1, j)),
+                             c = static_cast<uint32_t>(at(i + 1, j + 1)), d = static_cast<uint32_t>(at(i, j + 1));
+                    // Split each quad along its flatter diagonal.
+                    if (std::fabs(h[a] - h[c]) <= std::fabs(h[b] - h[d]))
+                        g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
+                    else
+                        g.ground.idx.insert(g.ground.idx.end(), {a, d, b, b, d, c});
+                    float lo = std::min({h[a], h[b], h[c], h[d]}), hi = std::max({h[a], h[b], h[c], h[d]});
+                    ch.minY = std::min(ch.minY, lo);
+                    ch.maxY = std::max(ch.maxY, hi);
+                    ch.minX = std::min(ch.minX, g.ground.verts[a].p[0]);
+                    ch.maxX = std::max(ch.maxX, g.ground.verts[c].p[0]);
+                    ch.minZ = std::min(ch.minZ, g.ground.verts[a].p[2]);
+                    ch.maxZ = std::max(ch.maxZ, g.ground.verts[c].p[2]);
+                    if (lo < kWaterLevel + 0.02f) g.water.idx.insert(g.water.idx.end(), {a, d, c, a, c, b});
+                }
+            }
+            ch.count = static_cast<uint32_t>(g.ground.idx.size()) - ch.first;
+            ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
+        }
+    buildDetails(t, g);
+    return g;
+}
+
+void buildDetails(const TerrainSource& t, GroundMesh& g) {
+    const int n = t.size, margin = (t.margin / 4) * 4;
+    if (n <= 0) return;
+    Axis ax = makeAxis(n, margin);
+    const int cn = ax.chunks;
+    std::vector<std::array<std::vector<Instance>, kShapes>> near(static_cast<size_t>(cn * cn)), far(near.size());
+    g.shoals.clear();
+    const int seed = static_cast<int>(t.seed);
+    for (int x = 0; x < n; ++x)
+        for (int z = 0; z < n; ++z) {
+            Ground k = t.kind ? t.kind(x, z) : Ground::Land;
+            float wx = static_cast<float>(x) + t.originX, wz = static_cast<float>(z) + t.originZ;
+            if (k == Ground::Fish && (x + z) % 2 == 0) g.shoals.push_back({wx + 0.5f, kWaterLevel, wz + 0.5f});
+            if (t.occupied && t.occupied(x, z)) continue;
+            int c = chunkOfTile(static_cast<float>(x), static_cast<float>(z), margin, cn);
+            auto ground = [&](float fx, float fz) { return g.heightAt(wx + fx, wz + fz); };
+            float r1 = hash01(x, z, seed + 21), r2 = hash01(x, z, seed + 22), r3 = hash01(x, z, seed + 23);
+            if (k == Ground::Forest) {
+                // Two or three trees of a few kinds and sizes; one crown stands for them far away.
+                int trees = 1 + (r1 > 0.65f);
+                for (int i = 0; i < trees; ++i) {
+                    float fx = 0.2f + 0.6f * hash01(x, z, seed + 31 + i), fz = 0.2f + 0.6f * hash01(x, z, seed + 41 + i);
+                    float size = 0.75f + 0.55f * hash01(x, z, seed + 51 + i);
+                    int species = static_cast<int>(hash01(x / 3 + i, z / 3, seed + 61) * 3);
+                    float y = ground(fx, fz) - 0.05f;
+                    V3 at{wx + fx, y, wz + fz};
+                    float tint = 0.85f + 0.3f * hash01(x, z, seed + 71 + i);
+                    addDetail(near, c, Shape::Pyramid, at, {0.14f * size, 0.6f * size, 0.14f * size}, 0, 0x5E3B1C);
+                    if (species == 0) {  // pine
+                        addDetail(near, c, Shape::Cone, {at.x, y + 0.25f * size, at.z},
+                                  {0.7f * size, 1.3f * size, 0.7f * size}, r2 * 90, 0x2F5A2A, tint);
+                    } else if (species == 1) {  // oak
+                        addDetail(near, c, Shape::Blob, {at.x, y + 0.35f * size, at.z},
+                                  {0.85f * size, 0.8f * size, 0.85f * size}, r3 * 90, 0x4C7C30, tint);
+                    } else {  // cypress
+                        addDetail(near, c, Shape::Cone, {at.x, y + 0.15f * size, at.z},
+                                  {0.38f * size, 1.8f * size, 0.38f * size}, 0, 0x28492A, tint);
+                    }
+                    if (i == 0 && (x + z) % 2 == 0)
+                        addDetail(far, c, species == 1 ? Shape::Blob : Shape::Cone, {wx + 0.5f, y, wz + 0.5f},
+                                  {1.3f, 1.6f * size, 1.3f}, 0, species == 1 ? 0x4C7C30 : 0x2F5A2A, tint);
+                }
+            } else if (k == Ground::Blocked || k == Ground::Marble || k == Ground::Copper) {
+                uint32_t rock = k == Ground::Marble ? 0xE6E4DE : (k == Ground::Copper ? 0xA0643A : 0x8A8276);
+                int rocks = 1 + (r1 > 0.5f);
+                for (int i = 0; i < rocks; ++i) {
+                    float fx = 0.2f + 0.6f * hash01(x, z, seed + 81 + i), fz = 0.2f + 0.6f * hash01(x, z, seed + 91 + i);
+                    float size = 0.45f + 0.6f * hash01(x, z, seed + 101 + i);
+                    V3 at{wx + fx, ground(fx, fz) - 0.12f, wz + fz};
+                    Shape sh = (k == Ground::Marble && i == 1) ? Shape::Box : Shape::Blob;
+                    addDetail(near, c, sh, at, {size, size * (0.5f + 0.4f * r2), size * 0.8f}, r3 * 180, rock,
+                              0.85f + 0.25f * r2);
+                    if (i == 0) addDetail(far, c, Shape::Blob, at, {size, size * 0.7f, size * 0.8f}, r3 * 180, rock);
+                }
+                if (k == Ground::Copper && r2 > 0.4f)  // green weathering on the ore
+                    addDetail(near, c, Shape::Blob, {wx + 0.5f, ground(0.5f, 0.5f) - 0.05f, wz + 0.3f},
+                              {0.35f, 0.25f, 0.3f}, 0, 0x5F9A7A);
+            } else if (k == Ground::Tower) {
+                // The site for a watch tower: a stone ring, and a pole with a banner on its first tile.
+                bool first = (x == 0 || !t.kind || t.kind(x - 1, z) != Ground::Tower) &&
+                             (z == 0 || !t.kind || t.kind(x, z - 1) != Ground::Tower);
+                for (int i = 0; i < 4; ++i) {
+                    float fx = i % 2 ? 0.85f : 0.15f, fz = i / 2 ? 0.85f : 0.15f;
+                    addDetail(near, c, Shape::Blob, {wx + fx, ground(fx, fz) - 0.03f, wz + fz}, {0.18f, 0.14f, 0.18f},
+                              0, 0xD8D2C4);
+                }
+                if (first) {
+                    float y = ground(0.5f, 0.5f);
+                    addDetail(near, c, Shape::Cyl, {wx + 0.5f, y, wz + 0.5f}, {0.07f, 1.6f, 0.07f}, 0, 0x6A4A2A);
+                    addDetail(near, c, Shape::Box, {wx + 0.75f, y + 1.2f, wz + 0.5f}, {0.45f, 0.35f, 0.03f}, 0, 0xC8302A);
+                    addDetail(far, c, Shape::Cyl, {wx + 0.5f, y, wz + 0.5f}, {0.15f, 1.6f, 0.15f}, 0, 0xC8302A);
+                }
+            } else if (k == Ground::Land && r1 > 0.975f) {
+                // Now and then a bush or a stone on open land.
+                addDetail(near, c, Shape::Blob, {wx + 0.3f + 0.4f * r2, ground(0.5f, 0.5f) - 0.03f, wz + 0.3f + 0.4f * r3},
+                          {0.45f, 0.32f, 0.45f}, r3 * 90, r2 > 0.4f ? 0x6E8A3E : 0xA89E8A);
+            }
+        }
+    flatten(near, g.detail, g.detailChunks);
+    flatten(far, g.detailFar, g.detailFarChunks);
+}
+
+}  // namespace frontend

@@ -1,0 +1,61 @@
+#pragma once
+// The ground of a city as one continuous lit mesh: heights smoothed between tiles, colours
+// blended between neighbouring kinds, beaches, rocky rises, fields and forests, and the sea.
+// Built once per city (and again only when the map or what stands on it changes).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "frontend/city/Mesh.h"
+
+namespace frontend {
+
+enum class Ground : uint8_t { Land, Water, Fish, Fertile, Forest, Marble, Copper, Blocked, Tower, Road };
+
+struct TerrainSource {
+    int size = 0;                                // tiles a side
+    std::function<Ground(int x, int z)> kind;    // what a tile is
+    std::function<float(int x, int z)> height;   // a tile's ground height
+    std::function<bool(int x, int z)> occupied;  // a building stands there: no trees or rocks
+    std::function<uint32_t(int x, int z)> color;  // if set, a tile's own colour (the map tool)
+    uint64_t revision = 0;                       // changes when the map changes
+    uint64_t occupancy = 0;                      // changes when buildings come or go
+    uint32_t seed = 1;
+    float originX = 0, originZ = 0;  // world position of tile (0, 0)
+    int margin = 32;                 // tiles of country drawn around the map
+    float hills = 0;                 // extra rolling height, for fields away from a city
+};
+
+constexpr float kWaterLevel = 0.02f;
+constexpr int kShapes = static_cast<int>(Shape::Count);
+
+struct GroundChunk {
+    float minX, minZ, maxX, maxZ, minY, maxY;
+    uint32_t first = 0, count = 0;            // ground indices
+    uint32_t waterFirst = 0, waterCount = 0;  // water indices
+};
+
+struct DetailChunk {
+    std::array<uint32_t, kShapes> first{}, count{};
+};
+
+struct GroundMesh {
+    int size = 0;
+    float originX = 0, originZ = 0;
+    MeshData ground, water;
+    std::vector<GroundChunk> chunks;
+    // Trees, rocks, furrows and markers as instances per shape, sorted by chunk; near and far sets.
+    std::array<std::vector<Instance>, kShapes> detail, detailFar;
+    std::vector<DetailChunk> detailChunks, detailFarChunks;
+    std::vector<V3> shoals;      // fish swimming in the fishing waters
+    std::vector<float> corners;  // (size+1)^2 smoothed corner heights of the map
+    // The drawn ground's height at a world point on the map (its own edge value outside).
+    float heightAt(float x, float z) const;
+};
+
+GroundMesh buildGround(const TerrainSource& t);
+// Only the trees, rocks and markers, for when buildings came or went.
+void buildDetails(const TerrainSource& t, GroundMesh& g);
+
+}  // namespace frontend

@@ -1,0 +1,136 @@
+#include "frontend/city/Mesh.h"
+
+#include <cmath>
+#include <utility>
+
+namespace frontend {
+
+namespace {
+
+void addVertex(MeshData& m, V3 p, V3 n) { m.verts.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {1, 1, 1, 1}}); }
+
+// Every triangle faces outwards: its winding agrees with the normal it is lit by.
+void addTriangle(MeshData& m, uint32_t a, uint32_t b, uint32_t c, V3 outward) {
+    auto at = [&](uint32_t i) { return V3{m.verts[i].p[0], m.verts[i].p[1], m.verts[i].p[2]}; };
+    if (dot(cross(at(b) - at(a), at(c) - at(a)), outward) < 0) std::swap(b, c);
+    m.idx.insert(m.idx.end(), {a, b, c});
+}
+
+void flatFace(MeshData& m, std::initializer_list<V3> pts) {
+    std::vector<V3> p(pts);
+    V3 n = normalize(cross(p[1] - p[0], p[2] - p[0]));
+    // The shapes are convex around (0, 0.3, 0): the normal points away from it.
+    V3 mid{0, 0, 0};
+    for (V3 q : p) mid = mid + q * (1.0f / static_cast<float>(p.size()));
+    if (dot(n, mid - V3{0, 0.3f, 0}) < 0) n = n * -1.0f;
+    uint32_t base = static_cast<uint32_t>(m.verts.size());
+    for (V3 q : p) addVertex(m, q, n);
+    for (size_t i = 1; i + 1 < p.size(); ++i)
+        addTriangle(m, base, base + static_cast<uint32_t>(i), base + static_cast<uint32_t>(i + 1), n);
+}
+
+MeshData box() {
+    MeshData m;
+    float a = -0.5f, b = 0.5f;
+    flatFace(m, {{a, 0, b}, {b, 0, b}, {b, 1, b}, {a, 1, b}});
+    flatFace(m, {{b, 0, a}, {a, 0, a}, {a, 1, a}, {b, 1, a}});
+    flatFace(m, {{b, 0, b}, {b, 0, a}, {b, 1, a}, {b, 1, b}});
+    flatFace(m, {{a, 0, a}, {a, 0, b}, {a, 1, b}, {a, 1, a}});
+    flatFace(m, {{a, 1, b}, {b, 1, b}, {b, 1, a}, {a, 1, a}});
+    return m;
+}
+
+MeshData gable(bool alongZ) {
+    MeshData m;
+    float a = -0.5f, b = 0.5f;
+    auto P = [&](float x, float y, float z) { return alongZ ? V3{z, y, x} : V3{x, y, z}; };
+    flatFace(m, {P(a, 0, b), P(b, 0, b), P(b, 1, 0), P(a, 1, 0)});
+    flatFace(m, {P(b, 0, a), P(a, 0, a), P(a, 1, 0), P(b, 1, 0)});
+    flatFace(m, {P(b, 0, b), P(b, 0, a), P(b, 1, 0)});
+    flatFace(m, {P(a, 0, a), P(a, 0, b), P(a, 1, 0)});
+    return m;
+}
+
+MeshData pyramid() {
+    MeshData m;
+    float a = -0.5f, b = 0.5f;
+    V3 top{0, 1, 0};
+    flatFace(m, {{a, 0, b}, {b, 0, b}, top});
+    flatFace(m, {{b, 0, b}, {b, 0, a}, top});
+    flatFace(m, {{b, 0, a}, {a, 0, a}, top});
+    flatFace(m, {{a, 0, a}, {a, 0, b}, top});
+    return m;
+}
+
+// A solid of revolution from a profile of (radius, height) rings, smooth-shaded, with a top cap.
+MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool capTop) {
+    MeshData m;
+    const float tau = 6.2831853f;
+    size_t rings = prof.size();
+    for (size_t i = 0; i < rings; ++i) {
+        size_t i0 = i == 0 ? 0 : i - 1, i1 = i + 1 < rings ? i + 1 : i;
+        float dr = prof[i1].first - prof[i0].first, dy = prof[i1].second - prof[i0].second;
+        float nr = dy, ny = -dr;
+        float l = std::sqrt(nr * nr + ny * ny);
+        if (l > 0) nr /= l, ny /= l;
+        for (int s = 0; s < seg; ++s) {
+            float a = tau * static_cast<float>(s) / static_cast<float>(seg), c = std::cos(a), sn = std::sin(a);
+            addVertex(m, {c * prof[i].first, prof[i].second, sn * prof[i].first}, normalize({c * nr, ny, sn * nr}));
+        }
+    }
+    for (size_t i = 0; i + 1 < rings; ++i)
+        for (int s = 0; s < seg; ++s) {
+            uint32_t a = static_cast<uint32_t>(i * seg + s), b = static_cast<uint32_t>(i * seg + (s + 1) % seg);
+            uint32_t c = a + static_cast<uint32_t>(seg), d = b + static_cast<uint32_t>(seg);
+            float ang = tau * (static_cast<float>(s) + 0.5f) / static_cast<float>(seg);
+            V3 out{std::cos(ang), 0.2f, std::sin(ang)};
+            // A ring of radius 0 is a point: the quad between the rings is then one triangle.
+            if (prof[i + 1].first <= 0.0001f)
+                addTriangle(m, a, b, c, out);
+            else if (prof[i].first <= 0.0001f)
+                addTriangle(m, a, d, c, out);
+            else {
+                addTriangle(m, a, b, d, out);
+                addTriangle(m, a, d, c, out);
+            }
+        }
+    if (capTop && prof.back().first > 0.0001f) {
+        uint32_t centre = static_cast<uint32_t>(m.verts.size());
+        addVertex(m, {0, prof.back().second, 0}, {0, 1, 0});
+        uint32_t ring = static_cast<uint32_t>((rings - 1) * seg);
+        uint32_t capBase = static_cast<uint32_t>(m.verts.size());
+        for (int s = 0; s < seg; ++s) {
+            const Vtx& v = m.verts[ring + static_cast<uint32_t>(s)];
+            addVertex(m, {v.p[0], v.p[1], v.p[2]}, {0, 1, 0});
+        }
+        for (int s = 0; s < seg; ++s)
+            addTriangle(m, centre, capBase + static_cast<uint32_t>(s), capBase + static_cast<uint32_t>((s + 1) % seg),
+                        {0, 1, 0});
+    }
+    return m;
+}
+
+}  // namespace
+
+MeshData unitShape(Shape s) {
+    switch (s) {
+        case Shape::Box:
+            return box();
+        case Shape::Roof:
+            return gable(false);
+        case Shape::RoofZ:
+            return gable(true);
+        case Shape::Pyramid:
+            return pyramid();
+        case Shape::Cyl:
+            return lathe({{0.5f, 0}, {0.5f, 1}}, 6, true);
+        case Shape::Cone:
+            return lathe({{0.5f, 0}, {0.0f, 1}}, 6, false);
+        case Shape::Blob:
+        case Shape::Count:
+            break;
+    }
+    return lathe({{0.32f, 0}, {0.5f, 0.45f}, {0.0f, 1}}, 6, false);
+}
+
+}  // namespace frontend

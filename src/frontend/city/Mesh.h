@@ -1,0 +1,75 @@
+#pragma once
+// The vertex and instance records the city renderer uploads, and the unit shapes' geometry.
+#include <cstdint>
+#include <vector>
+
+#include "frontend/Looks.h"
+#include "frontend/Math3d.h"
+
+namespace frontend {
+
+struct Vtx {
+    float p[3], n[3], c[4];
+};
+
+struct Instance {
+    float model[16];
+    float color[4];
+};
+
+struct MeshData {
+    std::vector<Vtx> verts;
+    std::vector<uint32_t> idx;
+};
+
+// Geometry of a unit shape (see Shape), white, flat-shaded.
+MeshData unitShape(Shape s);
+
+inline void fillInstance(Instance& in, const M4& m, uint32_t rgb, float alpha = 1, float shade = 1) {
+    for (int i = 0; i < 16; ++i) in.model[i] = m.m[i];
+    in.color[0] = static_cast<float>((rgb >> 16) & 255) / 255.0f * shade;
+    in.color[1] = static_cast<float>((rgb >> 8) & 255) / 255.0f * shade;
+    in.color[2] = static_cast<float>(rgb & 255) / 255.0f * shade;
+    in.color[3] = alpha;
+}
+
+// An affine box transform without a full matrix product: centre of the base, size, turn.
+inline M4 placeAt(V3 base, V3 size, float yawDeg) {
+    float a = yawDeg * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    M4 m;
+    m(0, 0) = c * size.x;
+    m(0, 2) = s * size.z;
+    m(2, 0) = -s * size.x;
+    m(2, 2) = c * size.z;
+    m(1, 1) = size.y;
+    m(0, 3) = base.x;
+    m(1, 3) = base.y;
+    m(2, 3) = base.z;
+    return m;
+}
+
+inline uint32_t hash32(uint32_t a, uint32_t b = 0, uint32_t c = 0) {
+    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ (c + 0x165667B1u) * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
+}
+// Uniform in [0, 1) from integer coordinates.
+inline float hash01(int a, int b = 0, int c = 0) {
+    return static_cast<float>(hash32(static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)) >>
+                              8) /
+           16777216.0f;
+}
+
+inline uint32_t mixRgb(uint32_t a, uint32_t b, float t) {
+    auto ch = [&](int sh) {
+        float x = static_cast<float>((a >> sh) & 255), y = static_cast<float>((b >> sh) & 255);
+        return static_cast<uint32_t>(x + (y - x) * t + 0.5f) << sh;
+    };
+    return ch(16) | ch(8) | ch(0);
+}
+
+}  // namespace frontend
