@@ -21,6 +21,7 @@
 #include "presentation/UIScript.h"
 #include "web/WebAudio.h"
 #include "web/WebInput.h"
+#include "web/WebSettings.h"
 #include "battle/BattleScript.h"
 #include "frontend/CityView.h"
 #include "frontend/UiRenderer.h"
@@ -39,6 +40,7 @@ struct WebGame {
     std::unique_ptr<console::Console> con;
     frontend::CityView view;
     frontend::UiRenderer ui;
+    std::unique_ptr<web::WebSettings> settings;
     bool uiReady = false;
     bool menuHeld = false;
     double battleFadeSince = -1, worldFadeSince = -1, worldFadeEnded = -1;
@@ -100,6 +102,8 @@ void syncIfChanged() {
     oikist_sync_request();
 }
 
+float autoScale(double ratio) { return std::clamp(static_cast<float>(ratio), 1.0f, 2.0f); }
+
 void fitCanvas() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
@@ -112,6 +116,10 @@ void fitCanvas() {
         g->width = w;
         g->height = h;
     }
+    // Until the player picks an interface size, it follows the page's pixel ratio (a window moved
+    // to another screen, a phone's 2 or 3 device pixels to the CSS pixel).
+    if (ratio != g->input.pixelRatio && g->uiReady && !g->game->engine->prefs.hasKey("uiScale"))
+        g->ui.scale = autoScale(ratio);
     g->input.width = w;
     g->input.height = h;
     g->input.pixelRatio = ratio;
@@ -291,7 +299,7 @@ void startUi(eng::Engine& e) {
     // The player's scale, else the page's pixel ratio (a phone's 2 or 3 reads as 2).
     double ratio = emscripten_get_device_pixel_ratio();
     ui.scale = e.prefs.hasKey("uiScale") ? static_cast<float>(e.prefs.getInt("uiScale", 100)) / 100.0f
-                                         : std::clamp(static_cast<float>(ratio), 1.0f, 2.0f);
+                                         : autoScale(ratio);
     if (ui.scale < 0.5f || ui.scale > 3.0f) ui.scale = 1.0f;
     e.ui.hitTest = [](const std::string&, float x, float y) {
         return g->ui.over(x, static_cast<float>(g->height) - y);
@@ -343,7 +351,10 @@ void bindKeys(eng::Engine& eng) {
                 best = p.order;
                 top = name;
             }
-        if (!top.empty()) eng.ui.press(top, "close");
+        if (top == "windowSettings")
+            eng.ui.hide(top);
+        else if (!top.empty())
+            eng.ui.press(top, "close");
     });
 }
 
@@ -387,6 +398,11 @@ EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, con
     eng.input.onKey("F12", [requestShot] { requestShot(); });
     fitCanvas();
     g->game->start();
+    if (g->uiReady) {
+        g->settings = std::make_unique<web::WebSettings>(eng, g->ui);
+        g->settings->setUp();
+        eng.input.onKey("F10", [] { g->settings->toggle(); });
+    }
     if (!storageOk && UIScript::r)
         UIScript::r->message("Saving failed",
                              std::string("The browser does not let this page keep data (") + storageWhy +

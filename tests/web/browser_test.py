@@ -177,6 +177,31 @@ def main():
                 print("note: no `layout` in this build: the interface renderer is not in yet")
         browser.set_viewport(1280, 720)
 
+        # A phone: three device pixels to the CSS pixel, touch, held upright and then on its side.
+        for (w, h) in ((390, 844), (844, 390)):
+            browser.cdp("Emulation.setDeviceMetricsOverride",
+                        {"width": w, "height": h, "deviceScaleFactor": 3, "mobile": True})
+            browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+            browser.wait_for("document.getElementById('canvas').width === %d" % (w * 3), timeout=10)
+            time.sleep(0.5)
+            path = os.path.join(artifacts, "web_phone_%dx%d.png" % (w, h))
+            png = browser.screenshot(path)
+            fail.check(len(pngcheck.colours(png, step=9)) > 40, "phone %dx%d (3x) screenshot is not blank -> %s" % (w, h, path))
+            layout = json.loads(browser.run("return Oikist.console('layout')[0];"))["layout"]
+            fail.check(layout["window"] == [w * 3, h * 3], "phone %dx%d: the game draws every device pixel (%s)"
+                       % (w, h, layout["window"]))
+            inside = all(p["rect"][0] >= -1 and p["rect"][1] >= -1 and p["rect"][0] + p["rect"][2] <= w * 3 + 1
+                         and p["rect"][1] + p["rect"][3] <= h * 3 + 1 for p in layout["panels"] if p["layer"] != "popup")
+            fail.check(inside, "phone %dx%d: every panel fits on the screen" % (w, h))
+            sizes = sorted((min(b["rect"][2], b["rect"][3]) / 3.0, p["name"] + "." + b["name"])
+                           for p in layout["panels"] for b in p.get("buttons", []))
+            fail.check(bool(sizes) and sizes[0][0] >= 40, "phone %dx%d: touch targets at least 40 CSS px (smallest %s)"
+                       % (w, h, sizes[:3]))
+        browser.cdp("Emulation.clearDeviceMetricsOverride")
+        browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        browser.set_viewport(1280, 720)
+        browser.wait_for("document.getElementById('canvas').width === 1280", timeout=10)
+
         # A screenshot from the game's own screenshot mode lands in the data folder and is offered
         # as a download.
         browser.run("Oikist.console('call UIScript.takeScreenshot2');")

@@ -141,6 +141,10 @@ class Chromium:
                 {"type": "pointerUp", "button": 0}]}]})
         self._s("DELETE", "/actions")
 
+    def cdp(self, cmd, params=None):
+        """A Chrome DevTools protocol command through chromedriver."""
+        return self._s("POST", "/goog/cdp/execute", {"cmd": cmd, "params": params or {}})
+
     def screenshot(self, path):
         png = base64.b64decode(self._s("GET", "/screenshot"))
         with open(path, "wb") as f:
