@@ -236,10 +236,23 @@ def main():
 
         # 6. Input as a player gives it: the first touch starts sound and the wake lock, one finger
         # pans, two pinch to zoom and twist to turn, a short tap opens a building.
+        browser.set_viewport(1280, 720)
+        browser.wait_for("document.getElementById('canvas').width === 1280", timeout=10)
         browser.run("Oikist.console('call TimeScript.forcePause');")
         close_tutorial_notes(browser)
         fail.check(browser.run("return Module.oikistAudio.ctx === null;"), "no sound before the player's first gesture")
-        browser.click(20, 700)
+        # The first gesture is a real click on the settings button: the interface takes it.
+        layout = json.loads(browser.run("return Oikist.console('layout')[0];"))["layout"]
+        btn = [b["rect"] for p in layout["panels"] if p["name"] == "settingsButton" for b in p["buttons"]]
+        if fail.check(bool(btn), "the settings button is drawn"):
+            x, y, bw, bh = btn[0]
+            browser.click(x + bw / 2, y + bh / 2)
+            time.sleep(0.2)
+            fail.check('"shown":true' in browser.run("return Oikist.console('ui windowSettings')[0];"),
+                       "a click on the settings button opens the settings")
+            browser.run("Oikist.console('key Escape');")
+            fail.check('"shown":false' in browser.run("return Oikist.console('ui windowSettings')[0];"),
+                       "Escape closes the settings")
         browser.wait_for("Module.oikistAudio.ctx && Module.oikistAudio.ctx.state === 'running'", timeout=10)
         fail.check(True, "the first gesture starts the page's sound")
         has_lock = browser.run("return 'wakeLock' in navigator;")
@@ -256,6 +269,11 @@ def main():
             return json.loads(browser.run("return Oikist.console('dump CameraScript')[0];"))["value"]
 
         c0 = camera()
+        layout = browser.run("return Oikist.console('layout');")
+        modal = [p["name"] for p in json.loads(layout[0])["layout"]["panels"] if p["layer"] == "modal"] if layout else []
+        if modal:
+            browser.screenshot(os.path.join(artifacts, "web_before_touches.png"))
+            print("note: modal panels up before the touches: %s" % modal)
         browser.touches([[(640, 300), (640, 360), (640, 420)]])
         c1 = camera()
         fail.check(c1["trans"]["pos"] != c0["trans"]["pos"], "a one-finger drag pans (%s -> %s)"

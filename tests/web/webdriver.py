@@ -102,12 +102,14 @@ class Chromium:
     def set_viewport(self, width, height):
         """Sizes the window so that the page itself gets width x height CSS pixels."""
         self.set_window(width, height)
-        for _ in range(3):
+        for _ in range(20):
+            time.sleep(0.1)
             iw, ih = self.run("return [innerWidth, innerHeight];")
             if iw == width and ih == height:
                 return
             rect = self._s("GET", "/window/rect")
             self.set_window(rect["width"] + width - iw, rect["height"] + height - ih)
+        raise WebDriverError("the page did not get a %dx%d viewport" % (width, height))
 
     def touches(self, paths, duration_ms=400, steps=8):
         """Real touch input: one finger per path, each a list of (x, y) CSS pixels walked through
