@@ -48,7 +48,8 @@ void cityFrame(benchmark::State& state, const benchscene::Camera& cam, bool busy
     frontend::TerrainSource t = benchscene::terrain();
     double time = 0;
     for (auto _ : state) {
-        benchscene::drawFrame(r, scene, t, cam, (n > 0 || busy) && !std::getenv("NO_TERRAIN"), time += 1.0 / 30);
+        benchscene::drawFrame(r, scene, t, cam, (n > 0 || busy) && !std::getenv("NO_TERRAIN"),
+                              time += 1.0 / 30);
         glFinish();
     }
     state.counters["drawCalls"] = r.drawCalls();
@@ -79,7 +80,8 @@ static void BM_InstancedBoxes(benchmark::State& state) {
         r.beginFrame(1280, 720, 0x9CC4E0);
         r.setViewProj(vp, {-0.4f, -1, -0.3f}, benchscene::kFar.eye);
         for (int i = 0; i < n; ++i)
-            r.addBox({static_cast<float>((i * 2) % kSide) + 0.9f, 0, static_cast<float>((i * 2) / kSide * 2 % kSide) + 0.9f},
+            r.addBox({static_cast<float>((i * 2) % kSide) + 0.9f, 0,
+                      static_cast<float>((i * 2) / kSide * 2 % kSide) + 0.9f},
                      {1.8f, 1.5f, 1.8f}, 0xC8B898);
         r.drawScene(scene, {"city"});
         glFinish();

@@ -19,7 +19,8 @@ inline void fillCity(eng::Scene& scene, int n, bool busy) {
     for (int i = 0; i < n; ++i) {
         int id = scene.create("b" + std::to_string(i), "bld:" + std::to_string(i % 31));
         auto* node = scene.get(id);
-        node->pos = {static_cast<float>((i * 2) % kSide), 0.2f, static_cast<float>((i * 2) / kSide * 2 % kSide)};
+        node->pos = {static_cast<float>((i * 2) % kSide), 0.2f,
+                     static_cast<float>((i * 2) / kSide * 2 % kSide)};
         node->scale = {1.8f, 1.5f, 1.8f};
         node->layer = "city";
         node->material = "normal";

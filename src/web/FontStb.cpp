@@ -154,8 +154,8 @@ const Glyph& Font::glyph(Face f, int px, uint32_t cp) {
                 if (!pack(g.w, g.h, g.x, g.y)) g.w = g.h = 0;
             }
             if (g.w > 0)
-                stbtt_MakeGlyphBitmap(&fc->info, pixels_.data() + g.y * kAtlasSize + g.x, g.w, g.h, kAtlasSize,
-                                      scale, scale, index);
+                stbtt_MakeGlyphBitmap(&fc->info, pixels_.data() + g.y * kAtlasSize + g.x, g.w, g.h,
+                                      kAtlasSize, scale, scale, index);
             dirty_ = true;
         }
     }
@@ -175,7 +175,8 @@ FaceMetrics Font::metrics(Face f, int px) {
         stbtt_GetFontVMetrics(&fc->info, &ascent, &descent, &gap);
         m.ascent = std::ceil(static_cast<float>(ascent) * scale);
         m.descent = -std::floor(static_cast<float>(descent) * scale);
-        m.lineHeight = std::max(std::round(static_cast<float>(ascent - descent + gap) * scale), m.ascent + m.descent);
+        m.lineHeight =
+            std::max(std::round(static_cast<float>(ascent - descent + gap) * scale), m.ascent + m.descent);
     } else {
         m.ascent = px * 0.8f;
         m.descent = px * 0.2f;
@@ -189,7 +190,8 @@ float Font::kerning(Face f, int px, uint32_t left, uint32_t right) {
     if (!fc || !setSize(f, px)) return 0;
     StbFace* s = stb(fc);
     float scale = stbtt_ScaleForMappingEmToPixels(&s->info, static_cast<float>(px));
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&s->info, static_cast<int>(left), static_cast<int>(right))) *
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&s->info, static_cast<int>(left), static_cast<int>(right))) *
            scale;
 }
 

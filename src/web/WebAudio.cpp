@@ -7,7 +7,7 @@
 // Frames the page wants now to stay a short way ahead of its clock (0 while it cannot play).
 EM_JS(int, oikist_audio_wanted, (int rate), {
     var a = Module.oikistAudio;
-    if (!a || !a.ctx || a.ctx.state !== 'running') return 0;
+    if (!a || !a.ctx || a.ctx.state != = 'running') return 0;
     var now = a.ctx.currentTime;
     if (a.next < now + 0.02) a.next = now + 0.05;
     var ahead = a.next - now;

@@ -24,7 +24,8 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* ev, void*) {
 }
 
 EM_BOOL onWheel(int, const EmscriptenWheelEvent* ev, void*) {
-    return self->wheel(ev->deltaY, static_cast<float>(ev->mouse.targetX), static_cast<float>(ev->mouse.targetY));
+    return self->wheel(ev->deltaY, static_cast<float>(ev->mouse.targetX),
+                       static_cast<float>(ev->mouse.targetY));
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* ev, void*) {
@@ -229,10 +230,18 @@ bool WebInput::touch(int type, int n, const int* ids, const float* xs, const flo
 }
 
 std::string WebInput::keyName(const std::string& key, const std::string& code) const {
-    static const std::map<std::string, std::string> names = {
-        {" ", "Space"},        {"Tab", "Tab"},         {"Escape", "Escape"},   {"Enter", "Return"},
-        {"Backspace", "Backspace"}, {"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"ArrowUp", "Up"},
-        {"ArrowDown", "Down"}, {"+", "Plus"},          {"=", "Plus"},          {"-", "Minus"}};
+    static const std::map<std::string, std::string> names = {{" ", "Space"},
+                                                             {"Tab", "Tab"},
+                                                             {"Escape", "Escape"},
+                                                             {"Enter", "Return"},
+                                                             {"Backspace", "Backspace"},
+                                                             {"ArrowLeft", "Left"},
+                                                             {"ArrowRight", "Right"},
+                                                             {"ArrowUp", "Up"},
+                                                             {"ArrowDown", "Down"},
+                                                             {"+", "Plus"},
+                                                             {"=", "Plus"},
+                                                             {"-", "Minus"}};
     if (auto it = names.find(key); it != names.end()) return it->second;
     if (code == "Space") return "Space";
     if (key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0])))

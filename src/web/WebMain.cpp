@@ -5,28 +5,28 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "battle/BattleScript.h"
 #include "console/Console.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Log.h"
 #include "engine/Png.h"
+#include "frontend/CityView.h"
 #include "frontend/Gl.h"
+#include "frontend/UiRenderer.h"
 #include "gameflow/Game.h"
 #include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "presentation/SoundScript.h"
 #include "presentation/UIScript.h"
 #include "web/WebAudio.h"
 #include "web/WebInput.h"
 #include "web/WebSettings.h"
-#include "battle/BattleScript.h"
-#include "frontend/CityView.h"
-#include "frontend/UiRenderer.h"
-#include "gameflow/TimeScript.h"
-#include "presentation/SoundScript.h"
 #include "world/WorldScript.h"
 
 namespace {
@@ -68,14 +68,18 @@ EM_JS(void, oikist_sync_request, (), { Module.oikistSync(); });
 // Hands a finished screenshot to the player as a download (the page cannot write their folders).
 EM_JS(void, oikist_offer_download, (const char* name, const char* data, int size), {
     var bytes = HEAPU8.slice(data, data + size);
-    var url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+    var url = URL.createObjectURL(new Blob([bytes], {
+        type:
+            'image/png'
+    }));
     var a = document.createElement('a');
     a.href = url;
     a.download = UTF8ToString(name);
     document.body.appendChild(a);
     a.click();
     a.remove();
-    setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    setTimeout(
+        function() { URL.revokeObjectURL(url); }, 10000);
     Module.oikistLastShot = UTF8ToString(name);
 });
 
@@ -281,9 +285,11 @@ void startUi(eng::Engine& e) {
     ui.pixelsPerWorldUnit = []() -> float {
         frontend::V3 c;
         int w = g->width, h = g->height;
-        if (!g->view.screenToGround(static_cast<float>(w) / 2, static_cast<float>(h) / 2, w, h, 0, c)) return 0;
+        if (!g->view.screenToGround(static_cast<float>(w) / 2, static_cast<float>(h) / 2, w, h, 0, c))
+            return 0;
         float ax, ay, bx, by;
-        if (!g->view.worldToScreen(c, w, h, ax, ay) || !g->view.worldToScreen({c.x + 1, c.y, c.z}, w, h, bx, by))
+        if (!g->view.worldToScreen(c, w, h, ax, ay) ||
+            !g->view.worldToScreen({c.x + 1, c.y, c.z}, w, h, bx, by))
             return 0;
         return std::hypot(bx - ax, by - ay);
     };
@@ -365,7 +371,8 @@ extern "C" {
 // Starts the game once the data folder has been read back from IndexedDB. `storageOk` is 0 when
 // the browser refused the store (private mode, storage switched off): the game plays on and says
 // that nothing will be kept. `script` holds console commands to run right after start-up.
-EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, const char* script, double seed) {
+EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, const char* script,
+                                      double seed) {
     g = new WebGame;
     GameOptions o;
     o.dataDir = kDataDir;
@@ -394,7 +401,9 @@ EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, con
         return files.path(rel);
     };
     if (UIScript::r)
-        UIScript::r->captureScreen = [requestShot](const std::string&, const std::string&) { return requestShot(); };
+        UIScript::r->captureScreen = [requestShot](const std::string&, const std::string&) {
+            return requestShot();
+        };
     eng.input.onKey("F12", [requestShot] { requestShot(); });
     fitCanvas();
     g->game->start();
