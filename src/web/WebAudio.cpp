@@ -4,10 +4,11 @@
 
 #include "engine/Audio.h"
 
+// clang-format off
 // Frames the page wants now to stay a short way ahead of its clock (0 while it cannot play).
 EM_JS(int, oikist_audio_wanted, (int rate), {
     var a = Module.oikistAudio;
-    if (!a || !a.ctx || a.ctx.state != = 'running') return 0;
+    if (!a || !a.ctx || a.ctx.state !== 'running') return 0;
     var now = a.ctx.currentTime;
     if (a.next < now + 0.02) a.next = now + 0.05;
     var ahead = a.next - now;
@@ -26,6 +27,8 @@ EM_JS(void, oikist_audio_queue, (const float* samples, int frames, int rate), {
     s.start(a.next);
     a.next += frames / rate;
 });
+
+// clang-format on
 
 namespace web {
 

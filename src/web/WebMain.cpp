@@ -65,23 +65,21 @@ EM_JS(void, oikist_emit, (const char* line), { Module.oikistEmit(UTF8ToString(li
 // another. The result comes back through oikist_storage_result.
 EM_JS(void, oikist_sync_request, (), { Module.oikistSync(); });
 
+// clang-format off
 // Hands a finished screenshot to the player as a download (the page cannot write their folders).
 EM_JS(void, oikist_offer_download, (const char* name, const char* data, int size), {
     var bytes = HEAPU8.slice(data, data + size);
-    var url = URL.createObjectURL(new Blob([bytes], {
-        type:
-            'image/png'
-    }));
+    var url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
     var a = document.createElement('a');
     a.href = url;
     a.download = UTF8ToString(name);
     document.body.appendChild(a);
     a.click();
     a.remove();
-    setTimeout(
-        function() { URL.revokeObjectURL(url); }, 10000);
+    setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
     Module.oikistLastShot = UTF8ToString(name);
 });
+// clang-format on
 
 EM_JS(double, oikist_wall_ms, (), { return Date.now(); });
 

@@ -120,6 +120,18 @@ def main():
 
     browser = webdriver.Chromium(profile, 1280, 720, os.path.join(artifacts, "chromedriver.log"))
     try:
+        # 0. A first visit: the tutorial's first frame, from navigation start.
+        browser.get(base + "index.html")
+        browser.wait_for("window.Oikist && Oikist.ready", timeout=90)
+        print("figure first_frame_ms_fresh %.0f (first visit, the tutorial; budget 3000)"
+              % browser.run("return Oikist.firstFrameMs;"))
+        # Forget that visit: on a page of the same site without the game (nothing holds the store
+        # open), delete the database IDBFS keeps the folder in (named after its mount point).
+        browser.get(base + "no-game-here")
+        browser.run("window.__gone = false; var r = indexedDB.deleteDatabase('/data');"
+                    "r.onsuccess = r.onerror = function () { window.__gone = true; };")
+        browser.wait_for("window.__gone", timeout=20)
+
         # 1. The script after start-up prints what the desktop console prints.
         browser.get(base + "index.html?script=script.txt&seed=%d" % seed)
         browser.wait_for("window.Oikist && Oikist.ready && Oikist.scriptOutput !== null", timeout=90)
