@@ -88,6 +88,10 @@ document.addEventListener('visibilitychange', function () {
 
 Module.oikistMain = function () {
   var params = Module.oikistParams;
+  // Ask the browser not to evict the saved cities when space runs short (it may say no).
+  try {
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+  } catch (e) {}
   var seed = params.seed !== undefined && /^[0-9]+$/.test(params.seed) ? Number(params.seed) : -1;
   function boot(ok, why, script) {
     Module.ccall('oikist_boot', null, ['number', 'string', 'string', 'number'], [ok ? 1 : 0, why, script, seed]);
