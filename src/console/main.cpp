@@ -87,9 +87,10 @@ int main(int argc, char** argv) {
             std::string v = need("a size such as 1280x720");
             int w = 0, h = 0;
             char x = 0, rest = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 320 ||
-                h < 240 || w > 16384 || h > 16384) {
-                std::cerr << "oikist: --window needs WIDTHxHEIGHT between 320x240 and 16384x16384, not " << v << "\n";
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+                w < 320 || h < 240 || w > 16384 || h > 16384) {
+                std::cerr << "oikist: --window needs WIDTHxHEIGHT between 320x240 and 16384x16384, not " << v
+                          << "\n";
                 return 2;
             }
             winW = w;

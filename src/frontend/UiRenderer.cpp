@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "construction/Building.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/UiModel.h"
 #include "frontend/RichText.h"
@@ -24,9 +26,9 @@ using ui::Rect;
 
 // Palette: marble and parchment surfaces, terracotta and Aegean-blue accents.
 namespace colours {
-constexpr uint32_t ink = 0x2B2118FFu;        // text on light surfaces
-constexpr uint32_t inkSoft = 0x5A4A3AFFu;    // captions
-constexpr uint32_t light = 0xF5EEDFFFu;      // text on dark surfaces
+constexpr uint32_t ink = 0x2B2118FFu;      // text on light surfaces
+constexpr uint32_t inkSoft = 0x5A4A3AFFu;  // captions
+constexpr uint32_t light = 0xF5EEDFFFu;    // text on dark surfaces
 constexpr uint32_t marble = 0xEDE6D6FFu;
 constexpr uint32_t parchment = 0xE9D9B4FFu;
 constexpr uint32_t dark = 0x2A2520F0u;
@@ -44,8 +46,8 @@ struct UiRenderer::Element {
     uint32_t fallback = colours::marble;
     const ui::TextBlock* block = nullptr;
     int picture = -1;
-    float value = 0;   // a bar's fill, 0..1
-    int button = -1;   // the control whose hover and press states this frame shows
+    float value = 0;      // a bar's fill, 0..1
+    int button = -1;      // the control whose hover and press states this frame shows
     bool scrolls = true;  // moves with the panel's scrolling (headers and frames stay)
 };
 
@@ -59,8 +61,8 @@ struct UiRenderer::Built {
     std::vector<std::string> texts;
     std::vector<int> sprites;
     std::vector<Picture> pictures;
-    float contentH = 0;   // height before any cut to the window's room
-    float headerH = 0;    // the part that does not scroll
+    float contentH = 0;  // height before any cut to the window's room
+    float headerH = 0;   // the part that does not scroll
     float scrollY = 0, scrollMax = 0;
     bool placedAlready = false;  // bubbles and popups stand where the world puts them
     double since = 0;
@@ -107,8 +109,8 @@ float ease(float t) {
 }
 
 bool isMenuPage(const std::string& n) {
-    return n == "mainPage" || n == "campPage" || n == "campConfirm" || n == "sandboxPage" || n == "sandboxConfirm" ||
-           n == "challengePanel";
+    return n == "mainPage" || n == "campPage" || n == "campConfirm" || n == "sandboxPage" ||
+           n == "sandboxConfirm" || n == "challengePanel";
 }
 
 eng::Json rectJson(const Rect& r) {
@@ -135,7 +137,8 @@ bool UiRenderer::init(const std::string& assetDir, bool gl) {
                              {"/usr/share/fonts/opentype/didot/GFSDidotBold.otf",
                               "/usr/share/fonts/opentype/neohellenic/GFSNeohellenicBold.otf",
                               assetDir + "/ui/fonts/GFSDidotBold.otf"});
-    if (!fonts) eng::log("ui: no font could be read; the interface draws no text (install fonts-dejavu-core)");
+    if (!fonts)
+        eng::log("ui: no font could be read; the interface draws no text (install fonts-dejavu-core)");
     skin_ = std::make_unique<ui::Skin>();
     skin_->load(assetDir);
     text_ = std::make_unique<ui::TextLayout>(*font_);
@@ -168,8 +171,8 @@ struct Form {
     float inner() const { return width - 2 * pad; }
     float U(float v) const { return v * unit; }
 
-    const ui::TextBlock& block(const std::string& markup, float size, Face face, float maxW, bool centre = false,
-                               uint32_t colour = 0, int maxLines = 0) {
+    const ui::TextBlock& block(const std::string& markup, float size, Face face, float maxW,
+                               bool centre = false, uint32_t colour = 0, int maxLines = 0) {
         ui::TextStyle st;
         st.size = std::round(U(size));
         st.face = face;
@@ -224,7 +227,7 @@ struct Form {
 }  // namespace
 
 std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& name, eng::UiPanel& p,
-                                                         const ui::PanelSpec& spec) {
+                                                          const ui::PanelSpec& spec) {
     auto bp = std::make_unique<Built>();
     Built& b = *bp;
     auto U2 = [this](float v) { return v * unit_; };
@@ -232,11 +235,16 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     b.layer = spec.layer;
     bool darkSurface = spec.frame == "panelDark" || spec.frame == "banner";
     uint32_t ink = p.textColour ? p.textColour : (darkSurface ? colours::light : colours::ink);
-    uint32_t surface = darkSurface ? 0x2A2520FFu : (spec.frame == "panelParchment" || spec.frame == "tooltip" ? colours::parchment : colours::marble);
+    uint32_t surface = darkSurface
+                           ? 0x2A2520FFu
+                           : (spec.frame == "panelParchment" || spec.frame == "tooltip" ? colours::parchment
+                                                                                        : colours::marble);
     if (p.background && !darkSurface) surface = p.background | 0xFFu;
     float width = u(spec.width);
     if (portrait_ && (spec.layer == Layer::panel || spec.layer == Layer::modal) && spec.form != "bar")
-        width = std::min(width * 1.25f, static_cast<float>(width_) - 2 * u(table_.margin));
+        width = spec.layer == Layer::panel
+                    ? static_cast<float>(width_) - 2 * u(table_.margin)
+                    : std::min(width * 1.25f, static_cast<float>(width_) - 2 * u(table_.margin));
     width = std::min(width, static_cast<float>(width_) - 2 * u(table_.margin));
     bool hudForm = spec.form == "bar" || spec.form == "time" || spec.form == "topbar";
     Form f{b, *text_, table_, unit_, width, u(hudForm ? 6 : 14), u(hudForm ? 6 : 12), ink, surface};
@@ -261,7 +269,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         if (w) {
             r.icon = w->icon;
             r.tip = w->tip;
-            if (!w->label.empty() && (r.label.empty() || idLike(plainText(r.label)) || r.label == "X")) r.label = w->label;
+            if (!w->label.empty() && (r.label.empty() || idLike(plainText(r.label)) || r.label == "X"))
+                r.label = w->label;
         }
         if (r.label == "X") {
             r.label.clear();
@@ -274,8 +283,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         if (r.tip.empty()) r.tip = plainText(r.label);
         return r;
     };
-    auto addButton = [&](const std::string& bn, eng::UiButton& btn, Rect r, bool iconOnly, bool scrolls = true,
-                         const std::string& frameName = "button") {
+    auto addButton = [&](const std::string& bn, eng::UiButton& btn, Rect r, bool iconOnly,
+                         bool scrolls = true, const std::string& frameName = "button") {
         Face2 fc = resolve(bn, btn);
         int index = static_cast<int>(b.buttons.size());
         Button hit;
@@ -298,13 +307,13 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
                 fn();
             }
         };
-        f.frame(btn.enabled ? frameName : "buttonDisabled", r, btn.enabled ? colours::buttonFace : 0xC8C2B8FFu, index,
-                scrolls);
+        f.frame(btn.enabled ? frameName : "buttonDisabled", r,
+                btn.enabled ? colours::buttonFace : 0xC8C2B8FFu, index, scrolls);
         bool showIcon = !fc.icon.empty() && (iconOnly || fc.label.empty());
         float iconSize = std::min(r.h - U2(12), U2(28));
         if (showIcon && (iconOnly || fc.label.empty())) {
-            f.icon(fc.icon, {r.x + (r.w - iconSize) / 2, r.y + (r.h - iconSize) / 2, iconSize, iconSize}, scrolls,
-                   btn.enabled ? 0xFFFFFFFFu : 0xFFFFFF80u);
+            f.icon(fc.icon, {r.x + (r.w - iconSize) / 2, r.y + (r.h - iconSize) / 2, iconSize, iconSize},
+                   scrolls, btn.enabled ? 0xFFFFFFFFu : 0xFFFFFF80u);
             hit.icon = true;
         } else {
             float tx = r.x + U2(10), tw = r.w - U2(20);
@@ -320,13 +329,15 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             f.addText(t, tx, r.y + (r.h - t.height) / 2, scrolls);
             f.surface = surface;
             hit.label = t.plain;
+            if (!t.icons.empty()) hit.icon = true;
         }
         b.buttons.push_back(hit);
     };
     auto measureButton = [&](const std::string& bn, const eng::UiButton& btn, float maxW) {
         Face2 fc = resolve(bn, btn);
         if (fc.label.empty()) return std::pair<float, float>(U2(48), U2(48));
-        const ui::TextBlock& t = f.block(fc.label, 15, Face::bold, maxW - U2(20) - (fc.icon.empty() ? 0 : U2(30)), true);
+        const ui::TextBlock& t =
+            f.block(fc.label, 15, Face::bold, maxW - U2(20) - (fc.icon.empty() ? 0 : U2(30)), true);
         float w = std::max(U2(48), t.width + U2(24) + (fc.icon.empty() ? 0 : U2(30)));
         float h = std::max(U2(48), t.height + U2(16));
         return std::pair<float, float>(std::min(w, maxW), h);
@@ -388,8 +399,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         stateButton("speed", fast ? "fast" : "normal");
         // What the clock does now, in words: stopped, or at which speed.
         std::string speedText = sp != p.labels.end() ? sp->second.text : "";
-        const ui::TextBlock& st = f.block(playing ? speedText : "<b>Paused</b>", 13, Face::bold, U2(130), false,
-                                          playing ? colours::light : 0xF08A6AFFu);
+        const ui::TextBlock& st = f.block(playing ? speedText : "<b>Paused</b>", 13, Face::bold, U2(130),
+                                          false, playing ? colours::light : 0xF08A6AFFu);
         f.addText(st, x - U2(2), top + (h - st.height) / 2);
         x += st.width + U2(4);
         b.rect.w = x + f.pad;
@@ -417,8 +428,6 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     // ---- HUD bars: one row of icons, words, bars and controls ----
     if (hudForm) {
         float x = f.pad, h = U2(48), top = f.pad;
-        bool playing = true;
-        if (auto it = p.images.find("paused"); it != p.images.end()) playing = !it->second.visible;
         for (auto& ln : ordered(p.labels)) {
             auto& l = p.labels[ln];
             if (!l.visible || l.text.empty() || skipped(ln)) continue;
@@ -426,29 +435,12 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
                 f.icon(ic->second, {x, top + (h - U2(26)) / 2, U2(26), U2(26)});
                 x += U2(30);
             }
-            const ui::TextBlock& t = f.block(l.text, ln == "month" ? 17 : 15, ln == "month" ? Face::title : Face::bold, U2(220));
+            const ui::TextBlock& t = f.block(l.text, 15, Face::bold, U2(220));
             f.addText(t, x, top + (h - t.height) / 2);
             x += t.width + U2(12);
-            if (ln == "month" && spec.form == "time") {
-                // The day of the month under the month's name: a bar, not a slider.
-                if (auto s = p.sliders.find("day"); s != p.sliders.end() && s->second.visible) {
-                    float w = U2(90);
-                    float v = (s->second.value - s->second.min) / std::max(1.0f, s->second.max - s->second.min);
-                    f.bar({x, top + h / 2 - U2(4), w, U2(8)}, v, colours::aegean);
-                    char day[32];
-                    std::snprintf(day, sizeof day, "Day %d", static_cast<int>(s->second.value) + 1);
-                    const ui::TextBlock& d = f.block(day, 12, Face::body, U2(90));
-                    f.addText(d, x, top + h / 2 + U2(6));
-                    const ui::TextBlock& cap = f.block(playing ? "" : "<b>Paused</b>", 12, Face::bold, U2(90), false,
-                                                       0xF08A6AFFu);
-                    if (!playing) f.addText(cap, x, top + h / 2 - U2(22));
-                    x += w + U2(12);
-                }
-            }
         }
         for (auto& [in, im] : p.images) {
             if (!im.visible || im.sprite.empty() || skipped(in) || im.sprite == "placeholderSprite") continue;
-            if (in == "paused" || in == "playing") continue;  // the pause control shows the state
             if (im.fill != 1) {
                 f.bar({x, top + h / 2 - U2(5), U2(80), U2(10)}, im.fill, colours::terracotta);
                 x += U2(88);
@@ -458,7 +450,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             x += U2(32);
         }
         for (auto& [sn, s] : p.sliders) {
-            if (!s.visible || sn == "day" || skipped(sn)) continue;
+            if (!s.visible || skipped(sn)) continue;
             float v = (s.value - s.min) / std::max(1e-3f, s.max - s.min);
             f.bar({x, top + h / 2 - U2(5), U2(100), U2(10)}, v, colours::aegean);
             x += U2(108);
@@ -466,47 +458,10 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         for (auto& bn : ordered(p.buttons)) {
             auto& btn = p.buttons[bn];
             if (!btn.visible || skipped(bn)) continue;
-            eng::UiButton shown = btn;
             const ui::ControlWords* w = table_.words(name, bn);
             bool iconOnly = w && !w->icon.empty();
-            // The pause control shows what a press does: play while paused.
-            std::string key = bn;
-            if (bn == "pause" && spec.form == "time") key = playing ? "pause" : "play";
-            if (bn == "speed" && spec.form == "time") {
-                auto sl = p.labels.find("speed");
-                key = (sl != p.labels.end() && sl->second.text.find("Fast") != std::string::npos) ? "fast" : "normal";
-            }
-            if (key != bn) {
-                const ui::ControlWords* w2 = table_.words(name, key);
-                if (w2) {
-                    shown.label = w2->label;
-                    iconOnly = !w2->icon.empty();
-                }
-            }
-            float bw = iconOnly ? h : measureButton(bn, shown, U2(200)).first;
-            Rect r{x, top, bw, h};
-            if (key != bn) {
-                // Draw with the state's words and icon, press through the rules' own control.
-                int before = static_cast<int>(b.buttons.size());
-                eng::UiButton fake = shown;
-                const ui::ControlWords* w2 = table_.words(name, key);
-                Face2 dummy;
-                (void)dummy;
-                f.frame(btn.enabled ? "button" : "buttonDisabled", r, colours::buttonFace, before);
-                f.icon(w2 && !w2->icon.empty() ? w2->icon : key, {r.x + U2(10), r.y + U2(10), r.w - U2(20), r.h - U2(20)});
-                Button hit;
-                hit.panel = name;
-                hit.name = bn;
-                hit.rect = r;
-                hit.icon = true;
-                hit.enabled = btn.enabled;
-                hit.tip = w2 ? w2->tip : plainText(btn.label);
-                std::string pn = name;
-                hit.action = [this, pn, bn] { model_->press(pn, bn); };
-                b.buttons.push_back(hit);
-            } else {
-                addButton(bn, btn, r, iconOnly);
-            }
+            float bw = iconOnly ? h : measureButton(bn, btn, U2(200)).first;
+            addButton(bn, btn, {x, top, bw, h}, iconOnly);
             x += bw + U2(6);
         }
         b.rect.w = x - U2(6) + f.pad;
@@ -527,10 +482,12 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     // ---- The message list: cards with a bold title, the text, the effect, markers and a close ----
     if (spec.form == "cards") {
         f.y = f.pad;
-        const ui::TextBlock& t = f.block("<b>" + (title0(spec, name)) + "</b>", 20, Face::title, f.inner() - U2(60));
+        const ui::TextBlock& t =
+            f.block("<b>" + (title0(spec, name)) + "</b>", 20, Face::title, f.inner() - U2(60));
         f.addText(t, f.pad, f.y, false);
         if (auto it = p.labels.find("badges"); it != p.labels.end() && it->second.text != "0") {
-            const ui::TextBlock& n = f.block("<b>" + it->second.text + "</b>", 13, Face::bold, U2(60), false, colours::light);
+            const ui::TextBlock& n =
+                f.block("<b>" + it->second.text + "</b>", 13, Face::bold, U2(60), false, colours::light);
             float bw = std::max(U2(28), n.width + U2(14));
             Rect br{f.pad + t.width + U2(10), f.y + (t.height - U2(24)) / 2, bw, U2(24)};
             f.frame("badge", br, colours::terracotta, -1, false);
@@ -553,20 +510,28 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             f.surface = 0xF4EEE2FFu;
             const ui::TextBlock& body = f.block(lt->second.text, 14, Face::body, w);
             const ui::TextBlock* effect = nullptr;
-            if (auto e = p.labels.find(k + ".effect"); e != p.labels.end() && plainText(e->second.text).size() > 0)
+            if (auto e = p.labels.find(k + ".effect");
+                e != p.labels.end() && plainText(e->second.text).size() > 0)
                 effect = &f.block(e->second.text, 13, Face::bold, w, false, colours::aegean);
             float h = U2(10) + body.height + (effect ? effect->height + U2(4) : 0) + U2(10);
             h = std::max(h, U2(56));
             Rect card{f.pad, f.y, f.inner(), h};
-            f.frame(danger ? "cardDanger" : attention ? "cardAttention" : "card", card,
-                    danger ? 0xF2D6CCFFu : attention ? 0xF3E6C2FFu : 0xF4EEE2FFu);
+            f.frame(danger      ? "cardDanger"
+                    : attention ? "cardAttention"
+                                : "card",
+                    card,
+                    danger      ? 0xF2D6CCFFu
+                    : attention ? 0xF3E6C2FFu
+                                : 0xF4EEE2FFu);
             if (attention || danger)
-                f.icon(danger ? "dangerMarker" : "attentionMarker", {card.x + U2(8), card.y + U2(10), U2(26), U2(26)});
+                f.icon(danger ? "dangerMarker" : "attentionMarker",
+                       {card.x + U2(8), card.y + U2(10), U2(26), U2(26)});
             f.addText(body, x, card.y + U2(10));
             if (effect) f.addText(*effect, x, card.y + U2(14) + body.height);
             f.surface = surface;
             if (auto cb = p.buttons.find(k + ".close"); cb != p.buttons.end() && cb->second.visible)
-                addButton(k + ".close", cb->second, {card.right() - U2(48), card.y + U2(4), U2(44), U2(44)}, true);
+                addButton(k + ".close", cb->second, {card.right() - U2(48), card.y + U2(4), U2(44), U2(44)},
+                          true);
             f.y += h + U2(6);
         }
         b.rect.w = width;
@@ -597,14 +562,15 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     if (auto it = p.buttons.find("close");
         it != p.buttons.end() && it->second.visible && (it->second.label.empty() || it->second.label == "X"))
         closeBtn = &it->second;
+    bool cornerClose = closeBtn || (!spec.closeOp.empty() && !p.buttons.count("close"));
     f.y = f.pad;
     if (!title.empty()) {
-        float room = f.inner() - (closeBtn ? U2(52) : 0);
+        float room = f.inner() - (cornerClose ? U2(52) : 0);
         std::string marked = title.find('<') == std::string::npos ? "<b>" + title + "</b>" : title;
-        const ui::TextBlock& t = f.block(marked, spec.form == "banner" ? 24 : 21, Face::title, room,
-                                         spec.form == "banner");
-        f.addText(t, f.pad + (spec.form == "banner" ? (room - t.width) / 2 : 0), f.y, false);
-        f.y += std::max(t.height, closeBtn ? U2(40) : 0.0f) + U2(8);
+        const ui::TextBlock& t =
+            f.block(marked, spec.form == "banner" ? 24 : 21, Face::title, room, spec.form == "banner");
+        f.addText(t, f.pad, f.y, false);
+        f.y += std::max(t.height, cornerClose ? U2(40) : 0.0f) + U2(8);
         // A terracotta rule under the title.
         UiRenderer::Element rule;
         rule.kind = UiRenderer::Element::fill;
@@ -613,7 +579,31 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         rule.scrolls = false;
         b.els.push_back(rule);
     }
-    if (closeBtn) addButton("close", *closeBtn, {width - f.pad - U2(44) + U2(6), f.pad - U2(6), U2(44), U2(44)}, true, false);
+    Rect closeRect{width - f.pad - U2(44) + U2(6), f.pad - U2(6), U2(44), U2(44)};
+    if (closeBtn) {
+        addButton("close", *closeBtn, closeRect, true, false);
+    } else if (!spec.closeOp.empty() && !p.buttons.count("close")) {
+        // The rules close this panel through an operation: the corner close calls it.
+        int index = static_cast<int>(b.buttons.size());
+        f.frame("button", closeRect, colours::buttonFace, index, false);
+        f.icon("close", closeRect.inset(U2(10)), false);
+        Button hit;
+        hit.panel = name;
+        hit.name = "close";
+        hit.rect = closeRect;
+        hit.icon = true;
+        hit.tip = "Close (Esc)";
+        std::string op = spec.closeOp;
+        hit.action = [op] {
+            eng::Args none(std::vector<eng::Json>{});
+            try {
+                eng::Engine::r->registry.call(op, none);
+            } catch (const eng::ArgError& e) {
+                eng::log("ui: " + op + ": " + e.what());
+            }
+        };
+        b.buttons.push_back(hit);
+    }
     b.headerH = f.y;
 
     // Pictures: shipped art at the panel's width.
@@ -626,7 +616,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         float w = f.inner(), h = w * 0.6f;
         if (slot >= 0) {
             auto& ps = skin_->pictures()[static_cast<size_t>(slot)];
-            if (ps.width > 0) h = std::min(w * static_cast<float>(ps.height) / static_cast<float>(ps.width), U2(220));
+            if (ps.width > 0)
+                h = std::min(w * static_cast<float>(ps.height) / static_cast<float>(ps.width), U2(220));
         } else {
             h = U2(120);
         }
@@ -644,8 +635,9 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     }
     if (spec.form == "menuMap") {
         // The nine cities on a small map of the Greek world; the chosen one's marker stands out.
-        static const float pos[9][2] = {{0.05f, 0.40f}, {0.55f, 0.52f}, {0.52f, 0.26f}, {0.43f, 0.78f}, {0.45f, 0.55f},
-                                        {0.30f, 0.38f}, {0.70f, 0.72f}, {0.90f, 0.62f}, {0.86f, 0.10f}};
+        static const float pos[9][2] = {{0.05f, 0.40f}, {0.55f, 0.52f}, {0.52f, 0.26f},
+                                        {0.43f, 0.78f}, {0.45f, 0.55f}, {0.30f, 0.38f},
+                                        {0.70f, 0.72f}, {0.90f, 0.62f}, {0.86f, 0.10f}};
         float w = f.inner(), h = w * 0.5f;
         Rect map{f.pad, f.y, w, h};
         f.frame("panelDark", map, 0x3A6E9AFFu);
@@ -682,17 +674,20 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             std::string k = side == 0 ? "p" : "e";
             float x = f.pad + static_cast<float>(side) * (colW + U2(16));
             float y = top;
-            const ui::TextBlock& nm = f.block("<b>" + visibleLabel((k + "Name").c_str()) + "</b>", 17, Face::title, colW, false,
-                                              side == 0 ? 0x8FC3EBFFu : 0xF0A08AFFu);
+            const ui::TextBlock& nm =
+                f.block("<b>" + visibleLabel((k + "Name").c_str()) + "</b>", 17, Face::title, colW, false,
+                        side == 0 ? 0x8FC3EBFFu : 0xF0A08AFFu);
             f.addText(nm, x, y);
             y += nm.height + U2(4);
             auto sl = p.sliders.find(k + "MoraleBar");
             if (sl != p.sliders.end()) {
-                float v = (sl->second.value - sl->second.min) / std::max(1e-3f, sl->second.max - sl->second.min);
+                float v =
+                    (sl->second.value - sl->second.min) / std::max(1e-3f, sl->second.max - sl->second.min);
                 f.bar({x, y + U2(18), colW, U2(12)}, v, side == 0 ? colours::aegean : colours::terracotta);
                 used.insert(k + "MoraleBar");
             }
-            const ui::TextBlock& cap = f.block("Morale  <b>" + visibleLabel((k + "Morale").c_str()) + "</b>", 13, Face::body, colW);
+            const ui::TextBlock& cap =
+                f.block("Morale  <b>" + visibleLabel((k + "Morale").c_str()) + "</b>", 13, Face::body, colW);
             f.addText(cap, x, y);
             y += U2(36);
             bottom = std::max(bottom, y);
@@ -701,13 +696,155 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         }
         f.y = bottom + U2(4);
     }
+    std::optional<std::pair<float, float>> columnsAt;
+    bool goalRows = p.labels.count("goals") && p.labels.count("goalStates");
+    if (goalRows) used.insert({"footer", "goals", "goalStates"});
+    // Rows of controls: as many as fit side by side, stretched to share the row evenly.
+    auto buttonRows = [&](const std::vector<std::string>& flow) {
+        size_t i = 0;
+        while (i < flow.size()) {
+            std::vector<std::pair<std::string, float>> row;
+            float taken = 0, rowH = 0;
+            while (i < flow.size()) {
+                auto& btn = p.buttons[flow[i]];
+                auto [bw, bh] = measureButton(flow[i], btn, f.inner());
+                if (btn.label.find('\n') != std::string::npos) bw = f.inner();
+                float need = taken + (row.empty() ? 0 : U2(8)) + bw;
+                if (!row.empty() && need > f.inner() + 0.5f) break;
+                row.push_back({flow[i], bw});
+                taken = need;
+                rowH = std::max(rowH, bh);
+                ++i;
+            }
+            float extra = (f.inner() - taken) / static_cast<float>(row.size());
+            float x = f.pad;
+            for (auto& [bn, bw] : row) {
+                auto& btn = p.buttons[bn];
+                const ui::ControlWords* w = table_.words(name, bn);
+                bool iconOnly =
+                    w && !w->icon.empty() && w->label.empty() && (btn.label.empty() || btn.label == "X");
+                std::string frameName = "button";
+                if (std::find(spec.tabs.begin(), spec.tabs.end(), bn) != spec.tabs.end()) {
+                    auto at = p.labels.find(spec.activeTab);
+                    bool on = at != p.labels.end() && plainText(at->second.text) == plainText(btn.label);
+                    frameName = on ? "tabActive" : "tab";
+                } else if (bn == "build" || bn == "confirm" || bn == "start" || bn == "fight" ||
+                           bn == "next") {
+                    frameName = "buttonAccent";
+                }
+                addButton(bn, btn, {std::round(x), f.y, std::round(bw + extra), rowH}, iconOnly, true,
+                          frameName);
+                x += bw + extra + U2(8);
+            }
+            f.y += rowH + U2(8);
+        }
+    };
+    // A label in parts, each followed by its own controls or icons (gifts under "Send gift").
+    for (auto& [ln, groups] : spec.groups) {
+        auto it = p.labels.find(ln);
+        if (it == p.labels.end() || !it->second.visible || it->second.text.empty()) continue;
+        std::vector<std::string> parts;
+        const std::string& t = it->second.text;
+        size_t a = 0;
+        while (a < t.size()) {
+            size_t b2 = t.find("\n\n", a);
+            std::string part = t.substr(a, b2 == std::string::npos ? std::string::npos : b2 - a);
+            if (plainText(part).find_first_not_of(" \n") != std::string::npos) parts.push_back(part);
+            if (b2 == std::string::npos) break;
+            a = b2;
+            while (a < t.size() && t[a] == '\n') ++a;
+        }
+        for (size_t g = 0; g < parts.size(); ++g) {
+            const ui::TextBlock& tb = f.block(parts[g], 15, Face::body, f.inner());
+            f.addText(tb, f.pad, f.y);
+            f.y += tb.height + U2(6);
+            if (g >= groups.size()) continue;
+            std::vector<std::string> controls;
+            float ix = f.pad;
+            bool anyIcon = false;
+            for (auto& el : groups[g]) {
+                used.insert(el);
+                if (auto bt = p.buttons.find(el); bt != p.buttons.end() && bt->second.visible)
+                    controls.push_back(el);
+                auto im = p.images.find(el);
+                if (im != p.images.end() && im->second.visible && !im->second.sprite.empty() &&
+                    im->second.sprite != "empty") {
+                    f.icon(im->second.sprite, {ix, f.y, U2(30), U2(30)});
+                    ix += U2(36);
+                    anyIcon = true;
+                }
+            }
+            if (anyIcon) f.y += U2(38);
+            buttonRows(controls);
+        }
+        used.insert(ln);
+    }
+
+    // Columns of numbers, each line after its icon, where the first of them stands in the order.
+    bool columnsDone = false;
+    auto isColumn = [&](const std::string& ln) {
+        for (auto& c : spec.columns)
+            if (c.first == ln) return true;
+        return false;
+    };
+    auto drawColumns = [&] {
+        columnsDone = true;
+        float colW = f.inner() / static_cast<float>(spec.columns.size());
+        float startY = f.y, endY = f.y;
+        std::vector<std::pair<std::string, std::vector<std::string>>> cols;
+        for (auto& c : spec.columns) cols.push_back(c);
+        // The columns go where their first label stands in the order: after the labels before it.
+        for (size_t c = 0; c < cols.size(); ++c) {
+            auto it = p.labels.find(cols[c].first);
+            used.insert(cols[c].first);
+            if (it == p.labels.end() || !it->second.visible) continue;
+            std::vector<std::string> lines;
+            size_t a = 0;
+            const std::string& t = it->second.text;
+            while (a <= t.size()) {
+                size_t e2 = t.find('\n', a);
+                if (e2 == std::string::npos) e2 = t.size();
+                lines.push_back(t.substr(a, e2 - a));
+                a = e2 + 1;
+            }
+            float y = startY;
+            for (size_t l = 0; l < lines.size(); ++l) {
+                float x = f.pad + static_cast<float>(c) * colW;
+                if (l < cols[c].second.size()) f.icon(cols[c].second[l], {x, y, U2(24), U2(24)});
+                const ui::TextBlock& tb = f.block("<b>" + lines[l] + "</b>", 15, Face::bold, colW - U2(32));
+                f.addText(tb, x + U2(30), y + (U2(24) - tb.height) / 2);
+                y += U2(28);
+            }
+            endY = std::max(endY, y);
+        }
+        columnsAt = std::make_pair(startY, endY);
+        f.y = endY + U2(6);
+    };
+
+    // Words.
+    for (auto& ln : ordered(p.labels)) {
+        if (isColumn(ln)) {
+            if (!columnsDone) drawColumns();
+            continue;
+        }
+        auto& l = p.labels[ln];
+        if (!l.visible || l.text.empty() || ln == titleLabel || skipped(ln) || used.count(ln)) continue;
+        float x = f.pad, w = f.inner();
+        if (auto ic = spec.icons.find(ln); ic != spec.icons.end()) {
+            f.icon(ic->second, {x, f.y, U2(22), U2(22)});
+            x += U2(28);
+            w -= U2(28);
+        }
+        const ui::TextBlock& t = f.block(l.text, 15, Face::body, w, spec.form == "banner");
+        f.addText(t, x, f.y);
+        f.y += t.height + U2(8);
+    }
     // Episode goals as aligned rows: the goal, how far the city is, a tick or a cross.
-    if (p.labels.count("goals") && p.labels.count("goalStates")) {
+    if (goalRows) {
         if (std::string head = visibleLabel("footer"); !head.empty()) {
             const ui::TextBlock& h = f.block("<b>" + head + "</b>", 17, Face::title, f.inner());
             f.addText(h, f.pad, f.y);
             f.y += h.height + U2(6);
-            used.insert("footer");
         }
         auto lines = [](const std::string& t) {
             std::vector<std::string> out;
@@ -718,15 +855,18 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
                 out.push_back(t.substr(a, b - a));
                 a = b + 1;
             }
-            while (!out.empty() && plainText(out.back()).find_first_not_of(' ') == std::string::npos) out.pop_back();
+            while (!out.empty() && plainText(out.back()).find_first_not_of(' ') == std::string::npos)
+                out.pop_back();
             return out;
         };
-        std::vector<std::string> goals = lines(visibleLabel("goals")), states = lines(visibleLabel("goalStates"));
+        std::vector<std::string> goals = lines(visibleLabel("goals")),
+                                 states = lines(visibleLabel("goalStates"));
         for (size_t i = 0; i < goals.size(); ++i) {
             std::string st = i < states.size() ? plainText(states[i]) : "";
             while (!st.empty() && st.back() == ' ') st.pop_back();
             std::string mark;
-            if (!st.empty() && (st.back() == 'o' || st.back() == 'x') && (st.size() == 1 || st[st.size() - 2] == ' ')) {
+            if (!st.empty() && (st.back() == 'o' || st.back() == 'x') &&
+                (st.size() == 1 || st[st.size() - 2] == ' ')) {
                 mark = st.back() == 'o' ? "tick" : "cross";
                 st.pop_back();
                 while (!st.empty() && st.back() == ' ') st.pop_back();
@@ -747,34 +887,21 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             f.y += row.h + U2(2);
         }
         f.y += U2(8);
-        used.insert("goals");
-        used.insert("goalStates");
     }
 
-    // Words.
-    for (auto& ln : ordered(p.labels)) {
-        auto& l = p.labels[ln];
-        if (!l.visible || l.text.empty() || ln == titleLabel || skipped(ln) || used.count(ln)) continue;
-        float x = f.pad, w = f.inner();
-        if (auto ic = spec.icons.find(ln); ic != spec.icons.end()) {
-            f.icon(ic->second, {x, f.y, U2(22), U2(22)});
-            x += U2(28);
-            w -= U2(28);
-        }
-        const ui::TextBlock& t = f.block(l.text, 15, Face::body, w, spec.form == "banner");
-        f.addText(t, x + (spec.form == "banner" ? (w - t.width) / 2 : 0), f.y);
-        f.y += t.height + U2(8);
-    }
     // Icons in a row (needs, produces, markers), bars with their fill.
     float ix = f.pad;
     bool icons = false;
     for (auto& in : ordered(p.images)) {
         auto& im = p.images[in];
-        if (!im.visible || im.sprite.empty() || im.sprite == "placeholderSprite" || skipped(in)) continue;
-        if (skin_->isPicture(im.sprite) || in.rfind("marker", 0) == 0) continue;
+        if (!im.visible || im.sprite.empty() || im.sprite == "placeholderSprite" || skipped(in) ||
+            used.count(in))
+            continue;
+        if (im.sprite == "empty" || skin_->isPicture(im.sprite) || in.rfind("marker", 0) == 0) continue;
         if (spec.form == "grid" && p.buttons.count(in)) continue;  // a card's picture
         if (im.fill != 1) {
-            f.bar({f.pad, f.y, f.inner(), U2(12)}, im.fill, im.tint == 0xFFFFFFFFu ? colours::terracotta : im.tint | 0xFFu);
+            f.bar({f.pad, f.y, f.inner(), U2(12)}, im.fill,
+                  im.tint == 0xFFFFFFFFu ? colours::terracotta : im.tint | 0xFFu);
             f.y += U2(20);
             continue;
         }
@@ -802,8 +929,10 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             // A slider the player drags: a track, its fill and a knob, 48 units tall to touch.
             Rect track{f.pad, f.y + U2(18), f.inner() - U2(56), U2(12)};
             f.frame("sliderTrack", track, 0xB8AE9CFFu);
-            f.frame("sliderFill", {track.x, track.y, track.w * std::clamp(v, 0.0f, 1.0f), track.h}, colours::aegean);
-            f.frame("sliderKnob", {track.x + track.w * std::clamp(v, 0.0f, 1.0f) - U2(14), track.y - U2(8), U2(28), U2(28)},
+            f.frame("sliderFill", {track.x, track.y, track.w * std::clamp(v, 0.0f, 1.0f), track.h},
+                    colours::aegean);
+            f.frame("sliderKnob",
+                    {track.x + track.w * std::clamp(v, 0.0f, 1.0f) - U2(14), track.y - U2(8), U2(28), U2(28)},
                     colours::terracotta);
             f.addText(t, width - f.pad - t.width, f.y + U2(12));
             b.sliders.push_back({name, sn, {track.x, f.y, track.w, U2(48)}, s.min, s.max});
@@ -840,7 +969,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
 
     // Controls: building cards in a grid, the rest flowing in rows.
     if (spec.form == "grid") {
-        float cw = (f.inner() - U2(8)) / 2, ch = U2(150);
+        float cw = (f.inner() - U2(8)) / 2, ch = U2(124);
         int col = 0;
         for (auto& bn : ordered(p.buttons)) {
             auto& btn = p.buttons[bn];
@@ -862,8 +991,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
                 b.els.push_back(e);
                 b.pictures.push_back({pic, im->second.sprite, slot < 0});
             }
-            const ui::TextBlock& t = f.block("<b>" + btn.label + "</b>", 14, Face::bold, card.w - U2(12), true,
-                                             btn.enabled ? colours::ink : 0x6A6058FFu);
+            const ui::TextBlock& t = f.block("<b>" + btn.label + "</b>", 14, Face::bold, card.w - U2(12),
+                                             true, btn.enabled ? colours::ink : 0x6A6058FFu);
             f.addText(t, card.x + U2(6), card.bottom() - U2(34) + (U2(30) - t.height) / 2);
             Button hit;
             hit.panel = name;
@@ -882,44 +1011,15 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         }
         if (col) f.y += ch + U2(8);
     }
-    // Rows of controls: as many as fit side by side, stretched to share the row evenly.
     std::vector<std::string> flow;
     for (auto& bn : ordered(p.buttons)) {
         auto& btn = p.buttons[bn];
-        if (!btn.visible || skipped(bn) || (closeBtn && bn == "close") || spec.form == "grid") continue;
+        if (!btn.visible || skipped(bn) || (closeBtn && bn == "close") || spec.form == "grid" ||
+            used.count(bn))
+            continue;
         flow.push_back(bn);
     }
-    float rowH = 0;
-    size_t i = 0;
-    while (i < flow.size()) {
-        std::vector<std::pair<std::string, float>> row;
-        float used = 0;
-        rowH = 0;
-        while (i < flow.size()) {
-            auto& btn = p.buttons[flow[i]];
-            auto [bw, bh] = measureButton(flow[i], btn, f.inner());
-            bool multi = btn.label.find('\n') != std::string::npos;
-            if (multi) bw = f.inner();
-            float need = used + (row.empty() ? 0 : U2(8)) + bw;
-            if (!row.empty() && need > f.inner() + 0.5f) break;
-            row.push_back({flow[i], bw});
-            used = need;
-            rowH = std::max(rowH, bh);
-            ++i;
-        }
-        float extra = (f.inner() - used) / static_cast<float>(row.size());
-        float x = f.pad;
-        for (auto& [bn, bw] : row) {
-            auto& btn = p.buttons[bn];
-            const ui::ControlWords* w = table_.words(name, bn);
-            bool iconOnly = w && !w->icon.empty() && w->label.empty() && (btn.label.empty() || btn.label == "X");
-            addButton(bn, btn, {std::round(x), f.y, std::round(bw + extra), rowH}, iconOnly);
-            x += bw + extra + U2(8);
-        }
-        f.y += rowH + U2(8);
-    }
-    rowH = 0;
-    if (rowH > 0) f.y += rowH + U2(4);
+    buttonRows(flow);
     b.rect.w = width;
     b.contentH = f.y + f.pad - U2(4);
     b.rect.h = spec.height > 0 ? std::max(u(spec.height), b.contentH) : b.contentH;
@@ -927,7 +1027,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     fr.kind = UiRenderer::Element::frame;
     fr.r = {0, 0, b.rect.w, b.rect.h};
     fr.name = spec.frame;
-    fr.fallback = darkSurface ? colours::dark : (surface == colours::parchment ? colours::parchment : colours::marble);
+    fr.fallback =
+        darkSurface ? colours::dark : (surface == colours::parchment ? colours::parchment : colours::marble);
     if (p.background && !darkSurface) {
         fr.colour = p.background | 0xFFu;
         fr.fallback = p.background | 0xFFu;
@@ -946,6 +1047,8 @@ void UiRenderer::place(Built& b, const ui::PanelSpec& spec, std::map<std::string
     bool sheet = portrait_ && (spec.layer == Layer::panel || spec.layer == Layer::modal) &&
                  spec.form != "bar" && spec.anchor != Anchor::pointer && spec.anchor != Anchor::world;
     if (spec.maxHeight > 0) room = std::min(room, u(spec.maxHeight));
+    // Portrait sheets leave the upper part of the city in view.
+    if (sheet && spec.layer == Layer::panel) room = std::min(room, std::max(u(160), (bottom - top) * 0.55f));
     if (spec.layer == Layer::modal) room = std::min(H - 2 * m, room + (H - bottom) * 0.5f);
     if (b.rect.h > room) {
         b.scrollMax = b.rect.h - room;
@@ -1047,6 +1150,23 @@ void UiRenderer::place(Built& b, const ui::PanelSpec& spec, std::map<std::string
     }
 }
 
+void UiRenderer::shift(Built& b, float dx, float dy) {
+    b.rect.x += dx;
+    b.rect.y += dy;
+    for (auto& bt : b.buttons) {
+        bt.rect.x += dx;
+        bt.rect.y += dy;
+    }
+    for (auto& sl : b.sliders) {
+        sl.rect.x += dx;
+        sl.rect.y += dy;
+    }
+    for (auto& pc : b.pictures) {
+        pc.rect.x += dx;
+        pc.rect.y += dy;
+    }
+}
+
 // ---- The whole frame ----
 
 void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
@@ -1084,12 +1204,14 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
         if (spec.hidden || spec.anchor == Anchor::world || spec.form == "popups") continue;
         if (menu && !isMenuPage(name)) continue;  // the menu covers the city's own panels
         if (spec.layer == Layer::modal && name != modal) continue;
+        if (!spec.with.empty() && !ui.shown(spec.with)) continue;
         bool any = false;
         for (auto& [k, l] : p.labels) any = any || (l.visible && !l.text.empty() && k != "badges");
         for (auto& [k, b] : p.buttons) any = any || b.visible;
         for (auto& [k, v] : p.sliders) any = any || v.visible;
         for (auto& [k, v] : p.toggles) any = any || v.visible;
-        for (auto& [k, v] : p.images) any = any || (v.visible && !v.sprite.empty() && v.sprite != "placeholderSprite");
+        for (auto& [k, v] : p.images)
+            any = any || (v.visible && !v.sprite.empty() && v.sprite != "placeholderSprite");
         if (!any) continue;
         auto b = buildPanel(name, p, spec);
         if (spec.anchor == Anchor::pointer) {
@@ -1110,17 +1232,33 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
     float m = u(table_.margin);
     dockY["top"] = m;
     dockY["bottom"] = static_cast<float>(height_) - m;
+    std::vector<Built*> hud;
     for (auto& [spec, b] : made)
         if (spec->layer == Layer::hud) {
             place(*b, *spec, dockY);
+            // HUD pieces that meet move apart: down from the top band, up from the bottom one.
+            bool upper = b->rect.y + b->rect.h / 2 < static_cast<float>(height_) / 2;
+            for (int guard = 0; guard < 8; ++guard) {
+                Built* hit = nullptr;
+                for (Built* q : hud)
+                    if (q->rect.overlaps(b->rect)) hit = q;
+                if (!hit) break;
+                float to = upper ? hit->rect.bottom() + m : hit->rect.y - m - b->rect.h;
+                shift(*b, 0, to - b->rect.y);
+            }
+            hud.push_back(b.get());
             if (b->rect.y < static_cast<float>(height_) / 2)
                 dockY["top"] = std::max(dockY["top"], b->rect.bottom() + m);
             else
                 dockY["bottom"] = std::min(dockY["bottom"], b->rect.y - m);
         }
     // Docks fill from the top band; the rest take their anchors.
-    for (auto& [spec, b] : made)
-        if (spec->layer != Layer::hud) place(*b, *spec, dockY);
+    std::vector<size_t> rest;
+    for (size_t i = 0; i < made.size(); ++i)
+        if (made[i].first->layer != Layer::hud) rest.push_back(i);
+    std::stable_sort(rest.begin(), rest.end(),
+                     [&](size_t a, size_t b) { return made[a].first->rank < made[b].first->rank; });
+    for (size_t i : rest) place(*made[i].second, *made[i].first, dockY);
 
     // Draw in order: city-side panels, then the dimmer and the modal, popups and tips above.
     auto layerRank = [](Layer l) {
@@ -1138,8 +1276,9 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
         }
         return 1;
     };
-    std::stable_sort(made.begin(), made.end(),
-                     [&](auto& a, auto& b) { return layerRank(a.second->layer) < layerRank(b.second->layer); });
+    std::stable_sort(made.begin(), made.end(), [&](auto& a, auto& b) {
+        return layerRank(a.second->layer) < layerRank(b.second->layer);
+    });
     // Bubbles and popups hang in the world, under the panels.
     buildBubbles(ui);
     buildInvChanges(ui);
@@ -1148,7 +1287,8 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
     for (auto& [spec, b] : made) {
         if (b->layer == Layer::modal && !dimmed && !menu) {
             float t = animate ? ease(static_cast<float>((clock_ - b->since) / 0.2)) : 1;
-            draw_.fill({0, 0, static_cast<float>(width_), static_cast<float>(height_)}, ui::fade(colours::dimmer, t));
+            draw_.fill({0, 0, static_cast<float>(width_), static_cast<float>(height_)},
+                       ui::fade(colours::dimmer, t));
             dimmed = true;
         }
         float t = animate ? ease(static_cast<float>((clock_ - b->since) / 0.2)) : 1;
@@ -1176,7 +1316,8 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
     buildIndicators(ui);
     buildTooltip();
     if (fadeAlpha > 0.01f)
-        draw_.fill({0, 0, static_cast<float>(width_), static_cast<float>(height_)}, ui::fade(0x000000FFu, fadeAlpha));
+        draw_.fill({0, 0, static_cast<float>(width_), static_cast<float>(height_)},
+                   ui::fade(0x000000FFu, fadeAlpha));
     text_->endFrame();
 }
 
@@ -1194,7 +1335,8 @@ void UiRenderer::buildMenuBackdrop() {
             }
             return out;
         };
-        uint32_t c = t < 0.6f ? mix(0x28406EFFu, 0xDC965AFFu, t / 0.6f) : mix(0x1E4678FFu, 0x0F2346FFu, (t - 0.6f) / 0.4f);
+        uint32_t c = t < 0.6f ? mix(0x28406EFFu, 0xDC965AFFu, t / 0.6f)
+                              : mix(0x1E4678FFu, 0x0F2346FFu, (t - 0.6f) / 0.4f);
         draw_.fill({0, H * t - 1, W, H / static_cast<float>(bands) + 2}, c);
     }
     ui::TextStyle st;
@@ -1233,7 +1375,9 @@ void UiRenderer::buildBubbles(eng::UiModel& ui) {
         if (!project(pop.x, pop.y + 2.0f, pop.z, sx, sy)) continue;
         float w = pop.collectShown ? size * 1.9f : size;
         Rect r{sx - w / 2, sy - size, w, size};
-        if (r.right() < 0 || r.bottom() < 0 || r.x > static_cast<float>(width_) || r.y > static_cast<float>(height_)) continue;
+        if (r.right() < 0 || r.bottom() < 0 || r.x > static_cast<float>(width_) ||
+            r.y > static_cast<float>(height_))
+            continue;
         // Overlapping bubbles merge into one that counts them.
         Bubble* into = nullptr;
         for (auto& b : bubbles)
@@ -1270,14 +1414,16 @@ void UiRenderer::buildBubbles(eng::UiModel& ui) {
         if (bu.collect) {
             f.icon(bu.icon, {x, size * 0.15f, size * 0.7f, size * 0.7f});
             x += size * 0.75f;
-            const ui::TextBlock& t = f.block("<b>" + std::to_string(bu.amount) + "</b>", 15 * zoom, Face::bold, w);
+            const ui::TextBlock& t =
+                f.block("<b>" + std::to_string(bu.amount) + "</b>", 15 * zoom, Face::bold, w);
             f.addText(t, x, (size - t.height) / 2);
             x += t.width + size * 0.1f;
         }
-        if (bu.alert && !bu.collect) f.icon("alertSign", {size * 0.15f, size * 0.15f, size * 0.7f, size * 0.7f});
+        if (bu.alert && !bu.collect)
+            f.icon("alertSign", {size * 0.15f, size * 0.15f, size * 0.7f, size * 0.7f});
         if (count > 1) {
-            const ui::TextBlock& n = f.block("<b>×" + std::to_string(count) + "</b>", 12 * zoom, Face::bold, w, false,
-                                             colours::light);
+            const ui::TextBlock& n = f.block("<b>×" + std::to_string(count) + "</b>", 12 * zoom, Face::bold,
+                                             w, false, colours::light);
             Rect br{w - n.width - size * 0.3f, -size * 0.2f, n.width + size * 0.25f, size * 0.45f};
             f.frame("badge", br, colours::terracotta);
             f.surface = colours::terracotta;
@@ -1316,10 +1462,11 @@ void UiRenderer::buildInvChanges(eng::UiModel& ui) {
         Form f{*b, *text_, table_, unit_, u(160), u(8), u(6), colours::ink, colours::parchment};
         const ui::TextBlock& t = f.block(pop.text, 15, Face::bold, u(150));
         float w = t.width + u(16), h = t.height + u(12);
-        f.frame("tooltip", {0, 0, w, h}, colours::parchment);
+        f.frame("panelParchment", {0, 0, w, h}, colours::parchment);
         f.addText(t, u(8), u(6));
         b->rect = {std::clamp(pop.x - w / 2, 0.0f, static_cast<float>(width_) - w),
-                   std::clamp(static_cast<float>(height_) - pop.y - h, 0.0f, static_cast<float>(height_) - h), w, h};
+                   std::clamp(static_cast<float>(height_) - pop.y - h, 0.0f, static_cast<float>(height_) - h),
+                   w, h};
         b->placedAlready = true;
         emit(*b, 1, 0);
         built_.push_back(std::move(b));
@@ -1328,8 +1475,8 @@ void UiRenderer::buildInvChanges(eng::UiModel& ui) {
 
 void UiRenderer::buildIndicators(eng::UiModel& ui) {
     // Which control each of the tutorial's arrows points at.
-    static const char* const targets[8] = {"cornerButtons.b3",      "bldCat0.pos3",   "buildMenu.build",
-                                           "buildControls.confirm", "buildMenu.cat2", "timeDisplay.pause",
+    static const char* const targets[8] = {"cornerButtons.b3",      "bldCat0.pos3",       "buildMenu.build",
+                                           "buildControls.confirm", "buildMenu.cat2",     "timeDisplay.pause",
                                            "timeDisplay.speed",     "cornerButtons.world"};
     const eng::UiPanel* c = ui.find("indContainer");
     if (!c || !c->shown) return;
@@ -1369,10 +1516,11 @@ void UiRenderer::buildTooltip() {
     tb->name = "tooltip";
     tb->layer = Layer::tooltip;
     std::string tip = developer ? b->tip + "  (" + id + ")" : b->tip;
-    Form f{*tb, *text_, table_, unit_, u(260), u(8), u(6), colours::ink, colours::parchment};
+    // Light words on the dark tip, which stands out on marble panels and on the city alike.
+    Form f{*tb, *text_, table_, unit_, u(260), u(8), u(6), colours::light, 0x2A2520FFu};
     const ui::TextBlock& t = f.block(tip, 14, Face::body, u(240));
     float w = t.width + u(16), h = t.height + u(12);
-    f.frame("tooltip", {0, 0, w, h}, colours::parchment);
+    f.frame("tooltip", {0, 0, w, h}, colours::dark);
     f.addText(t, u(8), u(6));
     float x = std::clamp(pointerX_ + u(14), 0.0f, static_cast<float>(width_) - w);
     float y = pointerY_ + u(22);
@@ -1392,7 +1540,9 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
     for (const Element& e : b.els) {
         float sy = e.scrolls ? b.scrollY : 0;
         Rect r{ox + e.r.x, oy + e.r.y - sy, e.r.w, e.r.h};
-        draw_.clip = (e.scrolls && b.scrollMax > 0) ? body : (b.layer == Layer::popup ? Rect{-1e6f, -1e6f, 2e6f, 2e6f} : full);
+        draw_.clip = (e.scrolls && b.scrollMax > 0)
+                         ? body
+                         : (b.layer == Layer::popup ? Rect{-1e6f, -1e6f, 2e6f, 2e6f} : full);
         if (b.layer == Layer::popup) draw_.clip = Rect{-1e6f, -1e6f, 2e6f, 2e6f};
         switch (e.kind) {
             case Element::frame: {
@@ -1405,6 +1555,10 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                         name = name == "card" ? "cardAttention" : (name == "bubble" ? name : "buttonPressed");
                     else if (hover && name == "button")
                         name = "buttonHover";
+                    else if (hover && name == "buttonAccent")
+                        name = "buttonAccentHover";
+                    else if (hover && name == "tab")
+                        name = "tabActive";
                     else if (hover && name == "card")
                         name = "cardAttention";
                 }
@@ -1428,9 +1582,12 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                 break;
             case Element::bar: {
                 // A bar shows a value; it has no knob and cannot be dragged.
-                skin_->frame(draw_, "barTrack", r, ui::fade(0xFFFFFFFFu, alpha), unit_, ui::fade(0x5A4E40FFu, alpha));
+                skin_->frame(draw_, "barTrack", r, ui::fade(0xFFFFFFFFu, alpha), unit_,
+                             ui::fade(0x5A4E40FFu, alpha));
                 Rect fill{r.x, r.y, r.w * e.value, r.h};
-                if (fill.w >= 1) skin_->frame(draw_, "barFill", fill, ui::fade(e.colour, alpha), unit_, ui::fade(e.colour, alpha));
+                if (fill.w >= 1)
+                    skin_->frame(draw_, "barFill", fill, ui::fade(e.colour, alpha), unit_,
+                                 ui::fade(e.colour, alpha));
                 break;
             }
         }
@@ -1441,14 +1598,36 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
         Rect track{ox + b.rect.w - u(6), oy + b.headerH + u(4), u(3), b.rect.h - b.headerH - u(8)};
         draw_.fill(track, ui::fade(0x00000022u, alpha));
         float k = track.h / (track.h + b.scrollMax);
-        Rect thumb{track.x, track.y + (track.h - track.h * k) * (b.scrollY / b.scrollMax), track.w, track.h * k};
+        Rect thumb{track.x, track.y + (track.h - track.h * k) * (b.scrollY / b.scrollMax), track.w,
+                   track.h * k};
         draw_.fill(thumb, ui::fade(0xB5553AC0u, alpha));
     }
 }
 
 void UiRenderer::render(int width, int height) {
-    if (!batch_) return;
-    batch_->draw(draw_, *font_, *skin_, width, height);
+    if (batch_) {
+        if (!backdrop_.vertices.empty()) batch_->draw(backdrop_, *font_, *skin_, width, height);
+        batch_->draw(draw_, *font_, *skin_, width, height);
+    }
+    backdrop_.clear();
+}
+
+void UiRenderer::icon(ui::DrawList& d, const std::string& name, const Rect& r, uint32_t tint) {
+    skin_->icon(d, name, r, tint);
+}
+
+void UiRenderer::label(ui::DrawList& d, const std::string& text, float x, float y, float size,
+                       uint32_t colour) {
+    ui::TextStyle st;
+    st.size = std::round(u(size));
+    st.face = Face::bold;
+    st.colour = 0x000000C0u;
+    st.background = 0x3A6E9AFFu;
+    const ui::TextBlock& shadow = text_->layout(text, st);
+    text_->draw(d, *skin_, shadow, x - shadow.width / 2 + 1, y + 1);
+    st.colour = colour;
+    const ui::TextBlock& t = text_->layout(text, st);
+    text_->draw(d, *skin_, t, x - t.width / 2, y);
 }
 
 // ---- The `layout` report ----
@@ -1507,9 +1686,10 @@ const UiRenderer::Button* UiRenderer::buttonAt(float x, float y) const {
         const Built& b = **it;
         if (b.layer == Layer::tooltip) continue;
         for (auto bt = b.buttons.rbegin(); bt != b.buttons.rend(); ++bt) {
-            bool inView = b.placedAlready || b.scrollMax <= 0 || bt->rect.y + bt->rect.h * 0.5f >= b.rect.y + b.headerH ||
+            bool inView = b.placedAlready || b.scrollMax <= 0 ||
+                          bt->rect.y + bt->rect.h * 0.5f >= b.rect.y + b.headerH ||
                           bt->rect.y - b.rect.y < b.headerH;
-            if (bt->rect.contains(x, y) && inView && b.rect.inset(-1).contains(x, y) ) return &*bt;
+            if (bt->rect.contains(x, y) && inView && b.rect.inset(-1).contains(x, y)) return &*bt;
             if (b.placedAlready && bt->rect.contains(x, y)) return &*bt;
         }
         if (b.rect.contains(x, y) && !b.placedAlready) return nullptr;  // a panel's face takes the click
@@ -1611,6 +1791,20 @@ bool UiRenderer::wheel(float x, float y, float dy) {
             s = std::clamp(s - dy * u(48), 0.0f, b.scrollMax);
         }
         return true;
+    }
+    return false;
+}
+
+bool UiRenderer::closeTop() {
+    for (auto it = built_.rbegin(); it != built_.rend(); ++it) {
+        if ((*it)->layer != Layer::modal) continue;
+        for (auto& bt : (*it)->buttons)
+            if (bt.name == "close" && bt.enabled && bt.action) {
+                auto fn = bt.action;
+                fn();
+                return true;
+            }
+        return false;
     }
     return false;
 }

@@ -51,8 +51,14 @@ class UiRenderer {
 
     // Lays the frame out and builds its draw list (CPU only). `dt` drives animations.
     void build(eng::UiModel& ui, int width, int height, double dt);
-    // Draws the built frame with GL.
+    // Draws the backdrop, then the built frame, with GL.
     void render(int width, int height);
+    // What a full-screen view (the world map) draws behind the panels this frame.
+    ui::DrawList& backdrop() { return backdrop_; }
+    // Drawing helpers for such views: an atlas icon, a line of text centred on x.
+    void icon(ui::DrawList& d, const std::string& name, const ui::Rect& r, uint32_t tint);
+    void label(ui::DrawList& d, const std::string& text, float x, float y, float size, uint32_t colour);
+    float unit() const { return unit_; }
     // The `layout` report of the built frame.
     eng::Json layoutReport() const;
     // The draw list, for tests and benchmarks.
@@ -66,6 +72,8 @@ class UiRenderer {
     bool wheel(float x, float y, float dy);
     // Keyboard: Return presses the top modal's main button, Escape is left to the game.
     bool key(const std::string& name);
+    // Closes the modal drawn on top (its close control); false when there is none.
+    bool closeTop();
     // True while the point is over a drawn panel or control.
     bool over(float x, float y) const;
     bool pointerOverUi() const { return over(pointerX_, pointerY_); }
@@ -103,7 +111,7 @@ class UiRenderer {
     std::unique_ptr<ui::TextLayout> text_;
     std::unique_ptr<ui::Batch> batch_;
     ui::LayoutTable table_;
-    ui::DrawList draw_;
+    ui::DrawList draw_, backdrop_;
     std::vector<std::unique_ptr<Built>> built_;  // drawn this frame, back to front
     std::map<std::string, std::unique_ptr<Built>> leaving_;
     struct Anim {
@@ -117,7 +125,7 @@ class UiRenderer {
     bool portrait_ = false;
     double clock_ = 0;
     float pointerX_ = -1, pointerY_ = -1;
-    std::string pressed_;  // "panel.button" under a press
+    std::string pressed_;   // "panel.button" under a press
     std::string dragging_;  // slider being dragged
     std::string hoverId_;
     double hoverSince_ = 0;
@@ -132,6 +140,7 @@ class UiRenderer {
     void buildMenuBackdrop();
     void place(Built& b, const ui::PanelSpec& spec, std::map<std::string, float>& dockY);
     void emit(const Built& b, float alpha, float dy);
+    static void shift(Built& b, float dx, float dy);
     const Button* buttonAt(float x, float y) const;
     const SliderHit* sliderAt(float x, float y) const;
     void dragSlider(const SliderHit& s, float x);

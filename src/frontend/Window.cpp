@@ -18,17 +18,17 @@
 #include "battle/BattleScript.h"
 #include "console/Console.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "frontend/AudioOut.h"
 #include "frontend/CityView.h"
 #include "frontend/Gl.h"
-#include "engine/Files.h"
 #include "frontend/RichText.h"
 #include "frontend/Screenshot.h"
 #include "frontend/UiRenderer.h"
 #include "frontend/WorldView.h"
-#include "presentation/SoundScript.h"
 #include "gameflow/TimeScript.h"
+#include "presentation/SoundScript.h"
 #include "presentation/UIScript.h"
 
 namespace frontend {
@@ -119,8 +119,10 @@ struct Settings {
     }
     void refresh() {
         auto& p = e.ui.panel("windowSettings");
-        p.label("scale").text = "Interface size  <b>" + std::to_string(static_cast<int>(std::lround(ui.scale * 100))) + "%</b>";
-        p.label("quality").text = "Picture quality  <b>" + std::to_string(e.screen.qualityLevel) + "</b> of 5";
+        p.label("scale").text =
+            "Interface size  <b>" + std::to_string(static_cast<int>(std::lround(ui.scale * 100))) + "%</b>";
+        p.label("quality").text =
+            "Picture quality  <b>" + std::to_string(e.screen.qualityLevel) + "</b> of 5";
         p.button("fullscreen").label = fullscreen ? "Full screen: on" : "Full screen: off";
         p.button("scaleDown").enabled = ui.scale > 0.76f;
         p.button("scaleUp").enabled = ui.scale < 1.99f;
@@ -131,7 +133,9 @@ struct Settings {
             auto& b = p.button(mine);
             auto it = sound ? sound->buttons.find(theirs) : decltype(sound->buttons.end()){};
             b.visible = sound && it != sound->buttons.end() && it->second.onClick;
-            if (b.visible) b.label = it->second.label.empty() ? (std::string(mine) == "music" ? "Music" : "Sounds") : it->second.label;
+            if (b.visible)
+                b.label = it->second.label.empty() ? (std::string(mine) == "music" ? "Music" : "Sounds")
+                                                   : it->second.label;
         }
     }
     void setScale(float s) {
@@ -291,9 +295,12 @@ int runWindow(const WindowOptions& o) {
     uiDraw.pixelsPerWorldUnit = [&]() -> float {
         // Two points a world unit apart at the view's centre: how far apart the camera sees them.
         V3 c;
-        if (!view.screenToGround(static_cast<float>(winW) / 2, static_cast<float>(winH) / 2, winW, winH, 0, c)) return 0;
+        if (!view.screenToGround(static_cast<float>(winW) / 2, static_cast<float>(winH) / 2, winW, winH, 0,
+                                 c))
+            return 0;
         float ax, ay, bx, by;
-        if (!view.worldToScreen(c, winW, winH, ax, ay) || !view.worldToScreen({c.x + 1, c.y, c.z}, winW, winH, bx, by))
+        if (!view.worldToScreen(c, winW, winH, ax, ay) ||
+            !view.worldToScreen({c.x + 1, c.y, c.z}, winW, winH, bx, by))
             return 0;
         return std::hypot(bx - ax, by - ay);
     };
@@ -357,6 +364,7 @@ int runWindow(const WindowOptions& o) {
             c->closeBldCatPanel(true);
             return;
         }
+        if (uiDraw.closeTop()) return;
         // Otherwise the top panel that has a close button.
         std::string top;
         int best = -1;
@@ -417,14 +425,18 @@ int runWindow(const WindowOptions& o) {
                 took = uiDraw.pointerMove(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
             else if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT)
                 took = uiDraw.pointerDown(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-            else if (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT)
+            else if (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT) {
                 took = uiDraw.pointerUp(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-            else if (ev.type == SDL_MOUSEWHEEL) {
+                if (!took)
+                    took = worldView.click(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            } else if (ev.type == SDL_MOUSEWHEEL) {
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
-                took = uiDraw.wheel(static_cast<float>(mx), static_cast<float>(my), static_cast<float>(ev.wheel.y));
+                took = uiDraw.wheel(static_cast<float>(mx), static_cast<float>(my),
+                                    static_cast<float>(ev.wheel.y));
             } else if (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERMOTION || ev.type == SDL_FINGERUP) {
-                took = uiDraw.over(ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h));
+                took =
+                    uiDraw.over(ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h));
             }
             bool devMouse = devOverlay && io.WantCaptureMouse;
             bool uiWantsMouse = took || devMouse || uiDraw.pointerOverUi();
@@ -450,8 +462,9 @@ int runWindow(const WindowOptions& o) {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         // The world map covers the city while it is open.
-        bool world = worldView.draw(eng, w, h, !uiDraw.pointerOverUi());
-        if (!world) view.draw(eng, w, h);
+        bool world = worldView.draw(eng, w, h, uiDraw);
+        if (!world)
+            view.draw(eng, w, h);
         else {
             glClearColor(0.1f, 0.2f, 0.4f, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -65,7 +65,21 @@ bool sandy(int r, int g, int b) { return r > 150 && g > 130 && b > 80 && r > b +
 
 }  // namespace
 
-bool panelDark(int r, int g, int b) { return r < 40 && g < 40 && b < 45 && std::abs(r - g) < 12; }
+// Marble and parchment surfaces of the interface's panels.
+bool panelLight(int r, int g, int b) { return r > 200 && g > 185 && b > 150 && r >= b && r - b < 70; }
+
+// Share of sampled pixels in a box that differ clearly between two frames of the same view.
+double changedShare(const eng::Image& a, const eng::Image& b, float x0, float y0, float x1, float y1) {
+    if (a.width != b.width || a.height != b.height) return 0;
+    int n = 0, hit = 0;
+    for (int y = int(y0 * a.height); y < int(y1 * a.height); y += 3)
+        for (int x = int(x0 * a.width); x < int(x1 * a.width); x += 3) {
+            const uint8_t *p = a.pixel(x, y), *q = b.pixel(x, y);
+            ++n;
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60) ++hit;
+        }
+    return n ? double(hit) / n : 0;
+}
 bool zoneYellow(int r, int g, int b) { return r > 150 && g > 120 && b < 70; }
 bool sea(int r, int g, int b) { return b > 100 && b > r + 50 && b > g + 20; }
 bool soldierBlue(int r, int g, int b) { return b > 70 && b > 2 * r && b > g + 30; }
@@ -122,19 +136,22 @@ TEST_F(Screenshot, BuildingPanelAndConstructionMenuOpenOverTheCity) {
     eng::Image menu =
         shoot("construction-menu", closed + "press cornerButtons b3\ncall ConstructionScript.openCat 0\n");
     ASSERT_FALSE(city.empty() || panel.empty() || menu.empty());
-    double base = share(city, 0, 0, 1, 1, panelDark);
-    EXPECT_GT(share(panel, 0, 0, 1, 1, panelDark), base + 0.01) << "the building panel adds a panel";
-    EXPECT_GT(share(menu, 0, 0, 1, 1, panelDark), base + 0.005) << "the category adds a panel";
+    // The panels dock at the left: they change that side of the frame and leave the city's middle alone.
+    EXPECT_GT(changedShare(panel, city, 0, 0.1f, 0.28f, 0.4f), 0.3)
+        << "the building panel stands at the left";
+    EXPECT_GT(changedShare(menu, city, 0, 0.1f, 0.28f, 0.8f), 0.4)
+        << "the menu and its cards stand at the left";
+    EXPECT_LT(changedShare(menu, city, 0.6f, 0.3f, 0.8f, 0.7f), 0.05) << "the city's middle stays in view";
 }
 
 TEST_F(Screenshot, TutorialPanelAndMainMenu) {
     eng::Image tut = shoot("tutorial-panel", "tick 1\n");
     ASSERT_FALSE(tut.empty());
-    EXPECT_GT(share(tut, 0.3f, 0.08f, 0.7f, 0.3f, panelDark), 0.3)
-        << "the large tutorial panel stands top centre";
+    EXPECT_GT(share(tut, 0.3f, 0.4f, 0.7f, 0.6f, panelLight), 0.3)
+        << "the large tutorial panel stands in the middle, over the dimmed city";
     eng::Image menu = shoot("main-menu", "press tutorialLarge close\ncall GlobalScript.openMainMenu\n");
     ASSERT_FALSE(menu.empty());
-    EXPECT_GT(share(menu, 0.3f, 0.25f, 0.7f, 0.6f, panelDark), 0.01)
+    EXPECT_GT(share(menu, 0.35f, 0.4f, 0.65f, 0.7f, panelLight), 0.2)
         << "the menu's page stands in the middle";
     EXPECT_GT(share(menu, 0.2f, 0.65f, 1, 0.9f, [](int r, int g, int b) { return b > r + 30 && b > g + 20; }),
               0.9)
@@ -143,13 +160,15 @@ TEST_F(Screenshot, TutorialPanelAndMainMenu) {
 
 TEST_F(Screenshot, WorldMapWithASelectedCity) {
     eng::Image img = shoot("world-map",
-                           "press tutorialLarge close\ncall WorldScript.openWorld\nwait 1\n"
+                           "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+                           "call TutorialScript.leaveTutorial\ncall WorldScript.openWorld\nwait 1\n"
                            "call WorldScript.pressCityIcon 1\nwait 1\n");
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0, 0, 1, 1, sea), 0.25) << "the sea of the world map";
-    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return r > 230 && g > 200 && b < 120; }),
+    EXPECT_GT(share(img, 0, 0, 1, 1,
+                    [](int r, int g, int b) { return r > 220 && g > 180 && b < 120 && r > b + 100; }),
               0.0002)
-        << "the selected city's highlight";
+        << "the selected city's golden highlight";
 }
 
 TEST_F(Screenshot, BattleInProgressShowsBothArmies) {

@@ -58,7 +58,7 @@ TEST(RichText, ParsesTagsIntoRuns) {
     EXPECT_EQ(runs[2].color & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(runs[3].sprite, 8);
     EXPECT_TRUE(runs[4].lineBreak);
-    EXPECT_EQ(frontend::plainText("<size=30>Hi</size> <sprite=0>"), "Hi [food]");
+    EXPECT_EQ(frontend::plainText("<size=30>Hi</size> <sprite=0>"), "Hi food");
     EXPECT_EQ(frontend::plainText("a < b"), "a < b") << "an unknown tag stays text";
 }
 

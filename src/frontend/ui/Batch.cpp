@@ -115,7 +115,8 @@ void Batch::upload(Font& font, Skin& skin) {
         const eng::Image& a = skin.atlasImage();
         static const uint32_t white = 0xFFFFFFFFu;
         if (atlasTex_) glDeleteTextures(1, &atlasTex_);
-        atlasTex_ = a.empty() ? makeTexture(1, 1, GL_RGBA, &white) : makeTexture(a.width, a.height, GL_RGBA, a.rgba.data());
+        atlasTex_ = a.empty() ? makeTexture(1, 1, GL_RGBA, &white)
+                              : makeTexture(a.width, a.height, GL_RGBA, a.rgba.data());
         skin.atlasDirty = false;
     }
     auto& pics = skin.pictures();
@@ -171,6 +172,7 @@ void Batch::draw(const DrawList& d, Font& font, Skin& skin, int width, int heigh
     glActiveTexture(GL_TEXTURE0);
     for (const DrawCommand& c : d.commands) {
         unsigned tex = atlasTex_;
+        if (c.picture <= -2) tex = static_cast<unsigned>(-2 - c.picture);
         if (c.picture >= 0 && static_cast<size_t>(c.picture) < pictureTex_.size() && pictureTex_[c.picture])
             tex = pictureTex_[static_cast<size_t>(c.picture)];
         glBindTexture(GL_TEXTURE_2D, tex);

@@ -15,7 +15,8 @@ void DrawList::clear() {
     clip = Rect{-1e6f, -1e6f, 2e6f, 2e6f};
 }
 
-void DrawList::quad(const Rect& r, float u0, float v0, float u1, float v1, uint32_t rgba, Mode mode, int picture) {
+void DrawList::quad(const Rect& r, float u0, float v0, float u1, float v1, uint32_t rgba, Mode mode,
+                    int picture) {
     if ((rgba & 255) == 0 || r.w <= 0 || r.h <= 0) return;
     float x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
     float cx0 = std::max(x0, clip.x), cy0 = std::max(y0, clip.y);
@@ -41,7 +42,8 @@ void DrawList::quad(const Rect& r, float u0, float v0, float u1, float v1, uint3
     commands.back().count += 6;
     float m = static_cast<float>(static_cast<int>(mode));
     // The vertex holds the bytes in memory order R, G, B, A.
-    uint32_t c = ((rgba >> 24) & 0xFFu) | ((rgba >> 8) & 0xFF00u) | ((rgba << 8) & 0xFF0000u) | ((rgba & 0xFFu) << 24);
+    uint32_t c =
+        ((rgba >> 24) & 0xFFu) | ((rgba >> 8) & 0xFF00u) | ((rgba << 8) & 0xFF0000u) | ((rgba & 0xFFu) << 24);
     rgba = c;
     vertices.push_back({x0, y0, u0, v0, rgba, m});
     vertices.push_back({x1, y0, u1, v0, rgba, m});

@@ -27,7 +27,7 @@ struct Rect {
 enum class Mode : int { texel = 0, glyph = 1, plain = 2 };
 
 struct DrawCommand {
-    int picture = -1;  // -1: the atlas, else a picture's texture slot
+    int picture = -1;  // -1: the atlas, ≥ 0 a picture's slot, ≤ -2 an outside GL texture (externalTexture)
     uint32_t first = 0, count = 0;  // indices
 };
 
@@ -43,6 +43,8 @@ class DrawList {
               int picture = -1);
     void fill(const Rect& r, uint32_t rgba) { quad(r, 0, 0, 0, 0, rgba, Mode::plain); }
     size_t quads() const { return vertices.size() / 4; }
+    // A GL texture of someone else's (a world map picture) as a `picture` argument.
+    static int externalTexture(unsigned glTexture) { return -2 - static_cast<int>(glTexture); }
 };
 
 // 0xRRGGBBAA with its alpha multiplied by a (0..1).

@@ -177,7 +177,8 @@ float Font::kerning(Face f, int px, uint32_t left, uint32_t right) {
     if (!fc || !FT_HAS_KERNING(ftFace(fc)) || !setSize(f, px)) return 0;
     FT_Vector k;
     FT_Face ff = ftFace(fc);
-    if (FT_Get_Kerning(ff, FT_Get_Char_Index(ff, left), FT_Get_Char_Index(ff, right), FT_KERNING_DEFAULT, &k) != 0)
+    if (FT_Get_Kerning(ff, FT_Get_Char_Index(ff, left), FT_Get_Char_Index(ff, right), FT_KERNING_DEFAULT,
+                       &k) != 0)
         return 0;
     return static_cast<float>(k.x) / 64.0f;
 }

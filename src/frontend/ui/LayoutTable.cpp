@@ -8,11 +8,17 @@ namespace frontend::ui {
 namespace {
 
 Anchor anchorOf(const std::string& s) {
-    static const std::map<std::string, Anchor> names = {
-        {"topLeft", Anchor::topLeft},   {"top", Anchor::top},        {"topRight", Anchor::topRight},
-        {"left", Anchor::left},         {"centre", Anchor::centre},  {"right", Anchor::right},
-        {"bottomLeft", Anchor::bottomLeft}, {"bottom", Anchor::bottom}, {"bottomRight", Anchor::bottomRight},
-        {"pointer", Anchor::pointer},   {"world", Anchor::world}};
+    static const std::map<std::string, Anchor> names = {{"topLeft", Anchor::topLeft},
+                                                        {"top", Anchor::top},
+                                                        {"topRight", Anchor::topRight},
+                                                        {"left", Anchor::left},
+                                                        {"centre", Anchor::centre},
+                                                        {"right", Anchor::right},
+                                                        {"bottomLeft", Anchor::bottomLeft},
+                                                        {"bottom", Anchor::bottom},
+                                                        {"bottomRight", Anchor::bottomRight},
+                                                        {"pointer", Anchor::pointer},
+                                                        {"world", Anchor::world}};
     auto it = names.find(s);
     if (it != names.end()) return it->second;
     eng::log("ui: layout names an unknown anchor " + s);
@@ -74,6 +80,7 @@ PanelSpec LayoutTable::parse(const eng::Json& j, const PanelSpec& base) {
     if (auto* v = j.find("dock")) s.dock = v->asString();
     if (auto* v = j.find("form")) s.form = v->asString();
     if (auto* v = j.find("title")) s.title = v->asString();
+    if (auto* v = j.find("with")) s.with = v->asString();
     if (auto* v = j.find("frame")) s.frame = v->asString();
     if (auto* v = j.find("offset"); v && v->size() == 2) {
         s.x = static_cast<float>(v->at(0).asDouble());
@@ -87,6 +94,22 @@ PanelSpec LayoutTable::parse(const eng::Json& j, const PanelSpec& base) {
     if (auto* v = j.find("order")) s.order = strings(v);
     if (auto* v = j.find("bars")) s.bars = strings(v);
     if (auto* v = j.find("skip")) s.skip = strings(v);
+    if (auto* v = j.find("tabs")) s.tabs = strings(v);
+    if (auto* v = j.find("closeOp")) s.closeOp = v->asString();
+    if (auto* v = j.find("activeTab")) s.activeTab = v->asString();
+    if (auto* v = j.find("columns"); v && v->isObject()) {
+        s.columns.clear();
+        for (auto& [label, list] : v->members()) s.columns.push_back({label, strings(&list)});
+    }
+    if (auto* v = j.find("rank")) s.rank = static_cast<int>(v->asInt());
+    if (auto* v = j.find("groups"); v && v->isObject()) {
+        s.groups.clear();
+        for (auto& [label, list] : v->members()) {
+            std::vector<std::vector<std::string>> gs;
+            for (auto& g : list.items()) gs.push_back(strings(&g));
+            s.groups.push_back({label, gs});
+        }
+    }
     if (auto* v = j.find("icons"); v && v->isObject())
         for (auto& [k, i] : v->members()) s.icons[k] = i.asString();
     return s;
@@ -147,10 +170,7 @@ const PanelSpec& LayoutTable::spec(const std::string& panel, bool portrait) cons
             if (panel.rfind(p, 0) == 0) return s;
     }
     auto it = panels_.find(panel);
-    if (it != panels_.end()) {
-        if (portrait && it->second.layer == Layer::panel) return portraitDefault_;
-        return it->second;
-    }
+    if (it != panels_.end()) return it->second;
     for (auto& [p, s] : prefixes_)
         if (panel.rfind(p, 0) == 0) return s;
     return portrait ? portraitDefault_ : default_;

@@ -47,7 +47,8 @@ void Skin::load(const std::string& assetDir) {
     assetDir_ = assetDir;
     std::string dir = assetDir + "/ui/";
     if (auto j = readJson(dir + "atlas.json")) {
-        float W = static_cast<float>((*j)["width"].asDouble()), H = static_cast<float>((*j)["height"].asDouble());
+        float W = static_cast<float>((*j)["width"].asDouble()),
+              H = static_cast<float>((*j)["height"].asDouble());
         if (auto bytes = eng::Files::readAbsolute(dir + "atlas.png")) {
             std::string why;
             if (!eng::decodePng(*bytes, atlas_, &why)) eng::log("ui: atlas.png unreadable (" + why + ")");
@@ -105,13 +106,15 @@ bool Skin::isPicture(const std::string& name) const {
 int Skin::picture(const std::string& name) {
     if (name.empty()) return -1;
     auto it = pictureSlots_.find(name);
-    if (it != pictureSlots_.end()) return pictures_[static_cast<size_t>(it->second)].missing ? -1 : it->second;
+    if (it != pictureSlots_.end())
+        return pictures_[static_cast<size_t>(it->second)].missing ? -1 : it->second;
     PictureSlot slot;
     auto pp = picturePaths_.find(name);
     if (pp != picturePaths_.end())
         slot.path = pp->second;
     else if (name.find('/') != std::string::npos)
-        slot.path = name + ".png";  // the rules name shipped pictures by their path ("campaign pictures/Athens")
+        slot.path =
+            name + ".png";  // the rules name shipped pictures by their path ("campaign pictures/Athens")
     if (slot.path.empty() || slot.path.find("..") != std::string::npos) {
         slot.missing = true;
     } else {

@@ -14,7 +14,7 @@ namespace frontend::ui {
 
 struct Sprite {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-    float w = 0, h = 0;              // atlas pixels
+    float w = 0, h = 0;                // atlas pixels
     float l = 0, t = 0, r = 0, b = 0;  // nine-slice insets, atlas pixels
     bool sliced = false;
 };

@@ -16,7 +16,9 @@ float channel(uint32_t c, int shift) {
     return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
 
-float luminance(uint32_t c) { return 0.2126f * channel(c, 24) + 0.7152f * channel(c, 16) + 0.0722f * channel(c, 8); }
+float luminance(uint32_t c) {
+    return 0.2126f * channel(c, 24) + 0.7152f * channel(c, 16) + 0.0722f * channel(c, 8);
+}
 
 uint32_t scaleRgb(uint32_t c, float k, bool towardsWhite) {
     auto ch = [&](int shift) {
@@ -57,8 +59,8 @@ const TextBlock& TextLayout::layout(const std::string& markup, const TextStyle& 
     std::string key;
     key.reserve(markup.size() + 48);
     char head[96];
-    std::snprintf(head, sizeof head, "%.1f|%d|%08x|%08x|%.0f|%d|%d|", st.size, static_cast<int>(st.face), st.colour,
-                  st.background, std::min(st.maxWidth, 1e6f), st.centre ? 1 : 0, st.maxLines);
+    std::snprintf(head, sizeof head, "%.1f|%d|%08x|%08x|%.0f|%d|%d|", st.size, static_cast<int>(st.face),
+                  st.colour, st.background, std::min(st.maxWidth, 1e6f), st.centre ? 1 : 0, st.maxLines);
     key += head;
     key += markup;
     Entry& e = cache_[key];
@@ -105,7 +107,7 @@ TextBlock TextLayout::make(const std::string& markup, const TextStyle& st) {
             p.sprite = r.sprite;
             p.px = ipx;
             FaceMetrics m = font_.metrics(face, ipx);
-            p.width = std::round(ipx * 1.25f) + 2;
+            p.width = std::round(ipx * 1.5f) + 2;
             p.ascent = m.ascent;
             p.descent = m.descent;
             pieces.push_back(p);
@@ -159,10 +161,12 @@ TextBlock TextLayout::make(const std::string& markup, const TextStyle& st) {
         cur.last = at;
         cur.width = x;
         // Trailing blanks take no room.
-        for (size_t k = cur.last; k > cur.first && pieces[k - 1].kind == Piece::space; --k) cur.width -= pieces[k - 1].width;
+        for (size_t k = cur.last; k > cur.first && pieces[k - 1].kind == Piece::space; --k)
+            cur.width -= pieces[k - 1].width;
         if (cur.ascent == 0) {
             FaceMetrics m = font_.metrics(st.face, static_cast<int>(st.size));
-            int px = at < pieces.size() && pieces[at].kind == Piece::lineBreak ? pieces[at].px : static_cast<int>(st.size);
+            int px = at < pieces.size() && pieces[at].kind == Piece::lineBreak ? pieces[at].px
+                                                                               : static_cast<int>(st.size);
             m = font_.metrics(st.face, std::max(6, px));
             cur.ascent = m.ascent;
             cur.descent = m.descent;
@@ -181,7 +185,8 @@ TextBlock TextLayout::make(const std::string& markup, const TextStyle& st) {
             continue;
         }
         if (p.kind == Piece::space) {
-            if (x > 0) x += p.width;  // no blanks at a line's start
+            if (x > 0)
+                x += p.width;  // no blanks at a line's start
             else
                 cur.first = k + 1;
             ++k;
@@ -237,8 +242,8 @@ TextBlock TextLayout::make(const std::string& markup, const TextStyle& st) {
             }
             lineStart = false;
             if (p.kind == Piece::icon) {
-                float s = std::round(p.px * 1.25f);
-                out.icons.push_back({{pen + 1, baseline - s * 0.82f, s, s}, spriteIconName(p.sprite)});
+                float s = std::round(p.px * 1.5f);
+                out.icons.push_back({{pen + 1, baseline - s * 0.78f, s, s}, spriteIconName(p.sprite)});
                 pen += p.width;
                 continue;
             }
@@ -251,9 +256,13 @@ TextBlock TextLayout::make(const std::string& markup, const TextStyle& st) {
                 const Glyph& g = font_.glyph(p.face, p.px, cp);
                 if (g.w > 0) {
                     float S = static_cast<float>(Font::kAtlasSize);
-                    out.glyphs.push_back({{std::round(pen + g.left), std::round(baseline - g.top), static_cast<float>(g.w),
-                                           static_cast<float>(g.h)},
-                                          g.x / S, g.y / S, (g.x + g.w) / S, (g.y + g.h) / S, p.colour});
+                    out.glyphs.push_back({{std::round(pen + g.left), std::round(baseline - g.top),
+                                           static_cast<float>(g.w), static_cast<float>(g.h)},
+                                          g.x / S,
+                                          g.y / S,
+                                          (g.x + g.w) / S,
+                                          (g.y + g.h) / S,
+                                          p.colour});
                 }
                 pen += g.advance;
                 prev = cp;
@@ -276,9 +285,11 @@ TextBlock TextLayout::make(const std::string& markup, const TextStyle& st) {
     return out;
 }
 
-void TextLayout::draw(DrawList& d, const Skin& skin, const TextBlock& b, float x, float y, float alpha) const {
+void TextLayout::draw(DrawList& d, const Skin& skin, const TextBlock& b, float x, float y,
+                      float alpha) const {
     for (const PlacedGlyph& g : b.glyphs)
-        d.quad({x + g.box.x, y + g.box.y, g.box.w, g.box.h}, g.u0, g.v0, g.u1, g.v1, fade(g.colour, alpha), Mode::glyph);
+        d.quad({x + g.box.x, y + g.box.y, g.box.w, g.box.h}, g.u0, g.v0, g.u1, g.v1, fade(g.colour, alpha),
+               Mode::glyph);
     for (const PlacedIcon& ic : b.icons)
         skin.icon(d, ic.name, {x + ic.box.x, y + ic.box.y, ic.box.w, ic.box.h}, fade(0xFFFFFFFFu, alpha));
 }

@@ -39,9 +39,9 @@ struct TextBlock {
     std::vector<PlacedGlyph> glyphs;
     std::vector<PlacedIcon> icons;
     float width = 0, height = 0;
-    std::string plain;          // as drawn, markup removed
-    std::vector<int> sprites;   // the <sprite=N> numbers drawn inline
-    uint32_t generation = 0;    // the font atlas generation it was made for
+    std::string plain;         // as drawn, markup removed
+    std::vector<int> sprites;  // the <sprite=N> numbers drawn inline
+    uint32_t generation = 0;   // the font atlas generation it was made for
 };
 
 // Contrast ratio of two colours (0xRRGGBBAA), 1..21.
