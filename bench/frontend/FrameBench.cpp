@@ -4,13 +4,17 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "FrameScene.h"
 #include "engine/Scene.h"
 #include "frontend/Gl.h"
 #include "frontend/Renderer.h"
+#include "frontend/Screenshot.h"
 
 namespace {
 
@@ -53,6 +57,7 @@ void cityFrame(benchmark::State& state, const benchscene::Camera& cam, bool busy
         glFinish();
     }
     state.counters["drawCalls"] = r.drawCalls();
+    state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
 }
 
@@ -86,6 +91,60 @@ static void BM_InstancedBoxes(benchmark::State& state) {
         r.drawScene(scene, {"city"});
         glFinish();
     }
+    state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
 }
 BENCHMARK(BM_InstancedBoxes)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a screenshot costs the frame that asks for it and the frames after: starting the copy,
+// then handing the pixels to the encoder. The PNG itself is written on a worker thread.
+static void BM_ScreenshotFrameCost(benchmark::State& state) {
+    if (!context().open()) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    char tmpl[] = "/tmp/oikist-shot-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    if (!dir) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    frontend::ScreenshotWriter shots;
+    glClearColor(0.3f, 0.5f, 0.7f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    int n = 0;
+    for (auto _ : state) {
+        std::string path = std::string(dir) + "/s" + std::to_string(n++ % 4) + ".png";
+        shots.request(path, 1280, 720, nullptr);
+        // The frames after the request: each polls once, as the window loop does.
+        while (true) {
+            shots.poll();
+            state.PauseTiming();
+            bool handed = shots.idle();
+            if (!handed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            state.ResumeTiming();
+            if (handed) break;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ScreenshotFrameCost)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same shot read and written at once on the render thread, as it was done before.
+static void BM_ScreenshotBlocking(benchmark::State& state) {
+    if (!context().open()) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    char tmpl[] = "/tmp/oikist-shot-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    if (!dir) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    glClearColor(0.3f, 0.5f, 0.7f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (auto _ : state) frontend::saveScreenshot(std::string(dir) + "/s.png", 1280, 720, nullptr);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ScreenshotBlocking)->Unit(benchmark::kMillisecond)->UseRealTime();

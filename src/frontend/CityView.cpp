@@ -351,13 +351,14 @@ void CityView::syncBattlefield() {
     field_.kind = [seed, greek](int x, int z) {
         float wz = static_cast<float>(z) - 11, wx = static_cast<float>(x);
         // The armies' ground and the towers' stand stay open.
-        bool field = wx >= 12 && wx <= 54 && wz >= 4 && wz <= 32;
-        float roadZ = 36 + 3 * std::sin(wx * 0.09f + static_cast<float>(seed % 7));
-        if (std::fabs(wz - roadZ) < 0.8f) return Ground::Road;
+        bool field = wx >= 12 && wx <= 54 && wz >= 5 && wz <= 32;
+        // The road the armies came by, winding past the field's side.
+        float roadX = 8 + 2.5f * std::sin(wz * 0.09f + static_cast<float>(seed % 7));
+        if (std::fabs(wx - roadX) < 1.1f) return Ground::Road;
         if (field) return Ground::Land;
         float r = hash01(x / 4, z / 4, static_cast<int>(seed)), q = hash01(x, z, static_cast<int>(seed) + 1);
         if (r < (greek ? 0.35f : 0.6f)) return Ground::Forest;
-        if (q < (greek ? 0.12f : 0.05f)) return Ground::Blocked;
+        if (q < (greek ? 0.05f : 0.025f)) return Ground::Blocked;
         if (greek && r > 0.85f) return Ground::Fertile;
         return Ground::Land;
     };

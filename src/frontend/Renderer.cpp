@@ -34,6 +34,8 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform float uTime;
 out vec4 vColor;
+out vec2 vUV;
+out float vFog;
 void main() {
     vec3 p;
     vec3 n;
@@ -60,18 +62,32 @@ void main() {
     }
     n = normalize(n);
     float d = max(dot(n, -uLight), 0.0);
-    vec3 lit = c.rgb * (0.34 + 0.2 * (0.5 + 0.5 * n.y) + 0.6 * d);
+    vec3 lit = c.rgb * (0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
     if (uMode == 3) lit = c.rgb;
     float f = clamp((length(p - uEye) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
-    vColor = vec4(mix(lit, uFogColor, f * f), c.a);
+    vFog = f * f;
+    vUV = aColor.xy;
+    // The ground takes its colour from its texture: here only the light and the haze.
+    if (uMode == 4) lit = vec3(0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
+    vColor = uMode == 4 ? vec4(lit, 1.0) : vec4(mix(lit, uFogColor, vFog), c.a);
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
 const char* kFrag = R"(
 in vec4 vColor;
+in vec2 vUV;
+in float vFog;
+uniform highp int uMode;  // the same precision as in the vertex stage, as GLSL ES requires
+uniform vec3 uFogColor;
+uniform sampler2D uGround;
 out vec4 frag;
-void main() { frag = vColor; }
+void main() {
+    if (uMode == 4)
+        frag = vec4(mix(texture(uGround, vUV).rgb * vColor.rgb, uFogColor, vFog), 1.0);
+    else
+        frag = vColor;
+}
 )";
 
 void vertexAttribs() {
@@ -115,6 +131,9 @@ float fract(float x) { return x - std::floor(x); }
 
 }  // namespace
 
+const char* Renderer::vertexSource() { return kVert; }
+const char* Renderer::fragmentSource() { return kFrag; }
+
 bool Renderer::init() {
     program_ = buildProgram(kVert, kFrag);
     if (!program_) return false;
@@ -125,6 +144,8 @@ bool Renderer::init() {
     uFogColor_ = glGetUniformLocation(program_, "uFogColor");
     uFog_ = glGetUniformLocation(program_, "uFog");
     uTime_ = glGetUniformLocation(program_, "uTime");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uGround"), 0);
     makeMeshes();
     glGenVertexArrays(1, &decalVao_);
     glGenBuffers(1, &decalVbo_);
@@ -170,6 +191,7 @@ void Renderer::makeMeshes() {
 
 void Renderer::beginFrame(int width, int height, uint32_t clear) {
     drawCalls_ = 0;
+    triangles_ = 0;
     width_ = width;
     height_ = height;
     glViewport(0, 0, width, height);
@@ -182,7 +204,7 @@ void Renderer::beginFrame(int width, int height, uint32_t clear) {
     // The view mirrors x (a left-handed world), which turns every face around.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    for (auto& g : grounds_) g.pendingWater = false;
+    for (auto& g : grounds_) g.pendingWater = g.pendingGround = false;
     activeGround_ = -1;
     showGrid = false;
 }
@@ -257,6 +279,16 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
     if (!details) {
         buffers(g.vao, g.vbo, g.ibo, g.mesh.ground);
         buffers(g.wvao, g.wvbo, g.wibo, g.mesh.water);
+        if (!g.texture) glGenTextures(1, &g.texture);
+        glBindTexture(GL_TEXTURE_2D, g.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.mesh.texSize, g.mesh.texSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     g.mesh.texture.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
     for (int s = 0; s < kShapes; ++s) {
         for (auto [vbo, list] : {std::pair{&g.detailVbo[static_cast<size_t>(s)], &g.mesh.detail[static_cast<size_t>(s)]},
@@ -287,25 +319,44 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
     g.visible.clear();
     for (size_t c = 0; c < g.mesh.chunks.size(); ++c) {
         const GroundChunk& ch = g.mesh.chunks[c];
-        if (ch.count && boxVisible(ch.minX, ch.minY, ch.minZ, ch.maxX, ch.maxY + 2.5f, ch.maxZ))
+        if ((ch.count || ch.waterCount) && boxVisible(ch.minX, ch.minY, ch.minZ, ch.maxX, ch.maxY + 2.5f, ch.maxZ))
             g.visible.push_back(static_cast<int>(c));
     }
+    // Drawn after the buildings, so the ground hidden under them is rejected early.
+    g.pendingGround = true;
+    g.pendingWater = true;
+}
+
+void Renderer::drawGround(GroundGl& g) {
+    g.pendingGround = false;
     glUseProgram(program_);
-    glUniform1i(uMode_, 1);
+    glUniform1i(uMode_, 4);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.texture);
     glBindVertexArray(g.vao);
-    // Neighbouring chunks in view are drawn with one call.
-    for (size_t i = 0; i < g.visible.size();) {
-        const GroundChunk& a = g.mesh.chunks[static_cast<size_t>(g.visible[i])];
-        uint32_t first = a.first, end = a.first + a.count;
-        size_t j = i + 1;
-        while (j < g.visible.size() && g.mesh.chunks[static_cast<size_t>(g.visible[j])].first == end)
-            end += g.mesh.chunks[static_cast<size_t>(g.visible[j++])].count;
+    // Distant chunks are drawn from every other corner: small triangles cost a software
+    // rasteriser dearly and add nothing at that size. Neighbouring ranges go in one call.
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x, cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
+        float dy = eye_.y - ch.maxY;
+        bool coarse = cx * cx + cz * cz + dy * dy > coarseDistance * coarseDistance && ch.coarseCount < ch.count;
+        uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
+        if (!ranges.empty() && ranges.back().second == first)
+            ranges.back().second += count;
+        else
+            ranges.push_back({first, first + count});
+    }
+    for (auto [first, end] : ranges) {
+        if (end == first) continue;
         glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
         ++drawCalls_;
-        i = j;
+        triangles_ += (end - first) / 3;
     }
     glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     // Trees and rocks: near chunks get the full set, far ones a crown for every other tile.
     g.nearby.clear();
     g.distant.clear();
@@ -317,7 +368,6 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
     }
     drawDetails(g, false, g.nearby);
     drawDetails(g, true, g.distant);
-    g.pendingWater = true;
 }
 
 void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visible) {
@@ -342,6 +392,7 @@ void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visibl
             instanceAttribs(vbos[static_cast<size_t>(s)], first);
             glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(end - first));
             ++drawCalls_;
+            triangles_ += static_cast<long>(m.indexCount / 3) * static_cast<long>(end - first);
         }
     }
     glBindVertexArray(0);
@@ -362,6 +413,7 @@ void Renderer::drawWater() {
             glDrawElements(GL_TRIANGLES, static_cast<int>(ch.waterCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<size_t>(ch.waterFirst) * sizeof(uint32_t)));
             ++drawCalls_;
+            triangles_ += ch.waterCount / 3;
         }
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
@@ -421,9 +473,12 @@ float Renderer::headingOf(int id, V3 pos) {
 }
 
 void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
-    // Puffs rise, grow, drift with the wind and thin out, over and over.
-    for (int k = 0; k < 5; ++k) {
-        float ph = fract(static_cast<float>(time_) * 0.35f + static_cast<float>(k) / 5.0f + hash01(seed, k) * 0.2f);
+    // Puffs rise, grow, drift with the wind and thin out, over and over; far away a wisp.
+    V3 d = top - eye_;
+    int puffs = dot(d, d) > lodDistance * lodDistance ? 1 : (dot(d, d) > detailDistance * detailDistance ? 2 : 4);
+    for (int k = 0; k < puffs; ++k) {
+        float ph = fract(static_cast<float>(time_) * 0.35f + static_cast<float>(k) / static_cast<float>(puffs) +
+                         hash01(seed, k) * 0.2f);
         float s = (0.3f + ph * 0.9f) * strength;
         V3 at{top.x + ph * 0.9f + 0.1f * std::sin(static_cast<float>(k) * 2.1f), top.y + ph * 2.6f * strength,
               top.z + ph * 0.4f};
@@ -468,7 +523,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
     bool burning = has(n.effects, "fire");
     bool inactive = n.material == "inactive";
     float dx = centre.x - eye_.x, dz = centre.z - eye_.z, dy = centre.y - eye_.y;
-    bool far = dx * dx + dy * dy + dz * dz > lodDistance * lodDistance;
+    float d2 = dx * dx + dy * dy + dz * dz;
+    bool far = d2 > lodDistance * lodDistance, middle = d2 > detailDistance * detailDistance;
     const auto& look = buildingLook(kind, variant);
     float top = 0;
     for (const Part& p : look) top = std::max(top, p.y1);
@@ -490,6 +546,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         ++idx;
         // Far away a building is its main body and roof: the details would not show.
         if (far && (part.fine || idx > 2)) break;
+        // Half way, the small things (columns, jars, fences) are left out.
+        if (middle && part.fine) continue;
         if (underway && (part.roof || part.y0 >= stageTop)) continue;
         if (st.abandoned && part.roof && idx % 2 == 0) continue;  // fallen roofs
         uint32_t rgb = part.rgb;
@@ -497,7 +555,7 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         if (underway) rgb = stage == 0 ? 0xB8AE98 : mixRgb(rgb, 0xC8B08A, 0.5f);
         if (n.material == "tinted") rgb = tinted(rgb, n.tint);
         if (inactive && !preview) rgb = greyed(rgb, 0.55f, 0.82f);
-        if (st.abandoned) rgb = greyed(mixRgb(rgb, 0x6A5A48, 0.35f), 0.5f, 0.75f);
+        if (st.abandoned) rgb = greyed(mixRgb(rgb, 0x9A8A74, 0.4f), 0.3f, 0.9f);
         if (burning) rgb = mixRgb(rgb, 0x2A2018, 0.55f);
         if (preview) {
             rgb = mixRgb(rgb, inactive ? 0xE03020 : 0x40D040, 0.45f);
@@ -581,7 +639,10 @@ void Renderer::addWalker(const eng::SceneNode& n) {
     float ph = static_cast<float>(time_) * 9.0f + static_cast<float>(n.id) * 1.3f;
     float sw = std::sin(ph), bob = std::fabs(std::cos(ph)) * 0.025f;
     M4 w = translate({at.x, at.y + bob, at.z}) * rotateY(n.rot.y);
+    V3 d = at - eye_;
+    bool small = dot(d, d) > detailDistance * detailDistance;
     for (const FigurePart& p : walkerLook(variant)) {
+        if (small && p.swing && p.y > 0.1f) continue;  // far away the arms do not show
         float dz = p.swing ? static_cast<float>(p.swing) * sw * 0.07f : 0;
         addShape(p.shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
     }
@@ -589,7 +650,8 @@ void Renderer::addWalker(const eng::SceneNode& n) {
 
 void Renderer::addShip(const eng::SceneNode& n, V3 pos) {
     if (!sphereVisible(pos, 3)) return;
-    float yaw = headingOf(n.id, pos);
+    // The rules turn a ship to face its next mark; moving, its course tells the same.
+    float yaw = n.rot.y != 0 ? n.rot.y : headingOf(n.id, pos);
     float t = static_cast<float>(time_);
     float roll = std::sin(t * 1.4f + static_cast<float>(n.id)) * 0.04f;
     M4 w = translate({pos.x, kWaterLevel - 0.15f + roll, pos.z}) * rotateY(yaw);
@@ -716,7 +778,12 @@ void Renderer::drawDecals(std::vector<Vtx>& verts, bool blend) {
     glUniform1i(uMode_, 1);
     glBindVertexArray(decalVao_);
     glBindBuffer(GL_ARRAY_BUFFER, decalVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(verts.size() * sizeof(Vtx)), verts.data(), GL_STREAM_DRAW);
+    size_t bytes = verts.size() * sizeof(Vtx);
+    if (bytes > decalCapacity_) {
+        decalCapacity_ = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(decalCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), verts.data());
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -2);
     glDisable(GL_CULL_FACE);
@@ -727,6 +794,7 @@ void Renderer::drawDecals(std::vector<Vtx>& verts, bool blend) {
     }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(verts.size()));
     ++drawCalls_;
+    triangles_ += static_cast<long>(verts.size() / 3);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
@@ -771,6 +839,12 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     };
     std::vector<const eng::SceneNode*> zones;
     for (auto& [id, n] : scene.nodes()) {
+        if (n.visible && n.model == "container" && n.anim == "ruin" && has(n.effects, "smoke")) {
+            // Dust still rising from a building that has just collapsed.
+            V3 c{n.pos.x + n.scale.x / 2, n.pos.y + 0.2f, n.pos.z + n.scale.z / 2};
+            if (sphereVisible(c, 4)) addSmoke(c, n.id, 0xB8AC96, 1.2f);
+            continue;
+        }
         if (!n.visible || n.model.empty() || n.model == "container" || n.model == "battlefield" ||
             startsWith(n.model, "cities/"))
             continue;
@@ -832,9 +906,11 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     }
     addShoals();
     glUseProgram(program_);
-    drawDecals(roads_, false);
     glUniform1i(uMode_, 0);
     for (int s = 0; s < kShapes; ++s) drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
+    for (auto& g : grounds_)
+        if (g.pendingGround) drawGround(g);
+    drawDecals(roads_, false);
     drawWater();
     drawDecals(decals_, true);
     decals_.clear();
@@ -853,10 +929,17 @@ void Renderer::drawInstances(Mesh& m, const std::vector<Instance>& inst) {
     if (inst.empty()) return;
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(inst.size() * sizeof(Instance)), inst.data(), GL_STREAM_DRAW);
+    // The buffer only grows: re-allocating it every frame costs a software driver page faults.
+    size_t bytes = inst.size() * sizeof(Instance);
+    if (bytes > m.capacity) {
+        m.capacity = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(m.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), inst.data());
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(inst.size()));
     glBindVertexArray(0);
     ++drawCalls_;
+    triangles_ += static_cast<long>(m.indexCount / 3) * static_cast<long>(inst.size());
 }
 
 }  // namespace frontend

@@ -29,6 +29,9 @@ struct BuildingState {
 
 class Renderer {
   public:
+    // The shader sources, without their #version line (see Shader.h).
+    static const char* vertexSource();
+    static const char* fragmentSource();
     bool init();
     void shutdown();
     void beginFrame(int width, int height, uint32_t clearColor);
@@ -38,11 +41,13 @@ class Renderer {
     void setFog(uint32_t rgb, float start, float end);
     float lodDistance = 75;     // beyond it buildings are drawn with their body and roof only
     float detailDistance = 45;  // ground chunks beyond it get the sparse set of trees and rocks
+    float coarseDistance = 55;  // ground chunks beyond it are drawn at half resolution
     // Draws the ground of a slot (0 the city, 1 a battlefield); rebuilt when its revision changes.
     void drawTerrain(const TerrainSource& t, int slot = 0);
     // Draws every visible node of the given layers ("" matches nodes without a layer).
     void drawScene(const eng::Scene& scene, const std::vector<std::string>& layers);
     int drawCalls() const { return drawCalls_; }
+    long triangles() const { return triangles_; }  // submitted in the last frame
     // A plain box drawn with the next drawScene (markers, test scenes).
     void addBox(V3 base, V3 size, uint32_t rgb);
     // A translucent patch over tiles [x, x+w) x [z, z+d) lying on the ground, with an edge line.
@@ -57,20 +62,22 @@ class Renderer {
     struct Mesh {
         unsigned vao = 0, vbo = 0, ibo = 0, instanceVbo = 0, staticVao = 0;
         int indexCount = 0;
+        size_t capacity = 0;  // bytes of the instance buffer
     };
     struct GroundGl {
         GroundMesh mesh;
-        unsigned vao = 0, vbo = 0, ibo = 0, wvao = 0, wvbo = 0, wibo = 0;
+        unsigned vao = 0, vbo = 0, ibo = 0, wvao = 0, wvbo = 0, wibo = 0, texture = 0;
         std::array<unsigned, kShapes> detailVbo{}, farVbo{};
         uint64_t revision = ~0ull, occupancy = ~0ull;
         int size = -1;
-        bool pendingWater = false;
+        bool pendingWater = false, pendingGround = false;
         std::vector<int> visible, nearby, distant;  // chunks in view this frame
     };
     void makeMeshes();
     void uploadGround(GroundGl& g, bool details);
     void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();
+    void drawGround(GroundGl& g);
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);
     void drawDecals(std::vector<Vtx>& verts, bool blend);
     bool sphereVisible(V3 c, float r) const;
@@ -100,7 +107,9 @@ class Renderer {
     std::array<Mesh, kShapes> shapes_;
     std::array<GroundGl, 2> grounds_;
     unsigned decalVao_ = 0, decalVbo_ = 0;
+    size_t decalCapacity_ = 0;
     int drawCalls_ = 0;
+    long triangles_ = 0;
     int width_ = 0, height_ = 0;
     V3 eye_;
     M4 vp_;

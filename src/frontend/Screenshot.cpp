@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -74,10 +75,16 @@ bool saveScreenshot(const std::string& path, int width, int height, std::string*
 }
 
 ScreenshotWriter::~ScreenshotWriter() {
-    for (Job& j : jobs_) {
+    // The GL context may be gone by now: only the encoders are waited for.
+    for (Job& j : jobs_)
         if (j.result.valid()) j.result.wait();
-        if (j.pbo) glDeleteBuffers(1, &j.pbo);
-        if (j.fence) glDeleteSync(static_cast<GLsync>(j.fence));
+}
+
+void ScreenshotWriter::finish() {
+    glFinish();
+    while (!idle()) {
+        poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -116,10 +123,15 @@ void ScreenshotWriter::poll() {
             size_t bytes = static_cast<size_t>(j.width) * j.height * 4;
             std::vector<unsigned char> px(bytes);
             glBindBuffer(GL_PIXEL_PACK_BUFFER, j.pbo);
+#ifdef __EMSCRIPTEN__
+            // WebGL 2 reads a buffer back by copy; it cannot map one.
+            glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, static_cast<long>(bytes), px.data());
+#else
             if (void* m = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<long>(bytes), GL_MAP_READ_BIT)) {
                 std::memcpy(px.data(), m, bytes);
                 glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
             }
+#endif
             glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
             glDeleteBuffers(1, &j.pbo);
             j.pbo = 0;

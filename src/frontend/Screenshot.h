@@ -24,6 +24,8 @@ class ScreenshotWriter {
     // Once a frame: hands finished copies to the encoder and reports finished files.
     void poll();
     bool idle() const { return jobs_.empty(); }
+    // Waits until every requested shot is on disk (before the window closes).
+    void finish();
 
   private:
     struct Job {

@@ -504,6 +504,7 @@ int runWindow(const WindowOptions& o) {
         if (spent < budget && !o.exitAfterScript) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
     }
 
+    shots.finish();
     audio.close();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

@@ -278,3 +278,24 @@ TEST_F(Screenshot, ForestCoastAndFishingWaters) {
               0.0008)
         << "fish flicking in the fishing waters";
 }
+
+TEST_F(Screenshot, F12WritesAPngFromAWorkerThread) {
+    // The key asks for a shot; the frame is read back later and encoded off the render thread,
+    // and the file is whole by the time the game exits.
+    eng::Image frame = shoot("f12", "press tutorialLarge close\nkey F12\n");
+    ASSERT_FALSE(frame.empty());
+    std::string dir = (fs::temp_directory_path() / "oikist-shot-f12" / "data" / "screenshots").string();
+    int pngs = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".png") continue;
+        ++pngs;
+        eng::Image img;
+        auto bytes = eng::Files::readAbsolute(e.path().string());
+        std::string why;
+        ASSERT_TRUE(bytes && eng::decodePng(*bytes, img, &why)) << why;
+        EXPECT_EQ(img.width, 1280);
+        EXPECT_EQ(img.height, 720);
+        EXPECT_GT(distinctColours(img), 50u);
+    }
+    EXPECT_EQ(pngs, 1);
+}

@@ -8,7 +8,8 @@ namespace frontend {
 
 namespace {
 
-constexpr float kChunk = 16;  // tiles a side of a culling chunk
+constexpr float kChunk = 16;         // tiles a side of a culling chunk
+constexpr float kOpaqueDepth = 0.5f;  // water deeper than this hides the bed
 
 bool wet(Ground g) { return g == Ground::Water || g == Ground::Fish; }
 
@@ -30,7 +31,7 @@ uint32_t groundColour(Ground g) {
         case Ground::Tower:
             return 0xB8A46C;
         case Ground::Road:
-            return 0xB09468;
+            return 0xC8AC78;
         case Ground::Land:
             break;
     }
@@ -253,6 +254,8 @@ GroundMesh buildGround(const TerrainSource& t) {
     // Vertices: ground and the water surface share the grid.
     g.ground.verts.resize(nx * nx);
     g.water.verts.resize(nx * nx);
+    g.texture.assign(nx * nx, 0);
+    g.texSize = static_cast<int>(nx);
     for (size_t i = 0; i < nx; ++i)
         for (size_t j = 0; j < nx; ++j) {
             float x = static_cast<float>(ax.at[i]) + t.originX, z = static_cast<float>(ax.at[j]) + t.originZ;
@@ -261,11 +264,15 @@ GroundMesh buildGround(const TerrainSource& t) {
             V3 nrm = normalize({-(h[at(i1, j)] - h[at(i0, j)]) / dx, 1, -(h[at(i, j1)] - h[at(i, j0)]) / dz});
             uint32_t c = col[at(i, j)];
             float sh = shade[at(i, j)];
+            auto byte = [&](int shift) {
+                return static_cast<uint32_t>(std::clamp(static_cast<float>((c >> shift) & 255) * sh, 0.0f, 255.0f));
+            };
+            // RGBA bytes in memory order for the upload.
+            g.texture[j * nx + i] = byte(16) | byte(8) << 8 | byte(0) << 16 | 0xFF000000u;
             g.ground.verts[at(i, j)] = {{x, h[at(i, j)], z},
                                         {nrm.x, nrm.y, nrm.z},
-                                        {static_cast<float>((c >> 16) & 255) / 255 * sh,
-                                         static_cast<float>((c >> 8) & 255) / 255 * sh,
-                                         static_cast<float>(c & 255) / 255 * sh, 1}};
+                                        {(static_cast<float>(i) + 0.5f) / static_cast<float>(nx),
+                                         (static_cast<float>(j) + 0.5f) / static_cast<float>(nx), 0, 1}};
             // Water: foam at the shoreline, turquoise over the shallows, deep blue further out,
             // and the fishing grounds a darker green-blue.
             float depth = kWaterLevel - h[at(i, j)];
@@ -274,7 +281,7 @@ GroundMesh buildGround(const TerrainSource& t) {
                 if (s.kind(ax.at[i] - 1 + (k & 1), ax.at[j] - 1 + (k >> 1)) == Ground::Fish) fish = true;
             uint32_t wc = depth < 0.08f ? 0xE8F2F0 : mixRgb(0x3FA6B8, 0x1C4F8C, std::min(1.0f, (depth - 0.08f) / 0.8f));
             if (fish && depth >= 0.08f) wc = mixRgb(wc, 0x1E6E6A, 0.6f);
-            float alpha = depth < 0.08f ? 0.75f : std::min(0.93f, 0.5f + depth * 0.6f);
+            float alpha = depth < 0.08f ? 0.75f : (depth >= kOpaqueDepth ? 1.0f : std::min(0.93f, 0.5f + depth * 0.6f));
             float amp = std::clamp(depth * 1.5f, 0.15f, 1.0f);
             g.water.verts[at(i, j)] = {{x, kWaterLevel, z},
                                        {amp, 1, 0},
@@ -294,18 +301,32 @@ GroundMesh buildGround(const TerrainSource& t) {
             ch.maxX = ch.maxZ = -1e9f;
             ch.minY = kWaterLevel - 0.2f;
             ch.maxY = kWaterLevel + 0.2f;
+            // Flat cells are gathered into rectangles below; the rest are drawn one by one.
+            std::vector<size_t> ci, cj;
+            for (size_t i = 0; i + 1 < nx; ++i)
+                if (ax.chunk[i] == cx) ci.push_back(i);
+            for (size_t j = 0; j + 1 < nx; ++j)
+                if (ax.chunk[j] == cz) cj.push_back(j);
+            std::vector<uint8_t> flat(ci.size() * cj.size(), 0);
             for (size_t i = 0; i + 1 < nx; ++i) {
                 if (ax.chunk[i] != cx) continue;
                 for (size_t j = 0; j + 1 < nx; ++j) {
                     if (ax.chunk[j] != cz) continue;
                     uint32_t a = static_cast<uint32_t>(at(i, j)), b = static_cast<uint32_t>(at(i + 1, j)),
                              c = static_cast<uint32_t>(at(i + 1, j + 1)), d = static_cast<uint32_t>(at(i, j + 1));
+                    float lo = std::min({h[a], h[b], h[c], h[d]}), hi = std::max({h[a], h[b], h[c], h[d]});
+                    // Deep sea bed never shows through the water above it: no need to draw it.
+                    bool hidden = hi < kWaterLevel - kOpaqueDepth;
                     // Split each quad along its flatter diagonal.
-                    if (std::fabs(h[a] - h[c]) <= std::fabs(h[b] - h[d]))
+                    if (hidden) {
+                    } else if (lo == hi) {
+                        size_t fi = static_cast<size_t>(std::find(ci.begin(), ci.end(), i) - ci.begin()),
+                               fj = static_cast<size_t>(std::find(cj.begin(), cj.end(), j) - cj.begin());
+                        flat[fi * cj.size() + fj] = 1;
+                    } else if (std::fabs(h[a] - h[c]) <= std::fabs(h[b] - h[d]))
                         g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
                     else
                         g.ground.idx.insert(g.ground.idx.end(), {a, d, b, b, d, c});
-                    float lo = std::min({h[a], h[b], h[c], h[d]}), hi = std::max({h[a], h[b], h[c], h[d]});
                     ch.minY = std::min(ch.minY, lo);
                     ch.maxY = std::max(ch.maxY, hi);
                     ch.minX = std::min(ch.minX, g.ground.verts[a].p[0]);
@@ -315,8 +336,60 @@ GroundMesh buildGround(const TerrainSource& t) {
                     if (lo < kWaterLevel + 0.02f) g.water.idx.insert(g.water.idx.end(), {a, d, c, a, c, b});
                 }
             }
+            // Greedy rectangles of flat cells at one height: one quad each.
+            for (size_t fi = 0; fi < ci.size(); ++fi)
+                for (size_t fj = 0; fj < cj.size(); ++fj) {
+                    if (!flat[fi * cj.size() + fj]) continue;
+                    float level = h[at(ci[fi], cj[fj])];
+                    auto same = [&](size_t a, size_t b) {
+                        return flat[a * cj.size() + b] && h[at(ci[a], cj[b])] == level;
+                    };
+                    size_t fj1 = fj + 1;
+                    while (fj1 < cj.size() && same(fi, fj1)) ++fj1;
+                    size_t fi1 = fi + 1;
+                    while (fi1 < ci.size()) {
+                        bool row = true;
+                        for (size_t b = fj; b < fj1 && row; ++b) row = same(fi1, b);
+                        if (!row) break;
+                        ++fi1;
+                    }
+                    for (size_t a = fi; a < fi1; ++a)
+                        for (size_t b = fj; b < fj1; ++b) flat[a * cj.size() + b] = 0;
+                    uint32_t a = static_cast<uint32_t>(at(ci[fi], cj[fj])), b = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj])),
+                             c = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj1 - 1] + 1)),
+                             d = static_cast<uint32_t>(at(ci[fi], cj[fj1 - 1] + 1));
+                    g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
+                }
             ch.count = static_cast<uint32_t>(g.ground.idx.size()) - ch.first;
             ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
+        }
+    // The half-resolution copy: two by two cells of one tile become one, inside each chunk.
+    for (int cz = 0; cz < cn; ++cz)
+        for (int cx = 0; cx < cn; ++cx) {
+            GroundChunk& ch = g.chunks[static_cast<size_t>(cz * cn + cx)];
+            ch.coarseFirst = static_cast<uint32_t>(g.ground.idx.size());
+            auto cells = [&](int c) {
+                std::vector<std::pair<size_t, size_t>> out;  // (start, end corner) along an axis
+                for (size_t i = 0; i + 1 < nx;) {
+                    if (ax.chunk[i] != c) {
+                        ++i;
+                        continue;
+                    }
+                    size_t step = (i + 2 < nx && ax.chunk[i + 1] == c && ax.at[i + 2] - ax.at[i] == 2) ? 2 : 1;
+                    out.push_back({i, i + step});
+                    i += step;
+                }
+                return out;
+            };
+            auto xs = cells(cx), zs = cells(cz);
+            for (auto [i0, i1] : xs)
+                for (auto [j0, j1] : zs) {
+                    uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
+                             c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
+                    if (std::max({h[a], h[b], h[c], h[d]}) < kWaterLevel - kOpaqueDepth) continue;
+                    g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
+                }
+            ch.coarseCount = static_cast<uint32_t>(g.ground.idx.size()) - ch.coarseFirst;
         }
     buildDetails(t, g);
     return g;
@@ -360,9 +433,9 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
                         addDetail(near, c, Shape::Cone, {at.x, y + 0.15f * size, at.z},
                                   {0.38f * size, 1.8f * size, 0.38f * size}, 0, 0x28492A, tint);
                     }
-                    if (i == 0 && (x + z) % 2 == 0)
+                    if (i == 0 && x % 2 == 0 && z % 2 == 0)
                         addDetail(far, c, species == 1 ? Shape::Blob : Shape::Cone, {wx + 0.5f, y, wz + 0.5f},
-                                  {1.3f, 1.6f * size, 1.3f}, 0, species == 1 ? 0x4C7C30 : 0x2F5A2A, tint);
+                                  {1.9f, 1.8f * size, 1.9f}, 0, species == 1 ? 0x4C7C30 : 0x2F5A2A, tint);
                 }
             } else if (k == Ground::Blocked || k == Ground::Marble || k == Ground::Copper) {
                 uint32_t rock = k == Ground::Marble ? 0xE6E4DE : (k == Ground::Copper ? 0xA0643A : 0x8A8276);

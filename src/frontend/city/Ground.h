@@ -33,6 +33,7 @@ constexpr int kShapes = static_cast<int>(Shape::Count);
 struct GroundChunk {
     float minX, minZ, maxX, maxZ, minY, maxY;
     uint32_t first = 0, count = 0;            // ground indices
+    uint32_t coarseFirst = 0, coarseCount = 0;  // the same at half resolution, for far away
     uint32_t waterFirst = 0, waterCount = 0;  // water indices
 };
 
@@ -44,6 +45,11 @@ struct GroundMesh {
     int size = 0;
     float originX = 0, originZ = 0;
     MeshData ground, water;
+    // The ground's colours, one texel a grid corner (RGBA, rows along z), looked up through
+    // each ground vertex's (u, v) in its colour's first two channels: large flat stretches can
+    // then be a single quad and keep their texture.
+    std::vector<uint32_t> texture;
+    int texSize = 0;
     std::vector<GroundChunk> chunks;
     // Trees, rocks, furrows and markers as instances per shape, sorted by chunk; near and far sets.
     std::array<std::vector<Instance>, kShapes> detail, detailFar;
