@@ -20,7 +20,10 @@ set(WEB_FONTS
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 # SHELL: keeps each "--preload-file X@Y" pair whole (CMake would merge repeated flags).
-set(WEB_PRELOAD "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
+set(WEB_PRELOAD "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  # The world map's picture is drawn by the desktop's developer-toolkit view, which the page
+  # does not have: its images would be 2.6 MB of download for nothing.
+  "SHELL:--exclude-file \"*world maps/*.png\"")
 foreach(f ${WEB_FONTS})
   if(EXISTS ${f})
     get_filename_component(n ${f} NAME)
