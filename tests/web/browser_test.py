@@ -179,6 +179,13 @@ def main():
             fail.check(fit["sw"] <= fit["iw"] and fit["sh"] <= fit["ih"], "the page does not scroll")
             fail.check(fit["touch"] == "none" and "user-scalable=no" in fit["viewport"],
                        "no page zoom or touch scrolling under the game")
+            # The city itself: the notes put away, the view on the new market and houses.
+            if (w, h) == (1280, 720):
+                close_tutorial_notes(browser)
+                browser.run("Oikist.console('view 50 51');")
+            time.sleep(0.4)
+            city_shot = os.path.join(artifacts, "web_city_%dx%d.png" % (w, h))
+            browser.screenshot(city_shot)
             layout = browser.run("return Oikist.console('layout');")
             if layout and "layout" in json.loads(layout[0]):
                 panels = json.loads(layout[0])["layout"]["panels"]
