@@ -145,7 +145,7 @@ def main():
             f.write("\n".join(got) + "\n")
         with open(os.path.join(artifacts, "script_desktop.jsonl"), "w") as f:
             f.write("\n".join(expected) + "\n")
-        ends_with_city = bool(got) and got[-1].startswith('{"dump":"ConstructionScript.placedLbs"')
+        ends_with_city = bool(got) and got[-1].startswith('{"dump":"CameraScript"')
         fail.check(diff is None and ends_with_city,
                    "?script= output equals the desktop console's (%d lines, %d bytes)" % (len(got), sum(map(len, got))))
 
@@ -250,6 +250,10 @@ def main():
                    "after a reload the city has its market and two shacks (%s)" % blds_after[:4])
         fail.check(months_after >= months_before, "after a reload the calendar resumed (%s >= %s months)"
                    % (months_after, months_before))
+        files = browser.run("return FS.readdir('/data').filter(function (n) { return n[0] !== '.'; });")
+        fail.check("Neapolis_0.sav" in files and "Neapolis_0.sav.bak" in files and "prefs.json" in files
+                   and not any(f.endswith(".tmp") or f.endswith(".new") for f in files),
+                   "IndexedDB gave back the save, its backup and the preferences, no half-written file (%s)" % files)
         first2 = browser.run("return Oikist.firstFrameMs;")
         print("figure first_frame_ms_resume %.0f (a saved city from IndexedDB; budget 3000)" % first2)
 
@@ -274,6 +278,9 @@ def main():
                        "Escape closes the settings")
         browser.wait_for("Module.oikistAudio.ctx && Module.oikistAudio.ctx.state === 'running'", timeout=10)
         fail.check(True, "the first gesture starts the page's sound")
+        time.sleep(0.3)
+        fail.check(browser.run("var a = Module.oikistAudio; return a.next > a.ctx.currentTime;"),
+                   "the mixer keeps samples queued ahead of the page's audio clock")
         has_lock = browser.run("return 'wakeLock' in navigator;")
         if has_lock:
             try:
