@@ -3,15 +3,15 @@
 # page is our own index.html) and uses no Emscripten port, so the build works offline.
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
 # The desktop front end's drawing, shared: the city view and renderer, the interface renderer and
-# the sound mixer. Left out: the SDL window, audio device and map tool, the Dear ImGui world map
-# and developer views, and the FreeType glyph source (FontStb.cpp reads the same faces here).
+# the world map and the sound mixer. Left out: the SDL window, audio device and map tool, and the
+# FreeType glyph source (FontStb.cpp reads the same faces here).
 file(GLOB_RECURSE WEB_SHARED_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/*.cpp)
 list(FILTER WEB_SHARED_SOURCES EXCLUDE REGEX
-  ".*/frontend/(Window|AudioOut|MapTool|MapToolWindow|WorldView|Screenshot|ui/Font)\\.cpp$")
+  ".*/frontend/(Window|AudioOut|MapTool|MapToolWindow|Screenshot|ui/Font)\\.cpp$")
 add_executable(oikist_web ${WEB_SOURCES} ${WEB_SHARED_SOURCES})
 set_target_properties(oikist_web PROPERTIES OUTPUT_NAME oikist SUFFIX ".js")
 target_link_libraries(oikist_web PRIVATE oikist_console)
-target_include_directories(oikist_web PRIVATE ${CMAKE_SOURCE_DIR}/bench/frontend)
+target_include_directories(oikist_web PRIVATE ${CMAKE_SOURCE_DIR}/bench/frontend ${CMAKE_SOURCE_DIR}/tools)
 target_include_directories(oikist_web SYSTEM PRIVATE /usr/include/stb)
 
 # The fonts the interface draws with travel with the page.
@@ -21,8 +21,8 @@ set(WEB_FONTS
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 # SHELL: keeps each "--preload-file X@Y" pair whole (CMake would merge repeated flags).
 set(WEB_PRELOAD "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  # The world map's picture is drawn by the desktop's developer-toolkit view, which the page
-  # does not have: its images would be 2.6 MB of download for nothing.
+  # The world maps' pictures (2.6 MB) would take the download over its budget: the page paints
+  # them itself with the tool's own painter (WebWorldMaps.cpp).
   "SHELL:--exclude-file \"*world maps/*.png\"")
 foreach(f ${WEB_FONTS})
   if(EXISTS ${f})

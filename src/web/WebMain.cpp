@@ -19,6 +19,7 @@
 #include "frontend/CityView.h"
 #include "frontend/Gl.h"
 #include "frontend/UiRenderer.h"
+#include "frontend/WorldView.h"
 #include "gameflow/Game.h"
 #include "gameflow/GlobalScript.h"
 #include "gameflow/TimeScript.h"
@@ -27,6 +28,7 @@
 #include "web/WebAudio.h"
 #include "web/WebInput.h"
 #include "web/WebSettings.h"
+#include "web/WebWorldMaps.h"
 #include "world/WorldScript.h"
 
 namespace {
@@ -40,6 +42,7 @@ struct WebGame {
     std::unique_ptr<console::Console> con;
     frontend::CityView view;
     frontend::UiRenderer ui;
+    frontend::WorldView worldView;
     std::unique_ptr<web::WebSettings> settings;
     bool uiReady = false;
     bool menuHeld = false;
@@ -178,11 +181,12 @@ void drawFrame(double dt) {
     if (!g->drawing) return;
     emscripten_webgl_make_context_current(g->gl);
     auto& e = *g->game->engine;
-    // The world map's own picture is drawn by the desktop's developer-toolkit view, which the
-    // browser does not have: its panels show over the sea colour.
-    if (WorldScript::r && WorldScript::r->worldOpen) {
+    // The world map covers the city while it is open.
+    web::preparePicture();
+    bool world = g->uiReady && g->worldView.draw(e, g->width, g->height, g->ui);
+    if (world) {
         glViewport(0, 0, g->width, g->height);
-        glClearColor(0.16f, 0.35f, 0.59f, 1);
+        glClearColor(0.1f, 0.2f, 0.4f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         g->view.draw(e, g->width, g->height);
@@ -315,7 +319,8 @@ void startUi(eng::Engine& e) {
     g->input.overUi = [](float x, float y) { return g->ui.over(x, y); };
     g->input.uiDown = [](float x, float y) { return g->ui.pointerDown(x, y); };
     g->input.uiMove = [](float x, float y) { return g->ui.pointerMove(x, y); };
-    g->input.uiUp = [](float x, float y) { return g->ui.pointerUp(x, y); };
+    // A release the interface did not take may pick a city on the world map.
+    g->input.uiUp = [](float x, float y) { return g->ui.pointerUp(x, y) || g->worldView.click(x, y); };
     g->input.uiWheel = [](float x, float y, float dy) { return g->ui.wheel(x, y, dy); };
     g->input.uiKey = [](const std::string& k) { return g->ui.key(k); };
 }

@@ -196,6 +196,16 @@ def main():
                 print("note: no `layout` in this build: the interface renderer is not in yet")
         browser.set_viewport(1280, 720)
 
+        # The world map opens over the city; a click on a city's icon picks it.
+        browser.run("Oikist.console('call WorldScript.openWorld');")
+        browser.wait_for("JSON.parse(Oikist.console('dump WorldScript.worldOpen')[0]).value === true", timeout=10)
+        time.sleep(1.2)  # the fade into the map
+        path = os.path.join(artifacts, "web_world_1280x720.png")
+        png = browser.screenshot(path)
+        fail.check(len(pngcheck.colours(png, step=6)) > 40, "the world map is drawn -> " + path)
+        browser.run("Oikist.console('call WorldScript.closeWorldNow');")
+        time.sleep(0.8)
+
         # A phone: three device pixels to the CSS pixel, touch, held upright and then on its side.
         for (w, h) in ((390, 844), (844, 390)):
             browser.cdp("Emulation.setDeviceMetricsOverride",
