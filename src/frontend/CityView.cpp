@@ -10,13 +10,13 @@
 #include "battle/BattleScript.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "frontend/Gl.h"
 #include "frontend/RichText.h"
 #include "frontend/UiRenderer.h"
-#include "engine/Random.h"
 #include "gameflow/TimeScript.h"
-#include "world/City.h"
 #include "presentation/CameraScript.h"
+#include "world/City.h"
 
 namespace frontend {
 
@@ -291,7 +291,8 @@ void CityView::syncFromRules() {
     // The map changes only when a city is opened: a cheap fingerprint tells when to rebuild.
     uint64_t fp = static_cast<uint64_t>(n) * 1000003u + c->cityMap.rgba.size();
     for (size_t i = 0; i < c->cityMap.rgba.size(); i += 97) fp = fp * 31 + c->cityMap.rgba[i];
-    for (int i = 0; i < n; i += 7) fp = fp * 31 + static_cast<uint64_t>(c->tileGrid(i, (i * 13) % n).height * 100);
+    for (int i = 0; i < n; i += 7)
+        fp = fp * 31 + static_cast<uint64_t>(c->tileGrid(i, (i * 13) % n).height * 100);
     // What stands on the ground: trees and rocks give way to buildings.
     occupied_.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
     uint64_t occ = 1469598103934665603ull;
@@ -392,7 +393,7 @@ void CityView::drawPlacement() {
           z = static_cast<float>(eng::roundHalfEven(c->placement.nPos.z));
     renderer_.showGrid = true;
     renderer_.gridCentre = {x + lb.width / 2.0f, 0, z + lb.depth / 2.0f};
-    renderer_.addDecal(x, z, lb.width, lb.depth, c->canConfirm ? 0x40E04070u : 0xE0302080u, true);
+    renderer_.addDecal(x, z, lb.width, lb.depth, c->canConfirm ? 0x40E04080u : 0xE83020A0u, true);
     const Building* t = c->typeOf(lb);
     if (!t) return;
     TemplatePoint a = c->placePoint(lb, *t, ConstructionScript::bldTemplate(lb.type).access);

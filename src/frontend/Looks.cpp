@@ -16,7 +16,8 @@ using Parts = std::vector<Part>;
 Part box(float x0, float z0, float x1, float z1, float y0, float y1, uint32_t rgb, bool fine = false) {
     return {x0, z0, x1, z1, y0, y1, rgb, Shape::Box, fine, false};
 }
-Part shaped(Shape s, float x0, float z0, float x1, float z1, float y0, float y1, uint32_t rgb, bool fine = false) {
+Part shaped(Shape s, float x0, float z0, float x1, float z1, float y0, float y1, uint32_t rgb,
+            bool fine = false) {
     return {x0, z0, x1, z1, y0, y1, rgb, s, fine, false};
 }
 Part roofPart(Shape s, float x0, float z0, float x1, float z1, float y0, float y1, uint32_t rgb) {
@@ -33,7 +34,7 @@ Parts colonnade(float x0, float x1, float z, float y0, float h, int n, float r =
     Parts out;
     for (int i = 0; i < n; ++i) {
         float f = n == 1 ? (x0 + x1) / 2 : x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(n - 1);
-        out.push_back(shaped(Shape::Cyl, f - r, z - r, f + r, z + r, y0, y0 + h, kMarble, true));
+        out.push_back(shaped(Shape::Post, f - r, z - r, f + r, z + r, y0, y0 + h, kMarble, true));
     }
     return out;
 }
@@ -42,7 +43,7 @@ Parts colonnadeZ(float z0, float z1, float x, float y0, float h, int n, float r 
     Parts out;
     for (int i = 0; i < n; ++i) {
         float f = z0 + (z1 - z0) * static_cast<float>(i) / static_cast<float>(n - 1);
-        out.push_back(shaped(Shape::Cyl, x - r, f - r, x + r, f + r, y0, y0 + h, kMarble, true));
+        out.push_back(shaped(Shape::Post, x - r, f - r, x + r, f + r, y0, y0 + h, kMarble, true));
     }
     return out;
 }
@@ -125,13 +126,12 @@ Parts palace(int kind) {
 Parts temple(int kind) {
     bool grand = kind == 12;
     float h = grand ? 1.8f : 1.3f;
-    Parts p{box(0.2f, 0.15f, 0.8f, 0.85f, 0, 0.2f, kMarble),
-            box(0.3f, 0.28f, 0.7f, 0.75f, 0.2f, h, 0xEDE6D6),
+    Parts p{box(0.2f, 0.15f, 0.8f, 0.85f, 0, 0.2f, kMarble), box(0.3f, 0.28f, 0.7f, 0.75f, 0.2f, h, 0xEDE6D6),
             roofPart(Shape::RoofZ, 0.21f, 0.16f, 0.79f, 0.84f, h + 0.1f, h + 0.55f, kRoof),
             box(0.21f, 0.16f, 0.79f, 0.84f, h, h + 0.1f, kMarble)};
     int front = grand ? 6 : 4, side = grand ? 5 : 4;
     p = join(p, colonnade(0.24f, 0.76f, 0.19f, 0.2f, h - 0.2f, front));
-        p = join(p, colonnadeZ(0.19f, 0.81f, 0.24f, 0.2f, h - 0.2f, side));
+    p = join(p, colonnadeZ(0.19f, 0.81f, 0.24f, 0.2f, h - 0.2f, side));
     p = join(p, colonnadeZ(0.19f, 0.81f, 0.76f, 0.2f, h - 0.2f, side));
     p.push_back(box(0.45f, 0.08f, 0.55f, 0.15f, 0, 0.2f, 0xE8E2D4, true));  // steps
     p.push_back(box(0.42f, 0.27f, 0.58f, 0.29f, 0.2f, h * 0.7f, 0x6A4A2A, true));
@@ -150,8 +150,10 @@ Parts market() {
         p.push_back(roofPart(Shape::Roof, x - 0.02f, z - 0.04f, x + 0.38f, z + 0.34f, 0.55f, 0.7f, awn[i]));
         p.push_back(box(x, z + 0.28f, x + 0.03f, z + 0.31f, 0, 0.55f, kWoodDark, true));
         p.push_back(box(x + 0.33f, z + 0.28f, x + 0.36f, z + 0.31f, 0, 0.55f, kWoodDark, true));
-        p.push_back(shaped(Shape::Blob, x + 0.06f, z + 0.02f, x + 0.14f, z + 0.09f, 0.3f, 0.38f, 0xE0B040, true));
-        p.push_back(shaped(Shape::Cyl, x + 0.2f, z + 0.02f, x + 0.27f, z + 0.09f, 0.3f, 0.42f, 0xB8683E, true));
+        p.push_back(
+            shaped(Shape::Blob, x + 0.06f, z + 0.02f, x + 0.14f, z + 0.09f, 0.3f, 0.38f, 0xE0B040, true));
+        p.push_back(
+            shaped(Shape::Cyl, x + 0.2f, z + 0.02f, x + 0.27f, z + 0.09f, 0.3f, 0.42f, 0xB8683E, true));
     }
     return p;
 }
@@ -169,8 +171,8 @@ Parts farm(int variant) {
     Parts p{box(0, 0, 1, 1, 0, 0.03f, kSoil)};
     uint32_t crop = variant ? 0xA8B848 : kWheat;
     for (int i = 0; i < 7; ++i)
-        p.push_back(box(0.04f, 0.04f + static_cast<float>(i) * 0.1f, 0.66f, 0.1f + static_cast<float>(i) * 0.1f,
-                        0, 0.16f, crop, i % 2 == 1));
+        p.push_back(box(0.04f, 0.04f + static_cast<float>(i) * 0.1f, 0.66f,
+                        0.1f + static_cast<float>(i) * 0.1f, 0, 0.16f, crop, i % 2 == 1));
     p.push_back(box(0.72f, 0.62f, 0.96f, 0.96f, 0, 0.55f, kWall2));
     p.push_back(roofPart(Shape::Roof, 0.7f, 0.6f, 0.98f, 0.98f, 0.55f, 0.85f, kThatch));
     p.push_back(shaped(Shape::Cyl, 0.72f, 0.1f, 0.94f, 0.32f, 0, 0.05f, 0xD8CBAE, true));
@@ -184,7 +186,8 @@ Parts olives(int variant) {
         for (int j = 0; j < 3; ++j) {
             float x = 0.17f + static_cast<float>(i) * 0.32f + (j % 2 ? 0.04f : 0),
                   z = 0.17f + static_cast<float>(j) * 0.32f;
-            p.push_back(shaped(Shape::Cyl, x - 0.025f, z - 0.025f, x + 0.025f, z + 0.025f, 0, 0.3f, kWoodDark, true));
+            p.push_back(
+                shaped(Shape::Cyl, x - 0.025f, z - 0.025f, x + 0.025f, z + 0.025f, 0, 0.3f, kWoodDark, true));
             p.push_back(shaped(Shape::Blob, x - 0.12f, z - 0.12f, x + 0.12f, z + 0.12f, 0.22f, 0.62f,
                                variant ? 0x8AA070 : 0x7A9A66));
         }
@@ -196,8 +199,10 @@ Parts park() {
     Parts p{box(0, 0, 1, 1, 0, 0.04f, 0x6CB04E), box(0.44f, 0, 0.56f, 1, 0.04f, 0.05f, 0xDCD0B0)};
     const float pos[][2] = {{0.2f, 0.2f}, {0.78f, 0.22f}, {0.2f, 0.78f}, {0.8f, 0.8f}};
     for (auto& q : pos) {
-        p.push_back(shaped(Shape::Cyl, q[0] - 0.03f, q[1] - 0.03f, q[0] + 0.03f, q[1] + 0.03f, 0, 0.5f, kWood, true));
-        p.push_back(shaped(Shape::Blob, q[0] - 0.15f, q[1] - 0.15f, q[0] + 0.15f, q[1] + 0.15f, 0.35f, 1.0f, kDark));
+        p.push_back(
+            shaped(Shape::Cyl, q[0] - 0.03f, q[1] - 0.03f, q[0] + 0.03f, q[1] + 0.03f, 0, 0.5f, kWood, true));
+        p.push_back(
+            shaped(Shape::Blob, q[0] - 0.15f, q[1] - 0.15f, q[0] + 0.15f, q[1] + 0.15f, 0.35f, 1.0f, kDark));
     }
     p.push_back(shaped(Shape::Cyl, 0.4f, 0.44f, 0.6f, 0.56f, 0.04f, 0.12f, kMarble, true));
     p.push_back(shaped(Shape::Blob, 0.3f, 0.45f, 0.38f, 0.55f, 0.04f, 0.16f, 0xD04A6A, true));  // flowers
@@ -213,7 +218,7 @@ Parts warehouse() {
     for (int i = 0; i < 4; ++i)
         p.push_back(shaped(Shape::Cyl, 0.08f + 0.07f * static_cast<float>(i), 0.06f,
                            0.13f + 0.07f * static_cast<float>(i), 0.11f, 0, 0.2f, 0xB8683E, true));
-    p.push_back(box(0.4f, 0.04f, 0.62f, 0.2f, 0, 0.16f, 0xD8C38A, true));  // sacks
+    p.push_back(box(0.4f, 0.04f, 0.62f, 0.2f, 0, 0.16f, 0xD8C38A, true));    // sacks
     p.push_back(box(0.68f, 0.04f, 0.94f, 0.22f, 0, 0.22f, 0xA87A48, true));  // timber
     p.push_back(box(0.68f, 0.04f, 0.94f, 0.22f, 0.22f, 0.3f, 0x9A6A3A, true));
     return p;
@@ -223,8 +228,8 @@ Parts lumberMill(int variant) {
     Parts p{box(0.08f, 0.1f, 0.6f, 0.9f, 0, 0.75f, variant ? 0x9A6A3A : kWood),
             roofPart(Shape::Roof, 0.05f, 0.07f, 0.63f, 0.93f, 0.75f, 1.1f, 0x6A4020)};
     for (int i = 0; i < 3; ++i)  // log piles
-        p.push_back(box(0.66f, 0.1f + 0.28f * static_cast<float>(i), 0.95f, 0.3f + 0.28f * static_cast<float>(i),
-                        0, 0.22f + (i % 2) * 0.1f, 0xA07040, i > 0));
+        p.push_back(box(0.66f, 0.1f + 0.28f * static_cast<float>(i), 0.95f,
+                        0.3f + 0.28f * static_cast<float>(i), 0, 0.22f + (i % 2) * 0.1f, 0xA07040, i > 0));
     p.push_back(box(0.3f, 0.04f, 0.4f, 0.1f, 0, 0.45f, kDoor, true));
     return p;
 }
@@ -342,7 +347,8 @@ Parts make(int kind, int variant) {
         case 8:
             return park();
         case 9:  // Monument: a stepped base and a bronze statue
-            return {box(0.15f, 0.15f, 0.85f, 0.85f, 0, 0.2f, kStone), box(0.3f, 0.3f, 0.7f, 0.7f, 0.2f, 0.6f, kMarble),
+            return {box(0.15f, 0.15f, 0.85f, 0.85f, 0, 0.2f, kStone),
+                    box(0.3f, 0.3f, 0.7f, 0.7f, 0.2f, 0.6f, kMarble),
                     shaped(Shape::Cyl, 0.42f, 0.42f, 0.58f, 0.58f, 0.6f, 1.5f, 0x8A6A3A),
                     shaped(Shape::Blob, 0.43f, 0.43f, 0.57f, 0.57f, 1.5f, 1.7f, 0x8A6A3A, true)};
         case 10:
@@ -393,7 +399,8 @@ Parts make(int kind, int variant) {
         case 24:
             return tower();
         case 25:  // Square: paving with a stepped plinth and a herm
-            return {box(0, 0, 1, 1, 0, 0.06f, 0xE4DCCC), box(0.35f, 0.35f, 0.65f, 0.65f, 0.06f, 0.18f, kMarble),
+            return {box(0, 0, 1, 1, 0, 0.06f, 0xE4DCCC),
+                    box(0.35f, 0.35f, 0.65f, 0.65f, 0.06f, 0.18f, kMarble),
                     box(0.45f, 0.45f, 0.55f, 0.55f, 0.18f, 0.8f, kMarble, true),
                     box(0.02f, 0.02f, 0.98f, 0.05f, 0.06f, 0.08f, 0xCFC4AE, true)};
         case 28:  // Column

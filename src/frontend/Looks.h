@@ -12,7 +12,8 @@ enum class Shape : uint8_t {
     Roof,     // gabled prism, ridge along x
     RoofZ,    // gabled prism, ridge along z (a pediment faces the front)
     Pyramid,  // hipped roof or a spire
-    Cyl,      // eight-sided column
+    Cyl,      // six-sided column with a top
+    Post,     // six-sided column without one (columns under an entablature, trunks)
     Cone,     // eight-sided cone
     Blob,     // a rough ball: crowns, smoke, rubble, flames
     Count

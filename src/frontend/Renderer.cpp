@@ -111,19 +111,21 @@ void instanceAttribs(unsigned vbo, size_t first) {
 }
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-bool has(const std::vector<std::string>& v, const char* x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool has(const std::vector<std::string>& v, const char* x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
 
 uint32_t greyed(uint32_t rgb, float amount, float dark) {
     float r = static_cast<float>((rgb >> 16) & 255), g = static_cast<float>((rgb >> 8) & 255),
           b = static_cast<float>(rgb & 255), grey = (r + g + b) / 3;
-    auto ch = [&](float c) { return static_cast<uint32_t>(std::clamp((c + (grey - c) * amount) * dark, 0.0f, 255.0f)); };
+    auto ch = [&](float c) {
+        return static_cast<uint32_t>(std::clamp((c + (grey - c) * amount) * dark, 0.0f, 255.0f));
+    };
     return ch(r) << 16 | ch(g) << 8 | ch(b);
 }
 
 uint32_t tinted(uint32_t rgb, uint32_t tint) {
-    auto ch = [&](int sh, int tsh) {
-        return ((rgb >> sh) & 255) * ((tint >> tsh) & 255) / 255;
-    };
+    auto ch = [&](int sh, int tsh) { return ((rgb >> sh) & 255) * ((tint >> tsh) & 255) / 255; };
     return ch(16, 24) << 16 | ch(8, 16) << 8 | ch(0, 8);
 }
 
@@ -172,11 +174,12 @@ void Renderer::makeMeshes() {
         glGenBuffers(1, &m.instanceVbo);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(d.verts.size() * sizeof(Vtx)), d.verts.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(d.verts.size() * sizeof(Vtx)), d.verts.data(),
+                     GL_STATIC_DRAW);
         vertexAttribs();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(d.idx.size() * sizeof(uint32_t)), d.idx.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(d.idx.size() * sizeof(uint32_t)),
+                     d.idx.data(), GL_STATIC_DRAW);
         instanceAttribs(m.instanceVbo, 0);
         // A second binding of the same shape for the static instance buffers of the ground.
         glGenVertexArrays(1, &m.staticVao);
@@ -195,8 +198,9 @@ void Renderer::beginFrame(int width, int height, uint32_t clear) {
     width_ = width;
     height_ = height;
     glViewport(0, 0, width, height);
-    glClearColor(static_cast<float>((clear >> 16) & 255) / 255.0f, static_cast<float>((clear >> 8) & 255) / 255.0f,
-                 static_cast<float>(clear & 255) / 255.0f, 1);
+    glClearColor(static_cast<float>((clear >> 16) & 255) / 255.0f,
+                 static_cast<float>((clear >> 8) & 255) / 255.0f, static_cast<float>(clear & 255) / 255.0f,
+                 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -223,7 +227,8 @@ void Renderer::setViewProj(const M4& vp, V3 light, V3 eye) {
         int row = p / 2;
         float sgn = p % 2 ? -1.0f : 1.0f;
         for (int c = 0; c < 4; ++c) planes_[p][c] = vp(3, c) + sgn * vp(row, c);
-        float len = std::sqrt(planes_[p][0] * planes_[p][0] + planes_[p][1] * planes_[p][1] + planes_[p][2] * planes_[p][2]);
+        float len = std::sqrt(planes_[p][0] * planes_[p][0] + planes_[p][1] * planes_[p][1] +
+                              planes_[p][2] * planes_[p][2]);
         if (len > 0)
             for (float& v : planes_[p]) v /= len;
     }
@@ -231,8 +236,8 @@ void Renderer::setViewProj(const M4& vp, V3 light, V3 eye) {
 
 void Renderer::setFog(uint32_t rgb, float start, float end) {
     glUseProgram(program_);
-    glUniform3f(uFogColor_, static_cast<float>((rgb >> 16) & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
-                static_cast<float>(rgb & 255) / 255.0f);
+    glUniform3f(uFogColor_, static_cast<float>((rgb >> 16) & 255) / 255.0f,
+                static_cast<float>((rgb >> 8) & 255) / 255.0f, static_cast<float>(rgb & 255) / 255.0f);
     glUniform2f(uFog_, start, end);
 }
 
@@ -269,11 +274,12 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
         }
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(d.verts.size() * sizeof(Vtx)), d.verts.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(d.verts.size() * sizeof(Vtx)), d.verts.data(),
+                     GL_STATIC_DRAW);
         vertexAttribs();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(d.idx.size() * sizeof(uint32_t)), d.idx.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(d.idx.size() * sizeof(uint32_t)),
+                     d.idx.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
     };
     if (!details) {
@@ -291,8 +297,9 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     for (int s = 0; s < kShapes; ++s) {
-        for (auto [vbo, list] : {std::pair{&g.detailVbo[static_cast<size_t>(s)], &g.mesh.detail[static_cast<size_t>(s)]},
-                                 std::pair{&g.farVbo[static_cast<size_t>(s)], &g.mesh.detailFar[static_cast<size_t>(s)]}}) {
+        for (auto [vbo, list] :
+             {std::pair{&g.detailVbo[static_cast<size_t>(s)], &g.mesh.detail[static_cast<size_t>(s)]},
+              std::pair{&g.farVbo[static_cast<size_t>(s)], &g.mesh.detailFar[static_cast<size_t>(s)]}}) {
             if (!*vbo) glGenBuffers(1, vbo);
             glBindBuffer(GL_ARRAY_BUFFER, *vbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<long>(list->size() * sizeof(Instance)), list->data(),
@@ -319,7 +326,8 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
     g.visible.clear();
     for (size_t c = 0; c < g.mesh.chunks.size(); ++c) {
         const GroundChunk& ch = g.mesh.chunks[c];
-        if ((ch.count || ch.waterCount) && boxVisible(ch.minX, ch.minY, ch.minZ, ch.maxX, ch.maxY + 2.5f, ch.maxZ))
+        if ((ch.count || ch.waterCount || ch.deepCount) &&
+            boxVisible(ch.minX, ch.minY, ch.minZ, ch.maxX, ch.maxY + 2.5f, ch.maxZ))
             g.visible.push_back(static_cast<int>(c));
     }
     // Drawn after the buildings, so the ground hidden under them is rejected early.
@@ -339,9 +347,11 @@ void Renderer::drawGround(GroundGl& g) {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
     for (int c : g.visible) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x, cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
+        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x,
+              cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
         float dy = eye_.y - ch.maxY;
-        bool coarse = cx * cx + cz * cz + dy * dy > coarseDistance * coarseDistance && ch.coarseCount < ch.count;
+        bool coarse =
+            cx * cx + cz * cz + dy * dy > coarseDistance * coarseDistance && ch.coarseCount < ch.count;
         uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
         if (!ranges.empty() && ranges.back().second == first)
             ranges.back().second += count;
@@ -362,7 +372,8 @@ void Renderer::drawGround(GroundGl& g) {
     g.distant.clear();
     for (int c : g.visible) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x, cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
+        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x,
+              cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
         float dy = eye_.y - ch.maxY;
         (cx * cx + cz * cz + dy * dy < detailDistance * detailDistance ? g.nearby : g.distant).push_back(c);
     }
@@ -381,7 +392,8 @@ void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visibl
             const DetailChunk& a = chunks[static_cast<size_t>(visible[i])];
             uint32_t first = a.first[static_cast<size_t>(s)], end = first + a.count[static_cast<size_t>(s)];
             size_t j = i + 1;
-            while (j < visible.size() && chunks[static_cast<size_t>(visible[j])].first[static_cast<size_t>(s)] == end)
+            while (j < visible.size() &&
+                   chunks[static_cast<size_t>(visible[j])].first[static_cast<size_t>(s)] == end)
                 end += chunks[static_cast<size_t>(visible[j++])].count[static_cast<size_t>(s)];
             i = j;
             if (end == first) continue;
@@ -390,7 +402,8 @@ void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visibl
                 bound = true;
             }
             instanceAttribs(vbos[static_cast<size_t>(s)], first);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(end - first));
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<int>(end - first));
             ++drawCalls_;
             triangles_ += static_cast<long>(m.indexCount / 3) * static_cast<long>(end - first);
         }
@@ -402,11 +415,20 @@ void Renderer::drawWater() {
     for (auto& g : grounds_) {
         if (!g.pendingWater) continue;
         g.pendingWater = false;
+        glUniform1i(uMode_, 2);
+        glBindVertexArray(g.wvao);
+        // The open sea hides its bed: no blending there, only over the shallows.
+        for (int c : g.visible) {
+            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            if (!ch.deepCount) continue;
+            glDrawElements(GL_TRIANGLES, static_cast<int>(ch.deepCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(ch.deepFirst) * sizeof(uint32_t)));
+            ++drawCalls_;
+            triangles_ += ch.deepCount / 3;
+        }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        glUniform1i(uMode_, 2);
-        glBindVertexArray(g.wvao);
         for (int c : g.visible) {
             const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
             if (!ch.waterCount) continue;
@@ -433,15 +455,16 @@ void Renderer::addShape(Shape s, const M4& m, uint32_t rgb, float alpha, float s
     (alpha < 0.999f ? glass_ : opaque_)[static_cast<size_t>(s)].push_back(in);
 }
 
-void Renderer::quadOnGround(std::vector<Vtx>& out, float x0, float z0, float x1, float z1, uint32_t rgb, float alpha,
-                            float lift) {
-    float r = static_cast<float>((rgb >> 16) & 255) / 255.0f, g = static_cast<float>((rgb >> 8) & 255) / 255.0f,
-          b = static_cast<float>(rgb & 255) / 255.0f;
+void Renderer::quadOnGround(std::vector<Vtx>& out, float x0, float z0, float x1, float z1, uint32_t rgb,
+                            float alpha, float lift) {
+    float r = static_cast<float>((rgb >> 16) & 255) / 255.0f,
+          g = static_cast<float>((rgb >> 8) & 255) / 255.0f, b = static_cast<float>(rgb & 255) / 255.0f;
     V3 p[4] = {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
     for (V3& q : p) q.y = groundAt(q.x, q.z) + lift;
     V3 n = normalize(cross(p[3] - p[0], p[1] - p[0]));
     if (n.y < 0) n = n * -1.0f;
-    for (int k : {0, 3, 2, 0, 2, 1}) out.push_back({{p[k].x, p[k].y, p[k].z}, {n.x, n.y, n.z}, {r, g, b, alpha}});
+    for (int k : {0, 3, 2, 0, 2, 1})
+        out.push_back({{p[k].x, p[k].y, p[k].z}, {n.x, n.y, n.z}, {r, g, b, alpha}});
 }
 
 void Renderer::addDecal(float x, float z, float w, float d, uint32_t rgba, bool edge) {
@@ -475,15 +498,16 @@ float Renderer::headingOf(int id, V3 pos) {
 void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
     // Puffs rise, grow, drift with the wind and thin out, over and over; far away a wisp.
     V3 d = top - eye_;
-    int puffs = dot(d, d) > lodDistance * lodDistance ? 1 : (dot(d, d) > detailDistance * detailDistance ? 2 : 4);
+    int puffs =
+        dot(d, d) > lodDistance * lodDistance ? 1 : (dot(d, d) > detailDistance * detailDistance ? 2 : 4);
     for (int k = 0; k < puffs; ++k) {
-        float ph = fract(static_cast<float>(time_) * 0.35f + static_cast<float>(k) / static_cast<float>(puffs) +
-                         hash01(seed, k) * 0.2f);
+        float ph = fract(static_cast<float>(time_) * 0.35f +
+                         static_cast<float>(k) / static_cast<float>(puffs) + hash01(seed, k) * 0.2f);
         float s = (0.3f + ph * 0.9f) * strength;
         V3 at{top.x + ph * 0.9f + 0.1f * std::sin(static_cast<float>(k) * 2.1f), top.y + ph * 2.6f * strength,
               top.z + ph * 0.4f};
-        addShape(Shape::Blob, placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb, 0.55f * (1 - ph),
-                 0.9f + 0.2f * (1 - ph));
+        addShape(Shape::Blob, placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb,
+                 0.55f * (1 - ph), 0.9f + 0.2f * (1 - ph));
     }
 }
 
@@ -499,9 +523,12 @@ void Renderer::addFlames(const M4& world, float w0, float d0, float top, int see
         M4 base = world * translate({fx, top * 0.6f, fz});
         // Fire gives its own light: brighter than the sun would make it.
         addShape(Shape::Cone, base * scale({0.8f, h * 1.6f, 0.8f}), 0xF06010, 1, 1.4f);
-        addShape(Shape::Cone, base * translate({0, 0.05f, 0}) * scale({0.45f, h * 1.1f, 0.45f}), 0xFFD040, 1, 1.4f);
+        addShape(Shape::Cone, base * translate({0, 0.05f, 0}) * scale({0.45f, h * 1.1f, 0.45f}), 0xFFD040, 1,
+                 1.4f);
         float ember = fract(t * 0.9f + hash01(seed, i, 4));
-        addShape(Shape::Box, base * translate({0.1f, h * 1.2f + ember * 1.2f, 0}) * scale({0.06f, 0.06f, 0.06f}), 0xFFB020, 1, 1.4f);
+        addShape(Shape::Box,
+                 base * translate({0.1f, h * 1.2f + ember * 1.2f, 0}) * scale({0.06f, 0.06f, 0.06f}),
+                 0xFFB020, 1, 1.4f);
     }
 }
 
@@ -514,8 +541,11 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
     float w0 = quarter % 2 ? n.scale.z : n.scale.x, d0 = quarter % 2 ? n.scale.x : n.scale.z;
     V3 centre{n.pos.x + n.scale.x / 2, n.pos.y, n.pos.z + n.scale.z / 2};
     float radius = 0.75f * std::max(n.scale.x, n.scale.z) + 1.5f;
-    if (!sphereVisible({parentM(0, 3) + centre.x, parentM(1, 3) + centre.y + 1, parentM(2, 3) + centre.z}, radius)) return;
-    M4 world = parentM * translate(centre) * rotateY(90.0f * static_cast<float>(quarter)) * translate({-w0 / 2, 0, -d0 / 2});
+    if (!sphereVisible({parentM(0, 3) + centre.x, parentM(1, 3) + centre.y + 1, parentM(2, 3) + centre.z},
+                       radius))
+        return;
+    M4 world = parentM * translate(centre) * rotateY(90.0f * static_cast<float>(quarter)) *
+               translate({-w0 / 2, 0, -d0 / 2});
     BuildingState st = buildingState ? buildingState(n) : BuildingState{};
     bool preview = n.name == "preview";
     bool underway = !preview && (n.material == "construction" || has(n.effects, "scaffold"));
@@ -532,7 +562,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
     float g0 = groundAt(n.pos.x, n.pos.z), g1 = groundAt(n.pos.x + n.scale.x, n.pos.z + n.scale.z),
           g2 = groundAt(n.pos.x + n.scale.x, n.pos.z), g3 = groundAt(n.pos.x, n.pos.z + n.scale.z);
     if (std::min({g0, g1, g2, g3}) < n.pos.y - 0.03f)
-        addShape(Shape::Box, world * translate({w0 / 2, -0.5f, d0 / 2}) * scale({w0 * 0.98f, 0.52f, d0 * 0.98f}),
+        addShape(Shape::Box,
+                 world * translate({w0 / 2, -0.5f, d0 / 2}) * scale({w0 * 0.98f, 0.52f, d0 * 0.98f}),
                  0xA89E8C);
     float stageTop = 1e9f;
     int stage = 3;
@@ -558,8 +589,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         if (st.abandoned) rgb = greyed(mixRgb(rgb, 0x9A8A74, 0.4f), 0.3f, 0.9f);
         if (burning) rgb = mixRgb(rgb, 0x2A2018, 0.55f);
         if (preview) {
-            rgb = mixRgb(rgb, inactive ? 0xE03020 : 0x40D040, 0.45f);
-            alpha = 0.8f;
+            rgb = mixRgb(rgb, inactive ? 0xE03020 : 0x40D040, 0.55f);
+            alpha = 0.85f;
         }
         float y0 = part.y0, y1 = underway ? std::min(part.y1, stageTop) : part.y1;
         if (st.abandoned && part.roof) {
@@ -582,17 +613,24 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         float h = stage == 0 ? 0.6f : stageTop + 0.35f;
         for (float cx : {0.03f, 0.97f})
             for (float cz : {0.03f, 0.97f})
-                addShape(Shape::Box, world * translate({cx * w0, 0, cz * d0}) * scale({0.06f, h, 0.06f}), 0x7A5230);
+                addShape(Shape::Box, world * translate({cx * w0, 0, cz * d0}) * scale({0.06f, h, 0.06f}),
+                         0x7A5230);
         if (stage > 0) {
-            addShape(Shape::Box, world * translate({w0 / 2, h * 0.6f, 0.03f * d0}) * scale({w0, 0.04f, 0.12f}), 0x9A7040);
-            addShape(Shape::Box, world * translate({w0 / 2, h * 0.6f, 0.97f * d0}) * scale({w0, 0.04f, 0.12f}), 0x9A7040);
+            addShape(Shape::Box,
+                     world * translate({w0 / 2, h * 0.6f, 0.03f * d0}) * scale({w0, 0.04f, 0.12f}), 0x9A7040);
+            addShape(Shape::Box,
+                     world * translate({w0 / 2, h * 0.6f, 0.97f * d0}) * scale({w0, 0.04f, 0.12f}), 0x9A7040);
         }
-        addShape(Shape::Box, world * translate({0.2f * w0, 0, -0.05f * d0}) * scale({0.3f, 0.18f, 0.2f}), 0xD8D2C4);
-        addShape(Shape::Box, world * translate({0.75f * w0, 0, -0.05f * d0}) * scale({0.35f, 0.12f, 0.15f}), 0xA07040);
+        addShape(Shape::Box, world * translate({0.2f * w0, 0, -0.05f * d0}) * scale({0.3f, 0.18f, 0.2f}),
+                 0xD8D2C4);
+        addShape(Shape::Box, world * translate({0.75f * w0, 0, -0.05f * d0}) * scale({0.35f, 0.12f, 0.15f}),
+                 0xA07040);
     }
     if (st.abandoned && !far) {
-        addShape(Shape::Blob, world * translate({0.2f * w0, 0, 0.1f * d0}) * scale({0.3f, 0.15f, 0.25f}), 0x8A7A66);
-        addShape(Shape::Blob, world * translate({0.85f * w0, 0, 0.6f * d0}) * scale({0.25f, 0.12f, 0.3f}), 0x7A6A58);
+        addShape(Shape::Blob, world * translate({0.2f * w0, 0, 0.1f * d0}) * scale({0.3f, 0.15f, 0.25f}),
+                 0x8A7A66);
+        addShape(Shape::Blob, world * translate({0.85f * w0, 0, 0.6f * d0}) * scale({0.25f, 0.12f, 0.3f}),
+                 0x7A6A58);
     }
     if (burning) {
         addFlames(world, w0, d0, top, seed);
@@ -607,7 +645,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
             const Part* tall = &look.front();
             for (const Part& p : look)
                 if (p.y1 > tall->y1) tall = &p;
-            M4 c = world * translate({(tall->x0 + tall->x1) / 2 * w0, tall->y1, (tall->z0 + tall->z1) / 2 * d0});
+            M4 c =
+                world * translate({(tall->x0 + tall->x1) / 2 * w0, tall->y1, (tall->z0 + tall->z1) / 2 * d0});
             addSmoke({c(0, 3), c(1, 3), c(2, 3)}, seed, 0x8A8A88, 0.7f);
         }
     }
@@ -623,10 +662,14 @@ void Renderer::addRubble(const eng::SceneNode& n) {
     M4 w = translate(at) * rotateY(yaw);
     int seed = static_cast<int>(at.x * 17 + at.z * 5);
     addShape(Shape::Blob, w * scale({0.95f, 0.35f + 0.1f * static_cast<float>(k), 0.9f}), 0x9A8E7C);
-    addShape(Shape::Box, w * translate({-0.2f, 0.05f, 0.15f}) * rotateY(25) * scale({0.4f, 0.2f, 0.25f}), 0xE6DECE);
-    addShape(Shape::Box, w * translate({0.22f, 0.1f, -0.18f}) * rotateY(-40) * scale({0.3f, 0.12f, 0.22f}), 0xA4503A);
+    addShape(Shape::Box, w * translate({-0.2f, 0.05f, 0.15f}) * rotateY(25) * scale({0.4f, 0.2f, 0.25f}),
+             0xE6DECE);
+    addShape(Shape::Box, w * translate({0.22f, 0.1f, -0.18f}) * rotateY(-40) * scale({0.3f, 0.12f, 0.22f}),
+             0xA4503A);
     if (k % 2 == 0)
-        addShape(Shape::Cyl, w * translate({0.25f, 0, 0.25f}) * scale({0.14f, 0.3f + 0.2f * hash01(seed), 0.14f}), 0xF0ECE2);
+        addShape(Shape::Cyl,
+                 w * translate({0.25f, 0, 0.25f}) * scale({0.14f, 0.3f + 0.2f * hash01(seed), 0.14f}),
+                 0xF0ECE2);
     addShape(Shape::Blob, w * translate({-0.3f, 0, -0.25f}) * scale({0.3f, 0.18f, 0.3f}), 0x6E6658);
 }
 
@@ -669,7 +712,8 @@ void Renderer::addShip(const eng::SceneNode& n, V3 pos) {
     for (int i = 0; i < 4; ++i)
         for (float side : {-1.0f, 1.0f})
             addShape(Shape::Box,
-                     w * translate({side * 0.6f, 0.15f, -0.6f + 0.4f * static_cast<float>(i)}) * scale({0.55f, 0.03f, 0.05f}),
+                     w * translate({side * 0.6f, 0.15f, -0.6f + 0.4f * static_cast<float>(i)}) *
+                         scale({0.55f, 0.03f, 0.05f}),
                      0x8A5A2A);
 }
 
@@ -688,7 +732,9 @@ void Renderer::addSoldier(const eng::SceneNode& n, const M4& world) {
     uint32_t tunic = ours ? 0x2050B0 : 0xB02020;
     float lean = n.anim == "attacking" ? 0.12f : 0.0f;
     float bob = n.anim == "marching" ? 0.05f : 0.0f;
-    auto box = [&](V3 base, V3 size, uint32_t rgb) { addShape(Shape::Box, world * translate(base) * scale(size), rgb); };
+    auto box = [&](V3 base, V3 size, uint32_t rgb) {
+        addShape(Shape::Box, world * translate(base) * scale(size), rgb);
+    };
     box({0, bob, lean}, {0.35f, 0.9f, 0.3f}, tunic);
     box({0, 0.9f + bob, lean}, {0.2f, 0.2f, 0.2f}, 0xD8B080);
     box({0, 1.1f + bob, lean}, {0.22f, 0.12f, 0.22f}, ours ? 0xC8A040 : 0x6A6A6A);
@@ -724,10 +770,12 @@ void Renderer::addZoneTile(const eng::SceneNode& n) {
     quadOnGround(decals_, x0, z0, x0 + 1, z0 + len, c, 0.42f, 0.07f);
     int size = activeGround_ >= 0 ? grounds_[static_cast<size_t>(activeGround_)].mesh.size : 0;
     if (size <= 0 || zoneGrid_.size() != static_cast<size_t>(size * size)) return;
-    uint8_t code = static_cast<uint8_t>((market ? 1 : 0) | (fire ? 2 : 0) | (fancy ? 4 : 0) | (m == "resourceZone" ? 8 : 0));
+    uint8_t code = static_cast<uint8_t>((market ? 1 : 0) | (fire ? 2 : 0) | (fancy ? 4 : 0) |
+                                        (m == "resourceZone" ? 8 : 0));
     int ix = static_cast<int>(x0), iz0 = static_cast<int>(z0), iz1 = iz0 + static_cast<int>(len);
     auto same = [&](int x, int z) {
-        return x >= 0 && z >= 0 && x < size && z < size && zoneGrid_[static_cast<size_t>(x * size + z)] == code;
+        return x >= 0 && z >= 0 && x < size && z < size &&
+               zoneGrid_[static_cast<size_t>(x * size + z)] == code;
     };
     const float e = 0.09f;
     uint32_t line = mixRgb(c, 0xFFFFFF, 0.35f);
@@ -856,9 +904,11 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
             int x = static_cast<int>(n.pos.x), z0 = static_cast<int>(n.pos.z);
             uint8_t code = static_cast<uint8_t>((m.find("market") != std::string::npos ? 1 : 0) |
                                                 (m.find("ireSta") != std::string::npos ? 2 : 0) |
-                                                (m.find("ancy") != std::string::npos ? 4 : 0) | (m == "resourceZone" ? 8 : 0));
+                                                (m.find("ancy") != std::string::npos ? 4 : 0) |
+                                                (m == "resourceZone" ? 8 : 0));
             for (int z = z0; z < z0 + static_cast<int>(std::max(1.0f, n.scale.z)); ++z)
-                if (x >= 0 && z >= 0 && x < size && z < size) zoneGrid_[static_cast<size_t>(x * size + z)] = code;
+                if (x >= 0 && z >= 0 && x < size && z < size)
+                    zoneGrid_[static_cast<size_t>(x * size + z)] = code;
             continue;
         }
         M4 parentM;
@@ -890,7 +940,8 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
             addSelection(n);
         } else {
             M4 world = parentM * translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
-            addShape(Shape::Box, world * scale({n.scale.x * 0.8f, n.scale.y * 0.8f, n.scale.z * 0.8f}), 0xB0A090);
+            addShape(Shape::Box, world * scale({n.scale.x * 0.8f, n.scale.y * 0.8f, n.scale.z * 0.8f}),
+                     0xB0A090);
         }
     }
     for (const eng::SceneNode* z : zones) addZoneTile(*z);
@@ -898,16 +949,17 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
         // A faint grid around the preview while placing.
         int cx = static_cast<int>(gridCentre.x), cz = static_cast<int>(gridCentre.z);
         for (int x = cx - 8; x <= cx + 8; ++x)
-            quadOnGround(decals_, static_cast<float>(x) - 0.02f, static_cast<float>(cz - 8), static_cast<float>(x) + 0.02f,
-                         static_cast<float>(cz + 8), 0xFFFFFF, 0.22f, 0.06f);
+            quadOnGround(decals_, static_cast<float>(x) - 0.02f, static_cast<float>(cz - 8),
+                         static_cast<float>(x) + 0.02f, static_cast<float>(cz + 8), 0xFFFFFF, 0.22f, 0.06f);
         for (int z = cz - 8; z <= cz + 8; ++z)
-            quadOnGround(decals_, static_cast<float>(cx - 8), static_cast<float>(z) - 0.02f, static_cast<float>(cx + 8),
-                         static_cast<float>(z) + 0.02f, 0xFFFFFF, 0.22f, 0.06f);
+            quadOnGround(decals_, static_cast<float>(cx - 8), static_cast<float>(z) - 0.02f,
+                         static_cast<float>(cx + 8), static_cast<float>(z) + 0.02f, 0xFFFFFF, 0.22f, 0.06f);
     }
     addShoals();
     glUseProgram(program_);
     glUniform1i(uMode_, 0);
-    for (int s = 0; s < kShapes; ++s) drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
+    for (int s = 0; s < kShapes; ++s)
+        drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
     for (auto& g : grounds_)
         if (g.pendingGround) drawGround(g);
     drawDecals(roads_, false);
@@ -918,7 +970,8 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUniform1i(uMode_, 0);
-    for (int s = 0; s < kShapes; ++s) drawInstances(shapes_[static_cast<size_t>(s)], glass_[static_cast<size_t>(s)]);
+    for (int s = 0; s < kShapes; ++s)
+        drawInstances(shapes_[static_cast<size_t>(s)], glass_[static_cast<size_t>(s)]);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     // Forget the headings of things that are gone.
@@ -936,7 +989,8 @@ void Renderer::drawInstances(Mesh& m, const std::vector<Instance>& inst) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<long>(m.capacity), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), inst.data());
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<int>(inst.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<int>(inst.size()));
     glBindVertexArray(0);
     ++drawCalls_;
     triangles_ += static_cast<long>(m.indexCount / 3) * static_cast<long>(inst.size());

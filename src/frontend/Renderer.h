@@ -97,8 +97,8 @@ class Renderer {
     void addRoad(const eng::SceneNode& n);
     void addSelection(const eng::SceneNode& n);
     void addShoals();
-    void quadOnGround(std::vector<Vtx>& out, float x0, float z0, float x1, float z1, uint32_t rgb, float alpha,
-                      float lift);
+    void quadOnGround(std::vector<Vtx>& out, float x0, float z0, float x1, float z1, uint32_t rgb,
+                      float alpha, float lift);
     float groundAt(float x, float z) const;
     float headingOf(int id, V3 pos);
 

@@ -3,9 +3,9 @@
 #include <png.h>
 
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "frontend/Gl.h"
@@ -20,7 +20,8 @@ void onWrite(png_structp p, png_bytep data, png_size_t n) {
 void onFlush(png_structp) {}
 }  // namespace
 
-bool writePng(const std::string& path, int width, int height, std::vector<unsigned char> px, std::string* why) {
+bool writePng(const std::string& path, int width, int height, std::vector<unsigned char> px,
+              std::string* why) {
     if (width <= 0 || height <= 0 || px.size() < static_cast<size_t>(width) * height * 4) {
         if (why) *why = "empty frame";
         return false;
@@ -36,8 +37,9 @@ bool writePng(const std::string& path, int width, int height, std::vector<unsign
     png_set_write_fn(p, &out, onWrite, onFlush);
     // Speed over size: the shot must be on disk a moment after the key press.
     png_set_compression_level(p, 3);
-    png_set_IHDR(p, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(p, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(p, info);
     // OpenGL's rows start at the bottom.
     for (int y = height - 1; y >= 0; --y) {
@@ -127,7 +129,8 @@ void ScreenshotWriter::poll() {
             // WebGL 2 reads a buffer back by copy; it cannot map one.
             glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, static_cast<long>(bytes), px.data());
 #else
-            if (void* m = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<long>(bytes), GL_MAP_READ_BIT)) {
+            if (void* m =
+                    glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<long>(bytes), GL_MAP_READ_BIT)) {
                 std::memcpy(px.data(), m, bytes);
                 glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
             }

@@ -10,7 +10,8 @@ namespace frontend {
 
 // Encodes RGBA rows (bottom row first, as OpenGL reads them) and writes the PNG whole
 // (temporary file, then rename).
-bool writePng(const std::string& path, int width, int height, std::vector<unsigned char> px, std::string* why);
+bool writePng(const std::string& path, int width, int height, std::vector<unsigned char> px,
+              std::string* why);
 
 // Reads the current frame buffer and writes it at once (tools and tests).
 bool saveScreenshot(const std::string& path, int width, int height, std::string* why);

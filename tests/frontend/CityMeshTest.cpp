@@ -45,7 +45,8 @@ TEST(CityMesh, EveryUnitShapeIsClosedAndFacesOutwards) {
             V3 n = cross(b - a, c - a);
             EXPECT_GT(std::sqrt(dot(n, n)), 1e-5f) << "shape " << s << " has a degenerate triangle " << i / 3;
             V3 mid = (a + b + c) * (1.0f / 3.0f);
-            EXPECT_GT(dot(n, mid - V3{0, 0.3f, 0}), 0) << "shape " << s << " triangle " << i / 3 << " faces inwards";
+            EXPECT_GT(dot(n, mid - V3{0, 0.3f, 0}), 0)
+                << "shape " << s << " triangle " << i / 3 << " faces inwards";
         }
         for (const Vtx& v : m.verts) {
             EXPECT_GE(v.p[1], -1e-5f);

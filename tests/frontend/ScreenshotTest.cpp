@@ -183,7 +183,8 @@ TEST_F(Screenshot, BattleInProgressShowsBothArmies) {
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0, 0, 1, 1, soldierBlue), 0.0001) << "our soldiers";
     EXPECT_GT(share(img, 0, 0, 1, 1, soldierRed), 0.0001) << "the enemy's soldiers";
-    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return g > r + 10 && g > b + 15 && g < 150; }), 0.02)
+    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return g > r + 10 && g > b + 15 && g < 150; }),
+              0.02)
         << "woods around the field";
     EXPECT_GT(distinctColours(img), 300u) << "a field of the enemy's country, not a bare plane";
 }
@@ -194,15 +195,26 @@ namespace {
 
 // A town around a market: houses of all three levels, temples, the palace, warehouses,
 // workshops, a park and monuments, grown for a few months.
-const std::string kTown = std::string("press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
-                                      "call TutorialScript.leaveTutorial\n") +
-                          "call InventoryScript.changeTreasury 20000\ncall InventoryScript.changeStockpileCap 4000\ncall InventoryScript.changeStockpile lumber 900\ncall InventoryScript.changeStockpile marble 900\nplace 3 44 44\nplace 0 47 44\nplace 0 44 47\nplace 1 41 44\nplace 1 47 47\nplace 2 41 47\nplace 0 50 44\nplace 1 50 47\nplace 2 44 41\nplace 0 47 41\nplace 1 41 41\nplace 0 50 41\nplace 2 53 44\nplace 1 53 47\nplace 0 53 41\nplace 0 38 44\nplace 1 38 47\nplace 2 38 41\nplace 10 44 50\nplace 11 48 51\nplace 4 54 50\nplace 21 41 51\nplace 12 36 51\nplace 25 44 38\nplace 29 47 38\nplace 28 49 38\nplace 9 51 38\nplace 22 57 42\nplace 30 40 37\nplace 8 35 38\nplace 10 44 55\nplace 5 60 48\nplace 5 60 49\nplace 5 61 48\nplace 24 12 60\nplace 20 58 37\nmonths 8\n";
+const std::string kTown =
+    std::string(
+        "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+        "call TutorialScript.leaveTutorial\n") +
+    "call InventoryScript.changeTreasury 20000\ncall InventoryScript.changeStockpileCap 4000\ncall "
+    "InventoryScript.changeStockpile lumber 900\ncall InventoryScript.changeStockpile marble 900\nplace 3 44 "
+    "44\nplace 0 47 44\nplace 0 44 47\nplace 1 41 44\nplace 1 47 47\nplace 2 41 47\nplace 0 50 44\nplace 1 "
+    "50 47\nplace 2 44 41\nplace 0 47 41\nplace 1 41 41\nplace 0 50 41\nplace 2 53 44\nplace 1 53 47\nplace "
+    "0 53 41\nplace 0 38 44\nplace 1 38 47\nplace 2 38 41\nplace 10 44 50\nplace 11 48 51\nplace 4 54 "
+    "50\nplace 21 41 51\nplace 12 36 51\nplace 25 44 38\nplace 29 47 38\nplace 28 49 38\nplace 9 51 "
+    "38\nplace 22 57 42\nplace 30 40 37\nplace 8 35 38\nplace 10 44 55\nplace 5 60 48\nplace 5 60 49\nplace "
+    "5 61 48\nplace 24 12 60\nplace 20 58 37\nmonths 8\n";
 
 bool roofRed(int r, int g, int b) { return r > 140 && r > g + 50 && g > 40 && b < 90 && r > b + 70; }
 bool whitewash(int r, int g, int b) { return r > 200 && g > 195 && b > 175; }
 bool flame(int r, int g, int b) { return r > 220 && g > 70 && g < 200 && b < 70; }
 bool forestGreen(int r, int g, int b) { return g > r + 10 && g > b + 15 && g < 150; }
-bool rubbleStone(int r, int g, int b) { return r > 90 && r < 200 && r - b > 5 && r - b < 45 && std::abs(r - g) < 18; }
+bool rubbleStone(int r, int g, int b) {
+    return r > 90 && r < 200 && r - b > 5 && r - b < 45 && std::abs(r - g) < 18;
+}
 bool beachSand(int r, int g, int b) { return r > 180 && g > 160 && b > 110 && r > b + 25; }
 
 bool sameImage(const eng::Image& a, const eng::Image& b) {
@@ -214,7 +226,8 @@ std::string zoom(int notches) {
     for (int i = 0; i < std::abs(notches); ++i) s += notches > 0 ? "key Plus\n" : "key Minus\n";
     return s;
 }
-const char* kCloseMessages = "press messageList card0.close\npress messageList card0.close\npress messageList card0.close\n";
+const char* kCloseMessages =
+    "press messageList card0.close\npress messageList card0.close\npress messageList card0.close\n";
 
 }  // namespace
 
@@ -247,7 +260,10 @@ TEST_F(Screenshot, FireBurnsWithFlamesAndSmoke) {
 }
 
 TEST_F(Screenshot, RuinLeavesRubble) {
-    std::string ruin = kTown + "call ConstructionScript.bldDestruction \"47 44\"\ncall ConstructionScript.bldDestruction \"47 47\"\nwait 1\nview 48 46\n" + zoom(3);
+    std::string ruin = kTown +
+                       "call ConstructionScript.bldDestruction \"47 44\"\ncall "
+                       "ConstructionScript.bldDestruction \"47 47\"\nwait 1\nview 48 46\n" +
+                       zoom(3);
     eng::Image img = shoot("ruin", ruin);
     eng::Image whole = shoot("ruin-none", kTown + "view 48 46\n" + zoom(3));
     ASSERT_FALSE(img.empty() || whole.empty());
@@ -266,15 +282,17 @@ TEST_F(Screenshot, RuinLeavesRubble) {
 }
 
 TEST_F(Screenshot, ForestCoastAndFishingWaters) {
-    std::string start = "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
-                        "call TutorialScript.leaveTutorial\n";
+    std::string start =
+        "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+        "call TutorialScript.leaveTutorial\n";
     eng::Image forest = shoot("forest", start + "view 12 30\n");
     eng::Image coast = shoot("coast", start + "view 40 16\n");
     ASSERT_FALSE(forest.empty() || coast.empty());
     EXPECT_GT(share(forest, 0.35f, 0.4f, 0.55f, 0.7f, forestGreen), 0.5) << "trees stand on the forest tiles";
     EXPECT_GT(share(coast, 0, 0.6f, 1, 1, sea), 0.3) << "the sea in front";
     EXPECT_GT(share(coast, 0, 0, 1, 1, beachSand), 0.01) << "a beach where land meets water";
-    EXPECT_GT(share(coast, 0.2f, 0.35f, 0.5f, 0.6f, [](int r, int g, int b) { return r > 200 && g > 210 && b > 210; }),
+    EXPECT_GT(share(coast, 0.2f, 0.35f, 0.5f, 0.6f,
+                    [](int r, int g, int b) { return r > 200 && g > 210 && b > 210; }),
               0.0008)
         << "fish flicking in the fishing waters";
 }
@@ -298,4 +316,28 @@ TEST_F(Screenshot, F12WritesAPngFromAWorkerThread) {
         EXPECT_GT(distinctColours(img), 50u);
     }
     EXPECT_EQ(pngs, 1);
+}
+
+TEST_F(Screenshot, PlacementPreviewIsTintedByWhetherItCanBeBuilt) {
+    // A warehouse held over open land, then over the sea: green, then red, with its footprint
+    // and the access tile in front of it marked on the ground.
+    std::string start =
+        "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+        "call TutorialScript.leaveTutorial\ncall InventoryScript.changeTreasury 500\n";
+    std::string hold = "call ConstructionScript.selectBld 10\ncall ConstructionScript.build\n";
+    eng::Image good = shoot("preview-good", start + hold + "view 36 46\ntick 2\n");
+    eng::Image bad = shoot("preview-bad", start + hold + "view 40 4\ntick 2\n");
+    ASSERT_FALSE(good.empty() || bad.empty());
+    auto green = [](int r, int g, int b) { return g > r + 30 && g > b + 30 && g > 120; };
+    auto red = [](int r, int g, int b) { return r > g + 60 && r > b + 60 && r > 140; };
+    auto access = [](int r, int g, int b) { return r > 180 && g > 150 && b < 110 && r > b + 80; };
+    const double goodGreen = share(good, 0.3f, 0.3f, 0.7f, 0.7f, green),
+                 badGreen = share(bad, 0.3f, 0.3f, 0.7f, 0.7f, green);
+    const double goodRed = share(good, 0.3f, 0.3f, 0.7f, 0.7f, red),
+                 badRed = share(bad, 0.3f, 0.3f, 0.7f, 0.7f, red);
+    EXPECT_GT(goodGreen, 0.01) << "a green footprint on open land";
+    EXPECT_GT(goodGreen, 5 * badGreen);
+    EXPECT_GT(badRed, 0.01) << "a red footprint over the sea";
+    EXPECT_GT(badRed, 5 * goodRed);
+    EXPECT_GT(share(good, 0.3f, 0.3f, 0.7f, 0.7f, access), 0.001) << "the access tile";
 }

@@ -32,7 +32,8 @@ bool compiles(const std::string& prelude, const char* body, const char* stage, s
 }  // namespace
 
 TEST(Shaders, CompileForTheDesktopAndTheBrowser) {
-    if (!haveValidator()) GTEST_SKIP() << "glslangValidator is not installed (scripts/install-deps installs it)";
+    if (!haveValidator())
+        GTEST_SKIP() << "glslangValidator is not installed (scripts/install-deps installs it)";
     const std::string desktop = "#version 330 core\n", browser = "#version 300 es\nprecision highp float;\n";
     for (const std::string& prelude : {desktop, browser}) {
         std::string log;

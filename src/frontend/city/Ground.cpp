@@ -8,7 +8,7 @@ namespace frontend {
 
 namespace {
 
-constexpr float kChunk = 16;         // tiles a side of a culling chunk
+constexpr float kChunk = 16;          // tiles a side of a culling chunk
 constexpr float kOpaqueDepth = 0.5f;  // water deeper than this hides the bed
 
 bool wet(Ground g) { return g == Ground::Water || g == Ground::Fish; }
@@ -46,7 +46,8 @@ float valueNoise(float x, float z, float cell, uint32_t seed) {
     tx = tx * tx * (3 - 2 * tx);
     tz = tz * tz * (3 - 2 * tz);
     int s = static_cast<int>(seed);
-    float a = hash01(ix, iz, s), b = hash01(ix + 1, iz, s), c = hash01(ix, iz + 1, s), d = hash01(ix + 1, iz + 1, s);
+    float a = hash01(ix, iz, s), b = hash01(ix + 1, iz, s), c = hash01(ix, iz + 1, s),
+          d = hash01(ix + 1, iz + 1, s);
     return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * tz;
 }
 
@@ -96,7 +97,9 @@ struct Sampler {
             }
         }
     }
-    size_t idx(int x, int z) const { return static_cast<size_t>(x) * static_cast<size_t>(n) + static_cast<size_t>(z); }
+    size_t idx(int x, int z) const {
+        return static_cast<size_t>(x) * static_cast<size_t>(n) + static_cast<size_t>(z);
+    }
     size_t clampIdx(int x, int z) const { return idx(std::clamp(x, 0, n - 1), std::clamp(z, 0, n - 1)); }
     Ground kind(int x, int z) const { return kinds[clampIdx(x, z)]; }
 
@@ -151,8 +154,8 @@ int chunkOfTile(float x, float z, int margin, int chunksX) {
     return std::clamp(cz, 0, chunksX - 1) * chunksX + std::clamp(cx, 0, chunksX - 1);
 }
 
-void addDetail(std::vector<std::array<std::vector<Instance>, kShapes>>& per, int chunk, Shape s, V3 base, V3 size,
-               float yaw, uint32_t rgb, float shade = 1) {
+void addDetail(std::vector<std::array<std::vector<Instance>, kShapes>>& per, int chunk, Shape s, V3 base,
+               V3 size, float yaw, uint32_t rgb, float shade = 1) {
     Instance in;
     fillInstance(in, placeAt(base, size, yaw), rgb, 1, shade);
     per[static_cast<size_t>(chunk)][static_cast<size_t>(s)].push_back(in);
@@ -165,7 +168,8 @@ void flatten(std::vector<std::array<std::vector<Instance>, kShapes>>& per,
         out[static_cast<size_t>(s)].clear();
         for (size_t c = 0; c < per.size(); ++c) {
             auto& v = per[c][static_cast<size_t>(s)];
-            chunks[c].first[static_cast<size_t>(s)] = static_cast<uint32_t>(out[static_cast<size_t>(s)].size());
+            chunks[c].first[static_cast<size_t>(s)] =
+                static_cast<uint32_t>(out[static_cast<size_t>(s)].size());
             chunks[c].count[static_cast<size_t>(s)] = static_cast<uint32_t>(v.size());
             out[static_cast<size_t>(s)].insert(out[static_cast<size_t>(s)].end(), v.begin(), v.end());
         }
@@ -180,8 +184,11 @@ float GroundMesh::heightAt(float x, float z) const {
           fz = std::clamp(z - originZ, 0.0f, static_cast<float>(size));
     int ix = std::min(static_cast<int>(fx), size - 1), iz = std::min(static_cast<int>(fz), size - 1);
     float tx = fx - static_cast<float>(ix), tz = fz - static_cast<float>(iz);
-    auto c = [&](int a, int b) { return corners[static_cast<size_t>(a) * static_cast<size_t>(size + 1) + b]; };
-    float h0 = c(ix, iz) + (c(ix + 1, iz) - c(ix, iz)) * tx, h1 = c(ix, iz + 1) + (c(ix + 1, iz + 1) - c(ix, iz + 1)) * tx;
+    auto c = [&](int a, int b) {
+        return corners[static_cast<size_t>(a) * static_cast<size_t>(size + 1) + b];
+    };
+    float h0 = c(ix, iz) + (c(ix + 1, iz) - c(ix, iz)) * tx,
+          h1 = c(ix, iz + 1) + (c(ix + 1, iz + 1) - c(ix, iz + 1)) * tx;
     return h0 + (h1 - h0) * tz;
 }
 
@@ -210,7 +217,8 @@ GroundMesh buildGround(const TerrainSource& t) {
                 sum += s.effHeight(tx, tz);
                 Ground kind = s.kind(tx, tz);
                 size_t ti = s.clampIdx(tx, tz);
-                uint32_t c = t.color ? t.color(std::clamp(tx, 0, n - 1), std::clamp(tz, 0, n - 1)) : groundColour(kind);
+                uint32_t c = t.color ? t.color(std::clamp(tx, 0, n - 1), std::clamp(tz, 0, n - 1))
+                                     : groundColour(kind);
                 if (!t.color && !wet(kind) && s.shore[ti] <= 2 && kind != Ground::Blocked)
                     c = mixRgb(c, 0xE2CF98, s.shore[ti] == 1 ? 0.85f : 0.45f);  // the beach
                 if (kind == Ground::Fertile) {
@@ -227,14 +235,19 @@ GroundMesh buildGround(const TerrainSource& t) {
                 b += static_cast<int>(c & 255);
             }
             h[at(i, j)] = sum / 4;
-            uint32_t c = static_cast<uint32_t>(r / 4) << 16 | static_cast<uint32_t>(gch / 4) << 8 | static_cast<uint32_t>(b / 4);
+            uint32_t c = static_cast<uint32_t>(r / 4) << 16 | static_cast<uint32_t>(gch / 4) << 8 |
+                         static_cast<uint32_t>(b / 4);
             float wx = static_cast<float>(X) + t.originX, wz = static_cast<float>(Z) + t.originZ;
             // A little texture: patches of greener and drier ground, and a grain per corner.
             float patch = valueNoise(wx, wz, 6, t.seed + 5);
-            if (water < 4) c = mixRgb(c, patch < 0.5f ? 0x7E9446 : 0xC4B27A, std::min(1.0f, std::fabs(patch - 0.5f) * 1.4f));
-            if (h[at(i, j)] > 0.9f && water == 0) c = mixRgb(c, 0x8A8A6A, std::min(0.6f, (h[at(i, j)] - 0.9f) * 0.4f));
+            if (water < 4)
+                c = mixRgb(c, patch < 0.5f ? 0x7E9446 : 0xC4B27A,
+                           std::min(1.0f, std::fabs(patch - 0.5f) * 1.4f));
+            if (h[at(i, j)] > 0.9f && water == 0)
+                c = mixRgb(c, 0x8A8A6A, std::min(0.6f, (h[at(i, j)] - 0.9f) * 0.4f));
             col[at(i, j)] = c;
-            shade[at(i, j)] = (0.94f + 0.1f * hash01(X, Z, static_cast<int>(t.seed))) * (1.0f - 0.07f * forest);
+            shade[at(i, j)] =
+                (0.94f + 0.1f * hash01(X, Z, static_cast<int>(t.seed))) * (1.0f - 0.07f * forest);
         }
     // Baked ambient occlusion: a corner in a hollow or beside a rise gets less sky.
     for (size_t i = 1; i + 1 < nx; ++i)
@@ -259,13 +272,16 @@ GroundMesh buildGround(const TerrainSource& t) {
     for (size_t i = 0; i < nx; ++i)
         for (size_t j = 0; j < nx; ++j) {
             float x = static_cast<float>(ax.at[i]) + t.originX, z = static_cast<float>(ax.at[j]) + t.originZ;
-            size_t i0 = i ? i - 1 : i, i1 = i + 1 < nx ? i + 1 : i, j0 = j ? j - 1 : j, j1 = j + 1 < nx ? j + 1 : j;
-            float dx = static_cast<float>(ax.at[i1] - ax.at[i0]), dz = static_cast<float>(ax.at[j1] - ax.at[j0]);
+            size_t i0 = i ? i - 1 : i, i1 = i + 1 < nx ? i + 1 : i, j0 = j ? j - 1 : j,
+                   j1 = j + 1 < nx ? j + 1 : j;
+            float dx = static_cast<float>(ax.at[i1] - ax.at[i0]),
+                  dz = static_cast<float>(ax.at[j1] - ax.at[j0]);
             V3 nrm = normalize({-(h[at(i1, j)] - h[at(i0, j)]) / dx, 1, -(h[at(i, j1)] - h[at(i, j0)]) / dz});
             uint32_t c = col[at(i, j)];
             float sh = shade[at(i, j)];
             auto byte = [&](int shift) {
-                return static_cast<uint32_t>(std::clamp(static_cast<float>((c >> shift) & 255) * sh, 0.0f, 255.0f));
+                return static_cast<uint32_t>(
+                    std::clamp(static_cast<float>((c >> shift) & 255) * sh, 0.0f, 255.0f));
             };
             // RGBA bytes in memory order for the upload.
             g.texture[j * nx + i] = byte(16) | byte(8) << 8 | byte(0) << 16 | 0xFF000000u;
@@ -279,15 +295,17 @@ GroundMesh buildGround(const TerrainSource& t) {
             bool fish = false;
             for (int k = 0; k < 4; ++k)
                 if (s.kind(ax.at[i] - 1 + (k & 1), ax.at[j] - 1 + (k >> 1)) == Ground::Fish) fish = true;
-            uint32_t wc = depth < 0.08f ? 0xE8F2F0 : mixRgb(0x3FA6B8, 0x1C4F8C, std::min(1.0f, (depth - 0.08f) / 0.8f));
+            uint32_t wc =
+                depth < 0.08f ? 0xE8F2F0 : mixRgb(0x3FA6B8, 0x1C4F8C, std::min(1.0f, (depth - 0.08f) / 0.8f));
             if (fish && depth >= 0.08f) wc = mixRgb(wc, 0x1E6E6A, 0.6f);
-            float alpha = depth < 0.08f ? 0.75f : (depth >= kOpaqueDepth ? 1.0f : std::min(0.93f, 0.5f + depth * 0.6f));
+            float alpha =
+                depth < 0.08f ? 0.75f : (depth >= kOpaqueDepth ? 1.0f : std::min(0.93f, 0.5f + depth * 0.6f));
             float amp = std::clamp(depth * 1.5f, 0.15f, 1.0f);
-            g.water.verts[at(i, j)] = {{x, kWaterLevel, z},
-                                       {amp, 1, 0},
-                                       {static_cast<float>((wc >> 16) & 255) / 255,
-                                        static_cast<float>((wc >> 8) & 255) / 255, static_cast<float>(wc & 255) / 255,
-                                        alpha}};
+            g.water.verts[at(i, j)] = {
+                {x, kWaterLevel, z},
+                {amp, 1, 0},
+                {static_cast<float>((wc >> 16) & 255) / 255, static_cast<float>((wc >> 8) & 255) / 255,
+                 static_cast<float>(wc & 255) / 255, alpha}};
         }
     // Triangles, chunk by chunk, so a chunk out of view is skipped in one go.
     const int cn = ax.chunks;
@@ -308,12 +326,14 @@ GroundMesh buildGround(const TerrainSource& t) {
             for (size_t j = 0; j + 1 < nx; ++j)
                 if (ax.chunk[j] == cz) cj.push_back(j);
             std::vector<uint8_t> flat(ci.size() * cj.size(), 0);
+            std::vector<uint32_t> deep;
             for (size_t i = 0; i + 1 < nx; ++i) {
                 if (ax.chunk[i] != cx) continue;
                 for (size_t j = 0; j + 1 < nx; ++j) {
                     if (ax.chunk[j] != cz) continue;
                     uint32_t a = static_cast<uint32_t>(at(i, j)), b = static_cast<uint32_t>(at(i + 1, j)),
-                             c = static_cast<uint32_t>(at(i + 1, j + 1)), d = static_cast<uint32_t>(at(i, j + 1));
+                             c = static_cast<uint32_t>(at(i + 1, j + 1)),
+                             d = static_cast<uint32_t>(at(i, j + 1));
                     float lo = std::min({h[a], h[b], h[c], h[d]}), hi = std::max({h[a], h[b], h[c], h[d]});
                     // Deep sea bed never shows through the water above it: no need to draw it.
                     bool hidden = hi < kWaterLevel - kOpaqueDepth;
@@ -333,7 +353,10 @@ GroundMesh buildGround(const TerrainSource& t) {
                     ch.maxX = std::max(ch.maxX, g.ground.verts[c].p[0]);
                     ch.minZ = std::min(ch.minZ, g.ground.verts[a].p[2]);
                     ch.maxZ = std::max(ch.maxZ, g.ground.verts[c].p[2]);
-                    if (lo < kWaterLevel + 0.02f) g.water.idx.insert(g.water.idx.end(), {a, d, c, a, c, b});
+                    if (hidden)
+                        deep.insert(deep.end(), {a, d, c, a, c, b});
+                    else if (lo < kWaterLevel + 0.02f)
+                        g.water.idx.insert(g.water.idx.end(), {a, d, c, a, c, b});
                 }
             }
             // Greedy rectangles of flat cells at one height: one quad each.
@@ -355,13 +378,17 @@ GroundMesh buildGround(const TerrainSource& t) {
                     }
                     for (size_t a = fi; a < fi1; ++a)
                         for (size_t b = fj; b < fj1; ++b) flat[a * cj.size() + b] = 0;
-                    uint32_t a = static_cast<uint32_t>(at(ci[fi], cj[fj])), b = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj])),
+                    uint32_t a = static_cast<uint32_t>(at(ci[fi], cj[fj])),
+                             b = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj])),
                              c = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj1 - 1] + 1)),
                              d = static_cast<uint32_t>(at(ci[fi], cj[fj1 - 1] + 1));
                     g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
                 }
             ch.count = static_cast<uint32_t>(g.ground.idx.size()) - ch.first;
             ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
+            ch.deepFirst = static_cast<uint32_t>(g.water.idx.size());
+            ch.deepCount = static_cast<uint32_t>(deep.size());
+            g.water.idx.insert(g.water.idx.end(), deep.begin(), deep.end());
         }
     // The half-resolution copy: two by two cells of one tile become one, inside each chunk.
     for (int cz = 0; cz < cn; ++cz)
@@ -375,7 +402,8 @@ GroundMesh buildGround(const TerrainSource& t) {
                         ++i;
                         continue;
                     }
-                    size_t step = (i + 2 < nx && ax.chunk[i + 1] == c && ax.at[i + 2] - ax.at[i] == 2) ? 2 : 1;
+                    size_t step =
+                        (i + 2 < nx && ax.chunk[i + 1] == c && ax.at[i + 2] - ax.at[i] == 2) ? 2 : 1;
                     out.push_back({i, i + step});
                     i += step;
                 }
@@ -400,14 +428,16 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
     if (n <= 0) return;
     Axis ax = makeAxis(n, margin);
     const int cn = ax.chunks;
-    std::vector<std::array<std::vector<Instance>, kShapes>> near(static_cast<size_t>(cn * cn)), far(near.size());
+    std::vector<std::array<std::vector<Instance>, kShapes>> near(static_cast<size_t>(cn * cn)),
+        far(near.size());
     g.shoals.clear();
     const int seed = static_cast<int>(t.seed);
     for (int x = 0; x < n; ++x)
         for (int z = 0; z < n; ++z) {
             Ground k = t.kind ? t.kind(x, z) : Ground::Land;
             float wx = static_cast<float>(x) + t.originX, wz = static_cast<float>(z) + t.originZ;
-            if (k == Ground::Fish && (x + z) % 2 == 0) g.shoals.push_back({wx + 0.5f, kWaterLevel, wz + 0.5f});
+            if (k == Ground::Fish && (x + z) % 2 == 0)
+                g.shoals.push_back({wx + 0.5f, kWaterLevel, wz + 0.5f});
             if (t.occupied && t.occupied(x, z)) continue;
             int c = chunkOfTile(static_cast<float>(x), static_cast<float>(z), margin, cn);
             auto ground = [&](float fx, float fz) { return g.heightAt(wx + fx, wz + fz); };
@@ -416,13 +446,15 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
                 // Two or three trees of a few kinds and sizes; one crown stands for them far away.
                 int trees = 1 + (r1 > 0.65f);
                 for (int i = 0; i < trees; ++i) {
-                    float fx = 0.2f + 0.6f * hash01(x, z, seed + 31 + i), fz = 0.2f + 0.6f * hash01(x, z, seed + 41 + i);
+                    float fx = 0.2f + 0.6f * hash01(x, z, seed + 31 + i),
+                          fz = 0.2f + 0.6f * hash01(x, z, seed + 41 + i);
                     float size = 0.75f + 0.55f * hash01(x, z, seed + 51 + i);
                     int species = static_cast<int>(hash01(x / 3 + i, z / 3, seed + 61) * 3);
                     float y = ground(fx, fz) - 0.05f;
                     V3 at{wx + fx, y, wz + fz};
                     float tint = 0.85f + 0.3f * hash01(x, z, seed + 71 + i);
-                    addDetail(near, c, Shape::Pyramid, at, {0.14f * size, 0.6f * size, 0.14f * size}, 0, 0x5E3B1C);
+                    addDetail(near, c, Shape::Pyramid, at, {0.14f * size, 0.6f * size, 0.14f * size}, 0,
+                              0x5E3B1C);
                     if (species == 0) {  // pine
                         addDetail(near, c, Shape::Cone, {at.x, y + 0.25f * size, at.z},
                                   {0.7f * size, 1.3f * size, 0.7f * size}, r2 * 90, 0x2F5A2A, tint);
@@ -441,13 +473,15 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
                 uint32_t rock = k == Ground::Marble ? 0xE6E4DE : (k == Ground::Copper ? 0xA0643A : 0x8A8276);
                 int rocks = 1 + (r1 > 0.5f);
                 for (int i = 0; i < rocks; ++i) {
-                    float fx = 0.2f + 0.6f * hash01(x, z, seed + 81 + i), fz = 0.2f + 0.6f * hash01(x, z, seed + 91 + i);
+                    float fx = 0.2f + 0.6f * hash01(x, z, seed + 81 + i),
+                          fz = 0.2f + 0.6f * hash01(x, z, seed + 91 + i);
                     float size = 0.45f + 0.6f * hash01(x, z, seed + 101 + i);
                     V3 at{wx + fx, ground(fx, fz) - 0.12f, wz + fz};
                     Shape sh = (k == Ground::Marble && i == 1) ? Shape::Box : Shape::Blob;
                     addDetail(near, c, sh, at, {size, size * (0.5f + 0.4f * r2), size * 0.8f}, r3 * 180, rock,
                               0.85f + 0.25f * r2);
-                    if (i == 0) addDetail(far, c, Shape::Blob, at, {size, size * 0.7f, size * 0.8f}, r3 * 180, rock);
+                    if (i == 0)
+                        addDetail(far, c, Shape::Blob, at, {size, size * 0.7f, size * 0.8f}, r3 * 180, rock);
                 }
                 if (k == Ground::Copper && r2 > 0.4f)  // green weathering on the ore
                     addDetail(near, c, Shape::Blob, {wx + 0.5f, ground(0.5f, 0.5f) - 0.05f, wz + 0.3f},
@@ -458,18 +492,22 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
                              (z == 0 || !t.kind || t.kind(x, z - 1) != Ground::Tower);
                 for (int i = 0; i < 4; ++i) {
                     float fx = i % 2 ? 0.85f : 0.15f, fz = i / 2 ? 0.85f : 0.15f;
-                    addDetail(near, c, Shape::Blob, {wx + fx, ground(fx, fz) - 0.03f, wz + fz}, {0.18f, 0.14f, 0.18f},
-                              0, 0xD8D2C4);
+                    addDetail(near, c, Shape::Blob, {wx + fx, ground(fx, fz) - 0.03f, wz + fz},
+                              {0.18f, 0.14f, 0.18f}, 0, 0xD8D2C4);
                 }
                 if (first) {
                     float y = ground(0.5f, 0.5f);
-                    addDetail(near, c, Shape::Cyl, {wx + 0.5f, y, wz + 0.5f}, {0.07f, 1.6f, 0.07f}, 0, 0x6A4A2A);
-                    addDetail(near, c, Shape::Box, {wx + 0.75f, y + 1.2f, wz + 0.5f}, {0.45f, 0.35f, 0.03f}, 0, 0xC8302A);
-                    addDetail(far, c, Shape::Cyl, {wx + 0.5f, y, wz + 0.5f}, {0.15f, 1.6f, 0.15f}, 0, 0xC8302A);
+                    addDetail(near, c, Shape::Cyl, {wx + 0.5f, y, wz + 0.5f}, {0.07f, 1.6f, 0.07f}, 0,
+                              0x6A4A2A);
+                    addDetail(near, c, Shape::Box, {wx + 0.75f, y + 1.2f, wz + 0.5f}, {0.45f, 0.35f, 0.03f},
+                              0, 0xC8302A);
+                    addDetail(far, c, Shape::Cyl, {wx + 0.5f, y, wz + 0.5f}, {0.15f, 1.6f, 0.15f}, 0,
+                              0xC8302A);
                 }
             } else if (k == Ground::Land && r1 > 0.975f) {
                 // Now and then a bush or a stone on open land.
-                addDetail(near, c, Shape::Blob, {wx + 0.3f + 0.4f * r2, ground(0.5f, 0.5f) - 0.03f, wz + 0.3f + 0.4f * r3},
+                addDetail(near, c, Shape::Blob,
+                          {wx + 0.3f + 0.4f * r2, ground(0.5f, 0.5f) - 0.03f, wz + 0.3f + 0.4f * r3},
                           {0.45f, 0.32f, 0.45f}, r3 * 90, r2 > 0.4f ? 0x6E8A3E : 0xA89E8A);
             }
         }

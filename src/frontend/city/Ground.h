@@ -14,13 +14,13 @@ namespace frontend {
 enum class Ground : uint8_t { Land, Water, Fish, Fertile, Forest, Marble, Copper, Blocked, Tower, Road };
 
 struct TerrainSource {
-    int size = 0;                                // tiles a side
-    std::function<Ground(int x, int z)> kind;    // what a tile is
-    std::function<float(int x, int z)> height;   // a tile's ground height
-    std::function<bool(int x, int z)> occupied;  // a building stands there: no trees or rocks
+    int size = 0;                                 // tiles a side
+    std::function<Ground(int x, int z)> kind;     // what a tile is
+    std::function<float(int x, int z)> height;    // a tile's ground height
+    std::function<bool(int x, int z)> occupied;   // a building stands there: no trees or rocks
     std::function<uint32_t(int x, int z)> color;  // if set, a tile's own colour (the map tool)
-    uint64_t revision = 0;                       // changes when the map changes
-    uint64_t occupancy = 0;                      // changes when buildings come or go
+    uint64_t revision = 0;                        // changes when the map changes
+    uint64_t occupancy = 0;                       // changes when buildings come or go
     uint32_t seed = 1;
     float originX = 0, originZ = 0;  // world position of tile (0, 0)
     int margin = 32;                 // tiles of country drawn around the map
@@ -32,9 +32,10 @@ constexpr int kShapes = static_cast<int>(Shape::Count);
 
 struct GroundChunk {
     float minX, minZ, maxX, maxZ, minY, maxY;
-    uint32_t first = 0, count = 0;            // ground indices
+    uint32_t first = 0, count = 0;              // ground indices
     uint32_t coarseFirst = 0, coarseCount = 0;  // the same at half resolution, for far away
-    uint32_t waterFirst = 0, waterCount = 0;  // water indices
+    uint32_t waterFirst = 0, waterCount = 0;    // water indices, see-through
+    uint32_t deepFirst = 0, deepCount = 0;      // water too deep to see through: drawn unblended
 };
 
 struct DetailChunk {

@@ -7,7 +7,9 @@ namespace frontend {
 
 namespace {
 
-void addVertex(MeshData& m, V3 p, V3 n) { m.verts.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {1, 1, 1, 1}}); }
+void addVertex(MeshData& m, V3 p, V3 n) {
+    m.verts.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {1, 1, 1, 1}});
+}
 
 // Every triangle faces outwards: its winding agrees with the normal it is lit by.
 void addTriangle(MeshData& m, uint32_t a, uint32_t b, uint32_t c, V3 outward) {
@@ -74,13 +76,16 @@ MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool c
         float l = std::sqrt(nr * nr + ny * ny);
         if (l > 0) nr /= l, ny /= l;
         for (int s = 0; s < seg; ++s) {
-            float a = tau * static_cast<float>(s) / static_cast<float>(seg), c = std::cos(a), sn = std::sin(a);
-            addVertex(m, {c * prof[i].first, prof[i].second, sn * prof[i].first}, normalize({c * nr, ny, sn * nr}));
+            float a = tau * static_cast<float>(s) / static_cast<float>(seg), c = std::cos(a),
+                  sn = std::sin(a);
+            addVertex(m, {c * prof[i].first, prof[i].second, sn * prof[i].first},
+                      normalize({c * nr, ny, sn * nr}));
         }
     }
     for (size_t i = 0; i + 1 < rings; ++i)
         for (int s = 0; s < seg; ++s) {
-            uint32_t a = static_cast<uint32_t>(i * seg + s), b = static_cast<uint32_t>(i * seg + (s + 1) % seg);
+            uint32_t a = static_cast<uint32_t>(i * seg + s),
+                     b = static_cast<uint32_t>(i * seg + (s + 1) % seg);
             uint32_t c = a + static_cast<uint32_t>(seg), d = b + static_cast<uint32_t>(seg);
             float ang = tau * (static_cast<float>(s) + 0.5f) / static_cast<float>(seg);
             V3 out{std::cos(ang), 0.2f, std::sin(ang)};
@@ -104,8 +109,8 @@ MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool c
             addVertex(m, {v.p[0], v.p[1], v.p[2]}, {0, 1, 0});
         }
         for (int s = 0; s < seg; ++s)
-            addTriangle(m, centre, capBase + static_cast<uint32_t>(s), capBase + static_cast<uint32_t>((s + 1) % seg),
-                        {0, 1, 0});
+            addTriangle(m, centre, capBase + static_cast<uint32_t>(s),
+                        capBase + static_cast<uint32_t>((s + 1) % seg), {0, 1, 0});
     }
     return m;
 }
@@ -124,6 +129,8 @@ MeshData unitShape(Shape s) {
             return pyramid();
         case Shape::Cyl:
             return lathe({{0.5f, 0}, {0.5f, 1}}, 6, true);
+        case Shape::Post:
+            return lathe({{0.5f, 0}, {0.5f, 1}}, 6, false);
         case Shape::Cone:
             return lathe({{0.5f, 0}, {0.0f, 1}}, 6, false);
         case Shape::Blob:

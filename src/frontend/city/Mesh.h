@@ -59,8 +59,8 @@ inline uint32_t hash32(uint32_t a, uint32_t b = 0, uint32_t c = 0) {
 }
 // Uniform in [0, 1) from integer coordinates.
 inline float hash01(int a, int b = 0, int c = 0) {
-    return static_cast<float>(hash32(static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)) >>
-                              8) /
+    return static_cast<float>(
+               hash32(static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)) >> 8) /
            16777216.0f;
 }
 
