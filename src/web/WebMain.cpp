@@ -381,16 +381,20 @@ EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, con
     o.dataDir = kDataDir;
     o.headless = false;
     if (seed >= 0) o.seed = static_cast<uint64_t>(seed);
+    const double t0 = emscripten_get_now();
     g->game = std::make_unique<Game>(o);
+    const double tGame = emscripten_get_now();
     auto& eng = *g->game->engine;
     eng.files.onChanged = [] { g->storageDirty = true; };
     g->con = std::make_unique<console::Console>(*g->game, g->out);
     g->drawing = startGl();
+    const double tGl = emscripten_get_now();
     g->input.cityTap = tapCity;
     g->input.firstGesture = [] { EM_ASM({ Module.oikistGesture(); }); };
     g->input.attach(eng, kCanvas);
     bindKeys(eng);
     startUi(eng);
+    const double tUi = emscripten_get_now();
     eng.input.onKey("Plus", [] { g->view.zoomNotch(true); });
     eng.input.onKey("Minus", [] { g->view.zoomNotch(false); });
     auto requestShot = []() -> std::string {
@@ -410,6 +414,7 @@ EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, con
     eng.input.onKey("F12", [requestShot] { requestShot(); });
     fitCanvas();
     g->game->start();
+    const double tStart = emscripten_get_now();
     if (g->uiReady) {
         g->settings = std::make_unique<web::WebSettings>(eng, g->ui);
         g->settings->setUp();
@@ -427,6 +432,11 @@ EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, con
     drainConsole();
     syncIfChanged();
     g->last = emscripten_get_now() / 1000.0;
+    eng::log("web: start-up " + std::to_string(static_cast<int>(emscripten_get_now() - t0)) +
+             " ms (managers " + std::to_string(static_cast<int>(tGame - t0)) + ", renderer " +
+             std::to_string(static_cast<int>(tGl - tGame)) + ", interface " +
+             std::to_string(static_cast<int>(tUi - tGl)) + ", start-up sequence " +
+             std::to_string(static_cast<int>(tStart - tUi)) + ")");
     emscripten_set_main_loop(frame, 0, false);
 }
 

@@ -51,6 +51,7 @@ Module.oikistSync = function () {
 
 Module.oikistFirstFrame = function () {
   Oikist.firstFrameMs = performance.now();
+  Oikist.times.firstFrame = Oikist.firstFrameMs;
   Oikist.ready = true;
   if (Module.oikistOnReady) Module.oikistOnReady();
 };
@@ -86,7 +87,9 @@ document.addEventListener('visibilitychange', function () {
   }
 });
 
+Oikist.times = {};  // start-up milestones, ms from navigation start
 Module.oikistMain = function () {
+  Oikist.times.main = performance.now();
   var params = Module.oikistParams;
   // Ask the browser not to evict the saved cities when space runs short (it may say no).
   try {
@@ -94,6 +97,7 @@ Module.oikistMain = function () {
   } catch (e) {}
   var seed = params.seed !== undefined && /^[0-9]+$/.test(params.seed) ? Number(params.seed) : -1;
   function boot(ok, why, script) {
+    Oikist.times.boot = performance.now();
     Module.ccall('oikist_boot', null, ['number', 'string', 'string', 'number'], [ok ? 1 : 0, why, script, seed]);
   }
   function withScript(ok, why) {
@@ -121,6 +125,7 @@ Module.oikistMain = function () {
     return;
   }
   FS.syncfs(true, function (err) {
+    Oikist.times.storeRead = performance.now();
     if (err) console.error('oikist: cannot read the saved games: ' + err);
     withScript(!err, err ? String(err && err.message || err) : '');
   });

@@ -123,8 +123,8 @@ def main():
         # 0. A first visit: the tutorial's first frame, from navigation start.
         browser.get(base + "index.html")
         browser.wait_for("window.Oikist && Oikist.ready", timeout=90)
-        print("figure first_frame_ms_fresh %.0f (first visit, the tutorial; budget 3000)"
-              % browser.run("return Oikist.firstFrameMs;"))
+        print("figure first_frame_ms_fresh %.0f (first visit, the tutorial; budget 3000; milestones %s)"
+              % (browser.run("return Oikist.firstFrameMs;"), browser.run("return Oikist.times;")))
         # Forget that visit: on a page of the same site without the game (nothing holds the store
         # open), delete the database IDBFS keeps the folder in (named after its mount point).
         browser.get(base + "no-game-here")
