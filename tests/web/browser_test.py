@@ -326,6 +326,16 @@ def main():
         c3 = camera()
         fail.check(abs(c3["trans"]["yaw"] - c2["trans"]["yaw"]) > 1, "twisting two fingers turns the view (yaw %s -> %s)"
                    % (c2["trans"]["yaw"], c3["trans"]["yaw"]))
+        # The keyboard: B opens the build menu, Escape closes it again.
+        def shown(panel):
+            return '"shown":true' in browser.run("return Oikist.console('ui %s')[0];" % panel)
+        browser.keys("b")
+        time.sleep(0.2)
+        opened = shown("buildMenu")
+        browser.keys("\ue00c")
+        time.sleep(0.2)
+        fail.check(opened and not shown("buildMenu"), "the B key opens the build menu and Escape closes it")
+
         browser.run("Oikist.console('view 51 51');")
         spot = browser.run("return Oikist.worldToScreen(51, 0.5, 51);")
         shown = False

@@ -147,6 +147,14 @@ class Chromium:
         """A Chrome DevTools protocol command through chromedriver."""
         return self._s("POST", "/goog/cdp/execute", {"cmd": cmd, "params": params or {}})
 
+    def keys(self, *values):
+        """Real key presses (W3C key values: "b", "\ue00c" for Escape, ...), one after another."""
+        acts = []
+        for v in values:
+            acts += [{"type": "keyDown", "value": v}, {"type": "keyUp", "value": v}]
+        self._s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": acts}]})
+        self._s("DELETE", "/actions")
+
     def screenshot(self, path):
         png = base64.b64decode(self._s("GET", "/screenshot"))
         with open(path, "wb") as f:
