@@ -1,5 +1,6 @@
 #include "engine/Json.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -9,23 +10,11 @@
 
 namespace eng {
 
-namespace {
-
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+// Shortest text that reads back as the same number, in fixed or scientific form, whichever is
+// shorter (fixed on a tie): what std::to_chars prints, for standard libraries without it (the
+// browser build's), so both builds print every number alike. Tests hold it to std::to_chars.
 template <class T>
-char* formatReal(char* buf, size_t n, T v) {
-    return std::to_chars(buf, buf + n, v).ptr;
-}
-bool parseReal(std::string_view s, double& d) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), d);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-#else
-// Standard libraries without floating-point to_chars (the browser build's): the same shortest
-// text that round-trips, in fixed or scientific form, whichever is shorter (fixed on a tie), so
-// both builds print every number alike.
-template <class T>
-char* formatReal(char* buf, size_t n, T v) {
+static char* portableShortest(char* buf, size_t n, T v) {
     char sci[48];
     int digits = 1;
     for (; digits <= 17; ++digits) {
@@ -47,7 +36,7 @@ char* formatReal(char* buf, size_t n, T v) {
     while (ds.size() > 1 && ds.back() == '0') ds.pop_back();
     std::string s1 = ds.substr(0, 1);
     if (ds.size() > 1) s1 += "." + ds.substr(1);
-    char ex[8];
+    char ex[16];
     std::snprintf(ex, sizeof ex, "e%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
     s1 += ex;
     std::string fixed;
@@ -55,7 +44,10 @@ char* formatReal(char* buf, size_t n, T v) {
     if (point <= 0) {
         fixed = "0." + std::string(static_cast<size_t>(-point), '0') + ds;
     } else if (static_cast<size_t>(point) >= ds.size()) {
-        fixed = ds + std::string(static_cast<size_t>(point) - ds.size(), '0');
+        // A whole number: of the texts of that length, the exact value is the closest one.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(v)));
+        fixed = whole;
     } else {
         fixed = ds.substr(0, static_cast<size_t>(point)) + "." + ds.substr(static_cast<size_t>(point));
     }
@@ -63,6 +55,26 @@ char* formatReal(char* buf, size_t n, T v) {
     size_t len = std::min(out.size(), n);
     std::memcpy(buf, out.data(), len);
     return buf + len;
+}
+
+char* shortestReal(char* buf, size_t n, double v) { return portableShortest(buf, n, v); }
+char* shortestReal(char* buf, size_t n, float v) { return portableShortest(buf, n, v); }
+
+namespace {
+
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+template <class T>
+char* formatReal(char* buf, size_t n, T v) {
+    return std::to_chars(buf, buf + n, v).ptr;
+}
+bool parseReal(std::string_view s, double& d) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+#else
+template <class T>
+char* formatReal(char* buf, size_t n, T v) {
+    return shortestReal(buf, n, v);
 }
 bool parseReal(std::string_view s, double& d) {
     std::string z(s);
