@@ -314,8 +314,10 @@ def main():
         c1 = camera()
         fail.check(c1["trans"]["pos"] != c0["trans"]["pos"], "a one-finger drag pans (%s -> %s)"
                    % (c0["trans"]["pos"], c1["trans"]["pos"]))
-        browser.touches([[(600, 360), (560, 360), (480, 360), (400, 360)],
-                         [(680, 360), (720, 360), (800, 360), (880, 360)]])
+        # Many small steps: the camera reads one spread per frame, and its first reading after the
+        # second finger lands counts as a step inwards (it starts from a huge distance).
+        browser.touches([[(600 - 25 * k, 360) for k in range(12)], [(680 + 25 * k, 360) for k in range(12)]],
+                        duration_ms=1200)
         c2 = camera()
         fail.check(c2["sideCam"][1] < c1["sideCam"][1], "spreading two fingers zooms in (height %s -> %s)"
                    % (c1["sideCam"][1], c2["sideCam"][1]))
