@@ -248,6 +248,21 @@ void frame() {
     syncIfChanged();
 }
 
+// A phone may take the page's GL context away (the tab in the background, the GPU reset). The
+// picture stops until the browser gives one back; then the page starts afresh from what the game
+// last saved (the store is brought up to date first), which rebuilds every GL resource.
+EM_BOOL onContextLost(int, const void*, void*) {
+    g->drawing = false;
+    eng::log("web: the browser took the GL context away; waiting for it to come back");
+    return EM_TRUE;  // asks the browser to restore it
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    eng::log("web: the GL context is back; restarting the page from the last save");
+    EM_ASM({ Module.oikistRestart(); });
+    return EM_TRUE;
+}
+
 bool startGl() {
     EmscriptenWebGLContextAttributes a;
     emscripten_webgl_init_context_attributes(&a);
@@ -266,6 +281,8 @@ bool startGl() {
         return false;
     }
     emscripten_webgl_make_context_current(g->gl);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, true, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, true, onContextRestored);
     if (!g->view.init()) {
         eng::log("web: the renderer could not start");
         return false;

@@ -49,6 +49,14 @@ Module.oikistSync = function () {
   });
 };
 
+// After the GL context came back: the store gets what the game wrote, then the page reloads.
+Module.oikistRestart = function () {
+  var s = Oikist.storage;
+  function reload() { window.location.reload(); }
+  if (s.busy) { setTimeout(Module.oikistRestart, 50); return; }
+  FS.syncfs(false, function () { reload(); });
+};
+
 Module.oikistFirstFrame = function () {
   Oikist.firstFrameMs = performance.now();
   Oikist.times.firstFrame = Oikist.firstFrameMs;

@@ -267,6 +267,16 @@ def main():
         first2 = browser.run("return Oikist.firstFrameMs;")
         print("figure first_frame_ms_resume %.0f (a saved city from IndexedDB; budget 3000)" % first2)
 
+        # A lost GL context (a phone's background tab): when it comes back the page restarts
+        # from the store and the city is still there.
+        browser.run("window.__oldPage = true; Oikist.__gl = document.getElementById('canvas').getContext('webgl2');"
+                    "Oikist.__lose = Oikist.__gl.getExtension('WEBGL_lose_context'); Oikist.__lose.loseContext();")
+        time.sleep(0.5)
+        browser.run("Oikist.__lose.restoreContext();")
+        browser.wait_for("!window.__oldPage && window.Oikist && Oikist.ready", timeout=60)
+        blds_gl = json.loads(browser.run("return Oikist.console('dump ConstructionScript.nrOfBlds')[0];"))["value"]
+        fail.check(blds_gl == blds_after, "after a lost GL context the page came back with the city (%s)" % blds_gl[:4])
+
         # 6. Input as a player gives it: the first touch starts sound and the wake lock, one finger
         # pans, two pinch to zoom and twist to turn, a short tap opens a building.
         browser.set_viewport(1280, 720)
@@ -341,12 +351,16 @@ def main():
         browser.run("Oikist.console('view 51 51');")
         spot = browser.run("return Oikist.worldToScreen(51, 0.5, 51);")
         shown = False
+        covering = []
         if spot and 0 <= spot[0] < 1280 and 0 <= spot[1] < 720:
+            lay = json.loads(browser.run("return Oikist.console('layout')[0];"))["layout"]
+            covering = [p["name"] for p in lay["panels"] if p["rect"][0] <= spot[0] <= p["rect"][0] + p["rect"][2]
+                        and p["rect"][1] <= spot[1] <= p["rect"][1] + p["rect"][3]]
             browser.touches([[tuple(spot)]], duration_ms=0)
             time.sleep(0.3)
             ui = browser.run("return Oikist.console('ui bldPanel');")
             shown = bool(ui) and '"shown":true' in ui[0]
-        fail.check(shown, "a short tap on the market opens its panel (at %s)" % spot)
+        fail.check(shown, "a short tap on the market opens its panel (at %s; panels there: %s)" % (spot, covering))
     finally:
         for entry in browser.browser_log()[-40:]:
             if entry.get("level") in ("SEVERE", "WARNING"):
