@@ -203,7 +203,8 @@ def main():
         path = os.path.join(artifacts, "web_world_1280x720.png")
         png = browser.screenshot(path)
         fail.check(len(pngcheck.colours(png, step=6)) > 40, "the world map is drawn -> " + path)
-        browser.run("Oikist.console('call WorldScript.closeWorldNow');")
+        browser.run("Oikist.console('call WorldScript.openCity');")
+        browser.wait_for("JSON.parse(Oikist.console('dump WorldScript.worldOpen')[0]).value === false", timeout=10)
         time.sleep(0.8)
 
         # A phone: three device pixels to the CSS pixel, touch, held upright and then on its side.
