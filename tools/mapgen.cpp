@@ -234,7 +234,8 @@ Map corinth() {
     return m;
 }
 
-// Rugged land on the Ambracian gulf: copper and marble everywhere, little forest or food.
+// Rugged land on the Ambracian gulf: copper and marble everywhere, little food and no forest (its
+// lumber is all imported).
 Map anaktorion() {
     Map m("Anaktorion", 96, 0.2f);
     m.rect(0, 0, 96, 6, Water);
@@ -256,7 +257,6 @@ Map anaktorion() {
     m.rect(54, 34, 58, 38, Marble);
     m.rect(60, 60, 64, 64, Marble);
     m.rect(84, 52, 88, 56, Marble);
-    m.rect(8, 40, 12, 42, Lumber);
     m.rect(24, 14, 32, 18, Fertile);
     m.rect(64, 66, 66, 68, Tower);
     m.rect(40, 80, 42, 82, Tower);
@@ -265,7 +265,7 @@ Map anaktorion() {
     return m;
 }
 
-// An island of marble with fish all round its shores, rough ground and poor soil.
+// An island of marble with fish all round its shores, rough ground, poor soil and no forest.
 Map naxos() {
     Map m("Naxos", 80, 0.44f);
     m.rect(0, 0, 80, 80, Water);
@@ -286,7 +286,6 @@ Map naxos() {
     m.rect(30, 40, 38, 48, Marble);
     m.rect(56, 20, 60, 24, Marble);
     m.rect(24, 24, 32, 28, Fertile);
-    m.rect(14, 50, 18, 52, Lumber);
     m.rect(60, 56, 62, 58, Copper);
     m.rect(44, 60, 46, 62, Tower);
     m.disc(50, 40, 4, Block);
@@ -324,7 +323,7 @@ Map miletos() {
     return m;
 }
 
-// Abydos on the Hellespont: the strait runs along the north, the far shore beyond it.
+// Abydos on the Hellespont: the strait runs along the north, the far shore beyond it; no forest.
 Map abydos() {
     Map m("Abydos", 80, 0.442f);
     m.rect(0, 58, 80, 72, Water);
@@ -332,7 +331,6 @@ Map abydos() {
     m.shore(Map::south, 72, 2, 0, 80, {}, 20.0f);
     m.rect(14, 58, 30, 60, Fish);
     m.rect(24, 12, 40, 24, Fertile);
-    m.rect(6, 40, 10, 42, Lumber);
     m.rect(56, 20, 60, 24, Marble);
     m.rect(36, 36, 38, 38, Marble);
     m.rect(64, 10, 66, 14, Copper);

@@ -576,7 +576,8 @@ def check_completion(bot):
         g.expect('"value":1')
     g.call("GlobalScript.openSandboxMenu")
     g.cmd("ui sandboxPage")
-    g.expect('"city1":{"label":"Athens","enabled":true},"city2":{"label":"Histiaia","enabled":true}')
+    g.expect('"city1":{"label":"Athens","enabled":true,"shown":true},'
+             '"city2":{"label":"Histiaia","enabled":true,"shown":true}')
 
 
 HEADER = """The whole Athens campaign from a fresh start, played with the ordinary operations only

@@ -22,7 +22,7 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from oikbot import Game, City, ROOT  # noqa: E402
 
-SCN = os.path.join(ROOT, "tests", "scenarios", "campaign_corinth.scn")
+SCN = os.environ.get("CORINTH_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_corinth.scn"))
 
 HOUSES = {"Shack", "Abode", "Residence"}
 STAFFED = {"Farm", "Olive grove", "Lumber mill", "Marble quarry", "Bronze smelter", "Fishery", "Herder",
@@ -398,11 +398,10 @@ def anaktorion(b):
     g.comment("Anaktorion: two quarries fill the store with marble while farms feed the settlers.")
     b.spaced = True
     b.quarters = [(45, 52), (60, 46), (30, 48)]
-    plan = [("Market", 1, ANAKTORION), ("Lumber mill", 1, (8, 40)), ("Bronze smelter", 1, (36, 42)),
-            ("Marble quarry", 1, (54, 36)), ("Farm", 1, (24, 14)), ("Weaponsmith", 1, (40, 31)),
-            ("Trade station", 1, (46, 29)), ("Marble quarry", 2, (56, 36)), ("Farm", 2, (28, 14)),
-            ("Sculptor", 1, (50, 30)), ("Bronze smelter", 2, (34, 40)),
-            ("Marble quarry", 3, (54, 34)), ("Lumber mill", 2, (10, 40))]
+    # Anaktorion has no forest and no partner that sells lumber: the 75 the settlers bring are
+    # all it has, so only what the two episodes need is built (the temple's 18 kept back).
+    plan = [("Market", 1, ANAKTORION), ("Bronze smelter", 1, (36, 42)),
+            ("Marble quarry", 1, (54, 36)), ("Farm", 1, (24, 14)), ("Sculptor", 1, (50, 30))]
     state = {"temple": False}
 
     def step():
@@ -492,7 +491,8 @@ def completion(b):
         g.expect('"pref":"%s","value":1' % key)
     g.call("GlobalScript.openSandboxMenu")
     g.cmd("ui sandboxPage")
-    g.expect('"city4":{"label":"Corinth","enabled":true},"city5":{"label":"Anaktorion","enabled":true}')
+    g.expect('"city4":{"label":"Corinth","enabled":true,"shown":true},'
+             '"city5":{"label":"Anaktorion","enabled":true,"shown":true}')
 
 
 HEADER = """The Corinth campaign played through, all five episodes, from the campaign menu with the real

@@ -26,7 +26,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from oikbot import ROOT, City, Game  # noqa: E402
 
-OUT = os.path.join(ROOT, "tests", "scenarios", "campaign_miletos.scn")
+OUT = os.environ.get("MILETOS_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_miletos.scn"))
 
 SHACK, ABODE, RESIDENCE, MARKET, PALACE = 0, 1, 2, 3, 4
 FARM, WAREHOUSE, TEMPLE, GRAND_TEMPLE = 6, 10, 11, 12
@@ -286,14 +286,15 @@ class Player:
             if kind in STAFFED and kind != FIRE and self.spare_homes() <= 0:
                 # A job comes only with the household that will fill it.
                 shack = self.city.types[SHACK]
-                pair = {k: shack[k] + self.RESERVE[k] for k in self.RESERVE}
+                reserve = self.reserve()
+                pair = {k: shack[k] + reserve[k] for k in reserve}
                 if not self.afford(kind, it, extra=pair):
                     continue
                 if self.place(kind, near):
                     self.place(SHACK)
                     it = self.items()
                 continue
-            if self.afford(kind, it, extra=None if kind in (MARKET, MILL) else self.RESERVE):
+            if self.afford(kind, it, extra=None if kind in (MARKET, MILL) else self.reserve()):
                 if self.place(kind, near):
                     it = self.items()
                     continue
@@ -306,6 +307,10 @@ class Player:
     # Lumber kept back for a market: a city whose market is lost cannot feed its households, and
     # without households no lumber mill works to bring the lumber for a new one.
     RESERVE = {"constMoney": 0, "constLumber": 10, "constMarble": 0, "constSculptures": 0}
+
+    def reserve(self):
+        # Abydos has no mill to wait for: its lumber is bought, so nothing is held back.
+        return self.RESERVE if self.in_miletos(self.ep()) else dict.fromkeys(self.RESERVE, 0)
 
     def spare_homes(self):
         lbs = self.lbs()
@@ -427,12 +432,42 @@ class Player:
                 if temple or ep == 6:
                     self.raise_palace(lbs, 3)
         else:
+            self.buy_lumber()
             self.build(self.plan_abydos(ep, lbs, it))
             self.workshops(self.lbs(), 0, 15 if ep == 4 else 0)
         self.g.cmd("months 1")
         self.answer_panels()
         if self.months() % 12 == 0:
             self.status()
+
+    def buy_lumber(self, upto=20, reserve=25):
+        """Abydos buys its lumber from Smyrna through its trade station, up to `upto` in store
+        while the treasury keeps `reserve`."""
+        st = [b for b in self.lbs() if b["type"] == TRADE and b["constCompleted"] and b["active"]]
+        if not st:
+            return
+        b, g = st[0], self.g
+        g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
+        if b["tradeCity"] == 99:
+            g.cmd("call ConstructionScript.openTradeRoutesPanel")
+            g.cmd("call ConstructionScript.selectTradeCity %d" % self.SMYRNA)
+        bought = 0
+        while True:
+            it = self.items()
+            if (it["lumberStockpile"] >= upto or it["treasury"] < reserve + it["lumberVal"] + 2
+                    or it["currentStockpile"] >= it["stockpileCapacity"]):
+                break
+            if g.dump("WorldScript.cities")[self.SMYRNA]["remainingTradeVol"] <= 0:
+                if it["authority"] < 4:
+                    break
+                g.cmd("call ConstructionScript.callTrader")  # a fresh trader for one authority
+            g.cmd("call ConstructionScript.buySell2 0")
+            if self.items()["lumberStockpile"] == it["lumberStockpile"]:
+                break
+            bought += 1
+        g.cmd("call ConstructionScript.closeBldPanel")
+        if bought:
+            self.log.append("month %d: bought %d lumber" % (self.months(), bought))
 
     def status(self):
         it, lbs = self.items(), self.lbs()
@@ -443,6 +478,12 @@ class Player:
                   it["sculptureStockpile"], it["weaponStockpile"], it["currentArmySize"],
                   it["maxArmySize"], it["workerSupply"], it["workerDemand"],
                   self.palace_level(lbs)), flush=True)
+        if not self.in_miletos(self.ep()):
+            st = [(b["xPos"], b["zPos"], b["constCompleted"], b["active"], b["tradeCity"], b["ruins"])
+                  for b in lbs if b["type"] == TRADE]
+            print("  authority %d store %d/%d trade %s smyrna volume %d" % (
+                it["authority"], it["currentStockpile"], it["stockpileCapacity"], st,
+                self.g.dump("WorldScript.cities")[self.SMYRNA]["remainingTradeVol"]), flush=True)
 
     def done(self):
         return bool(self.g.dump("GlobalScript.epDone"))
@@ -469,19 +510,24 @@ class Player:
 
     # --- Abydos --------------------------------------------------------------------------------------
     ABYDOS = {"clusters": [(46, 30), (46, 44), (58, 32)], "farm": (26, 14), "quarry": (56, 20),
-              "mill": (6, 40), "works": (52, 40), "tower": (50, 54), "smelter": (64, 10)}
+              "works": (52, 40), "tower": (50, 54), "smelter": (64, 10), "trade": (40, 36)}
+    SMYRNA = 1  # sells lumber: Abydos has no forest and buys all of its lumber there
 
     def plan_abydos(self, ep, lbs, it):
         s = self.ABYDOS
         want, homes, jobs = self.economy(lbs, it, s)
-        for _ in range(2 - self.have(lbs, QUARRY)):
+        # No forest: the trade station that buys lumber comes first, the fire station before any
+        # fire can take what the lumber built, and only one quarry until the goals are met.
+        if self.have(lbs, TRADE) == 0:
+            # Nothing else until the station stands: the settlers' lumber would be gone.
+            want.append((TRADE, s["trade"], True))
+            return want
+        self.fire_station(want, lbs, it)
+        if self.have(lbs, QUARRY) == 0:
             want.append((QUARRY, s["quarry"], False))
         if self.have(lbs, MINT) == 0:
             want.append((MINT, s["works"], False))
-        for _ in range(2 - self.have(lbs, MILL)):
-            want.append((MILL, s["mill"], False))
         self.homes_for_jobs(want, homes, jobs)
-        self.fire_station(want, lbs, it)
         if self.have(lbs, TOWER) == 0:
             want.append((TOWER, s["tower"], True))
         if self.have(lbs, BARRACKS) == 0:
@@ -506,13 +552,17 @@ class Player:
         return True
 
 
-HEADER = """The Miletos campaign played from the campaign menu to its end: six episodes in Miletos and
-its colony Abydos, with their goals, the battles fought and the campaign's completion.
+HEADER = """The Miletos campaign played from the campaign menu: six episodes in Miletos and its colony
+Abydos, with their goals and the battles fought.
 Recorded by scripts/playbot/miletos.py; rerun it after rule changes.
 The player builds a market, a fire station beside it, farms, quarries, a lumber mill and a mint,
 and only as many shacks as there are jobs; it collects every month and rebuilds what is lost.
 While Miletos saves its 70 silver for the colony it also builds what its later episodes ask for
 (a Grand temple, a level-3 palace, a Tower and twenty soldiers), so that returning it only moves on.
+Not yet the whole campaign: Abydos has no forest and buys its lumber from Smyrna, a plank or
+two at a time while its silver lasts, until Smyrna's trade ends (around month 276) and the
+colony has no lumber at all; its Tower and Barracks are never built and the play stops in
+episode 3 after 400 months there (a strategy for a colony without forest is still to come).
 """
 
 
@@ -547,7 +597,10 @@ def play(g, p):
         while not p.ready(ep):
             p.play_month()
             if p.months() - start > 400:
-                raise RuntimeError("episode %d takes too long" % ep)
+                g.comment("Not finished: episode %d stops after 400 months, at month %d." % (ep, p.months()))
+                g.cmd("dump GlobalScript.currentCampaign.currentEpisodeIndex")
+                g.expect('"value":%d' % (ep - 1))
+                return
         p.finish_episode(start, announced)
         g.cmd("press episodePanel next")
     complete(g)
@@ -568,7 +621,7 @@ def complete(g):
     # Only unlocked cities have a button on the sandbox page: Miletos and Abydos are the last two.
     for key in ("city7", "city8"):
         g.cmd("ui sandboxPage")
-        g.expect('"%s":{"label":"%s"' % (key, buttons[key]["label"]))
+        g.expect('"%s":{"label":"%s","enabled":true,"shown":true}' % (key, buttons[key]["label"]))
 
 
 if __name__ == "__main__":

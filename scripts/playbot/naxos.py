@@ -7,8 +7,8 @@ authority, so the economy is small and slow. The bot reads the city every month 
 wish list (build); a blocking wish it cannot pay stops the list, so it saves for it:
 
 - month 0: six shacks, a quarry (episode 1), a trade station (Herakleia buys marble and sells
-  food and lumber), the smelter on the one copper deposit, two lumber mills, a second quarry
-  and a fishery; the market waits for the second year (households are not yet moving out);
+  food and lumber), the smelter on the one copper deposit, a second quarry and a fishery (the
+  island has no forest: all its lumber comes from Herakleia); the market waits for the second year (households are not yet moving out);
 - then the market, a fire station before fires can break out (month 36) with every house in
   its reach, a park whenever authority is too low for one more shack, the palace as soon as
   there is marble, fisheries for food, sculptors for the bronze;
@@ -41,13 +41,16 @@ HOUSES = (SHACK, ABODE, RESIDENCE)
 PALACES = (PALACE, PALACE2, PALACE3)
 STAFFED = (FARM, GROVE, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, 19, TRADE, FIRE_T, 23, MINT)
 
-HEADER = """The Naxos campaign, played from the campaign menu to its end with the real operations,
-without developer commands: it shows the three episodes' panels and goals, each episode's end
-month, the completion (the done key) and Naxos unlocked in the sandbox menu.
+HEADER = """The Naxos campaign, played from the campaign menu with the real operations, without
+developer commands: it shows the episodes' panels and goals and each episode's end month.
 Recorded by scripts/playbot/naxos.py; rerun it after rule changes.
 The bot: a small island economy around one market, its houses inside a fire station's reach;
-marble sold to Herakleia pays for the rest; sculptures from the one copper deposit go to the
-monuments and the temple; the palace is built, then expanded; ruins are cleared and rebuilt."""
+marble sold to Herakleia pays for the rest, the island's lumber included (it has no forest);
+sculptures from the one copper deposit go to the monuments and the temple; the palace is built,
+then expanded; ruins are cleared and rebuilt.
+Not yet a whole campaign: buying every plank, the city grows slowly, and in episode 3 an
+earthquake takes its market and quarry before it can pay for them again; the play stops
+unfinished at month 400 (a better strategy for an island without forest is still to come)."""
 
 
 class Naxos:
@@ -94,10 +97,15 @@ class Naxos:
 
     def start(self):
         g = self.g
+        reseed = os.environ.get("NAXOS_RESEED")
+        if reseed:
+            # The recording reseeds the game's random source first; the replay does the same.
+            g.comment("The fires, earthquakes and raids of this play come from seed %s." % reseed)
+            g.cmd("seed %s" % reseed)
         g.comment("Before the campaign Naxos is locked in the sandbox menu.")
         g.cmd("call GlobalScript.openSandboxMenu")
         g.cmd("ui sandboxPage")
-        self.expect_not('"label":"Naxos"')  # before any expectation: it reads the page above
+        self.expect_not('"label":"Naxos","enabled":true,"shown":true')  # before any expectation: it reads the page above
         g.expect("Complete a campaign to unlock its cities in sandbox mode.")
         g.cmd("call GlobalScript.openCampSelection")
         g.cmd("ui campPage")
@@ -293,7 +301,7 @@ class Naxos:
     def wishes(self, ep):
         """(name, wanted now, action, blocking), most urgent first. Nothing produces before a
         year has passed, so the starting silver goes to what pays in the second year: quarries,
-        whose marble Herakleia buys, and two lumber mills. The palace comes as soon as there is
+        whose marble Herakleia buys (the island has no forest: its lumber is bought there). The palace comes as soon as there is
         marble: twelve authority (every shack costs two) and a silver more from every household.
         The fire station stands before fires can break out (month 36)."""
         n, m = self.n, self.month
@@ -306,11 +314,9 @@ class Naxos:
             ("warehouse", n(WAREHOUSE) == 0, lambda: self.place(WAREHOUSE, (48, 38)), False),
             ("trade station", n(TRADE) == 0, lambda: self.staffed(TRADE, (48, 21)), True),
             ("smelter", n(SMELTER) == 0, lambda: self.staffed(SMELTER, (60, 56), ring=0), True),
-            ("first mill", n(MILL) == 0, lambda: self.staffed(MILL, (14, 50), ring=0), True),
             ("second quarry", first_year and n(QUARRY) < 2,
              lambda: self.staffed(QUARRY, (37, 40), ring=0), True),
             ("first fishery", n(FISHERY) == 0, lambda: self.staffed(FISHERY, (30, 6)), True),
-            ("second mill", first_year and n(MILL) < 2, lambda: self.staffed(MILL, (14, 50), ring=0), True),
             ("wait for the second year", first_year, lambda: None, True),
             # From the second year: the market hands out food (no household leaves in the
             # first year of an episode), the fire station, the palace.
@@ -322,7 +328,6 @@ class Naxos:
             ("park", self.authority() < 2 and homes <= self.jobs(), lambda: self.place(8, (36, 36)), True),
             ("fishery", 4 * n(FISHERY) < homes and self.stock("food") < homes,
              lambda: self.staffed(FISHERY, (30, 6)), False),
-            ("second mill", n(MILL) < 2, lambda: self.staffed(MILL, (14, 50), ring=0), False),
             ("sculptor", self.stock("bronze") > n(SCULPTOR) and n(SCULPTOR) < 3
              and self.sculptures_wanted() > n(SCULPTOR), lambda: self.staffed(SCULPTOR, (38, 23)), True),
             ("more quarries", ep == 2 and n(QUARRY) < 6, lambda: self.staffed(QUARRY, (37, 44), ring=0), False),
@@ -485,7 +490,9 @@ class Naxos:
                 what, button, good = "sold marble", 2, "marble"
             elif self.stock("food") < max(2, self.n(*HOUSES) // 3) and self.silver() >= 5:
                 what, button, good = "bought food", 0, "food"
-            elif self.stock("lumber") < self.lumber_wanted() and self.silver() >= 6 + 15:
+            elif self.stock("lumber") < self.lumber_wanted() and \
+                    self.silver() >= 6 + (0 if self.waiting == "market" else 15):
+                # Without a forest every building's lumber is bought; a lost market comes first.
                 what, button, good = "bought lumber", 1, "lumber"
             else:
                 break

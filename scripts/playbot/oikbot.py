@@ -79,8 +79,13 @@ class Game:
         return None
 
     def ui(self, panel=None):
+        """The UI model as `ui` prints it, with only the buttons that are shown (a bot reads a
+        button it finds as one it can press)."""
         for j in self.json_lines("ui" + (" " + panel if panel else "")):
             if isinstance(j, dict) and "ui" in j:
+                for p in j["ui"].values():
+                    if isinstance(p, dict) and isinstance(p.get("buttons"), dict):
+                        p["buttons"] = {k: b for k, b in p["buttons"].items() if b.get("shown", True)}
                 return j["ui"]
         return {}
 

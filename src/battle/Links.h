@@ -95,7 +95,7 @@ inline void returnPausePlay() {
     if (TimeScript::r) TimeScript::r->returnPausePlay();
 }
 inline void save() {
-    if (GlobalScript::r) GlobalScript::r->save(0);
+    if (GlobalScript::r) GlobalScript::r->queueSave(0);
 }
 
 // ---- Ledger ----

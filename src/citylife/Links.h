@@ -72,6 +72,9 @@ inline void updateCitizenUI() {
 inline void updateBuildingUI() {
     if (InventoryScript::r) InventoryScript::r->updateBuildingUI();
 }
+inline void updateCitizenAndBuildingUI() {
+    if (InventoryScript::r) InventoryScript::r->updateCitizenAndBuildingUI();
+}
 
 // ---- Notices and popups ----
 inline void infoBox(const std::string& text, int32_t x = 0, int32_t y = 0) {
@@ -135,7 +138,7 @@ CL_CUE(playOcean)
 
 // ---- Game flow, campaign, tutorial, world, camera, walkers ----
 inline void save() {
-    if (GlobalScript::r) GlobalScript::r->save(0);
+    if (GlobalScript::r) GlobalScript::r->queueSave(0);
 }
 inline void checkgoals() {
     if (GlobalScript::r) GlobalScript::r->checkgoals();

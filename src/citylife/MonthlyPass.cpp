@@ -9,7 +9,7 @@
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
 
-const char* const kNeeds[3] = {"food", "wool", "oil"};
+const std::string kNeeds[3] = {"food", "wool", "oil"};
 
 uint8_t& stockOf(LocalBuilding& lb, int k) {
     return k == 0 ? lb.foodStock : (k == 1 ? lb.woolStock : lb.oilStock);
@@ -21,10 +21,22 @@ bool working(const LocalBuilding& lb) { return lb.constCompleted && !lb.ruins; }
 }  // namespace
 
 bool ConstructionScript::householdNeeds(int type, const std::string& good) {
-    if (good == "food") return isHousehold(type);
-    if (good == "wool") return type == 1 || type == 2;
-    if (good == "oil") return type == 2;
+    for (int k = 0; k < 3; ++k)
+        if (good == kNeeds[k]) return householdNeedsGood(type, k);
     return false;
+}
+
+bool ConstructionScript::householdNeedsGood(int type, int good) {
+    switch (good) {
+        case 0:
+            return isHousehold(type);
+        case 1:
+            return type == 1 || type == 2;
+        case 2:
+            return type == 2;
+        default:
+            return false;
+    }
 }
 
 void ConstructionScript::dailyEvents() {
@@ -46,60 +58,67 @@ void ConstructionScript::monthlyUpdates() {
 
 void ConstructionScript::checkBuildings() {
     const int32_t tm = cl::totalMonths();
-    // Index loops with a held copy of each record: switching buildings on or off may run the
-    // worker allocation, which must not find a list changing under it.
+    // Index loops over the list itself. Completing, abandoning or reoccupying a building may
+    // run the worker allocation, which must not find the list changing under it: those steps
+    // get a held copy of the record.
     for (size_t i = 0; i < placedLbs.size(); ++i) {
-        Lb lb = placedLbs[i];
-        if (lb->ruins || lb->type >= bldTypes.size()) continue;
-        const Building& t = bldTypes[lb->type];
-        if (tm == lb->constructionCompletionMonth && !lb->constCompleted) {
-            completeConstruction(lb, i);
+        LocalBuilding& lb = *placedLbs[i];
+        if (lb.ruins || lb.type >= bldTypes.size()) continue;
+        const Building& t = bldTypes[lb.type];
+        if (tm == lb.constructionCompletionMonth && !lb.constCompleted) {
+            const Lb held = placedLbs[i];
+            completeConstruction(held, i);
             continue;
         }
-        if (!lb->constCompleted) continue;
-        if (isHousehold(lb->type) && lb->active) {
+        if (!lb.constCompleted) continue;
+        if (isHousehold(lb.type) && lb.active) {
             for (int k = 0; k < 3; ++k)
-                if (stockOf(*lb, k) > 0) --stockOf(*lb, k);
-            if (checkAccess(lb, "market"))
+                if (stockOf(lb, k) > 0) --stockOf(lb, k);
+            if (hasAccess(lb, Access::market))
                 for (int k = 0; k < 3; ++k)
-                    if (householdNeeds(lb->type, kNeeds[k]) && stockOf(*lb, k) == 0 &&
+                    if (householdNeedsGood(lb.type, k) && stockOf(lb, k) == 0 &&
                         cl::checkItem(kNeeds[k]) >= 1) {
-                        stockOf(*lb, k) = 12;
+                        stockOf(lb, k) = 12;
                         cl::changeStockpile(kNeeds[k], -1, false);
                     }
         }
-        const bool produces = t.outputAmount > 0 || lb->type == 20;
+        const bool produces = t.outputAmount > 0 || lb.type == 20;
         // An idle workshop (nothing ordered) keeps its idle marker and produces nothing.
-        if (!produces || (t.manualProd && lb->productionQue == 0)) continue;
-        if (!lb->active || (lb->productionQue > 0 && lb->storedProduce >= t.outputStorageLimit))
-            ++lb->nextProduction;
-        if (tm != lb->nextProduction) continue;
-        int stored = lb->storedProduce + t.outputAmount;
-        if (lb->type == 20 && lb->tradeCity != 99)
-            if (auto* cs = cl::cities(); cs && lb->tradeCity < cs->size())
-                (*cs)[lb->tradeCity].remainingTradeVol = 12;
-        if (isHousehold(lb->type) && advisorHired(4) && rnd() < 0.25f) ++stored;
-        lb->storedProduce = uint8_t(std::min<int>(stored, t.outputStorageLimit));
+        if (!produces || (t.manualProd && lb.productionQue == 0)) continue;
+        if (!lb.active || (lb.productionQue > 0 && lb.storedProduce >= t.outputStorageLimit))
+            ++lb.nextProduction;
+        if (tm != lb.nextProduction) continue;
+        int stored = lb.storedProduce + t.outputAmount;
+        if (lb.type == 20 && lb.tradeCity != 99)
+            if (auto* cs = cl::cities(); cs && lb.tradeCity < cs->size())
+                (*cs)[lb.tradeCity].remainingTradeVol = 12;
+        if (isHousehold(lb.type) && advisorHired(4) && rnd() < 0.25f) ++stored;
+        lb.storedProduce = uint8_t(std::min<int>(stored, t.outputStorageLimit));
         if (t.manualProd) {
-            --lb->productionQue;
-            lb->nextProduction = lb->productionQue == 0 ? -1 : lb->nextProduction + t.outputCooldown;
+            --lb.productionQue;
+            lb.nextProduction = lb.productionQue == 0 ? -1 : lb.nextProduction + t.outputCooldown;
         } else {
-            lb->nextProduction += t.outputCooldown;
+            lb.nextProduction += t.outputCooldown;
         }
-        if (lb->type != 20) cl::newCollectPop(lb);
+        if (lb.type != 20) cl::newCollectPop(placedLbs[i]);
     }
 
     for (size_t i = 0; i < placedLbs.size(); ++i) {
-        Lb lb = placedLbs[i];
-        if (!isHousehold(lb->type) || !working(*lb)) continue;
-        if (lb->active) {
-            checkHappiness(lb, true, false);
-            if (tm - cl::epStartMonth() >= 12 && festivalHappiness == 0 && lb->unhappyTime >= 6 &&
-                !cl::tutorialActive())
-                abandonHousehold(lb);
+        LocalBuilding& lb = *placedLbs[i];
+        if (!isHousehold(lb.type) || !working(lb)) continue;
+        if (lb.active) {
+            moodOf(lb, true);
+            if (lb.unhappyTime >= 6 && festivalHappiness == 0 && tm - cl::epStartMonth() >= 12 &&
+                !cl::tutorialActive()) {
+                const Lb held = placedLbs[i];
+                abandonHousehold(held);
+            }
         } else {
-            if (lb->abandon < 255) ++lb->abandon;
-            if (lb->abandon >= 2 && householdDesirable(lb)) reoccupyHousehold(lb);
+            if (lb.abandon < 255) ++lb.abandon;
+            if (lb.abandon >= 2 && householdDesirable(placedLbs[i])) {
+                const Lb held = placedLbs[i];
+                reoccupyHousehold(held);
+            }
         }
     }
     updateBldPops();
@@ -136,9 +155,10 @@ void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuildin
 void ConstructionScript::marketGrant(size_t marketIndex) {
     for (size_t j = 0; j < placedLbs.size(); ++j) {
         const Lb& hh = placedLbs[j];
-        if (!isHousehold(hh->type) || !working(*hh) || !hh->active || !checkAccess(hh, "market")) continue;
+        if (!isHousehold(hh->type) || !working(*hh) || !hh->active || !hasAccess(*hh, Access::market))
+            continue;
         for (int k = 0; k < 3; ++k) {
-            if (!householdNeeds(hh->type, kNeeds[k]) || stockOf(*hh, k) != 0 || cl::checkItem(kNeeds[k]) < 1)
+            if (!householdNeedsGood(hh->type, k) || stockOf(*hh, k) != 0 || cl::checkItem(kNeeds[k]) < 1)
                 continue;
             // Households after the Market are still counted down in this same pass.
             stockOf(*hh, k) = j > marketIndex ? 13 : 12;
@@ -149,10 +169,10 @@ void ConstructionScript::marketGrant(size_t marketIndex) {
 
 bool ConstructionScript::householdDesirable(const std::shared_ptr<LocalBuilding>& lb) {
     if (cl::workerSupply() >= cl::workerDemand()) return false;
-    if (!checkAccess(lb, "market")) return false;
+    if (!hasAccess(*lb, Access::market)) return false;
     if (cl::checkItem("food") == 0) return false;
     if (lb->type != 0 && cl::checkItem("wool") == 0) return false;
-    if (lb->type == 2 && (cl::checkItem("oil") == 0 || !checkAccess(lb, "fancy"))) return false;
+    if (lb->type == 2 && (cl::checkItem("oil") == 0 || !hasAccess(*lb, Access::fancy))) return false;
     return true;
 }
 
@@ -173,7 +193,7 @@ void ConstructionScript::reoccupyHousehold(const std::shared_ptr<LocalBuilding>&
     onOffBld(lb, true);
     cl::changeAuthority(abandonAuthorityEffect, true);
     for (int k = 0; k < 3; ++k) {
-        if (!householdNeeds(lb->type, kNeeds[k])) continue;
+        if (!householdNeedsGood(lb->type, k)) continue;
         stockOf(*lb, k) = 12;
         cl::changeStockpile(kNeeds[k], -1, true);
     }
@@ -182,21 +202,25 @@ void ConstructionScript::reoccupyHousehold(const std::shared_ptr<LocalBuilding>&
 void ConstructionScript::checkHappiness(const std::shared_ptr<LocalBuilding>& lb, bool addTime,
                                         bool updateDetailsPanel) {
     const uint8_t old = lb->unhappy;
-    int u = lb->foodStock == 0 ? 2 : 0;
-    if (lb->woolStock == 0 && lb->type != 0) u |= 1;
-    if (lb->type == 2) {
-        if (lb->oilStock == 0) ++u;
-        if (!checkAccess(lb, "fancy")) ++u;
-    }
-    if (lb->financeUnhappy) ++u;
-    lb->unhappy = uint8_t(u);
-    if (addTime) {
-        if ((lb->unhappy == 0 && lb->employed) || festivalHappiness != 0)
-            lb->unhappyTime = 0;
-        else if (lb->unhappyTime < 10)
-            ++lb->unhappyTime;
-    }
+    moodOf(*lb, addTime);
     if (updateDetailsPanel && lb->unhappy != old) cl::updateCitizenUI();
+}
+
+void ConstructionScript::moodOf(LocalBuilding& lb, bool addTime) {
+    int u = lb.foodStock == 0 ? 2 : 0;
+    if (lb.woolStock == 0 && lb.type != 0) u |= 1;
+    if (lb.type == 2) {
+        if (lb.oilStock == 0) ++u;
+        if (!hasAccess(lb, Access::fancy)) ++u;
+    }
+    if (lb.financeUnhappy) ++u;
+    lb.unhappy = uint8_t(u);
+    if (addTime) {
+        if ((lb.unhappy == 0 && lb.employed) || festivalHappiness != 0)
+            lb.unhappyTime = 0;
+        else if (lb.unhappyTime < 10)
+            ++lb.unhappyTime;
+    }
 }
 
 void ConstructionScript::updateBldPops() {
@@ -224,8 +248,7 @@ void ConstructionScript::onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool
     // Inside an allocation the displays are refreshed once, when it ends.
     if (assignDepth > 0) return;
     updateBldPanels();
-    cl::updateBuildingUI();
-    cl::updateCitizenUI();
+    cl::updateCitizenAndBuildingUI();
 }
 
 void ConstructionScript::onOffBldVisuals(const std::shared_ptr<LocalBuilding>& lb, bool turnOn) {
@@ -242,9 +265,9 @@ void ConstructionScript::quickGive(const std::string& type, int32_t amount) {
     int32_t served = 0;
     for (size_t i = 0; i < placedLbs.size() && served < amount; ++i) {
         Lb lb = placedLbs[i];
-        if (!isHousehold(lb->type) || !working(*lb) || !lb->active || !householdNeeds(lb->type, type))
+        if (!isHousehold(lb->type) || !working(*lb) || !lb->active || !householdNeedsGood(lb->type, k))
             continue;
-        if (stockOf(*lb, k) != 0 || !checkAccess(lb, "market")) continue;
+        if (stockOf(*lb, k) != 0 || !hasAccess(*lb, Access::market)) continue;
         stockOf(*lb, k) = 12;
         cl::changeStockpile(type, -1, true);
         checkHappiness(lb, false, true);

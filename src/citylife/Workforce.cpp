@@ -28,15 +28,16 @@ void ConstructionScript::assignWorkers() {
         assignAgain = false;
         int16_t free = int16_t(cl::workerSupply());
         for (size_t i = 0; i < workerPrioList.size(); ++i) {
-            Lb lb = workerPrioList[i];
-            if (lb->type >= bldTypes.size()) continue;
-            const int demand = bldTypes[lb->type].workerDemand;
-            if (demand == 0 || !working(*lb)) continue;
+            const LocalBuilding& b = *workerPrioList[i];
+            if (b.type >= bldTypes.size()) continue;
+            const int demand = bldTypes[b.type].workerDemand;
+            if (demand == 0 || !working(b)) continue;
+            // Switching holds its own copy of the record: the switch may change the lists.
             if (free >= demand) {
-                if (!lb->active) onOffBld(lb, true);
+                if (!b.active) onOffBld(Lb(workerPrioList[i]), true);
                 free = int16_t(free - demand);
-            } else if (lb->active) {
-                onOffBld(lb, false);
+            } else if (b.active) {
+                onOffBld(Lb(workerPrioList[i]), false);
             }
         }
         // Unemployment sticks to whole households and to the same ones where it can.
@@ -62,8 +63,7 @@ void ConstructionScript::assignWorkers() {
     }
     --assignDepth;
     updateBldPanels();  // also refreshes the take-worker panel
-    cl::updateBuildingUI();
-    cl::updateCitizenUI();
+    cl::updateCitizenAndBuildingUI();
     updateBldPops();
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "gameflow/Game.h"
+#include "gameflow/GlobalScript.h"
 #include "gameflow/TimeScript.h"
 
 namespace console {
@@ -50,6 +51,31 @@ bool tokenize(const std::string& line, std::vector<Json>& out, std::string* erro
     return true;
 }
 
+const std::vector<std::string>& commandHelp() {
+    static const std::vector<std::string> lines = {
+        "call Manager.operation ARGS...  calls an operation of a manager",
+        "tap X Z                         taps the building covering tile (X, Z)",
+        "tapResource TYPE                taps a scenery resource of that type",
+        "collect X Z                     taps the collect popup of the building at (X, Z)",
+        "key NAME                        presses a key (Space, Tab, Escape, B, F12, ...)",
+        "view X Z                        moves the centre of the view to (X, Z)",
+        "place TYPE X Z [ROT]            places a building with its origin at (X, Z)",
+        "tick [N]                        advances N clock periods (default 1)",
+        "wait SECONDS                    advances time by SECONDS",
+        "days N, months N                advances until N more days or month ends have passed",
+        "dump [PATH]                     prints state: a manager or a field path",
+        "ui [PANEL]                      prints the shown panels, or one panel",
+        "press PANEL BUTTON              presses a shown, enabled button",
+        "pref KEY [VALUE]                reads or writes a stored preference",
+        "help                            lists these commands",
+        "ops [MANAGER]                   lists the operations call reaches",
+        "layout                          what the window draws this frame (window only)",
+        "seed N                          reseeds the random source",
+        "quit                            ends",
+    };
+    return lines;
+}
+
 Console::Console(Game& game, std::ostream& out) : game_(game), out_(out) {
     game_.engine->noticeSink = [this](const Json& j) { print(j); };
 }
@@ -92,6 +118,8 @@ bool Console::execLine(const std::string& raw) {
     } catch (const eng::ArgError& e) {
         print(error(e.what()));
     }
+    // Saves the command started are told about before its output ends, the same on any disk.
+    if (GlobalScript::r) GlobalScript::r->settleSaves();
     return !quit_;
 }
 
@@ -106,8 +134,9 @@ void Console::advanceTicks(double n) {
 }
 
 void Console::advanceDays(int64_t n, bool months) {
+    if (n < 0) throw eng::ArgError(std::string(months ? "months" : "days") + " takes a count of 0 or more");
     TimeScript* t = TimeScript::r;
-    if (!t || n <= 0) return;
+    if (!t || n == 0) return;
     int64_t target = (months ? t->totalMonths : t->totalDays) + n;
     // A paused clock never gets there: give up after plenty of ticks.
     int64_t budget = (months ? n * 31 : n) * 4 + 64;
@@ -153,8 +182,10 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         j.set("value", e.registry.dumpPath(path));
         print(j);
     } else if (cmd == "ui") {
+        std::string panel = args.s(0, "");
+        if (!panel.empty() && !e.ui.find(panel)) throw eng::ArgError("unknown panel " + panel);
         Json j = Json::object();
-        j.set("ui", e.ui.toJson(args.s(0, "")));
+        j.set("ui", e.ui.toJson(panel));
         print(j);
     } else if (cmd == "layout") {
         if (!layoutReport) throw eng::ArgError("layout needs the window: the headless game draws nothing");
@@ -162,8 +193,15 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         j.set("layout", layoutReport());
         print(j);
     } else if (cmd == "press") {
-        std::string why;
-        if (!e.ui.press(args.s(0), args.s(1), &why)) print(error(why));
+        std::string why, panel = args.s(0), button = args.s(1);
+        if (!e.ui.press(panel, button, &why)) {
+            print(error(why));
+            return;
+        }
+        Json j = Json::object();
+        j.set("press", panel);
+        j.set("button", button);
+        print(j);
     } else if (cmd == "pref") {
         std::string key = args.s(0);
         if (args.size() > 1) {
@@ -183,13 +221,26 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         Json list = Json::array();
         for (auto& [name, fn] : e.registry.ops())
             if (name.rfind(prefix, 0) == 0) list.push(name);
+        if (!prefix.empty() && list.size() == 0) throw eng::ArgError("unknown manager " + args.s(0));
         Json j = Json::object();
         j.set("ops", list);
+        print(j);
+    } else if (cmd == "help") {
+        Json list = Json::array();
+        for (const auto& l : commandHelp()) list.push(l);
+        // Commands the managers add beyond the fixed set (developer commands in such builds).
+        for (const auto& [name, fn] : e.registry.commands()) {
+            bool listed = false;
+            for (const auto& l : commandHelp()) listed = listed || l.rfind(name + " ", 0) == 0;
+            if (!listed) list.push(name);
+        }
+        Json j = Json::object();
+        j.set("help", list);
         print(j);
     } else if (cmd == "seed") {
         e.random.reseed(static_cast<uint64_t>(args.i(0)));
     } else if (cmd == "key") {
-        e.input.pressKey(args.s(0));
+        if (!e.input.pressKey(args.s(0))) throw eng::ArgError("unknown key " + args.s(0));
     } else if (e.registry.hasCommand(cmd)) {
         e.registry.runCommand(cmd, args);
     } else {

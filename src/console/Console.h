@@ -15,6 +15,10 @@ namespace console {
 // true/false/null become JSON values, anything else is a bare word. False on a bad quote.
 bool tokenize(const std::string& line, std::vector<eng::Json>& out, std::string* error);
 
+// The console's commands with their arguments, one line each ("tick [N]"), as `help` and
+// `--help` list them.
+const std::vector<std::string>& commandHelp();
+
 class Console {
   public:
     Console(Game& game, std::ostream& out);

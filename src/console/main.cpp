@@ -1,4 +1,5 @@
 // oikist: the game. With --headless, the console; otherwise the desktop window.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "console/Console.h"
 #include "console/SaveDump.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "gameflow/Game.h"
 #ifdef OIKIST_HAS_FRONTEND
@@ -34,29 +36,35 @@ void usage(std::ostream& o) {
          "                     paint a city's map image (saved to DIR, default the\n"
          "                     data folder's maps/)\n"
          "       oikist save-dump FILE\n"
-         "                     print a save file as JSON\n";
+         "                     print a save file as JSON\n"
+         "\nConsole commands (one a line, with --headless or --script):\n";
+    for (const auto& l : console::commandHelp()) o << "  " << l << "\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc >= 2 && std::string(argv[1]) == "save-dump") return console::saveDumpMain(argc, argv);
-    GameOptions opt;
+// What the command line asked for.
+struct CommandLine {
+    GameOptions game;
+    bool dataDirGiven = false;  // --data-dir was on the line, even with an empty folder name
     bool headless = false;
     std::string script, screenshot;
     bool exitAfter = false;
-    int winW = 1280, winH = 720;
+    int width = 1280, height = 720;  // --window WxH
     bool fullscreen = false;
     std::string mapTool, mapOut;
     bool overwriteShipped = false;
+};
+
+// Reads the arguments; returns -1 to go on, otherwise the exit status (help, version, errors).
+int parseArgs(int argc, char** argv, CommandLine& c) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto need = [&](const char* what) -> std::string {
+        auto need = [&](const char* what, std::string& into) {
             if (i + 1 >= argc) {
                 std::cerr << "oikist: " << a << " needs " << what << "\n";
-                std::exit(2);
+                return false;
             }
-            return argv[++i];
+            into = argv[++i];
+            return true;
         };
         if (a == "--help" || a == "-h") {
             usage(std::cout);
@@ -65,26 +73,30 @@ int main(int argc, char** argv) {
             std::cout << "oikist " << OIKIST_VERSION << "\n";
             return 0;
         } else if (a == "--headless") {
-            headless = true;
+            c.headless = true;
         } else if (a == "--data-dir") {
-            opt.dataDir = need("a folder");
+            if (!need("a folder", c.game.dataDir)) return 2;
+            c.dataDirGiven = true;
         } else if (a == "--seed") {
-            std::string s = need("a number");
+            std::string s;
+            if (!need("a number", s)) return 2;
             char* end = nullptr;
+            errno = 0;
             unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-            if (s.empty() || *end || s[0] == '-') {
+            if (s.empty() || *end || s[0] == '-' || errno == ERANGE) {
                 std::cerr << "oikist: --seed needs a whole number, not " << s << "\n";
                 return 2;
             }
-            opt.seed = v;
+            c.game.seed = v;
         } else if (a == "--script") {
-            script = need("a file");
+            if (!need("a file", c.script)) return 2;
         } else if (a == "--screenshot") {
-            screenshot = need("a file");
+            if (!need("a file", c.screenshot)) return 2;
         } else if (a == "--exit") {
-            exitAfter = true;
+            c.exitAfter = true;
         } else if (a == "--window") {
-            std::string v = need("a size such as 1280x720");
+            std::string v;
+            if (!need("a size such as 1280x720", v)) return 2;
             int w = 0, h = 0;
             char x = 0, rest = 0;
             if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
@@ -93,77 +105,114 @@ int main(int argc, char** argv) {
                           << "\n";
                 return 2;
             }
-            winW = w;
-            winH = h;
+            c.width = w;
+            c.height = h;
         } else if (a == "--fullscreen") {
-            fullscreen = true;
+            c.fullscreen = true;
         } else if (a == "--map-tool") {
-            mapTool = need("a city name");
+            if (!need("a city name", c.mapTool)) return 2;
         } else if (a == "--map-out") {
-            mapOut = need("a folder");
+            if (!need("a folder", c.mapOut)) return 2;
         } else if (a == "--overwrite-shipped") {
-            overwriteShipped = true;
+            c.overwriteShipped = true;
         } else {
             std::cerr << "oikist: unknown argument " << a << "\n";
             usage(std::cerr);
             return 2;
         }
     }
+    return -1;
+}
 
-#ifdef OIKIST_HAS_FRONTEND
-    if (!mapTool.empty()) {
-        std::string out = mapOut.empty() ? eng::Files::resolveDataDir(opt.dataDir) + "/maps" : mapOut;
-        return frontend::runMapTool(mapTool, out, overwriteShipped);
+// The checks both front ends share, before any window or game exists. Returns -1 to go on,
+// otherwise the exit status.
+int checkArgs(const CommandLine& c) {
+    if (c.dataDirGiven) {
+        // A folder the player named but that cannot hold saves is an unusable argument; an empty
+        // name is one too, never a quiet way back to the home folder.
+        if (c.game.dataDir.empty()) {
+            std::cerr << "oikist: --data-dir needs a folder, not an empty name\n";
+            return 2;
+        }
+        eng::Files f(c.game.dataDir);
+        std::string why;
+        if (!f.prepare(&why)) {
+            std::cerr << "oikist: " << why << "\n";
+            return 2;
+        }
     }
-    if (!headless) {
-        frontend::WindowOptions w;
-        w.game = opt;
-        w.script = script;
-        w.screenshot = screenshot;
-        w.exitAfterScript = exitAfter;
-        w.width = winW;
-        w.height = winH;
-        w.fullscreen = fullscreen;
-        return frontend::runWindow(w);
+    if (!c.script.empty() && !std::ifstream(c.script)) {
+        std::cerr << "oikist: cannot read script " << c.script << "\n";
+        return 2;
     }
-#else
-    if (!mapTool.empty()) {
+    if (!c.screenshot.empty() && c.headless) {
+        std::cerr << "oikist: --screenshot needs the window, not --headless\n";
+        return 2;
+    }
+#ifndef OIKIST_HAS_FRONTEND
+    if (!c.mapTool.empty()) {
         std::cerr << "oikist: the map tool needs the window front end\n";
         return 2;
     }
-    (void)mapOut;
-    (void)overwriteShipped;
-    if (!headless) std::cerr << "oikist: this build has no window; running the headless console\n";
-    (void)exitAfter;
-    (void)winW;
-    (void)winH;
-    (void)fullscreen;
-    if (!screenshot.empty()) {
+    if (!c.screenshot.empty()) {
         std::cerr << "oikist: --screenshot needs the window front end\n";
         return 2;
     }
 #endif
+    return -1;
+}
 
-    std::ifstream file;
-    if (!script.empty()) {
-        file.open(script);
-        if (!file) {
-            std::cerr << "oikist: cannot read script " << script << "\n";
-            return 2;
-        }
-    }
-    opt.headless = true;
-    Game game(opt);
-    if (!game.dataDirProblem.empty() && !opt.dataDir.empty()) {
-        // A folder the player named but that cannot hold saves is an unusable argument.
-        std::cerr << "oikist: " << game.dataDirProblem << "\n";
-        return 2;
-    }
-    // The default folder is unusable: play on, but say plainly that nothing will be kept.
+// The default folder is unusable: play on, but say plainly that nothing will be kept.
+void warnAboutDefaultFolder(const Game& game) {
     if (!game.dataDirProblem.empty())
         std::cerr << "oikist: " << game.dataDirProblem << "; the game cannot be saved this session\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "save-dump") return console::saveDumpMain(argc, argv);
+    CommandLine c;
+    if (int rc = parseArgs(argc, argv, c); rc >= 0) return rc;
+    if (int rc = checkArgs(c); rc >= 0) return rc;
+
+#ifdef OIKIST_HAS_FRONTEND
+    if (!c.mapTool.empty() || !c.headless) {
+        std::string why;
+        if (!frontend::displayAvailable(&why)) {
+            std::cerr << "oikist: cannot open a window: " << why
+                      << ". Run `oikist --headless` for the console game.\n";
+            return 1;
+        }
+    }
+    if (!c.mapTool.empty()) {
+        std::string out = c.mapOut.empty() ? eng::Files::resolveDataDir(c.game.dataDir) + "/maps" : c.mapOut;
+        return frontend::runMapTool(c.mapTool, out, c.overwriteShipped);
+    }
+    if (!c.headless) {
+        frontend::WindowOptions w;
+        w.game = c.game;
+        w.script = c.script;
+        w.screenshot = c.screenshot;
+        w.exitAfterScript = c.exitAfter;
+        w.width = c.width;
+        w.height = c.height;
+        w.fullscreen = c.fullscreen;
+        w.warnAboutDataDir = [](const Game& g) { warnAboutDefaultFolder(g); };
+        return frontend::runWindow(w);
+    }
+#else
+    if (!c.headless) std::cerr << "oikist: this build has no window; running the headless console\n";
+#endif
+
+    std::ifstream file;
+    if (!c.script.empty()) file.open(c.script);
+    GameOptions opt = c.game;
+    opt.headless = true;
+    Game game(opt);
+    warnAboutDefaultFolder(game);
     console::Console con(game, std::cout);
     game.start();
-    con.run(script.empty() ? std::cin : file);
+    con.run(c.script.empty() ? std::cin : file);
     return 0;
 }

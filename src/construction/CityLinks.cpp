@@ -22,7 +22,7 @@ int32_t totalMonths() { return TimeScript::r ? TimeScript::r->totalMonths : 0; }
 bool freeMode() { return GlobalScript::r && GlobalScript::r->freeMode; }
 bool canHaveFarms() { return !GlobalScript::r || GlobalScript::r->currentEpisode().canHaveFarms; }
 void save() {
-    if (GlobalScript::r) GlobalScript::r->save(0);
+    if (GlobalScript::r) GlobalScript::r->queueSave(0);
 }
 void checkGoals() {
     if (GlobalScript::r) GlobalScript::r->checkgoals();

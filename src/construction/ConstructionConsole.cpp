@@ -175,8 +175,14 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
         // Four turns bring a building back round: a huge count must not spin for minutes.
         const int64_t turns = a.i(3, 0);
         if (turns < 0) throw eng::ArgError("place: the number of turns must be 0 or more");
-        place(typeArg(*this, a, 0), static_cast<int>(a.i(1, 0, 255, "x")),
-              static_cast<int>(a.i(2, 0, 255, "z")), static_cast<int>(turns % 4));
+        // The origin must lie on this city's grid; the message says how large it is.
+        const int64_t last = std::max(0, gridSize - 1);
+        const std::string grid =
+            " (the grid is " + std::to_string(gridSize) + " by " + std::to_string(gridSize) + " tiles)";
+        const int64_t x = a.i(1), z = a.i(2);
+        if (x < 0 || x > last) throw eng::ArgError("x must be within 0.." + std::to_string(last) + grid);
+        if (z < 0 || z > last) throw eng::ArgError("z must be within 0.." + std::to_string(last) + grid);
+        place(typeArg(*this, a, 0), static_cast<int>(x), static_cast<int>(z), static_cast<int>(turns % 4));
     });
     reg.command("tap", [this](eng::Args& a) {
         Lb lb = lbAt(static_cast<int>(a.i(0)), static_cast<int>(a.i(1)));

@@ -20,5 +20,9 @@ void ConstructionScript::start() {
     auto& scheduler = eng::Engine::r->scheduler;
     scheduler.onFixedStep([this] { fixedStep(); });
     scheduler.onFrame([this](double) { placementUpdate(); });
+    // B opens the build menu, as corner button 2 does (not while a building is being placed).
+    eng::Engine::r->input.onKey("B", [this] {
+        if (!constructing) openBldCatPanel();
+    });
     startCityLife();
 }

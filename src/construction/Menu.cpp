@@ -72,8 +72,11 @@ void ConstructionScript::setupMenu() {
     controls.button("cancel").label = "Cancel";
     controls.button("cancel").onClick = [this] { cancelBld(); };
     ui().panel("accessText").label("text").text = "";
+    // Corner button 2 opens the menu; corner button 3 stands in its place while it is open.
     auto& corner = ui().panel("cornerButtons");
-    corner.button("b3").onClick = [this] { openBldCatPanel(); };
+    corner.button("b2").onClick = [this] { openBldCatPanel(); };
+    corner.button("b3").onClick = [this] { closeBldCatPanel(true); };
+    corner.button("b3").visible = false;
 }
 
 void ConstructionScript::openBldCatPanel() {

@@ -4,16 +4,25 @@
 
 namespace eng {
 
-void Input::pressKey(const std::string& name) {
-    auto hs = handlers_;  // a handler may add or remove handlers
-    bool any = false;
-    for (auto& h : hs) {
-        if (h.key == name) {
-            any = true;
-            h.fn();
-        }
+bool Input::isKeyName(const std::string& name) {
+    static const char* const named[] = {"Space", "Tab", "Escape", "Return", "Backspace", "Left",
+                                        "Right", "Up",  "Down",   "Plus",   "Minus"};
+    for (const char* n : named)
+        if (name == n) return true;
+    if (name.size() == 1) return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+        if (name.size() == 2) return true;
+        return name[1] == '1' && name[2] >= '0' && name[2] <= '2';
     }
-    if (!any) log("input: no action for key " + name);
+    return false;
+}
+
+bool Input::pressKey(const std::string& name) {
+    if (!isKeyName(name)) return false;
+    auto hs = handlers_;  // a handler may add or remove handlers
+    for (auto& h : hs)
+        if (h.key == name) h.fn();
+    return true;
 }
 
 int Input::onKey(const std::string& name, std::function<void()> fn) {

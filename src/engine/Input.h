@@ -30,7 +30,12 @@ class Input {
     int screenWidth = 1280, screenHeight = 720;
 
     // A key press by name ("Space", "Tab", "Escape", "F12", "A", ...): runs its handlers.
-    void pressKey(const std::string& name);
+    // False, with nothing run, for a name that is no key (a front end and the console both
+    // come here, so a key does the same in each).
+    bool pressKey(const std::string& name);
+    // The names keys go by: Space, Tab, Escape, Return, Backspace, Left, Right, Up, Down, Plus,
+    // Minus, F1 to F12, A to Z and 0 to 9.
+    static bool isKeyName(const std::string& name);
     int onKey(const std::string& name, std::function<void()> fn);
     void removeKey(int id);
     bool hasHandler(const std::string& name) const;

@@ -58,6 +58,7 @@ class Registry {
 
     const std::map<std::string, Op>& ops() const { return ops_; }
     const std::map<std::string, std::function<Json()>>& dumps() const { return dumps_; }
+    const std::map<std::string, Command>& commands() const { return commands_; }
 
   private:
     std::map<std::string, Op> ops_;

@@ -10,11 +10,12 @@ Json UiPanel::toJson() const {
         if (v.visible) l.set(k, v.text);
     j.set("labels", l);
     Json b = Json::object();
+    // Every button, hidden ones too: which controls stand where is part of the state.
     for (auto& [k, v] : buttons) {
-        if (!v.visible) continue;
         Json x = Json::object();
         x.set("label", v.label);
         x.set("enabled", v.enabled);
+        x.set("shown", v.visible);
         b.set(k, x);
     }
     j.set("buttons", b);

@@ -42,9 +42,12 @@ void AudioOut::update(eng::Audio& a) {
         a.pending.clear();
         return;
     }
+    // Synthesis happens here on the game thread; the callback only waits for the hand-over.
+    MixChanges c = mixer_.prepare(a);
     SDL_LockAudioDevice(dev_);
-    followAudio(mixer_, a);
+    mixer_.apply(c);
     SDL_UnlockAudioDevice(dev_);
+    // `c` now holds whatever the callback let go of (an old track), freed here, unlocked.
 }
 
 }  // namespace frontend

@@ -12,6 +12,10 @@ namespace frontend {
 
 class AudioOut {
   public:
+    AudioOut() = default;
+    AudioOut(const AudioOut&) = delete;
+    AudioOut& operator=(const AudioOut&) = delete;
+    ~AudioOut() { close(); }
     bool open();
     void close();
     // Drains the cues the rules asked for and follows the music channel.

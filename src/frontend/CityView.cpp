@@ -207,10 +207,7 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
 
 void CityView::zoomNotch(bool in) {
     if (CameraScript* cam = CameraScript::r) {
-        // The rig's own limits: the tilted camera slides along its 45 degree line.
-        float y = std::clamp(cam->sideCam.y + (in ? -4.0f : 4.0f), 5.0f, 32.0f);
-        cam->sideCam.z -= y - cam->sideCam.y;
-        cam->sideCam.y = y;
+        cam->zoomNotch(in);  // the rig's own limits
         return;
     }
     distance_ = std::clamp(distance_ * (in ? 0.8f : 1.25f), 8.0f, 300.0f);

@@ -150,46 +150,87 @@ std::vector<float> synthMusic(const std::string& clip, double seconds) {
     return b;
 }
 
-const std::vector<float>& Mixer::cue(const std::string& clip) {
-    for (auto& [k, v] : cache_)
-        if (k == clip) return v;
-    cache_.emplace_back(clip, synthCue(clip));
-    return cache_.back().second;
+Mixer::Mixer() { voices_.reserve(maxVoices); }
+
+Samples Mixer::cue(const std::string& clip) {
+    auto it = cache_.find(clip);
+    if (it != cache_.end()) return it->second;
+    auto s = std::make_shared<const std::vector<float>>(synthCue(clip));
+    cache_.emplace(clip, s);
+    return s;
+}
+
+void Mixer::music(MixChanges& c, const std::string& clip, double seconds, bool playing, float volume) {
+    if (clip != musicClip_) {
+        musicClip_ = clip;
+        c.newMusic = true;
+        if (!clip.empty())
+            c.music =
+                std::make_shared<const std::vector<float>>(synthMusic(clip, seconds > 0 ? seconds : 60));
+    }
+    c.musicPlaying = playing;
+    c.musicVol = volume;
+}
+
+MixChanges Mixer::prepare(eng::Audio& a) {
+    MixChanges c;
+    if (a.effectsStops != effectsStops_) {
+        effectsStops_ = a.effectsStops;
+        c.cutCues = true;
+    }
+    for (auto& clip : a.pending) c.cues.emplace_back(cue(clip), a.effectsVolume);
+    a.pending.clear();
+    music(c, a.music.playing ? a.music.clip : std::string(), a.music.clipLength,
+          a.music.playing && !a.music.paused, a.music.volume);
+    return c;
+}
+
+void Mixer::apply(MixChanges& c) {
+    if (c.cutCues) voices_.clear();
+    for (auto& [s, vol] : c.cues) {
+        if (voices_.size() >= maxVoices) voices_.erase(voices_.begin());
+        voices_.push_back({std::move(s), 0, vol});
+    }
+    c.cues.clear();
+    if (c.newMusic) {
+        std::swap(music_, c.music);  // the old track is freed by the caller, outside the lock
+        musicPos_ = 0;
+    }
+    musicPlaying_ = c.musicPlaying;
+    musicVol_ = c.musicVol;
 }
 
 void Mixer::playCue(const std::string& clip, float volume) {
-    if (voices_.size() >= 16) voices_.erase(voices_.begin());
-    const auto& b = cue(clip);
-    voices_.push_back({&b, 0, volume});
+    MixChanges c;
+    c.musicPlaying = musicPlaying_;
+    c.musicVol = musicVol_;
+    c.cues.emplace_back(cue(clip), volume);
+    apply(c);
 }
 
 void Mixer::setMusic(const std::string& clip, double seconds, bool playing, float volume) {
-    if (clip != musicClip_) {
-        musicClip_ = clip;
-        music_ = clip.empty() ? std::vector<float>{} : synthMusic(clip, seconds > 0 ? seconds : 60);
-        musicPos_ = 0;
-    }
-    musicPlaying_ = playing;
-    musicVol_ = volume;
+    MixChanges c;
+    music(c, clip, seconds, playing, volume);
+    apply(c);
 }
 
 void Mixer::render(float* out, int frames) {
+    const std::vector<float>* m = music_ ? music_.get() : nullptr;
     for (int i = 0; i < frames; ++i) {
         float s = 0;
-        if (musicPlaying_ && musicPos_ < music_.size()) s += music_[musicPos_++] * musicVol_;
+        if (musicPlaying_ && m && musicPos_ < m->size()) s += (*m)[musicPos_++] * musicVol_;
         for (auto& v : voices_) {
             if (v.pos < v.buf->size()) s += (*v.buf)[v.pos++] * v.vol;
         }
         out[i] = std::clamp(s, -1.0f, 1.0f);
     }
+    // Erasing only drops a reference: the cache still holds every cue's samples.
     std::erase_if(voices_, [](const Voice& v) { return v.pos >= v.buf->size(); });
 }
 
 void followAudio(Mixer& m, eng::Audio& a) {
-    for (auto& c : a.pending) m.playCue(c, a.effectsVolume);
-    a.pending.clear();
-    m.setMusic(a.music.playing ? a.music.clip : std::string(), a.music.clipLength,
-               a.music.playing && !a.music.paused, a.music.volume);
+    MixChanges c = m.prepare(a);
+    m.apply(c);
 }
 
 }  // namespace frontend

@@ -8,6 +8,7 @@
 
 #include "construction/Building.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/UiModel.h"
 #include "frontend/RichText.h"
@@ -131,12 +132,28 @@ UiRenderer::~UiRenderer() = default;
 
 bool UiRenderer::init(const std::string& assetDir, bool gl) {
     font_ = std::make_unique<ui::Font>();
-    std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
-    bool fonts = font_->load({dejavu + "DejaVuSans.ttf", assetDir + "/ui/fonts/DejaVuSans.ttf"},
-                             {dejavu + "DejaVuSans-Bold.ttf", assetDir + "/ui/fonts/DejaVuSans-Bold.ttf"},
-                             {"/usr/share/fonts/opentype/didot/GFSDidotBold.otf",
-                              "/usr/share/fonts/opentype/neohellenic/GFSNeohellenicBold.otf",
-                              assetDir + "/ui/fonts/GFSDidotBold.otf"});
+    // Candidate files per role (assets/ui/fonts.json): the Debian packages' paths first, then
+    // copies under assets/ (relative paths), which a build without those packages ships.
+    std::vector<std::string> roles[3] = {{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+                                         {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+                                         {"/usr/share/fonts/opentype/didot/GFSDidotBold.otf"}};
+    if (auto bytes = eng::Files::readAbsolute(assetDir + "/ui/fonts.json")) {
+        eng::Json j;
+        if (eng::Json::parse(*bytes, j) && j.isObject()) {
+            const char* names[3] = {"body", "bold", "title"};
+            for (int i = 0; i < 3; ++i)
+                if (const eng::Json* list = j.find(names[i]); list && list->isArray()) {
+                    roles[i].clear();
+                    for (auto& v : list->items()) {
+                        std::string path = v.asString();
+                        roles[i].push_back(!path.empty() && path[0] == '/' ? path : assetDir + "/" + path);
+                    }
+                }
+        } else {
+            eng::log("ui: assets/ui/fonts.json is not valid JSON; using the Debian fonts' paths");
+        }
+    }
+    bool fonts = font_->load(roles[0], roles[1], roles[2]);
     if (!fonts)
         eng::log("ui: no font could be read; the interface draws no text (install fonts-dejavu-core)");
     skin_ = std::make_unique<ui::Skin>();
@@ -214,9 +231,10 @@ struct Form {
         e.colour = tint;
         b.els.push_back(e);
     }
-    void bar(Rect r, float value, uint32_t colour) {
+    void bar(Rect r, float value, uint32_t colour, const std::string& fillFrame = "barFill") {
         UiRenderer::Element e;
         e.kind = UiRenderer::Element::bar;
+        e.name = fillFrame;
         e.r = r;
         e.value = std::clamp(value, 0.0f, 1.0f);
         e.colour = colour;
@@ -292,6 +310,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         hit.name = bn;
         hit.rect = r;
         hit.enabled = btn.enabled;
+        hit.scrolls = scrolls;
         hit.tip = fc.tip;
         std::string panelName = name;
         hit.action = [this, panelName, bn] {
@@ -344,6 +363,11 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     };
 
     // Elements in the designed order first, the rest after.
+    // No picture at all: the rules' placeholder counts only where the art gives it a picture.
+    auto blank = [&](const std::string& sprite) {
+        return sprite.empty() || sprite == "empty" ||
+               (sprite == "placeholderSprite" && !skin_->isPicture(sprite));
+    };
     auto title0 = [&](const ui::PanelSpec& sp, const std::string& n) {
         return sp.title.empty() ? table_.panelTitle(n) : sp.title;
     };
@@ -530,8 +554,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             if (effect) f.addText(*effect, x, card.y + U2(14) + body.height);
             f.surface = surface;
             if (auto cb = p.buttons.find(k + ".close"); cb != p.buttons.end() && cb->second.visible)
-                addButton(k + ".close", cb->second, {card.right() - U2(48), card.y + U2(4), U2(44), U2(44)},
-                          true);
+                addButton(k + ".close", cb->second, {card.right() - U2(50), card.y + U2(2), U2(48), U2(48)},
+                          true, true, "none");
             f.y += h + U2(6);
         }
         b.rect.w = width;
@@ -558,6 +582,28 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             break;
         }
     }
+    // A label whose first line names the panel ("<b>Market</b>\n…"): that line is the title.
+    std::string restOfTitleLine;
+    if (!spec.titleLine.empty() && titleLabel.empty()) {
+        auto it = p.labels.find(spec.titleLine);
+        if (it != p.labels.end() && it->second.visible && !it->second.text.empty()) {
+            size_t nl = it->second.text.find('\n');
+            title = it->second.text.substr(0, nl);
+            restOfTitleLine = nl == std::string::npos ? "" : it->second.text.substr(nl + 1);
+            // Blank lines before the first word kept room under the old title: they go.
+            std::string kept;
+            bool inTag = false, started = false;
+            for (char c : restOfTitleLine) {
+                if (c == '<') inTag = true;
+                if (!started && !inTag && c == '\n') continue;
+                if (!inTag && c != '\n' && c != ' ' && c != '>') started = true;
+                if (c == '>') inTag = false;
+                kept += c;
+            }
+            restOfTitleLine = kept;
+            titleLabel = spec.titleLine;
+        }
+    }
     eng::UiButton* closeBtn = nullptr;
     if (auto it = p.buttons.find("close");
         it != p.buttons.end() && it->second.visible && (it->second.label.empty() || it->second.label == "X"))
@@ -566,7 +612,14 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     f.y = f.pad;
     if (!title.empty()) {
         float room = f.inner() - (cornerClose ? U2(52) : 0);
-        std::string marked = title.find('<') == std::string::npos ? "<b>" + title + "</b>" : title;
+        // A plain title is bold on its first line; a second line reads as its subtitle.
+        std::string marked = title;
+        if (title.find('<') == std::string::npos) {
+            size_t nl = title.find('\n');
+            marked = nl == std::string::npos
+                         ? "<b>" + title + "</b>"
+                         : "<b>" + title.substr(0, nl) + "</b><size=28>" + title.substr(nl);
+        }
         const ui::TextBlock& t =
             f.block(marked, spec.form == "banner" ? 24 : 21, Face::title, room, spec.form == "banner");
         f.addText(t, f.pad, f.y, false);
@@ -579,7 +632,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         rule.scrolls = false;
         b.els.push_back(rule);
     }
-    Rect closeRect{width - f.pad - U2(44) + U2(6), f.pad - U2(6), U2(44), U2(44)};
+    Rect closeRect{width - f.pad - U2(48) + U2(6), f.pad - U2(6), U2(48), U2(48)};
     if (closeBtn) {
         addButton("close", *closeBtn, closeRect, true, false);
     } else if (!spec.closeOp.empty() && !p.buttons.count("close")) {
@@ -593,6 +646,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         hit.rect = closeRect;
         hit.icon = true;
         hit.tip = "Close (Esc)";
+        hit.scrolls = false;
+        hit.ownClose = true;
         std::string op = spec.closeOp;
         hit.action = [op] {
             eng::Args none(std::vector<eng::Json>{});
@@ -605,12 +660,32 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         b.buttons.push_back(hit);
     }
     b.headerH = f.y;
+    if (!restOfTitleLine.empty()) {
+        const ui::TextBlock& t = f.block(restOfTitleLine, 15, Face::body, f.inner());
+        if (!t.plain.empty()) {
+            f.addText(t, f.pad, f.y);
+            f.y += t.height + U2(8);
+        }
+    }
 
     // Pictures: shipped art at the panel's width.
+    std::vector<std::pair<std::string, std::string>> pictures;
+    if (!spec.titlePicture.empty() && !title.empty()) {
+        std::string last = plainText(title);
+        if (auto nl = last.rfind('\n'); nl != std::string::npos) last = last.substr(nl + 1);
+        while (!last.empty() && last.back() == ' ') last.pop_back();
+        if (skin_->isPicture(spec.titlePicture + last))
+            pictures.push_back({"title", spec.titlePicture + last});
+    }
     for (auto& in : ordered(p.images)) {
         auto& im = p.images[in];
-        if (!im.visible || im.sprite.empty() || im.sprite == "placeholderSprite" || skipped(in)) continue;
-        if (!skin_->isPicture(im.sprite)) continue;
+        if (!im.visible || blank(im.sprite) || skipped(in)) continue;
+        if (skin_->isPicture(im.sprite)) pictures.push_back({in, im.sprite});
+    }
+    for (auto& [in, sprite] : pictures) {
+        eng::UiImage im;
+        im.sprite = sprite;
+        if (auto it = p.images.find(in); it != p.images.end()) im.tint = it->second.tint;
         if (spec.form == "grid" || spec.form == "menuMap") continue;
         int slot = skin_->picture(im.sprite);
         float w = f.inner(), h = w * 0.6f;
@@ -638,25 +713,28 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         static const float pos[9][2] = {{0.05f, 0.40f}, {0.55f, 0.52f}, {0.52f, 0.26f},
                                         {0.43f, 0.78f}, {0.45f, 0.55f}, {0.30f, 0.38f},
                                         {0.70f, 0.72f}, {0.90f, 0.62f}, {0.86f, 0.10f}};
+        static const char* const names[9] = {"Neapolis",   "Athens", "Histiaia", "Sparta", "Corinth",
+                                             "Anaktorion", "Naxos",  "Miletos",  "Abydos"};
         float w = f.inner(), h = w * 0.5f;
         Rect map{f.pad, f.y, w, h};
         f.frame("panelDark", map, 0x3A6E9AFFu);
         UiRenderer::Element sea;
         sea.kind = UiRenderer::Element::fill;
-        sea.r = map.inset(U2(3));
+        sea.r = map.inset(U2(4));
         sea.colour = 0x3A6E9AFFu;
         b.els.push_back(sea);
         for (int i = 0; i < 9; ++i) {
             auto m = p.images.find("marker" + std::to_string(i));
             bool chosen = m != p.images.end() && m->second.visible;
-            float s = chosen ? U2(22) : U2(14);
-            Rect r{map.x + pos[i][0] * (w - s), map.y + pos[i][1] * (h - s), s, s};
-            UiRenderer::Element land;
-            land.kind = UiRenderer::Element::fill;
-            land.r = r.inset(-U2(6));
-            land.colour = 0xCDBB85FFu;
-            b.els.push_back(land);
-            f.icon(chosen ? "attentionMarker" : "badge", r);
+            float s2 = chosen ? U2(34) : U2(24);
+            float cx = map.x + U2(20) + pos[i][0] * (w - U2(40)),
+                  cy = map.y + U2(14) + pos[i][1] * (h - U2(40));
+            f.icon(chosen ? "markerSelected" : "marker", {cx - s2 / 2, cy - s2 / 2, s2, s2});
+            const ui::TextBlock& nm =
+                f.block(chosen ? std::string("<b>") + names[i] + "</b>" : names[i], chosen ? 13 : 11,
+                        chosen ? Face::bold : Face::body, U2(120), false, colours::light);
+            f.addText(nm, std::clamp(cx - nm.width / 2, map.x + U2(4), map.right() - nm.width - U2(4)),
+                      cy + s2 / 2);
         }
         f.y += h + U2(10);
     }
@@ -683,7 +761,9 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             if (sl != p.sliders.end()) {
                 float v =
                     (sl->second.value - sl->second.min) / std::max(1e-3f, sl->second.max - sl->second.min);
-                f.bar({x, y + U2(18), colW, U2(12)}, v, side == 0 ? colours::aegean : colours::terracotta);
+                // Our side in Aegean blue, the enemy's in red: the art's own fills, untinted.
+                f.bar({x, y + U2(18), colW, U2(12)}, v, side == 0 ? colours::aegean : 0xFFFFFFFFu,
+                      side == 0 ? "barFill" : "barFillRed");
                 used.insert(k + "MoraleBar");
             }
             const ui::TextBlock& cap =
@@ -708,7 +788,8 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             while (i < flow.size()) {
                 auto& btn = p.buttons[flow[i]];
                 auto [bw, bh] = measureButton(flow[i], btn, f.inner());
-                if (btn.label.find('\n') != std::string::npos) bw = f.inner();
+                // Prices under a name read best as a full-width row; a short two-line label keeps its size.
+                if (btn.label.find('\n') != std::string::npos && bw > f.inner() * 0.45f) bw = f.inner();
                 float need = taken + (row.empty() ? 0 : U2(8)) + bw;
                 if (!row.empty() && need > f.inner() + 0.5f) break;
                 row.push_back({flow[i], bw});
@@ -890,7 +971,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
     }
 
     // Icons in a row (needs, produces, markers), bars with their fill.
-    float ix = f.pad;
+    float ix = f.pad, iconRowH = 0;
     bool icons = false;
     for (auto& in : ordered(p.images)) {
         auto& im = p.images[in];
@@ -905,15 +986,17 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             f.y += U2(20);
             continue;
         }
-        if (ix + U2(30) > width - f.pad) {
+        float is = U2(spec.iconSize);
+        if (ix + is > width - f.pad) {
             ix = f.pad;
-            f.y += U2(34);
+            f.y += is + U2(4);
         }
-        f.icon(im.sprite, {ix, f.y, U2(30), U2(30)}, true, im.tint | 0xFFu);
-        ix += U2(36);
+        f.icon(im.sprite, {ix, f.y, is, is}, true, im.tint | 0xFFu);
+        ix += is + U2(6);
+        iconRowH = std::max(iconRowH, is);
         icons = true;
     }
-    if (icons) f.y += U2(38);
+    if (icons) f.y += iconRowH + U2(8);
     for (auto& sn : ordered(p.sliders)) {
         auto& s = p.sliders[sn];
         if (!s.visible || skipped(sn) || used.count(sn)) continue;
@@ -1019,6 +1102,13 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             continue;
         flow.push_back(bn);
     }
+    // The confirming control closes the rows, unless the layout orders it.
+    auto accent = [&](const std::string& bn) {
+        bool ordered = std::find(spec.order.begin(), spec.order.end(), bn) != spec.order.end();
+        return !ordered &&
+               (bn == "confirm" || bn == "start" || bn == "fight" || bn == "next" || bn == "send");
+    };
+    std::stable_partition(flow.begin(), flow.end(), [&](const std::string& bn) { return !accent(bn); });
     buttonRows(flow);
     b.rect.w = width;
     b.contentH = f.y + f.pad - U2(4);
@@ -1049,7 +1139,7 @@ void UiRenderer::place(Built& b, const ui::PanelSpec& spec, std::map<std::string
     if (spec.maxHeight > 0) room = std::min(room, u(spec.maxHeight));
     // Portrait sheets leave the upper part of the city in view.
     if (sheet && spec.layer == Layer::panel) room = std::min(room, std::max(u(160), (bottom - top) * 0.55f));
-    if (spec.layer == Layer::modal) room = std::min(H - 2 * m, room + (H - bottom) * 0.5f);
+    if (spec.layer == Layer::modal) room = H - 2 * m;  // a modal stands over everything
     if (b.rect.h > room) {
         b.scrollMax = b.rect.h - room;
         b.rect.h = room;
@@ -1144,7 +1234,7 @@ void UiRenderer::place(Built& b, const ui::PanelSpec& spec, std::map<std::string
     b.scrollY = sc;
     if (b.scrollY > 0) {
         for (auto& bt : b.buttons)
-            if (bt.rect.y - b.rect.y >= b.headerH) bt.rect.y -= b.scrollY;
+            if (bt.scrolls) bt.rect.y -= b.scrollY;
         for (auto& s : b.sliders) s.rect.y -= b.scrollY;
         for (auto& pc : b.pictures) pc.rect.y -= b.scrollY;
     }
@@ -1205,13 +1295,17 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
         if (menu && !isMenuPage(name)) continue;  // the menu covers the city's own panels
         if (spec.layer == Layer::modal && name != modal) continue;
         if (!spec.with.empty() && !ui.shown(spec.with)) continue;
+        // Something to draw, not counting what the layout leaves out.
+        auto kept = [&](const std::string& k) {
+            return std::find(spec.skip.begin(), spec.skip.end(), k) == spec.skip.end();
+        };
         bool any = false;
-        for (auto& [k, l] : p.labels) any = any || (l.visible && !l.text.empty() && k != "badges");
-        for (auto& [k, b] : p.buttons) any = any || b.visible;
+        for (auto& [k, l] : p.labels) any = any || (l.visible && !l.text.empty() && k != "badges" && kept(k));
+        for (auto& [k, b] : p.buttons) any = any || (b.visible && kept(k));
         for (auto& [k, v] : p.sliders) any = any || v.visible;
         for (auto& [k, v] : p.toggles) any = any || v.visible;
         for (auto& [k, v] : p.images)
-            any = any || (v.visible && !v.sprite.empty() && v.sprite != "placeholderSprite");
+            any = any || (v.visible && !v.sprite.empty() && v.sprite != "placeholderSprite" && kept(k));
         if (!any) continue;
         auto b = buildPanel(name, p, spec);
         if (spec.anchor == Anchor::pointer) {
@@ -1324,21 +1418,8 @@ void UiRenderer::build(eng::UiModel& ui, int width, int height, double dt) {
 void UiRenderer::buildMenuBackdrop() {
     // The main menu covers the city: a dusk sky over the sea and the game's name.
     float W = static_cast<float>(width_), H = static_cast<float>(height_);
-    int bands = 24;
-    for (int i = 0; i < bands; ++i) {
-        float t = static_cast<float>(i) / static_cast<float>(bands - 1);
-        auto mix = [&](uint32_t a, uint32_t b, float k) {
-            uint32_t out = 0xFF;
-            for (int s = 8; s <= 24; s += 8) {
-                float va = static_cast<float>((a >> s) & 255), vb = static_cast<float>((b >> s) & 255);
-                out |= static_cast<uint32_t>(va + (vb - va) * k) << s;
-            }
-            return out;
-        };
-        uint32_t c = t < 0.6f ? mix(0x28406EFFu, 0xDC965AFFu, t / 0.6f)
-                              : mix(0x1E4678FFu, 0x0F2346FFu, (t - 0.6f) / 0.4f);
-        draw_.fill({0, H * t - 1, W, H / static_cast<float>(bands) + 2}, c);
-    }
+    draw_.gradient({0, 0, W, H * 0.6f}, 0x28406EFFu, 0xDC965AFFu);
+    draw_.gradient({0, H * 0.6f, W, H * 0.4f}, 0x1E4678FFu, 0x0F2346FFu);
     ui::TextStyle st;
     st.size = std::round(u(72));
     st.face = Face::title;
@@ -1409,6 +1490,8 @@ void UiRenderer::buildBubbles(eng::UiModel& ui) {
         r.y = std::clamp(r.y, 0.0f, static_cast<float>(height_) - size);
         b->rect = r;
         Form f{*b, *text_, table_, unit_, w, 0, 0, colours::ink, 0xFFFFFFFFu};
+        // The bubble's tail points down at the building it hangs over.
+        f.icon("bubbleTail", {w / 2 - size * 0.2f, size - size * 0.08f, size * 0.4f, size * 0.3f});
         f.frame("bubble", {0, 0, w, size}, 0xFBF6EAFFu, 0);
         float x = size * 0.15f;
         if (bu.collect) {
@@ -1432,7 +1515,9 @@ void UiRenderer::buildBubbles(eng::UiModel& ui) {
         Button hit;
         hit.panel = b->name;
         hit.name = "collect";
-        hit.rect = r;
+        // A finger needs 48 units even where the bubble is drawn smaller.
+        float growW = std::max(0.0f, u(48) - r.w) / 2, growH = std::max(0.0f, u(48) - r.h) / 2;
+        hit.rect = {r.x - growW, r.y - growH, r.w + 2 * growW, r.h + 2 * growH};
         hit.icon = true;
         hit.tip = count > 1 ? "Collect all" : "Collect";
         std::vector<std::pair<int, int>> tiles;
@@ -1475,9 +1560,9 @@ void UiRenderer::buildInvChanges(eng::UiModel& ui) {
 
 void UiRenderer::buildIndicators(eng::UiModel& ui) {
     // Which control each of the tutorial's arrows points at.
-    static const char* const targets[8] = {"cornerButtons.b3",      "bldCat0.pos3",       "buildMenu.build",
-                                           "buildControls.confirm", "buildMenu.cat2",     "timeDisplay.pause",
-                                           "timeDisplay.speed",     "cornerButtons.world"};
+    static const char* const targets[8] = {"cornerButtons.b2",      "bldCat0.pos3",    "buildMenu.build",
+                                           "buildControls.confirm", "buildMenu.cat2",  "timeDisplay.pause",
+                                           "timeDisplay.speed",     "cornerButtons.b1"};
     const eng::UiPanel* c = ui.find("indContainer");
     if (!c || !c->shown) return;
     float bob = u(6) * std::sin(static_cast<float>(clock_) * 5);
@@ -1488,14 +1573,14 @@ void UiRenderer::buildIndicators(eng::UiModel& ui) {
         if (!controlRect(targets[k], at)) continue;
         // Point down at the control, or up when it sits at the top of the window.
         bool below = at.y < u(80);
-        float s = u(36);
+        float s = u(48);
         Rect r{at.x + at.w / 2 - s / 2, below ? at.bottom() + u(4) + bob : at.y - s - u(4) + bob, s, s};
         auto b = std::make_unique<Built>();
         b->name = "indContainer";
         b->layer = Layer::popup;
         b->rect = r;
         Form f{*b, *text_, table_, unit_, s, 0, 0, colours::ink, 0};
-        f.icon(below ? "arrowUp" : "arrowDown", {0, 0, s, s}, true, 0xFFD23CFFu);
+        f.icon(below ? "arrowUp" : "indicatorArrow", {0, 0, s, s});
         b->placedAlready = true;
         emit(*b, 1, 0);
         built_.push_back(std::move(b));
@@ -1553,7 +1638,7 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                     bool hover = bt.enabled && bt.rect.contains(pointerX_, pointerY_);
                     if (bt.enabled && pressed_ == id && hover)
                         name = name == "card" ? "cardAttention" : (name == "bubble" ? name : "buttonPressed");
-                    else if (hover && name == "button")
+                    else if (hover && (name == "button" || name == "none"))
                         name = "buttonHover";
                     else if (hover && name == "buttonAccent")
                         name = "buttonAccentHover";
@@ -1562,7 +1647,9 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                     else if (hover && name == "card")
                         name = "cardAttention";
                 }
-                skin_->frame(draw_, name, r, ui::fade(e.colour, alpha), unit_, ui::fade(e.fallback, alpha));
+                if (name != "none")  // a bare icon control shows a frame only under the pointer
+                    skin_->frame(draw_, name, r, ui::fade(e.colour, alpha), unit_,
+                                 ui::fade(e.fallback, alpha));
                 break;
             }
             case Element::fill:
@@ -1575,9 +1662,25 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                 skin_->icon(draw_, e.name, r, ui::fade(e.colour, alpha));
                 break;
             case Element::image:
-                if (e.picture >= 0)
-                    draw_.quad(r, 0, 0, 1, 1, ui::fade(e.colour, alpha), ui::Mode::texel, e.picture);
-                else
+                if (e.picture >= 0) {
+                    // The picture covers its frame, cut to the frame's shape rather than stretched.
+                    auto& ps = skin_->pictures()[static_cast<size_t>(e.picture)];
+                    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+                    if (ps.width > 0 && ps.height > 0 && r.w > 0 && r.h > 0) {
+                        float pa = static_cast<float>(ps.width) / static_cast<float>(ps.height),
+                              ra = r.w / r.h;
+                        if (pa > ra) {
+                            float k = ra / pa;
+                            u0 = (1 - k) / 2;
+                            u1 = 1 - u0;
+                        } else {
+                            float k = pa / ra;
+                            v0 = (1 - k) / 2;
+                            v1 = 1 - v0;
+                        }
+                    }
+                    draw_.quad(r, u0, v0, u1, v1, ui::fade(e.colour, alpha), ui::Mode::texel, e.picture);
+                } else
                     draw_.fill(r, ui::fade(0xD8CDB4FFu, alpha));
                 break;
             case Element::bar: {
@@ -1586,8 +1689,8 @@ void UiRenderer::emit(const Built& b, float alpha, float dy) {
                              ui::fade(0x5A4E40FFu, alpha));
                 Rect fill{r.x, r.y, r.w * e.value, r.h};
                 if (fill.w >= 1)
-                    skin_->frame(draw_, "barFill", fill, ui::fade(e.colour, alpha), unit_,
-                                 ui::fade(e.colour, alpha));
+                    skin_->frame(draw_, e.name.empty() ? "barFill" : e.name, fill, ui::fade(e.colour, alpha),
+                                 unit_, ui::fade(e.colour, alpha));
                 break;
             }
         }
@@ -1686,11 +1789,11 @@ const UiRenderer::Button* UiRenderer::buttonAt(float x, float y) const {
         const Built& b = **it;
         if (b.layer == Layer::tooltip) continue;
         for (auto bt = b.buttons.rbegin(); bt != b.buttons.rend(); ++bt) {
-            bool inView = b.placedAlready || b.scrollMax <= 0 ||
-                          bt->rect.y + bt->rect.h * 0.5f >= b.rect.y + b.headerH ||
-                          bt->rect.y - b.rect.y < b.headerH;
-            if (bt->rect.contains(x, y) && inView && b.rect.inset(-1).contains(x, y)) return &*bt;
-            if (b.placedAlready && bt->rect.contains(x, y)) return &*bt;
+            if (!bt->rect.contains(x, y)) continue;
+            if (b.placedAlready) return &*bt;      // bubbles: their touch area may pass their picture
+            if (!b.rect.contains(x, y)) continue;  // scrolled out of its panel
+            if (bt->scrolls && b.scrollMax > 0 && y < b.rect.y + b.headerH) continue;  // under the header
+            return &*bt;
         }
         if (b.rect.contains(x, y) && !b.placedAlready) return nullptr;  // a panel's face takes the click
     }
@@ -1795,21 +1898,20 @@ bool UiRenderer::wheel(float x, float y, float dy) {
     return false;
 }
 
-bool UiRenderer::closeTop() {
-    for (auto it = built_.rbegin(); it != built_.rend(); ++it) {
-        if ((*it)->layer != Layer::modal) continue;
-        for (auto& bt : (*it)->buttons)
-            if (bt.name == "close" && bt.enabled && bt.action) {
-                auto fn = bt.action;
-                fn();
-                return true;
-            }
+bool UiRenderer::key(const std::string& name) {
+    if (name == "Escape") {
+        for (auto it = built_.rbegin(); it != built_.rend(); ++it) {
+            if ((*it)->layer != Layer::modal) continue;
+            for (auto& bt : (*it)->buttons)
+                if (bt.ownClose && bt.action) {
+                    auto fn = bt.action;
+                    fn();
+                    return true;
+                }
+            return false;
+        }
         return false;
     }
-    return false;
-}
-
-bool UiRenderer::key(const std::string& name) {
     if (name != "Return") return false;
     // Return presses the top modal's confirming control.
     for (auto it = built_.rbegin(); it != built_.rend(); ++it) {

@@ -70,10 +70,9 @@ class UiRenderer {
     bool pointerDown(float x, float y);
     bool pointerUp(float x, float y);
     bool wheel(float x, float y, float dy);
-    // Keyboard: Return presses the top modal's main button, Escape is left to the game.
+    // Keyboard: Return presses the top modal's main button; Escape closes the top modal only
+    // where the interface added its close, and is otherwise the game's.
     bool key(const std::string& name);
-    // Closes the modal drawn on top (its close control); false when there is none.
-    bool closeTop();
     // True while the point is over a drawn panel or control.
     bool over(float x, float y) const;
     bool pointerOverUi() const { return over(pointerX_, pointerY_); }
@@ -90,6 +89,8 @@ class UiRenderer {
         std::string label;  // plain words as drawn
         std::string tip;
         bool icon = false, enabled = true;
+        bool scrolls = true;    // moves with its panel's scrolling (a header's close does not)
+        bool ownClose = false;  // a close the interface adds where the rules give the panel none
         std::function<void()> action;
     };
     struct Picture {

@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 
 #include "battle/BattleScript.h"
 #include "console/Console.h"
-#include "construction/ConstructionScript.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "frontend/AudioOut.h"
@@ -165,23 +165,6 @@ struct Settings {
     }
 };
 
-// While a menu page covers the city, its clock waits; it runs on as it was when the page goes.
-struct MenuClock {
-    bool held = false;
-    void update(eng::Engine& e) {
-        TimeScript* t = TimeScript::r;
-        if (!t) return;
-        bool covered = e.ui.shown("mainMenu");
-        if (covered && !held && !t->forced) {
-            t->forcePause();
-            held = true;
-        } else if (!covered && held) {
-            if (t->forced) t->returnPausePlay();
-            held = false;
-        }
-    }
-};
-
 // Full-screen fades: the battle's (its panel shows for the whole fade, darkest at the middle)
 // and the world map's (a routine runs while the view goes dark, then the map fades in).
 struct Fades {
@@ -228,6 +211,16 @@ void drawDeveloperOverlay(eng::Engine& e, UiRenderer& ui) {
 
 }  // namespace
 
+bool displayAvailable(std::string* why) {
+    auto set = [](const char* v) {
+        const char* x = std::getenv(v);
+        return x && *x;
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+    if (why) *why = "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+}
+
 int runWindow(const WindowOptions& o) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::cerr << "oikist: cannot open a window (" << SDL_GetError()
@@ -272,6 +265,7 @@ int runWindow(const WindowOptions& o) {
     GameOptions go = o.game;
     go.headless = false;
     Game game(go);
+    if (o.warnAboutDataDir) o.warnAboutDataDir(game);
     console::Console con(game, std::cout);
     CityView view;
     if (!view.init()) {
@@ -315,7 +309,6 @@ int runWindow(const WindowOptions& o) {
     };
     WorldView worldView;
     Fades fades;
-    MenuClock menuClock;
     auto& eng = *game.engine;
     float dpi = 96;
     if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0 || dpi <= 0) dpi = 96;
@@ -332,6 +325,8 @@ int runWindow(const WindowOptions& o) {
     };
     AudioOut audio;
     audio.open();
+    // Every frame hands the new cues to the sound device, also the frames a script runs.
+    int audioFrames = eng.scheduler.onFrame([&](double) { audio.update(eng.audio); });
     game.start();
     SDL_GL_SetSwapInterval(eng.screen.vSync ? 1 : 0);
 
@@ -348,36 +343,8 @@ int runWindow(const WindowOptions& o) {
     };
     if (UIScript::r)
         UIScript::r->captureScreen = [&](const std::string&, const std::string&) { return requestShot(); };
-    eng.input.onKey("F12", [&] { requestShot(); });
-    // Shortcuts beside the mouse: B opens the build menu, Escape cancels or closes.
-    eng.input.onKey("B", [] {
-        if (ConstructionScript::r && !ConstructionScript::r->constructing)
-            ConstructionScript::r->openBldCatPanel();
-    });
-    eng.input.onKey("Escape", [&] {
-        ConstructionScript* c = ConstructionScript::r;
-        if (c && c->constructing) {
-            c->cancelBld();
-            return;
-        }
-        if (c && eng.ui.shown("buildMenu")) {
-            c->closeBldCatPanel(true);
-            return;
-        }
-        if (uiDraw.closeTop()) return;
-        // Otherwise the top panel that has a close button.
-        std::string top;
-        int best = -1;
-        for (auto& [name, p] : eng.ui.panels())
-            if (p.shown && p.buttons.count("close") && p.order > best) {
-                best = p.order;
-                top = name;
-            }
-        if (top == "windowSettings")
-            eng.ui.hide(top);
-        else if (!top.empty())
-            eng.ui.press(top, "close");
-    });
+    // The game's keys are bound by its managers (the same as `key NAME` headless); the window
+    // adds only its own settings and full-screen switch.
 
     Settings settings{eng, uiDraw, win};
     settings.fullscreen = o.fullscreen || eng.prefs.getInt("fullscreen", 0) == 1;
@@ -389,9 +356,6 @@ int runWindow(const WindowOptions& o) {
 #ifdef OIKIST_DEV
     eng.input.onKey("F9", [&] { devOverlay = !devOverlay; });
 #endif
-    // A tap of Plus or Minus zooms one notch (from the keyboard or a script).
-    eng.input.onKey("Plus", [&] { view.zoomNotch(true); });
-    eng.input.onKey("Minus", [&] { view.zoomNotch(false); });
 
     // The script runs against the windowed game before the first frame is shown.
     if (!o.script.empty()) {
@@ -444,7 +408,7 @@ int runWindow(const WindowOptions& o) {
             view.handleEvent(ev, eng.input, uiWantsMouse, devKeys, w, h);
             if (ev.type == SDL_KEYDOWN && !ev.key.repeat && !devKeys) {
                 std::string k = keyName(ev.key.keysym.sym);
-                if (!uiDraw.key(k) && eng.input.hasHandler(k)) eng.input.pressKey(k);
+                if (!uiDraw.key(k)) eng.input.pressKey(k);
             }
         }
         Uint64 now = SDL_GetPerformanceCounter();
@@ -454,9 +418,9 @@ int runWindow(const WindowOptions& o) {
         // A scripted shot is taken on the game's own clock: the same script draws the same frame.
         if (!o.screenshot.empty() && o.exitAfterScript) dt = 1.0 / 30;
         view.update(eng.input, dt);
-        game.frame(dt);
-        menuClock.update(eng);
-        audio.update(eng.audio);
+        // While the menu's pages cover the city, the city's time waits (the rules' own pause state
+        // stays as it was, so nothing has to be given back when the menu goes).
+        game.frame(eng.ui.shown("mainMenu") ? 0.0 : dt);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -505,6 +469,7 @@ int runWindow(const WindowOptions& o) {
     }
 
     shots.finish();
+    eng.scheduler.removeCallback(audioFrames);
     audio.close();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop front end: an SDL2 window with OpenGL 3.3, drawing the scene graph and (with our
 // own UI renderer) the UI model, feeding real frame time and input to the game.
+#include <functional>
 #include <string>
 
 #include "gameflow/Game.h"
@@ -14,7 +15,13 @@ struct WindowOptions {
     bool exitAfterScript = false;
     int width = 1280, height = 720;
     bool fullscreen = false;
+    // Told about a default data folder that cannot be used (the game plays on unsaved).
+    std::function<void(const Game&)> warnAboutDataDir;
 };
+
+// False, with the reason, when no window can be opened: no display to show it on and no video
+// driver chosen by the user (SDL would quietly fall back to an invisible offscreen window).
+bool displayAvailable(std::string* why);
 
 // Returns the process exit status.
 int runWindow(const WindowOptions& o);

@@ -72,12 +72,7 @@ bool WorldView::draw(eng::Engine& e, int w, int h, UiRenderer& ui) {
     if (!ws || !ws->worldOpen) return false;
     ui::DrawList& dl = ui.backdrop();
     float W = static_cast<float>(w), H = static_cast<float>(h);
-    for (int i = 0; i < 16; ++i) {
-        // The open sea, darker to the south.
-        float t = static_cast<float>(i) / 15.0f;
-        uint32_t g = static_cast<uint32_t>(90 - 30 * t), b = static_cast<uint32_t>(150 - 30 * t);
-        dl.fill({0, H * t - 1, W, H / 16 + 2}, (40u << 24) | (g << 16) | (b << 8) | 0xFFu);
-    }
+    dl.gradient({0, 0, W, H}, 0x285A96FFu, 0x193C78FFu);  // the open sea, darker to the south
 
     // Fit every visible icon onto the screen with a margin.
     float minX = std::numeric_limits<float>::max(), minY = minX, maxX = -minX, maxY = -minX;

@@ -2,6 +2,7 @@
 // continuing what the player picked.
 #include <array>
 
+#include "battle/BattleScript.h"
 #include "campaigns/CampaignMaker.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
@@ -174,19 +175,31 @@ void GlobalScript::buildMenus() {
     chal.button("close") = {"Close", true, true, [this] { closeChallenges(); }};
 }
 
-void GlobalScript::showInGameUI(bool on) { ui().show("inGameUI", on); }
+// The in-game interface: the corner controls and the top bar, with the in-game buttons.
+void GlobalScript::showInGameUI(bool on) {
+    for (const char* p : {"inGameUI", "cornerButtons", InventoryScript::topBarPanel}) ui().show(p, on);
+}
+
+// The menu covers the city: its in-game interface steps back while the menu is up.
+void GlobalScript::showMenuRoot() {
+    ui().show("mainMenu");
+    showInGameUI(false);
+}
 
 void GlobalScript::hideMenu() {
     ui().hide("campPage");
     ui().hide("sandboxPage");
     ui().hide("campConfirm");
     ui().hide("sandboxConfirm");
-    ui().show("mainPage");
+    // The main page is the one selected for next time; it is not on the screen meanwhile.
+    ui().hide("mainPage");
     ui().hide("mainMenu");
+    // A battle keeps the city's interface hidden until it ends.
+    if (!BattleScript::r || !BattleScript::r->inBattle) showInGameUI(true);
 }
 
 void GlobalScript::openMainMenu() {
-    ui().show("mainMenu");
+    showMenuRoot();
     ui().show("mainPage");
     ui().hide("campPage");
     ui().hide("sandboxPage");
@@ -201,7 +214,7 @@ void GlobalScript::openCampSelection() {
     page.label("length").text = "";
     showMarker(page, -1);
     setComplInds();
-    ui().show("mainMenu");
+    showMenuRoot();
     ui().show("campPage");
     ui().hide("mainPage");
     page.button("start").visible = false;
@@ -298,12 +311,12 @@ void GlobalScript::continueCamp() {
     tutorialForCity(currentEpisode().cityName, false);
     checkgoals();
     SoundScript::r->playStartCampaign();
-    CameraScript::r->setStartCam(currentEpisode().cityName);
+    CameraScript::r->lookAtCity(currentEpisode().cityName);
 }
 
 void GlobalScript::openSandboxMenu() {
     auto& page = ui().panel("sandboxPage");
-    ui().show("mainMenu");
+    showMenuRoot();
     ui().show("sandboxPage");
     ui().hide("mainPage");
     page.label("info").text = StandardColors::r->lightGreyTxt + "Select a city...";
@@ -397,5 +410,5 @@ void GlobalScript::continueSandboxCity() {
     InventoryScript::r->updateAllValueUIs();
     if (TutorialScript::r->tutorialActive) TutorialScript::r->leaveTutorial();
     SoundScript::r->playStartCampaign();
-    CameraScript::r->setStartCam(withoutSandboxSuffix(currentEpisode().cityName));
+    CameraScript::r->lookAtCity(withoutSandboxSuffix(currentEpisode().cityName));
 }

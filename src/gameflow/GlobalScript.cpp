@@ -34,8 +34,11 @@ const Episode& GlobalScript::currentEpisode() const {
 void GlobalScript::start() {
     auto* e = eng::Engine::r;
     buildMenus();
-    frameCb_ = e->scheduler.onFrame([this](double frameSeconds) {
+    frameCb_ = e->scheduler.onFrame([this, e](double frameSeconds) {
         if (checkFps) fpsCalc(static_cast<float>(frameSeconds));
+        // With a window the player hears of a finished save on the next frame. Headless, the
+        // console tells after each command, so that the output does not depend on the disk.
+        if (!e->headless) deliverSaves(0);
     });
 
     // 1. No waiting for the display; 30 frames a second are enough.
@@ -64,7 +67,11 @@ void GlobalScript::start() {
     const std::string& city = currentEpisode().cityName;
     if (city == "Neapolis") TutorialScript::r->lightStart();
     ConstructionScript::r->bldInfoOnOff(false);
-    CameraScript::r->setStartCam(withoutSandboxSuffix(city));
+    // A resumed city is seen where it stands; a new one from its start position.
+    if (resumed)
+        CameraScript::r->lookAtCity(withoutSandboxSuffix(city));
+    else
+        CameraScript::r->setStartCam(withoutSandboxSuffix(city));
     setComplInds();
     checkgoals();
     checkHeroChallange();

@@ -59,11 +59,15 @@ class InventoryScript {
     void updateAuthorityUI();
     void updateCitizenUI();
     void updateBuildingUI();
+    // Both, from one pass over the buildings.
+    void updateCitizenAndBuildingUI();
     void updateArmyUI();
     void updateThrowPanel();
 
     // ---- The throw panel's buttons ----
     void openCloseThrowPanel();
+    // The top bar's tap: shows or hides the details panel.
+    void openCloseDetails();
     void throwResource(const std::string& type);
 
 #ifdef OIKIST_DEV
@@ -74,4 +78,11 @@ class InventoryScript {
   private:
     eng::Json dumpItems() const;
     void afterStockOrTreasuryShown();
+
+    struct CityCounts {
+        int32_t unhappy = 0, buildings = 0, abandoned = 0, unstaffed = 0;
+    };
+    CityCounts countCity(bool citizens, bool buildings) const;
+    void showCitizens(const CityCounts& n);
+    void showBuildings(const CityCounts& n);
 };

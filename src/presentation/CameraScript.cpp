@@ -54,6 +54,8 @@ void CameraScript::start() {
     neverSleep = true;
     defaultRot = trans.yaw;
     if (!frameCb_) frameCb_ = eng::Engine::r->scheduler.onFrame([this](double dt) { frameUpdate(dt); });
+    if (!plusKey_) plusKey_ = eng::Engine::r->input.onKey("Plus", [this] { zoomNotch(true); });
+    if (!minusKey_) minusKey_ = eng::Engine::r->input.onKey("Minus", [this] { zoomNotch(false); });
 }
 
 float CameraScript::gridSize() const {
@@ -62,10 +64,35 @@ float CameraScript::gridSize() const {
 bool CameraScript::worldOpen() const { return WorldScript::r && WorldScript::r->worldOpen; }
 bool CameraScript::inBattle() const { return BattleScript::r && BattleScript::r->inBattle; }
 
-void CameraScript::clampToGrid() {
+void CameraScript::viewBounds(float& x0, float& z0, float& x1, float& z1) const {
     float g = gridSize();
-    trans.pos.x = std::clamp(trans.pos.x, 0.0f, g);
-    trans.pos.z = std::clamp(trans.pos.z, 0.0f, g);
+    x0 = z0 = 0;
+    x1 = z1 = g;
+    const ConstructionScript* cs = ConstructionScript::r;
+    if (!cs || cs->tileGrid.empty()) return;
+    const TileGrid& grid = cs->tileGrid;
+    int lx0 = grid.size(), lz0 = grid.size(), lx1 = -1, lz1 = -1;
+    for (int x = 0; x < grid.size(); ++x)
+        for (int z = 0; z < grid.size(); ++z)
+            if (!grid(x, z).alwaysBlocked) {
+                lx0 = std::min(lx0, x);
+                lz0 = std::min(lz0, z);
+                lx1 = std::max(lx1, x + 1);
+                lz1 = std::max(lz1, z + 1);
+            }
+    if (lx1 < 0) return;  // no land at all: the whole grid
+    x0 = std::max(0.0f, float(lx0) - seaMargin);
+    z0 = std::max(0.0f, float(lz0) - seaMargin);
+    x1 = std::min(g, float(lx1) + seaMargin);
+    z1 = std::min(g, float(lz1) + seaMargin);
+}
+
+void CameraScript::clampToGrid() {
+    // On the grid, and never out over open sea far from the land.
+    float x0, z0, x1, z1;
+    viewBounds(x0, z0, x1, z1);
+    trans.pos.x = std::clamp(trans.pos.x, x0, x1);
+    trans.pos.z = std::clamp(trans.pos.z, z0, z1);
 }
 
 void CameraScript::movedPops() {
@@ -101,7 +128,39 @@ void CameraScript::setStartCam(const std::string& city) {
         trans.yaw = s.yaw;
         break;
     }
+    clampToGrid();
     movedPops();
+}
+
+void CameraScript::lookAtCity(const std::string& city) {
+    setStartCam(city);
+    const ConstructionScript* cs = ConstructionScript::r;
+    if (!cs || cs->placedLbs.empty()) return;
+    // The middle of the buildings, then the building nearest to it: a city in two parts is seen
+    // at one of them, not over the empty ground between.
+    float mx = 0, mz = 0;
+    int n = 0;
+    for (const auto& lb : cs->placedLbs) {
+        if (!lb) continue;
+        mx += float(lb->xPos) + float(lb->width) * 0.5f;
+        mz += float(lb->zPos) + float(lb->depth) * 0.5f;
+        ++n;
+    }
+    if (n == 0) return;
+    mx /= float(n);
+    mz /= float(n);
+    float best = -1, bx = mx, bz = mz;
+    for (const auto& lb : cs->placedLbs) {
+        if (!lb) continue;
+        float cx = float(lb->xPos) + float(lb->width) * 0.5f, cz = float(lb->zPos) + float(lb->depth) * 0.5f;
+        float d = (cx - mx) * (cx - mx) + (cz - mz) * (cz - mz);
+        if (best < 0 || d < best) {
+            best = d;
+            bx = cx;
+            bz = cz;
+        }
+    }
+    setViewCenter(bx, bz);
 }
 
 void CameraScript::moveTo(const eng::Vec3& point) {
@@ -148,6 +207,12 @@ void CameraScript::newZoom(bool zoomIn) {
         sideCam.y += step;
         sideCam.z -= step;
     }
+}
+
+void CameraScript::zoomNotch(bool zoomIn) {
+    float y = std::clamp(sideCam.y + (zoomIn ? -4.0f : 4.0f), 5.0f, 32.0f);
+    sideCam.z -= y - sideCam.y;
+    sideCam.y = y;
 }
 
 void CameraScript::touchInput(double dt, bool& stopFrame) {
@@ -338,6 +403,10 @@ void CameraScript::registerConsole(eng::Registry& reg) {
     using eng::Json;
     reg.op("CameraScript.setStartCam", [this](Args& a) {
         setStartCam(a.s(0));
+        return Json();
+    });
+    reg.op("CameraScript.lookAtCity", [this](Args& a) {
+        lookAtCity(a.s(0));
         return Json();
     });
     reg.op("CameraScript.moveTo", [this](Args& a) {

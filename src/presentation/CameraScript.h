@@ -65,22 +65,33 @@ class CameraScript {
     Vec2f worldToScreen(const eng::Vec3& p) const;
 
     void setStartCam(const std::string& city);
+    // A city resumed from its save: the view goes to its buildings (the start position when it
+    // has none yet).
+    void lookAtCity(const std::string& city);
+    // How far the view may stray past the land into open sea, in tiles.
+    static constexpr float seaMargin = 6;
     void moveTo(const eng::Vec3& point);
     void moveBack();
     void toFromForeignBattle(bool toBattle);
     void newZoom(bool zoomIn);
+    // One notch of the keyboard's Plus or Minus: the side camera slides along its line, within
+    // the pinch's own limits.
+    void zoomNotch(bool zoomIn);
 
     // Per frame: touch input, the glide, the shake, in that order.
     void frameUpdate(double dt);
 
   private:
     int frameCb_ = 0;
+    int plusKey_ = 0, minusKey_ = 0;
     bool angleStarted_ = false;
     double dt_ = 0;
     float gridSize() const;
     bool worldOpen() const;
     bool inBattle() const;
     void clampToGrid();
+    // The part of the grid the view centre may be in: the land with a strip of sea around it.
+    void viewBounds(float& x0, float& z0, float& x1, float& z1) const;
     void touchInput(double dt, bool& stopFrame);
     void glide(double dt);
     void shake();

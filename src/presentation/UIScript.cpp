@@ -12,6 +12,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "world/WorldScript.h"
 
 UIScript* UIScript::r = nullptr;
 
@@ -34,6 +35,12 @@ void playSound(void (SoundScript::*cue)()) {
 
 std::string popPanelName(int32_t n) { return "bldPop" + std::to_string(n); }
 
+eng::Routine hideLater(std::string panel, double seconds, uint32_t shows) {
+    co_await eng::wait(seconds);
+    eng::UiPanel& p = ui().panel(panel);
+    if (p.shows == shows) ui().show(p, false);
+}
+
 }  // namespace
 
 void UIScript::start() {
@@ -51,6 +58,47 @@ void UIScript::start() {
     s.button("capture3").label = "Capture by name";
     s.button("capture3").onClick = [this] { takeScreenshot3(); };
     refreshMessageList();
+    auto& in = eng::Engine::r->input;
+    in.onKey("Escape", [this] { escapeKey(); });
+    in.onKey("F12", [this] { quickScreenshot(); });
+}
+
+// ---- Keys ----
+
+void UIScript::escapeKey() {
+    // A building being placed is cancelled first, then the build menu or the world map closes,
+    // otherwise the panel on top that has a close button.
+    if (ConstructionScript* c = ConstructionScript::r) {
+        if (c->constructing) {
+            c->cancelBld();
+            return;
+        }
+        if (ui().shown("buildMenu")) {
+            c->closeBldCatPanel(true);
+            return;
+        }
+    }
+    if (WorldScript::r && WorldScript::r->worldOpen) {
+        WorldScript::r->openCity();
+        return;
+    }
+    std::string top;
+    int best = -1;
+    for (auto& [name, p] : ui().panels()) {
+        if (!p.shown || p.order <= best) continue;
+        auto b = p.buttons.find("close");
+        if (b == p.buttons.end() || !b->second.visible || !b->second.enabled) continue;
+        best = p.order;
+        top = name;
+    }
+    if (!top.empty()) ui().press(top, "close");
+}
+
+void UIScript::quickScreenshot() {
+    // A picture of the screen as it is, interface and all, into the data folder.
+    std::string path = captureScreen ? captureScreen("data", "") : std::string();
+    if (path.empty()) eng::log("screenshot: no screen to capture");
+    lastScreenshot = path;
 }
 
 // ---- Messages ----
@@ -147,11 +195,19 @@ void UIScript::showBox(const std::string& name, const std::string& t, uint32_t c
     ui().show(name);
 }
 
+void UIScript::hideAfter(const char* panel, double seconds) {
+    auto& s = eng::Engine::r->scheduler;
+    std::string name = std::string("UIScript.hide.") + panel;
+    s.stopAll(name);
+    s.start(hideLater(panel, seconds, ui().panel(panel).shows), name);
+}
+
 void UIScript::infoBox(const std::string& t, int32_t xAdj, int32_t yAdj) {
     playSound(&SoundScript::playInfoBox);
     float x, y;
     fingerPosition(x, y);
     showBox(infoBoxPanel, t, rgba(255, 186, 162), x + float(xAdj), y + float(yAdj) + 60);
+    hideAfter(infoBoxPanel, infoBoxSeconds);
     eng::Json n = eng::Json::object();
     n.set("notice", "infoBox");
     n.set("text", t);
@@ -163,6 +219,7 @@ void UIScript::helpBox(const std::string& t) {
     float x, y;
     fingerPosition(x, y);
     showBox(helpBoxPanel, t, rgba(220, 245, 255), x, y + 60);
+    hideAfter(helpBoxPanel, helpBoxSeconds);
     eng::Json n = eng::Json::object();
     n.set("notice", "helpBox");
     n.set("text", t);
@@ -174,6 +231,7 @@ void UIScript::announcement(const std::string& t) {
     ui().hide(announcementPanel);
     ui().panel(announcementPanel).label("text").text = t;
     ui().show(announcementPanel);
+    hideAfter(announcementPanel, announcementSeconds);
     eng::Json n = eng::Json::object();
     n.set("notice", "announcement");
     n.set("text", t);
@@ -264,24 +322,34 @@ BldPop* UIScript::findBldPop(const std::string& id) {
     return it == popIndex_.end() ? nullptr : &activeBldPops[it->second];
 }
 
+namespace {
+constexpr uint32_t kAlertBit = 1u << 31;
+}
+
 BldPop* UIScript::popOf(const std::shared_ptr<LocalBuilding>& lb, size_t* index) {
-    auto it = popByLb_.find(lb.get());
-    if (it == popByLb_.end()) return nullptr;
-    BldPop& p = activeBldPops[it->second];
-    // A record at a reused address is another building.
+    const uint32_t slot = lb->popSlot & ~kAlertBit;
+    if (slot == 0 || slot > activeBldPops.size()) return nullptr;
+    BldPop& p = activeBldPops[slot - 1];
+    // A copied record, or one at a reused address, is another building.
     if (p.key != lb.get() || p.lb.expired()) return nullptr;
-    if (index) *index = it->second;
+    if (index) *index = slot - 1;
     return &p;
+}
+
+// Tells the record of popup i where its popup now is.
+void UIScript::setSlot(size_t i) {
+    BldPop& p = activeBldPops[i];
+    if (auto lb = p.lb.lock(); lb && lb.get() == p.key)
+        lb->popSlot = uint32_t(i + 1) | (p.alertShown ? kAlertBit : 0);
 }
 
 BldPop& UIScript::getBldPop(const std::shared_ptr<LocalBuilding>& lb) {
     if (BldPop* p = popOf(lb)) return *p;
     if (BldPop* p = findBldPop(lb->id)) {
         // The same building under a new record (a reload): the popup follows the new one.
-        popByLb_.erase(p->key);
         p->lb = lb;
         p->key = lb.get();
-        popByLb_[lb.get()] = static_cast<size_t>(p - activeBldPops.data());
+        setSlot(static_cast<size_t>(p - activeBldPops.data()));
         return *p;
     }
     BldPop p;
@@ -298,7 +366,7 @@ BldPop& UIScript::getBldPop(const std::shared_ptr<LocalBuilding>& lb) {
     activeBldPops.push_back(p);
     popIndex_[p.id] = activeBldPops.size() - 1;
     activeBldPops.back().key = lb.get();
-    popByLb_[lb.get()] = activeBldPops.size() - 1;
+    setSlot(activeBldPops.size() - 1);
     return activeBldPops.back();
 }
 
@@ -326,6 +394,7 @@ void UIScript::newAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
     BldPop& p = getBldPop(lb);
     if (p.alertShown) return;  // already showing
     p.alertShown = true;
+    lb->popSlot |= kAlertBit;
     auto& panel = *p.panel;
     panel.image("alert").sprite = "alertSign";
     panel.image("alert").visible = true;
@@ -336,15 +405,12 @@ void UIScript::newAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
 void UIScript::destroyBldPop(size_t i) {
     ui().remove(activeBldPops[i].tr);
     popIndex_.erase(activeBldPops[i].id);
-    if (auto it = popByLb_.find(activeBldPops[i].key); it != popByLb_.end() && it->second == i)
-        popByLb_.erase(it);
+    if (auto lb = activeBldPops[i].lb.lock(); lb && lb.get() == activeBldPops[i].key) lb->popSlot = 0;
     // The last popup takes the freed place; their order means nothing.
     if (i + 1 != activeBldPops.size()) {
-        const size_t last = activeBldPops.size() - 1;
         activeBldPops[i] = std::move(activeBldPops.back());
         popIndex_[activeBldPops[i].id] = i;
-        if (auto it = popByLb_.find(activeBldPops[i].key); it != popByLb_.end() && it->second == last)
-            it->second = i;
+        setSlot(i);
     }
     activeBldPops.pop_back();
 }
@@ -368,12 +434,14 @@ void UIScript::removeCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
 }
 
 void UIScript::removeAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
-    if (!lb) return;
+    // The common case in the monthly pass: nothing to hide, known from the record alone.
+    if (!lb || !(lb->popSlot & kAlertBit)) return;
     size_t i = 0;
     if (BldPop* found = popOf(lb, &i)) {
         BldPop& p = *found;
-        if (!p.alertShown) return;  // the common case in the monthly pass: nothing to hide
+        if (!p.alertShown) return;
         p.alertShown = false;
+        lb->popSlot &= ~kAlertBit;
         if (!p.collectShown)
             destroyBldPop(i);
         else
@@ -405,9 +473,10 @@ void UIScript::showCityInterface(bool on) {
 
 void UIScript::removeAllBldPops() {
     for (auto& p : activeBldPops) ui().remove(p.tr);
+    for (size_t i = 0; i < activeBldPops.size(); ++i)
+        if (auto lb = activeBldPops[i].lb.lock(); lb && lb.get() == activeBldPops[i].key) lb->popSlot = 0;
     activeBldPops.clear();
     popIndex_.clear();
-    popByLb_.clear();
 }
 
 // ---- Screenshot mode ----

@@ -87,6 +87,12 @@ class UIScript {
     static constexpr const char* mainUiPanel = "mainUI";
     static constexpr const char* screenshotPanel = "screenshotUI";
 
+    // How long a box or an announcement stays before it has faded out, in seconds of real time:
+    // they leave by themselves, also while the clock is paused.
+    static constexpr double infoBoxSeconds = 2.5;
+    static constexpr double helpBoxSeconds = 5;
+    static constexpr double announcementSeconds = 3;
+
     // ---- Notices ----
     void message(const std::string& title, const std::string& message, int32_t indicatorType,
                  const std::string& effect);
@@ -123,6 +129,12 @@ class UIScript {
     // hidden while a battle or another full-screen view takes over and shown again after.
     void showCityInterface(bool on);
 
+    // ---- Keys ----
+    // Escape: cancels a placement, or closes the build menu, the world map or the top panel.
+    void escapeKey();
+    // F12: a screenshot of the screen as it is (with a screen; headless only a log line).
+    void quickScreenshot();
+
     // ---- Screenshot mode ----
     void openScreenshotUI();
     void returnFromScreenshot();
@@ -135,13 +147,15 @@ class UIScript {
     int32_t nextPop_ = 1;
     // Where each building's popup sits in activeBldPops: thousands of popups stay cheap.
     std::unordered_map<std::string, size_t> popIndex_;
-    // The same by record: the monthly pass asks about every building, so no string hashing.
-    std::unordered_map<const LocalBuilding*, size_t> popByLb_;
+    // By the slot the record keeps: the monthly pass asks about every building.
     BldPop* popOf(const std::shared_ptr<LocalBuilding>& lb, size_t* index = nullptr);
+    void setSlot(size_t i);
     void placePop(BldPop& p);
     eng::Json dumpFields() const;
     void fingerPosition(float& x, float& y) const;
     void showBox(const std::string& panel, const std::string& t, uint32_t colour, float x, float y);
+    // Hides the panel once `seconds` have passed, unless it was shown again meanwhile.
+    void hideAfter(const char* panel, double seconds);
     void destroyBldPop(size_t i);
     void capture(const std::string& where);
     void refreshMessageList();

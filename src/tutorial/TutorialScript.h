@@ -110,7 +110,7 @@ class TutorialScript {
     static constexpr const char* cornerPanel = "cornerButtons";
     static constexpr const char* cornerButton8 = "b8";  // reopens the large panel
     static constexpr const char* worldButtonPanel = "cornerButtons";
-    static constexpr const char* worldButtonName = "world";  // the world map button
+    static constexpr const char* worldButtonName = "b1";  // the world map button
 
     // The current step's goal is met now.
     bool goalMet() const;

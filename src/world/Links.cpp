@@ -95,7 +95,7 @@ void returnPausePlay() {
     if (TimeScript::r) TimeScript::r->returnPausePlay();
 }
 void save() {
-    if (GlobalScript::r) GlobalScript::r->save(0);
+    if (GlobalScript::r) GlobalScript::r->queueSave(0);
 }
 void gameOver(int32_t type) {
     if (GlobalScript::r) GlobalScript::r->gameOver(type);
@@ -161,6 +161,8 @@ void cancelPlacement() {
 void closeSpecialPanels() {
     if (cs()) cs()->closeSpecialPanels();
 }
+bool buildMenuShown() { return eng::Engine::r->ui.shown("buildMenu"); }
+bool tutorialHoldsWorldButton() { return tutorialActive() && tutorialStep() <= 10; }
 bool detailsPanelShown() { return eng::Engine::r->ui.shown(InventoryScript::detailsPanelName); }
 void showDetailsPanel(bool on) { eng::Engine::r->ui.show(InventoryScript::detailsPanelName, on); }
 

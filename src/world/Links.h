@@ -73,6 +73,9 @@ bool advisorPositionOpen();
 void cancelPlacement();
 void closeSpecialPanels();
 bool detailsPanelShown();
+bool buildMenuShown();
+// The tutorial has not reached the world map yet (its step 10 or below).
+bool tutorialHoldsWorldButton();
 void showDetailsPanel(bool on);
 void hideCityInterface();
 // A trade station loses its partner city.

@@ -124,6 +124,13 @@ class WorldScript {
     void updateCityPanel(int32_t i);
     void open();
     void close();
+    // The corner controls while the map is open (back to the city) and after (world map, build).
+    void showCornerControls(bool mapOpen);
+    static constexpr const char* cornerPanel = "cornerButtons";
+    static constexpr const char* worldButton = "b1";       // corner button 1 opens the map
+    static constexpr const char* buildButton = "b2";       // corner button 2 opens the build menu
+    static constexpr const char* buildCloseButton = "b3";  // corner button 3 closes it
+    static constexpr const char* backToCityButton = "backToCity";
 
   private:
     uint8_t panelCityNr = 0;  // the last real city selected (currentCity's number)

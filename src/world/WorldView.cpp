@@ -26,7 +26,11 @@ void WorldScript::buildUi() {
     view.image("background1").visible = false;
     view.image("background2").visible = false;
     view.label("content").visible = false;
-    view.button("backToCity").onClick = [this] { openCity(); };
+    // The corner controls: the world map button here, the back-to-city button while the map is open.
+    eng::UiPanel& corner = panel(cornerPanel);
+    corner.button(worldButton).onClick = [this] { openWorld(); };
+    corner.button(backToCityButton).onClick = [this] { openCity(); };
+    corner.button(backToCityButton).visible = false;
     view.button("army").onClick = [this] { openCityPanel(100); };
     view.button("army").visible = false;
     eng::UiPanel& cp = panel("cityPanel");
@@ -68,7 +72,7 @@ void WorldScript::openWorld() {
     eng::UiPanel& view = panel("worldView");
     view.image("background1").visible = true;
     view.image("background2").visible = true;
-    view.button("backToCity").visible = true;
+    showCornerControls(true);
     // An army on the march, ours or the enemy's, has its own entry.
     view.button("army").visible =
         !conflictData.armyHome || (conflictData.battleType >= 4 && conflictData.battleType <= 6);
@@ -94,9 +98,10 @@ void WorldScript::closeWorldNow() {
     worldOpen = false;
     eng::UiPanel& view = panel("worldView");
     view.label("content").visible = false;
-    view.button("backToCity").visible = false;
+    showCornerControls(false);
     eng::UiModel& ui = eng::Engine::r->ui;
-    for (const char* p : {"cityPanel", "interractionPanel", "requestPanel"}) ui.hide(p);
+    // The side panel and the city panel go at once; only the background fades out.
+    for (const char* p : {"worldView", "cityPanel", "interractionPanel", "requestPanel"}) ui.hide(p);
     if (detailsPanelWasOpen) {
         wl::showDetailsPanel(true);
         detailsPanelWasOpen = false;
@@ -112,7 +117,17 @@ void WorldScript::close() {
     eng::UiPanel& view = panel("worldView");
     view.image("background1").visible = false;
     view.image("background2").visible = false;
-    eng::Engine::r->ui.hide("worldView");
+}
+
+void WorldScript::showCornerControls(bool mapOpen) {
+    eng::UiPanel& corner = panel(cornerPanel);
+    corner.button(backToCityButton).visible = mapOpen;
+    // Back in the city each control is as the city left it: the tutorial keeps the world map
+    // button back until its step, and an open build menu shows its close control instead.
+    const bool menu = wl::buildMenuShown();
+    corner.button(worldButton).visible = !mapOpen && !wl::tutorialHoldsWorldButton();
+    corner.button(buildButton).visible = !mapOpen && !menu;
+    corner.button(buildCloseButton).visible = !mapOpen && menu;
 }
 
 void WorldScript::openCityPanel(int32_t i) {

@@ -155,9 +155,20 @@ TEST_F(MapsTest, EveryCityOffersTheSitesItsGoalsNeedWithRoomForMore) {
                 << city << " needs " << count << " " << siteNames[site] << " sites (counter " << counter(site)
                 << ", placeable " << placeable(site) << ")";
         }
-        // Every city can feed itself and cut the lumber that every building costs.
+        // Every city can feed itself and, unless its story says it has no forest and must import
+        // all its lumber, cut the lumber that every building costs.
         EXPECT_GE(sites(farmLand) + sites(fishery), 1) << city;
-        EXPECT_GE(sites(lumberMill), 1) << city;
+        const std::string c = city;
+        if (c == "Anaktorion" || c == "Naxos" || c == "Abydos") {
+            int forest = 0;
+            for (int x = 0; x < cs.gridSize; ++x)
+                for (int z = 0; z < cs.gridSize; ++z)
+                    forest += cs.tileGrid(x, z).resource == TileResource::lumber;
+            EXPECT_EQ(forest, 0) << city << " has no forest";
+            EXPECT_EQ(sites(lumberMill), 0) << city;
+        } else {
+            EXPECT_GE(sites(lumberMill), 1) << city;
+        }
     }
 }
 
@@ -184,11 +195,10 @@ TEST_F(MapsTest, CitiesLookLikeTheirStories) {
                 ++(z < cs.gridSize / 2 ? southFish : northFish);
     EXPECT_GT(southFish, 0);
     EXPECT_GT(northFish, 0);
-    // Anaktorion: rich in copper and marble, poor in forest and food.
+    // Anaktorion: rich in copper and marble, poor in food.
     open("Anaktorion");
     EXPECT_GE(sites(smelter), 6);
     EXPECT_GE(sites(quarry), 6);
-    EXPECT_LE(sites(lumberMill), 3);
     EXPECT_LE(sites(farmLand) + sites(fishery), 5);
     // Naxos: an island with marble and fish and poor soil.
     open("Naxos");

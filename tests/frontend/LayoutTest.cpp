@@ -4,10 +4,10 @@
 // a picture in every picture frame.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,14 +74,41 @@ bool overlap(const Box& a, const Box& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// "[silver]": a word in brackets, as a placeholder for an icon reads.
+bool hasPlaceholder(const std::string& t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '[') continue;
+        size_t j = i + 1;
+        while (j < t.size() && std::isalpha(static_cast<unsigned char>(t[j]))) ++j;
+        if (j > i + 1 && j < t.size() && t[j] == ']') return true;
+    }
+    return false;
+}
+
+// A word in lower camel case ("giftDemand") or a control's number ("b3").
+bool hasInternalName(const std::string& t) {
+    std::istringstream words(t);
+    std::string w;
+    while (words >> w) {
+        if (w.size() < 2 || !std::islower(static_cast<unsigned char>(w[0]))) continue;
+        bool alnum = true, upper = false, digitsAfterB = w[0] == 'b';
+        for (size_t i = 1; i < w.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(w[i]);
+            alnum = alnum && std::isalnum(c);
+            upper = upper || std::isupper(c);
+            digitsAfterB = digitsAfterB && std::isdigit(c);
+        }
+        if (alnum && (upper || digitsAfterB)) return true;
+    }
+    return false;
+}
+
 // What a player must never read: markup, placeholder words, an internal name.
 std::string badText(const std::string& t, const std::vector<std::string>& ids) {
-    static const std::regex placeholder(R"(\[[A-Za-z]+\])");
-    static const std::regex camel(R"((^|\s)([a-z]+[A-Z][A-Za-z0-9]*|b[0-9]+)($|\s))");
     if (t.find('<') != std::string::npos) return "markup";
     if (t.find("icon:") != std::string::npos) return "an icon name";
-    if (std::regex_search(t, placeholder)) return "a placeholder";
-    if (std::regex_search(t, camel)) return "an internal name";
+    if (hasPlaceholder(t)) return "a placeholder";
+    if (hasInternalName(t)) return "an internal name";
     for (auto& id : ids)
         if (t == id) return "an id";
     return {};
@@ -105,13 +132,22 @@ void checkLayout(const eng::Json& l, const std::string& where) {
         EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= W + 0.5 && r.y + r.h <= H + 0.5)
             << name << " leaves the window: " << p["rect"].dump();
         if (layer == "modal") ++modals;
+        if (layer != "popup") {
+            EXPECT_TRUE(p["texts"].size() + p["buttons"].size() + p["pictures"].size() > 0)
+                << name << " is drawn as an empty frame";
+        }
         for (auto& t : p["texts"].items()) {
             std::string why = badText(t.asString(), ids);
             EXPECT_TRUE(why.empty()) << name << " draws " << why << ": " << t.asString();
         }
-        for (auto& b : p["buttons"].items())
+        for (auto& b : p["buttons"].items()) {
             EXPECT_TRUE(!b["label"].asString().empty() || b["icon"].asBool())
                 << name << "." << b["name"].asString() << " has neither words nor an icon";
+            // At scale 100 a finger finds every control.
+            Box br = box(b["rect"]);
+            EXPECT_TRUE(br.w >= 47.5 && br.h >= 47.5)
+                << name << "." << b["name"].asString() << " is smaller than a finger: " << b["rect"].dump();
+        }
         for (auto& pic : p["pictures"].items())
             EXPECT_FALSE(pic["empty"].asBool())
                 << name << " has an empty picture frame for " << pic["sprite"].asString();
@@ -158,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(States, Layout,
                                            "advisor", "main-menu", "campaigns", "challenges", "sandbox",
                                            "dispatch", "placement", "boxes", "tutorial-step", "settings",
                                            "screenshot-mode", "restart-confirm", "thirty-messages",
-                                           "top-bar-and-details"),
+                                           "top-bar-and-details", "battle-stance"),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)

@@ -27,9 +27,9 @@ eng::Image shoot(const std::string& name, const std::string& script) {
     std::ofstream(scriptFile) << script;
     std::string out = std::string(OIKIST_ARTIFACT_DIR) + "/" + name + ".png";
     fs::remove(out);
-    std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(OIKIST_BINARY) +
-                      "' --data-dir '" + dir + "/data' --seed 3 --script '" + scriptFile +
-                      "' --screenshot '" + out + "' --exit > '" + dir + "/out.txt' 2>&1";
+    std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                      std::string(OIKIST_BINARY) + "' --data-dir '" + dir + "/data' --seed 3 --script '" +
+                      scriptFile + "' --screenshot '" + out + "' --exit > '" + dir + "/out.txt' 2>&1";
     // Parallel runs may race for a display number: one retry covers that.
     int rc = std::system(cmd.c_str());
     if (rc != 0) rc = std::system(cmd.c_str());
@@ -134,7 +134,7 @@ TEST_F(Screenshot, BuildingPanelAndConstructionMenuOpenOverTheCity) {
     eng::Image city = shoot("city-plain", closed);
     eng::Image panel = shoot("building-panel", closed + "tap 44 44\n");
     eng::Image menu =
-        shoot("construction-menu", closed + "press cornerButtons b3\ncall ConstructionScript.openCat 0\n");
+        shoot("construction-menu", closed + "press cornerButtons b2\ncall ConstructionScript.openCat 0\n");
     ASSERT_FALSE(city.empty() || panel.empty() || menu.empty());
     // The panels dock at the left: they change that side of the frame and leave the city's middle alone.
     EXPECT_GT(changedShare(panel, city, 0, 0.1f, 0.28f, 0.4f), 0.3)

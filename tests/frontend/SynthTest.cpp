@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/Audio.h"
 #include "frontend/RichText.h"
 #include "frontend/Synth.h"
 #include "gameflow/Game.h"
@@ -47,6 +48,30 @@ TEST(Mixer, MixesCuesOverMusicAndFollowsTheMusicClip) {
     EXPECT_EQ(m.musicClip(), "track2");
     m.render(out.data(), static_cast<int>(out.size()));
     EXPECT_EQ(rms(out, 0, out.size()), 0.0f) << "stopped music is silent";
+}
+
+// A voice holds its cue's samples, whatever the cache does meanwhile: new cues grow the cache
+// while the first still sounds (under AddressSanitizer a voice left pointing into moved storage
+// is a use-after-free), and a stopped effects channel cuts every voice.
+TEST(Mixer, VoicesKeepTheirSamplesWhileNewCuesArrive) {
+    frontend::Mixer m;
+    std::vector<float> out(256);
+    m.playCue("buySell", 1);
+    m.render(out.data(), static_cast<int>(out.size()));
+    for (int i = 0; i < 15; ++i) m.playCue("click" + std::to_string(i), 1);
+    EXPECT_EQ(m.cachedCues(), 16u);
+    EXPECT_EQ(m.activeCues(), frontend::Mixer::maxVoices);
+    m.render(out.data(), static_cast<int>(out.size()));
+    EXPECT_GT(rms(out, 0, out.size()), 0.01f);
+    m.playCue("one too many", 1);
+    EXPECT_EQ(m.activeCues(), frontend::Mixer::maxVoices) << "the oldest voice gives way";
+
+    eng::Audio a;
+    a.stopEffects();
+    frontend::followAudio(m, a);
+    EXPECT_EQ(m.activeCues(), 0u);
+    m.render(out.data(), static_cast<int>(out.size()));
+    EXPECT_EQ(rms(out, 0, out.size()), 0.0f);
 }
 
 TEST(RichText, ParsesTagsIntoRuns) {

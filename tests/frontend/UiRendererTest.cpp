@@ -118,6 +118,13 @@ TEST(LayoutTable, ExactNamesThenPrefixesThenTheDefaultAndPortraitKeepsTheRest) {
 
 namespace {
 
+struct Box {
+    double x, y, w, h;
+};
+Box box(const eng::Json& r) {
+    return {r.at(0).asDouble(), r.at(1).asDouble(), r.at(2).asDouble(), r.at(3).asDouble()};
+}
+
 // A started game with its tutorial out of the way and a renderer without GL.
 class Frame : public ::testing::Test {
   protected:
@@ -261,4 +268,61 @@ TEST(LayoutCommand, HeadlessPrintsAnErrorLine) {
     pclose(f);
     EXPECT_EQ(std::atoi(buf), 1);
     fs::remove_all(dir);
+}
+
+TEST_F(Frame, TheMessageListScrollsAndHidesWhatScrolledAway) {
+    for (int i = 0; i < 30; ++i)
+        UIScript::r->message("Report " + std::to_string(i), "Something happened.", 0, "");
+    auto find = [](const eng::Json& ps, const std::string& name) -> const eng::Json* {
+        for (auto& p : ps.items())
+            if (p["name"].asString() == name) return &p;
+        return nullptr;
+    };
+    eng::Json before = panels();
+    const eng::Json* list = find(before, "messageList");
+    ASSERT_NE(list, nullptr);
+    Box lr = box((*list)["rect"]);
+    EXPECT_LE(lr.y + lr.h, 720) << "thirty cards stay inside the window";
+    const eng::Json& first = (*list)["buttons"].at(0)["rect"];
+    double y0 = first.at(1).asDouble();
+    float px = static_cast<float>(lr.x + lr.w / 2), py = static_cast<float>(lr.y + lr.h / 2);
+    EXPECT_TRUE(r.wheel(px, py, -3)) << "the wheel over the list is the list's";
+    eng::Json after = panels();
+    const eng::Json& moved = (*find(after, "messageList"))["buttons"].at(0)["rect"];
+    EXPECT_LT(moved.at(1).asDouble(), y0) << "the cards moved up";
+    // The first card's close now stands above the list's face: a press there reaches nothing of it.
+    float cx = static_cast<float>(moved.at(0).asDouble() + 10),
+          cy = static_cast<float>(moved.at(1).asDouble() + 10);
+    ASSERT_LT(cy, lr.y + 40) << "the first card's close went up under the header or out of the list";
+    r.pointerDown(cx, cy);
+    r.pointerUp(cx, cy);
+    EXPECT_EQ(UIScript::r->messages.size(), 30u) << "a card scrolled out of view was closed";
+}
+
+TEST_F(Frame, AModalFadesInWithinAFewTenthsOfASecond) {
+    auto& ui = game->engine->ui;
+    ui.panel("restartConfirm").label("text").text = "Start over?";
+    ui.panel("restartConfirm").button("confirm").label = "Restart";
+    r.animate = true;
+    // The dimmer is the first quad over the whole window; its alpha shows how far the fade is.
+    auto dimmer = [&]() -> int {
+        for (size_t q = 0; q + 3 < r.drawList().vertices.size(); q += 4) {
+            const ui::Vertex& a = r.drawList().vertices[q];
+            const ui::Vertex& c = r.drawList().vertices[q + 2];
+            if (a.x == 0 && a.y == 0 && c.x == 1280 && c.y == 720 && a.mode == 2) return int(a.rgba >> 24);
+        }
+        return -1;
+    };
+    r.build(ui, 1280, 720, 0.016);
+    ui.show("restartConfirm");
+    r.build(ui, 1280, 720, 0.0);
+    int start = dimmer();
+    r.build(ui, 1280, 720, 0.08);
+    int middle = dimmer();
+    r.build(ui, 1280, 720, 0.25);
+    int end = dimmer();
+    EXPECT_LE(start, 10) << "the modal starts to appear, not already there";
+    EXPECT_GT(middle, start);
+    EXPECT_LT(middle, end) << "still appearing after 80 ms";
+    EXPECT_GE(end, 150) << "fully there after a third of a second";
 }

@@ -413,22 +413,36 @@ TEST_F(Camera, StartPositionsByCity) {
     EXPECT_FLOAT_EQ(cam.trans.pos.x, 20.2f) << "an unknown city leaves the rig";
 }
 
+// Panning stops at the grid's edges, and where the grid is open sea a few tiles past the land.
 TEST_F(Camera, PanningStopsAtTheGridsEdges) {
-    cam.trans = {{5, 0, 5}, 0};
-    touch({eng::Touch{1, eng::TouchPhase::Began, 600, 400}});
-    EXPECT_FLOAT_EQ(cam.startDragPos.x, 600);
-    touch({eng::Touch{1, eng::TouchPhase::Moved, 1200, 1000}});
-    EXPECT_EQ(cam.trans.pos.x, 0);
-    EXPECT_EQ(cam.trans.pos.z, 0);
-    touch({eng::Touch{1, eng::TouchPhase::Moved, 600, 400}});
-    touch({eng::Touch{1, eng::TouchPhase::Moved, -100000, -100000}});
-    EXPECT_EQ(cam.trans.pos.x, grid());
-    EXPECT_EQ(cam.trans.pos.z, grid());
+    TileGrid& tiles = ConstructionScript::r->tileGrid;
+    auto panToCorners = [&](float lo, float hi) {
+        cam.trans = {{40, 0, 40}, 0};
+        touch({eng::Touch{1, eng::TouchPhase::Began, 600, 400}});
+        EXPECT_FLOAT_EQ(cam.startDragPos.x, 600);
+        touch({eng::Touch{1, eng::TouchPhase::Moved, 100000, 100000}});
+        EXPECT_EQ(cam.trans.pos.x, lo);
+        EXPECT_EQ(cam.trans.pos.z, lo);
+        touch({eng::Touch{1, eng::TouchPhase::Moved, 600, 400}});
+        touch({eng::Touch{1, eng::TouchPhase::Moved, -100000, -100000}});
+        EXPECT_EQ(cam.trans.pos.x, hi);
+        EXPECT_EQ(cam.trans.pos.z, hi);
+        touch({});
+    };
+    // Land everywhere: the grid's own edges.
+    for (int x = 0; x < tiles.size(); ++x)
+        for (int z = 0; z < tiles.size(); ++z) tiles(x, z).alwaysBlocked = false;
+    panToCorners(0, grid());
+    // An island from tile 20 to tile 59: six tiles of sea around it.
+    for (int x = 0; x < tiles.size(); ++x)
+        for (int z = 0; z < tiles.size(); ++z)
+            tiles(x, z).alwaysBlocked = x < 20 || z < 20 || x >= 60 || z >= 60;
+    panToCorners(20 - CameraScript::seaMargin, 60 + CameraScript::seaMargin);
 
     // While a building is dragged the rig is locked.
     cam.dontMove = true;
     touch({eng::Touch{1, eng::TouchPhase::Moved, 600, 400}});
-    EXPECT_EQ(cam.trans.pos.x, grid());
+    EXPECT_EQ(cam.trans.pos.x, 60 + CameraScript::seaMargin);
 }
 
 TEST_F(Camera, PanSpeedFollowsSpeedAndBuildSlow) {

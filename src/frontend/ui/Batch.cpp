@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "frontend/Gl.h"
+#include "frontend/Shader.h"
 #include "frontend/ui/Font.h"
-#include "frontend/ui/Shader.h"
 #include "frontend/ui/Skin.h"
 
 namespace frontend::ui {
@@ -76,7 +76,7 @@ Batch::~Batch() {
 }
 
 bool Batch::init() {
-    program_ = compileProgram(kVert, kFrag);
+    program_ = buildProgram(kVert, kFrag);
     if (!program_) return false;
     uScreen_ = glGetUniformLocation(program_, "uScreen");
     uTex_ = glGetUniformLocation(program_, "uTex");

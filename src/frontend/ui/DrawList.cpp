@@ -51,4 +51,17 @@ void DrawList::quad(const Rect& r, float u0, float v0, float u1, float v1, uint3
     vertices.push_back({x0, y1, u0, v1, rgba, m});
 }
 
+void DrawList::gradient(const Rect& r, uint32_t top, uint32_t bottom) {
+    quad(r, 0, 0, 0, 0, top | 0xFFu, Mode::plain);
+    if (vertices.size() < 4) return;
+    auto bytes = [](uint32_t c) {
+        return ((c >> 24) & 0xFFu) | ((c >> 8) & 0xFF00u) | ((c << 8) & 0xFF0000u) | ((c & 0xFFu) << 24);
+    };
+    // The quad just added: its two lower corners take the bottom colour.
+    vertices[vertices.size() - 1].rgba = bytes(bottom);
+    vertices[vertices.size() - 2].rgba = bytes(bottom);
+    vertices[vertices.size() - 3].rgba = bytes(top);
+    vertices[vertices.size() - 4].rgba = bytes(top);
+}
+
 }  // namespace frontend::ui

@@ -42,6 +42,8 @@ class DrawList {
     void quad(const Rect& r, float u0, float v0, float u1, float v1, uint32_t rgba, Mode mode,
               int picture = -1);
     void fill(const Rect& r, uint32_t rgba) { quad(r, 0, 0, 0, 0, rgba, Mode::plain); }
+    // A plain fill shading from its top colour to its bottom one (skies, the sea); not clipped.
+    void gradient(const Rect& r, uint32_t top, uint32_t bottom);
     size_t quads() const { return vertices.size() / 4; }
     // A GL texture of someone else's (a world map picture) as a `picture` argument.
     static int externalTexture(unsigned glTexture) { return -2 - static_cast<int>(glTexture); }

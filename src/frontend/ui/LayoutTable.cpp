@@ -96,11 +96,14 @@ PanelSpec LayoutTable::parse(const eng::Json& j, const PanelSpec& base) {
     if (auto* v = j.find("skip")) s.skip = strings(v);
     if (auto* v = j.find("tabs")) s.tabs = strings(v);
     if (auto* v = j.find("closeOp")) s.closeOp = v->asString();
+    if (auto* v = j.find("titlePicture")) s.titlePicture = v->asString();
+    if (auto* v = j.find("titleLine")) s.titleLine = v->asString();
     if (auto* v = j.find("activeTab")) s.activeTab = v->asString();
     if (auto* v = j.find("columns"); v && v->isObject()) {
         s.columns.clear();
         for (auto& [label, list] : v->members()) s.columns.push_back({label, strings(&list)});
     }
+    if (auto* v = j.find("iconSize")) s.iconSize = static_cast<float>(v->asDouble());
     if (auto* v = j.find("rank")) s.rank = static_cast<int>(v->asInt());
     if (auto* v = j.find("groups"); v && v->isObject()) {
         s.groups.clear();

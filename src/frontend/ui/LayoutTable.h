@@ -46,11 +46,16 @@ struct PanelSpec {
     std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> groups;
     // Labels of one number a line, set side by side, each line after its icon (the goods in store).
     std::vector<std::pair<std::string, std::vector<std::string>>> columns;
-    int rank = 50;  // order within a dock: lower stands higher
+    float iconSize = 30;  // icons in a row, interface units
+    int rank = 50;        // order within a dock: lower stands higher
     std::vector<std::string>
         tabs;  // controls drawn as tabs; the one whose words match `activeTab`'s text is on
     std::string activeTab;
-    std::string closeOp;  // the operation a corner close calls where the rules give the panel no close
+    std::string closeOp;
+    // A picture named by the title's last line after this prefix ("episode:" + the episode's name).
+    std::string titlePicture;
+    std::string titleLine;  // a label whose first line is the panel's title  // the operation a corner close
+                            // calls where the rules give the panel no close
 };
 
 struct ControlWords {
