@@ -354,36 +354,6 @@ void tapCity(float x, float y) {
     }
 }
 
-// The desktop's shortcuts: B opens the build menu, Escape cancels placement or closes the top panel.
-void bindKeys(eng::Engine& eng) {
-    eng.input.onKey("B", [] {
-        if (ConstructionScript::r && !ConstructionScript::r->constructing)
-            ConstructionScript::r->openBldCatPanel();
-    });
-    eng.input.onKey("Escape", [&eng] {
-        ConstructionScript* c = ConstructionScript::r;
-        if (c && c->constructing) {
-            c->cancelBld();
-            return;
-        }
-        if (c && eng.ui.shown("buildMenu")) {
-            c->closeBldCatPanel(true);
-            return;
-        }
-        std::string top;
-        int best = -1;
-        for (auto& [name, p] : eng.ui.panels())
-            if (p.shown && p.buttons.count("close") && p.order > best) {
-                best = p.order;
-                top = name;
-            }
-        if (top == "windowSettings")
-            eng.ui.hide(top);
-        else if (!top.empty())
-            eng.ui.press(top, "close");
-    });
-}
-
 }  // namespace
 
 extern "C" {
@@ -409,11 +379,8 @@ EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, con
     g->input.cityTap = tapCity;
     g->input.firstGesture = [] { EM_ASM({ Module.oikistGesture(); }); };
     g->input.attach(eng, kCanvas);
-    bindKeys(eng);
     startUi(eng);
     const double tUi = emscripten_get_now();
-    eng.input.onKey("Plus", [] { g->view.zoomNotch(true); });
-    eng.input.onKey("Minus", [] { g->view.zoomNotch(false); });
     auto requestShot = []() -> std::string {
         auto& files = g->game->engine->files;
         std::string rel = newShotName(files);
@@ -428,7 +395,6 @@ EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, con
         UIScript::r->captureScreen = [requestShot](const std::string&, const std::string&) {
             return requestShot();
         };
-    eng.input.onKey("F12", [requestShot] { requestShot(); });
     fitCanvas();
     g->game->start();
     const double tStart = emscripten_get_now();

@@ -294,9 +294,10 @@ def main():
             time.sleep(0.2)
             fail.check('"shown":true' in browser.run("return Oikist.console('ui windowSettings')[0];"),
                        "a click on the settings button opens the settings")
-            browser.run("Oikist.console('key Escape');")
+            browser.keys("\ue00c")  # a real Escape key
+            time.sleep(0.2)
             fail.check('"shown":false' in browser.run("return Oikist.console('ui windowSettings')[0];"),
-                       "Escape closes the settings")
+                       "the Escape key closes the settings")
         browser.wait_for("Module.oikistAudio.ctx && Module.oikistAudio.ctx.state === 'running'", timeout=10)
         fail.check(True, "the first gesture starts the page's sound")
         time.sleep(0.3)
@@ -333,21 +334,22 @@ def main():
         fail.check(c2["sideCam"][1] < c1["sideCam"][1], "spreading two fingers zooms in (height %s -> %s)"
                    % (c1["sideCam"][1], c2["sideCam"][1]))
         import math
-        ring = [(640 + 120 * math.cos(math.radians(a)), 360 + 120 * math.sin(math.radians(a))) for a in range(0, 91, 10)]
-        ring2 = [(640 - (x - 640), 360 - (y - 360)) for (x, y) in ring]
-        browser.touches([ring, ring2], duration_ms=600)
+        # Fingers that land on a bubble or a panel belong to the interface: twist where none is.
+        rects = [p["rect"] for p in json.loads(browser.run("return Oikist.console('layout')[0];"))["layout"]["panels"]]
+
+        def free(x, y):
+            return not any(r[0] - 8 <= x <= r[0] + r[2] + 8 and r[1] - 8 <= y <= r[1] + r[3] + 8 for r in rects)
+        centre = next(((cx, cy) for cx, cy in ((640, 360), (640, 520), (420, 420), (860, 420), (640, 220))
+                       if all(free(cx + dx, cy + dy) for a in range(0, 91, 15)
+                              for dx, dy in [(120 * math.cos(math.radians(a)), 120 * math.sin(math.radians(a)))]
+                              for dx, dy in [(dx, dy), (-dx, -dy)])), (640, 360))
+        ring = [(centre[0] + 120 * math.cos(math.radians(a)), centre[1] + 120 * math.sin(math.radians(a)))
+                for a in range(0, 91, 5)]
+        ring2 = [(2 * centre[0] - x, 2 * centre[1] - y) for (x, y) in ring]
+        browser.touches([ring, ring2], duration_ms=1200)
         c3 = camera()
         fail.check(abs(c3["trans"]["yaw"] - c2["trans"]["yaw"]) > 1, "twisting two fingers turns the view (yaw %s -> %s)"
                    % (c2["trans"]["yaw"], c3["trans"]["yaw"]))
-        # The keyboard: B opens the build menu, Escape closes it again.
-        def shown(panel):
-            return '"shown":true' in browser.run("return Oikist.console('ui %s')[0];" % panel)
-        browser.keys("b")
-        time.sleep(0.2)
-        opened = shown("buildMenu")
-        browser.keys("\ue00c")
-        time.sleep(0.2)
-        fail.check(opened and not shown("buildMenu"), "the B key opens the build menu and Escape closes it")
 
         browser.run("Oikist.console('view 51 51');")
         spot = browser.run("return Oikist.worldToScreen(51, 0.5, 51);")
