@@ -3,18 +3,25 @@
 // `xvfb-run -a -s '-screen 0 1280x720x24'` for Mesa's software renderer.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "FrameScene.h"
+#include "TempRoot.h"
+#include "engine/Files.h"
 #include "engine/Scene.h"
+#include "engine/UiModel.h"
 #include "frontend/Gl.h"
 #include "frontend/Renderer.h"
 #include "frontend/Screenshot.h"
+#include "frontend/UiRenderer.h"
+#include "gameflow/Game.h"
+#include "presentation/UIScript.h"
 
 namespace {
 
@@ -39,7 +46,127 @@ Context& context() {
     return c;
 }
 
-void cityFrame(benchmark::State& state, const benchscene::Camera& cam, bool busy) {
+// CPU time of the whole process (the driver's rasteriser threads included), in milliseconds: on a
+// busy machine this is steadier than the wall time, which also counts waiting for a core.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+void countProcessCpu(benchmark::State& state, double startMs) {
+    if (state.iterations() > 0)
+        state.counters["allThreadsCpuMs"] =
+            (processCpuMs() - startMs) / static_cast<double>(state.iterations());
+}
+
+constexpr int kSide = 128;
+
+// 2,500 buildings of every kind in rows two tiles apart, with roads between them; walkers,
+// chimney smoke and a few fires when `busy` (and then the interface with its bubbles on top).
+void fillCity(eng::Scene& scene, int n, bool busy) {
+    for (int i = 0; i < n; ++i) {
+        int id = scene.create("b" + std::to_string(i), "bld:" + std::to_string(i % 31));
+        auto* node = scene.get(id);
+        node->pos = {static_cast<float>((i * 2) % kSide), 0.2f,
+                     static_cast<float>((i * 2) / kSide * 2 % kSide)};
+        node->scale = {1.8f, 1.5f, 1.8f};
+        node->layer = "city";
+        node->material = "normal";
+        if (busy && i % 9 == 0) scene.setEffect(id, "smoke", true);
+        if (busy && i % 97 == 0) scene.setEffect(id, "fire", true);
+    }
+    if (!busy || n == 0) return;
+    for (int i = 0; i < 400; ++i) {
+        int id = scene.create("walker", "walker:" + std::to_string(i % 4));
+        auto* node = scene.get(id);
+        node->pos = {static_cast<float>((i * 7) % kSide), 0.2f, static_cast<float>((i * 13) % 80)};
+        node->rot.y = static_cast<float>((i % 4) * 90);
+        node->layer = "city";
+    }
+}
+
+frontend::TerrainSource terrain() {
+    frontend::TerrainSource t;
+    t.size = kSide;
+    // Regions of one kind, as a city map has them.
+    t.kind = [](int x, int z) {
+        static const frontend::Ground kinds[] = {frontend::Ground::Land, frontend::Ground::Fertile,
+                                                 frontend::Ground::Forest, frontend::Ground::Water};
+        return kinds[(x / 16 + z / 24) % 4];
+    };
+    t.height = [](int, int) { return 0.2f; };
+    t.revision = 1;
+    return t;
+}
+
+// The interface over the close-up: a game's own screen with 60 building bubbles over the
+// buildings in view, laid out and drawn by the game's interface renderer every frame.
+struct Interface {
+    std::string dir;
+    std::unique_ptr<Game> game;
+    frontend::UiRenderer ui;
+    bool open(const frontend::M4& vp) {
+        dir = testutil::tempFolder("bench-frame-ui");
+        GameOptions o;
+        o.dataDir = dir;
+        game = std::make_unique<Game>(o);
+        game->start();
+        auto& model = game->engine->ui;
+        model.hide("tutorialLarge");
+        for (int i = 0; i < 60; ++i) {
+            BldPop p;
+            p.id = std::to_string(i);
+            p.tr = "bldPop" + std::to_string(i);  // as the game names them
+            p.x = 46.9f + static_cast<float>(i % 10) * 4;
+            p.z = 26.9f + static_cast<float>(i / 10) * 4;
+            p.collectShown = i % 4 != 0;
+            p.alertShown = i % 4 == 0;
+            p.collectSprite = "icon:food";
+            p.collectAmount = 3 + i % 5;
+            eng::UiPanel& panel = model.panel(p.tr);
+            panel.layer = "popups";
+            panel.label("collect").text = std::to_string(p.collectAmount);
+            p.panel = &panel;
+            model.show(p.tr);
+            UIScript::r->activeBldPops.push_back(p);
+        }
+        if (!ui.init(eng::Files::assetDir(), true)) return false;
+        ui.project = [vp](float x, float y, float z, float& sx, float& sy) {
+            float cx = vp(0, 0) * x + vp(0, 1) * y + vp(0, 2) * z + vp(0, 3),
+                  cy = vp(1, 0) * x + vp(1, 1) * y + vp(1, 2) * z + vp(1, 3),
+                  w = vp(3, 0) * x + vp(3, 1) * y + vp(3, 2) * z + vp(3, 3);
+            if (w <= 0) return false;
+            sx = (cx / w * 0.5f + 0.5f) * 1280;
+            sy = (0.5f - cy / w * 0.5f) * 720;
+            return true;
+        };
+        return true;
+    }
+    void draw() {
+        ui.build(game->engine->ui, 1280, 720, 1.0 / 30);
+        ui.render(1280, 720);
+    }
+    ~Interface() {
+        if (game && UIScript::r) UIScript::r->activeBldPops.clear();
+        game.reset();
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+};
+
+struct Camera {
+    frontend::V3 eye, at;
+};
+// The far view of the old benchmark, and the game's default zoom over the dense middle.
+const Camera kFar{{64, 90, -30}, {64, 0, 64}};
+const Camera kClose{{64, 28, 12}, {64, 0, 40}};
+
+frontend::M4 viewProj(const Camera& c) {
+    return frontend::perspective(45, 1280.0f / 720, 0.5f, 3000) * frontend::scale({-1, 1, 1}) *
+           frontend::lookAt(c.eye, c.at, {0, 1, 0});
+}
+
+void cityFrame(benchmark::State& state, const Camera& cam, bool busy) {
     if (!context().open()) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
@@ -48,14 +175,33 @@ void cityFrame(benchmark::State& state, const benchscene::Camera& cam, bool busy
     r.init();
     eng::Scene scene;
     int n = static_cast<int>(state.range(0));
-    benchscene::fillCity(scene, n, busy);
-    frontend::TerrainSource t = benchscene::terrain();
-    double time = 0;
-    for (auto _ : state) {
-        benchscene::drawFrame(r, scene, t, cam, (n > 0 || busy) && !std::getenv("NO_TERRAIN"),
-                              time += 1.0 / 30);
-        glFinish();
+    fillCity(scene, n, busy);
+    frontend::TerrainSource t = terrain();
+    frontend::M4 vp = viewProj(cam);
+    std::unique_ptr<Interface> ui;
+    if (busy) {
+        ui = std::make_unique<Interface>();
+        if (!ui->open(vp)) {
+            state.SkipWithError("the interface did not start");
+            return;
+        }
     }
+    double time = 0;
+    auto frame = [&] {
+        r.setTime(time += 1.0 / 30);
+        r.beginFrame(1280, 720, 0x9CC4E0);
+        r.setViewProj(vp, {-0.4f, -1, -0.3f}, cam.eye);
+        r.setFog(0x9CC4E0, cam.eye.y * 2.2f, cam.eye.y * 5.5f);
+        if (n > 0 || busy) r.drawTerrain(t);
+        r.drawScene(scene, {"city"});
+        if (ui) ui->draw();
+        glFinish();
+    };
+    // The first frame builds the ground's meshes, which a city does once: not a frame's cost.
+    frame();
+    double cpu0 = processCpuMs();
+    for (auto _ : state) frame();
+    countProcessCpu(state, cpu0);
     state.counters["drawCalls"] = r.drawCalls();
     state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
@@ -63,10 +209,10 @@ void cityFrame(benchmark::State& state, const benchscene::Camera& cam, bool busy
 
 }  // namespace
 
-static void BM_CityViewFrame(benchmark::State& state) { cityFrame(state, benchscene::kFar, false); }
+static void BM_CityViewFrame(benchmark::State& state) { cityFrame(state, kFar, false); }
 BENCHMARK(BM_CityViewFrame)->Arg(0)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-static void BM_CityViewFrameClose(benchmark::State& state) { cityFrame(state, benchscene::kClose, true); }
+static void BM_CityViewFrameClose(benchmark::State& state) { cityFrame(state, kClose, true); }
 BENCHMARK(BM_CityViewFrameClose)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The yardstick: 2,500 plain boxes, one instanced draw, no ground, seen by the far camera.
@@ -79,11 +225,11 @@ static void BM_InstancedBoxes(benchmark::State& state) {
     r.init();
     eng::Scene scene;
     int n = static_cast<int>(state.range(0));
-    frontend::M4 vp = benchscene::viewProj(benchscene::kFar);
-    constexpr int kSide = benchscene::kSide;
+    frontend::M4 vp = viewProj(kFar);
+    double cpu0 = processCpuMs();
     for (auto _ : state) {
         r.beginFrame(1280, 720, 0x9CC4E0);
-        r.setViewProj(vp, {-0.4f, -1, -0.3f}, benchscene::kFar.eye);
+        r.setViewProj(vp, {-0.4f, -1, -0.3f}, kFar.eye);
         for (int i = 0; i < n; ++i)
             r.addBox({static_cast<float>((i * 2) % kSide) + 0.9f, 0,
                       static_cast<float>((i * 2) / kSide * 2 % kSide) + 0.9f},
@@ -91,6 +237,7 @@ static void BM_InstancedBoxes(benchmark::State& state) {
         r.drawScene(scene, {"city"});
         glFinish();
     }
+    countProcessCpu(state, cpu0);
     state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
 }
@@ -103,18 +250,13 @@ static void BM_ScreenshotFrameCost(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    char tmpl[] = "/tmp/oikist-shot-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    const std::string dir = testutil::tempFolder("bench-shot");
     frontend::ScreenshotWriter shots;
     glClearColor(0.3f, 0.5f, 0.7f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     int n = 0;
     for (auto _ : state) {
-        std::string path = std::string(dir) + "/s" + std::to_string(n++ % 4) + ".png";
+        std::string path = dir + "/s" + std::to_string(n++ % 4) + ".png";
         shots.request(path, 1280, 720, nullptr);
         // The frames after the request: each polls once, as the window loop does.
         while (true) {
@@ -126,7 +268,6 @@ static void BM_ScreenshotFrameCost(benchmark::State& state) {
             if (handed) break;
         }
     }
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ScreenshotFrameCost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -136,15 +277,9 @@ static void BM_ScreenshotBlocking(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    char tmpl[] = "/tmp/oikist-shot-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    const std::string dir = testutil::tempFolder("bench-shot");
     glClearColor(0.3f, 0.5f, 0.7f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     for (auto _ : state) frontend::saveScreenshot(std::string(dir) + "/s.png", 1280, 720, nullptr);
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ScreenshotBlocking)->Unit(benchmark::kMillisecond)->UseRealTime();

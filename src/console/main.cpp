@@ -210,6 +210,10 @@ int main(int argc, char** argv) {
     GameOptions opt = c.game;
     opt.headless = true;
     Game game(opt);
+    if (!game.dataDirInUse.empty()) {
+        std::cerr << "oikist: " << game.dataDirInUse << "\n";
+        return 2;
+    }
     warnAboutDefaultFolder(game);
     console::Console con(game, std::cout);
     game.start();

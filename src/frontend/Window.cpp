@@ -222,6 +222,15 @@ bool displayAvailable(std::string* why) {
 }
 
 int runWindow(const WindowOptions& o) {
+    // The data folder first: a second game on it stops before a window opens.
+    GameOptions go = o.game;
+    go.headless = false;
+    Game game(go);
+    if (!game.dataDirInUse.empty()) {
+        std::cerr << "oikist: " << game.dataDirInUse << "\n";
+        return 2;
+    }
+    if (o.warnAboutDataDir) o.warnAboutDataDir(game);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::cerr << "oikist: cannot open a window (" << SDL_GetError()
                   << "). Is there a display? Run `oikist --headless` for the console game.\n";
@@ -262,10 +271,6 @@ int runWindow(const WindowOptions& o) {
     ImGui_ImplSDL2_InitForOpenGL(win, gl);
     ImGui_ImplOpenGL3_Init("#version 330");
 
-    GameOptions go = o.game;
-    go.headless = false;
-    Game game(go);
-    if (o.warnAboutDataDir) o.warnAboutDataDir(game);
     console::Console con(game, std::cout);
     CityView view;
     if (!view.init()) {

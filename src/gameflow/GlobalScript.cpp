@@ -49,8 +49,12 @@ void GlobalScript::start() {
     // cannot be read counts as none.
     // A save in the middle of its renames has no main file for a moment: load() finds the
     // backup or the new file itself, so nothing is tested beforehand.
+    tellIfSettingsReset();
     std::string recent = savePathFromPref("recentSave");
     bool resumed = !recent.empty() && load(recent, true);
+    // Without it (settings lost, or its file unreadable) the newest save that reads is played:
+    // the tutorial would write over a save nobody has read.
+    if (!resumed) resumed = resumeNewestSave(recent);
     if (!resumed) {
         if (!recent.empty()) eng::log("start-up: could not resume '" + recent + "'; the tutorial begins");
         // Like every other start, the calendar is set first so that its day count and month

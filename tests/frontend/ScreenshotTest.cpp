@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "TempRoot.h"
 #include "engine/Files.h"
 #include "engine/Png.h"
 
@@ -20,20 +21,19 @@ bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 // Runs the script in the window and returns the decoded frame (empty on failure).
 eng::Image shoot(const std::string& name, const std::string& script) {
     fs::create_directories(OIKIST_ARTIFACT_DIR);
-    std::string dir = (fs::temp_directory_path() / ("oikist-shot-" + name)).string();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    std::string dir = testutil::tempFolder("shot-" + name);
     std::string scriptFile = dir + "/script.txt";
     std::ofstream(scriptFile) << script;
     std::string out = std::string(OIKIST_ARTIFACT_DIR) + "/" + name + ".png";
     fs::remove(out);
+    // No sound server for a picture: it would leave its runtime folder in /tmp for a user without one.
     std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' '" +
                       std::string(OIKIST_BINARY) + "' --data-dir '" + dir + "/data' --seed 3 --script '" +
                       scriptFile + "' --screenshot '" + out + "' --exit > '" + dir + "/out.txt' 2>&1";
     // Parallel runs may race for a display number: one retry covers that.
     int rc = std::system(cmd.c_str());
     if (rc != 0) rc = std::system(cmd.c_str());
-    EXPECT_EQ(rc, 0) << cmd;
+    EXPECT_EQ(rc, 0) << cmd << "\n" << eng::Files::readAbsolute(dir + "/out.txt").value_or("");
     eng::Image img;
     auto bytes = eng::Files::readAbsolute(out);
     std::string why;
@@ -302,7 +302,7 @@ TEST_F(Screenshot, F12WritesAPngFromAWorkerThread) {
     // and the file is whole by the time the game exits.
     eng::Image frame = shoot("f12", "press tutorialLarge close\nkey F12\n");
     ASSERT_FALSE(frame.empty());
-    std::string dir = (fs::temp_directory_path() / "oikist-shot-f12" / "data" / "screenshots").string();
+    std::string dir = testutil::tempRoot() + "/shot-f12/data/screenshots";
     int pngs = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".png") continue;

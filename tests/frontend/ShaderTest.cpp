@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "TempRoot.h"
 #include "frontend/Renderer.h"
 
 namespace fs = std::filesystem;
@@ -17,8 +18,7 @@ bool haveValidator() { return std::system("command -v glslangValidator >/dev/nul
 
 // Writes prelude + body to a file with the stage's extension and runs the compiler on it.
 bool compiles(const std::string& prelude, const char* body, const char* stage, std::string& log) {
-    fs::path dir = fs::temp_directory_path() / ("oikist-shader-" + std::to_string(std::rand()));
-    fs::create_directories(dir);
+    fs::path dir = testutil::tempFolder("shader");
     fs::path src = dir / (std::string("shader.") + stage);
     std::ofstream(src) << prelude << body;
     fs::path out = dir / "log.txt";
@@ -35,9 +35,12 @@ TEST(Shaders, CompileForTheDesktopAndTheBrowser) {
     if (!haveValidator())
         GTEST_SKIP() << "glslangValidator is not installed (scripts/install-deps installs it)";
     const std::string desktop = "#version 330 core\n", browser = "#version 300 es\nprecision highp float;\n";
-    for (const std::string& prelude : {desktop, browser}) {
-        std::string log;
-        EXPECT_TRUE(compiles(prelude, frontend::Renderer::vertexSource(), "vert", log)) << prelude << log;
-        EXPECT_TRUE(compiles(prelude, frontend::Renderer::fragmentSource(), "frag", log)) << prelude << log;
-    }
+    // Every way of drawing is its own program, picked by a define.
+    for (const std::string& version : {desktop, browser})
+        for (int mode : {0, 1, 2, 4}) {
+            std::string prelude = version + "#define MODE " + std::to_string(mode) + "\n", log;
+            EXPECT_TRUE(compiles(prelude, frontend::Renderer::vertexSource(), "vert", log)) << prelude << log;
+            EXPECT_TRUE(compiles(prelude, frontend::Renderer::fragmentSource(), "frag", log))
+                << prelude << log;
+        }
 }

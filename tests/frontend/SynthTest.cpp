@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "TempRoot.h"
 #include "engine/Audio.h"
 #include "frontend/RichText.h"
 #include "frontend/Synth.h"
@@ -91,8 +92,7 @@ TEST(RichText, ParsesTagsIntoRuns) {
 // the music follows the playlist in order.
 TEST(Mixer, PlaysTheGamesCuesAndItsPlaylistInOrder) {
     GameOptions o;
-    o.dataDir = (std::filesystem::temp_directory_path() / "oikist-mixer-test").string();
-    std::filesystem::remove_all(o.dataDir);
+    o.dataDir = testutil::tempFolder("mixer");
     Game game(o);
     game.start();
     frontend::Mixer m;
