@@ -184,7 +184,8 @@ std::string tempDir(const std::string& name) {
 
 int main(int argc, char** argv) {
     // The game's log would interleave with the results; a benchmark that fails says so itself.
-    eng::setLogSink([](const std::string&) {});
+    // OIKIST_BENCH_LOG=1 keeps it, to see why a benchmark failed.
+    if (!std::getenv("OIKIST_BENCH_LOG")) eng::setLogSink([](const std::string&) {});
     const std::string saveOut = bench::tempDir("graph") + "/city2500.sav";
     if (!std::getenv("OIKIST_BENCH_SAVE_OUT")) ::setenv("OIKIST_BENCH_SAVE_OUT", saveOut.c_str(), 0);
     benchmark::Initialize(&argc, argv);

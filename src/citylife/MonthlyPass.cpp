@@ -112,7 +112,8 @@ void ConstructionScript::checkBuildings() {
         } else {
             lb.nextProduction += t.outputCooldown;
         }
-        if (lb.type != BldType::tradeStation) UIScript::r->newCollectPop(placedLbs[i]);
+        // Without an interface (the rules-only benchmark) the month runs the same, with no popups.
+        if (lb.type != BldType::tradeStation && UIScript::r) UIScript::r->newCollectPop(placedLbs[i]);
     }
 
     for (size_t i = 0; i < placedLbs.size(); ++i) {
@@ -197,7 +198,7 @@ void ConstructionScript::abandonHousehold(const std::shared_ptr<LocalBuilding>& 
     lb->unhappyTime = 0;
     lb->abandon = 1;
     lb->storedProduce = 0;  // uncollected taxes leave with the family
-    UIScript::r->removeCollectPop(lb);
+    if (UIScript::r) UIScript::r->removeCollectPop(lb);
     WalkerScript::r->removeWalker(lb);
     onOffBld(lb, false);
     InventoryScript::r->changeAuthority(-abandonAuthorityEffect, true);
@@ -245,7 +246,9 @@ void ConstructionScript::updateBldPops() {
         if (!isHousehold(lb->type) || !working(*lb)) continue;
         const bool hide = (lb->unhappy == 0 && lb->employed) || !lb->active || festivalHappiness != 0 ||
                           lb->constructionCompletionMonth == tm;
-        if (hide)
+        if (!UIScript::r)
+            continue;
+        else if (hide)
             UIScript::r->removeAlertPop(lb);
         else
             UIScript::r->newAlertPop(lb);
