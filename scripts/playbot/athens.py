@@ -20,15 +20,18 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import Game, City, ROOT  # noqa: E402
+from oikbot import BldType as B, Game, City, Player, ROOT  # noqa: E402
 
 OUT = os.path.join(ROOT, "tests", "scenarios", "campaign_athens.scn")
-HOUSES = (0, 1, 2)
-JOBS = {6, 7, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 30}
-T = {"Shack": 0, "Abode": 1, "Market": 3, "Palace": 4, "Farm": 6, "Olive grove": 7, "Park": 8,
-     "Lumber mill": 13, "Marble quarry": 14, "Bronze smelter": 15, "Fishery": 16, "Herder": 17,
-     "Sculptor": 18, "Weaponsmith": 19, "Fire station": 21, "Theatre": 22, "Grand temple": 12,
-     "Barracks": 23, "Tower": 24, "Mint": 30, "Warehouse": 10}
+HOUSES = (B.shack, B.abode, B.residence)
+JOBS = {B.farm, B.oliveGrove, B.lumberMill, B.marbleQuarry, B.bronzeSmelter, B.fishery, B.herder, B.sculptor,
+        B.weaponsmith, B.tradeStation, B.fireStation, B.barracks, B.mint}
+T = {"Shack": B.shack, "Abode": B.abode, "Market": B.market, "Palace": B.palace, "Farm": B.farm,
+     "Olive grove": B.oliveGrove, "Park": B.park, "Lumber mill": B.lumberMill, "Marble quarry": B.marbleQuarry,
+     "Bronze smelter": B.bronzeSmelter, "Fishery": B.fishery, "Herder": B.herder, "Sculptor": B.sculptor,
+     "Weaponsmith": B.weaponsmith, "Fire station": B.fireStation, "Theatre": B.theatre,
+     "Grand temple": B.grandTemple, "Barracks": B.barracks, "Tower": B.tower, "Mint": B.mint,
+     "Warehouse": B.warehouse}
 WORLD = {"Athens": 0, "Sparta": 1, "Corinth": 2, "Lamia": 3, "Naxos": 4, "Histiaia": 5, "Andros": 6}
 
 
@@ -36,10 +39,9 @@ def log(*a):
     print(*a, file=sys.stderr, flush=True)
 
 
-class Bot:
+class Bot(Player):
     def __init__(self):
-        self.g = Game()
-        self.city = None
+        super().__init__()
         self.hub = None        # centre of the housing block: its market
         self.zones = []        # rectangles (x0, z0, x1, z1) where households get market and fire cover
         self.battles = []
@@ -131,19 +133,15 @@ class Bot:
         """What a player does every month: collect, clear rubble, order workshop production."""
         inv = self.inv()
         free = inv["stockpileCapacity"] - inv["currentStockpile"]
+        for b in self.clear_ruins():
+            # households come back through the house-per-job rule, the rest goes first in the plan
+            if b["type"] not in HOUSES:
+                name = [n for n, v in T.items() if v == b["type"]][0]
+                self.rebuild.append((name, (b["xPos"], b["zPos"])))
+            log("ruin", b["type"], b["xPos"], b["zPos"], "month", self.month_now())
         for b in self.lbs():
             x, z = b["xPos"], b["zPos"]
-            if b["ruins"]:
-                # households come back through the house-per-job rule, the rest goes first in the plan
-                self.g.cmd("tap %d %d" % (x, z))
-                self.g.cmd("press bldPanel clearRubble")
-                self.close_panels()
-                if b["type"] not in HOUSES:
-                    name = [n for n, v in T.items() if v == b["type"]][0]
-                    self.rebuild.append((name, (x, z)))
-                log("ruin", b["type"], x, z, "month", self.month_now())
-                continue
-            if not b["constCompleted"]:
+            if b["ruins"] or not b["constCompleted"]:
                 continue
             t = self.city.types[b["type"]]
             if b["storedProduce"] > 0:
@@ -193,7 +191,9 @@ class Bot:
             plan.insert(0, self.rebuild.pop())
         n = self.tally()
         houses = n[0] + n[1] + n[2]
-        if houses < n["jobs"]:
+        inv = self.inv()
+        # one household beyond the jobs when a job still stands empty (a barracks without its man)
+        if houses < n["jobs"] or (houses == n["jobs"] and inv["workerDemand"] > inv["workerSupply"]):
             kind = "Park" if self.inv()["authority"] < 6 else self.house_kind()
             if self.cost_ok(kind):
                 if self.place(kind, PARKS_AT if kind == "Park" else self.hub,
@@ -243,14 +243,18 @@ class Bot:
 
     def march(self, nr, soldiers):
         g = self.g
-        g.call("WorldScript.openWorld")
+        mark = len(g.produced)
+        g.open_world()
         g.call("WorldScript.pressCityIcon", nr)
         g.call("WorldScript.openInterraction", "attack")
         g.cmd("press interractionPanel attack")
         g.call("WorldScript.setSoldiersToDispatch", soldiers)
         g.cmd("press dispatchPanel send")
+        if not g.seen("Army is marching!"):
+            log("march refused, month", self.month_now(), [o[:160] for o in g.produced[mark:]], g.ui("interractionPanel"), self.cities()[nr])
+            raise RuntimeError("march refused")
         g.expect('"text":"Army is marching!"')
-        g.call("WorldScript.openCity")
+        g.open_city()
         log("army of", soldiers, "marches, month", self.month_now())
 
     def fight(self):
@@ -303,12 +307,12 @@ class Bot:
 
     def world(self, nr, *actions):
         g = self.g
-        g.call("WorldScript.openWorld")
+        g.open_world()
         g.call("WorldScript.pressCityIcon", nr)
         g.call("WorldScript.openInterraction", "giftDemand")
         for op, arg in actions:
             g.call(op, arg)
-        g.call("WorldScript.openCity")
+        g.open_city()
 
     def diplomacy(self):
         """Silver gifts to the city being courted; silver asked of the mother city."""
@@ -505,6 +509,9 @@ def histiaia_grow(bot):
             ("Park", HIST_PARKS), ("Park", HIST_PARKS), ("Park", HIST_PARKS), ("Park", HIST_PARKS)]
     bot.courting = None
     while not bot.episode_done():
+        # a park more whenever the plan is built and the authority still falls short
+        if not plan and bot.inv()["authority"] < 15:
+            plan.append(("Park", HIST_PARKS))
         bot.follow(plan)
         bot.diplomacy()
         bot.months(1)
@@ -606,8 +613,8 @@ def main():
         athens_return(bot)
         athens_jewel(bot)
         check_completion(bot)
-    finally:
         bot.g.write(OUT, HEADER)
+    finally:
         log("episode end months", bot.episode_months, "battles", bot.battles)
         bot.g.close()
 

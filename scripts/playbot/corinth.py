@@ -20,7 +20,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import Game, City, ROOT  # noqa: E402
+from oikbot import BldType as B, Game, City, Player, ROOT  # noqa: E402
 
 SCN = os.environ.get("CORINTH_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_corinth.scn"))
 
@@ -29,10 +29,9 @@ STAFFED = {"Farm", "Olive grove", "Lumber mill", "Marble quarry", "Bronze smelte
            "Sculptor", "Weaponsmith", "Trade station", "Fire station", "Barracks", "Mint"}
 
 
-class Bot:
+class Bot(Player):
     def __init__(self):
-        self.g = Game()
-        self.city = None
+        super().__init__()
         self.spaced = False  # households two tiles clear of everything: a fire cannot spread
         self.quarters = []   # where further markets go once the first one's block is full
         self.watch = []      # messages the recording expects once they come
@@ -127,16 +126,6 @@ class Bot:
         for lb in self.lbs():
             if lb["storedProduce"] > 0 and not lb["ruins"]:
                 self.g.cmd("collect %d %d" % (lb["xPos"], lb["zPos"]))
-
-    def clear_ruins(self):
-        """Burnt or fallen buildings leave rubble that keeps the ground; clearing frees it."""
-        cost = self.g.dump("ConstructionScript.removeBldCost")
-        for lb in self.lbs():
-            if lb["ruins"] and self.items()["treasury"] >= cost:
-                self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-                self.g.call("ConstructionScript.clearRubble")
-                self.g.call("ConstructionScript.closeBldPanel")
-                self.note("cleared the ruin of %s" % self.kind(lb))
 
     def order(self, name, keep=None):
         """Queues workshop items while the inputs last, keeping `keep` (good: amount) in store."""
@@ -239,7 +228,8 @@ class Bot:
                 self.note(text)
                 self.watch.remove(text)
         self.collect_all()
-        self.clear_ruins()
+        for lb in self.clear_ruins():
+            self.note("cleared the ruin of %s" % self.kind(lb))
 
     # --- episodes --------------------------------------------------------------------------
     def goals_done(self):
@@ -306,7 +296,7 @@ class Bot:
     def residences(self, wanted=2):
         """Two households on the block's east edge become residences: a fountain gives them
         their fancy area, then each goes up Shack -> Abode -> Residence."""
-        fancy = [lb for lb in self.lbs() if lb["type"] in (1, 2) and not lb["ruins"]]
+        fancy = [lb for lb in self.lbs() if lb["type"] in (B.abode, B.residence) and not lb["ruins"]]
         if len(fancy) < wanted:
             shacks = sorted(self.mine("Shack", done=True), key=lambda lb: (-lb["xPos"], lb["zPos"]))
             if not shacks:
@@ -319,7 +309,7 @@ class Bot:
             self.upgrade(lb)
             return
         for lb in fancy:
-            if lb["type"] == 1 and lb["constCompleted"] and self.fancy(lb):
+            if lb["type"] == B.abode and lb["constCompleted"] and self.fancy(lb):
                 self.upgrade(lb)
 
     def fancy(self, lb):

@@ -24,24 +24,25 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from oikbot import ROOT, City, Game  # noqa: E402
+from oikbot import ROOT, BldType as B, City, Game, Player as BasePlayer  # noqa: E402
 
 OUT = os.environ.get("MILETOS_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_miletos.scn"))
 
-SHACK, ABODE, RESIDENCE, MARKET, PALACE = 0, 1, 2, 3, 4
-FARM, WAREHOUSE, TEMPLE, GRAND_TEMPLE = 6, 10, 11, 12
-MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, SMITH = 13, 14, 15, 16, 17, 18, 19
-TRADE, FIRE, BARRACKS, TOWER, PALACE2, PALACE3, MINT = 20, 21, 23, 24, 26, 27, 30
+SHACK, ABODE, RESIDENCE, MARKET, PALACE = B.shack, B.abode, B.residence, B.market, B.palace
+FARM, WAREHOUSE, TEMPLE, GRAND_TEMPLE = B.farm, B.warehouse, B.modestTemple, B.grandTemple
+MILL, QUARRY, SMELTER, FISHERY, HERDER = B.lumberMill, B.marbleQuarry, B.bronzeSmelter, B.fishery, B.herder
+SCULPTOR, SMITH, TRADE, FIRE, BARRACKS = B.sculptor, B.weaponsmith, B.tradeStation, B.fireStation, B.barracks
+TOWER, PALACE2, PALACE3, MINT = B.tower, B.palaceLv1, B.palaceLv2, B.mint
 HOMES = (SHACK, ABODE, RESIDENCE)
 PALACES = (PALACE, PALACE2, PALACE3)
-STAFFED = (FARM, 7, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, SMITH, TRADE, FIRE,
+STAFFED = (FARM, B.oliveGrove, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, SMITH, TRADE, FIRE,
            BARRACKS, MINT)
-RESOURCE = (FARM, 7, MILL, QUARRY, SMELTER, FISHERY, HERDER, TOWER)
+RESOURCE = (FARM, B.oliveGrove, MILL, QUARRY, SMELTER, FISHERY, HERDER, TOWER)
 
 
-class Player:
+class Player(BasePlayer):
     def __init__(self, game):
-        self.g = game
+        super().__init__(game)
         self.battles = []          # (episode, month, the armies, the result)
         self.episode_months = []   # (episode number, months played in it)
         self.city = None
@@ -173,15 +174,6 @@ class Player:
             out = self.g.cmd("collect %d %d" % (b["xPos"], b["zPos"]))
             if any("invChange" in o for o in out):
                 self.collects += 1  # a collect saves the game
-
-    def clear_ruins(self):
-        for b in self.g.dump("ConstructionScript.placedLbs"):
-            if b["ruins"] and self.items()["treasury"] >= 15:
-                self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
-                self.g.cmd("call ConstructionScript.clearRubble")
-                self.g.cmd("call ConstructionScript.closeBldPanel")
-                self.city.taken -= {(b["xPos"] + i, b["zPos"] + j)
-                                    for i in range(b["width"]) for j in range(b["depth"])}
 
     def order(self, b, times):
         """Orders items from a workshop (Sculptor, Weaponsmith, Barracks) through its panel."""
@@ -419,7 +411,8 @@ class Player:
         self.answer_panels()
         ep = self.ep()
         self.collect_all(self.lbs())
-        self.clear_ruins()
+        for b in self.clear_ruins():
+            self.city.taken -= {(b["xPos"] + i, b["zPos"] + j) for i in range(b["width"]) for j in range(b["depth"])}
         lbs, it = self.lbs(), self.items()
         if self.in_miletos(ep):
             self.build(self.plan_miletos(ep, lbs, it))
@@ -571,11 +564,11 @@ def main():
     p = Player(game)
     try:
         play(game, p)
+        game.write(OUT, HEADER)
     finally:
         print("\n".join(p.log[-40:]))
         print("episodes (episode, months):", p.episode_months)
         print("battles:", p.battles)
-        game.write(OUT, HEADER)
         game.close()
 
 

@@ -27,19 +27,19 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import ROOT, City, Game  # noqa: E402
+from oikbot import ROOT, BldType as B, City, Game, Player  # noqa: E402
 
 OUT = os.environ.get("NAXOS_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_naxos.scn"))
 MARKET = (42, 30)          # the town centre; houses go within its reach
 FIRE = (45, 27)            # the first fire station, beside the market
 MARKET2, FIRE2 = (42, 16), (45, 16)  # the second town, when the first is full
-SHACK, ABODE, RESIDENCE, MARKET_T, PALACE = 0, 1, 2, 3, 4
-FARM, GROVE, MONUMENT, WAREHOUSE, TEMPLE = 6, 7, 9, 10, 11
-MILL, QUARRY, SMELTER, FISHERY, HERDER = 13, 14, 15, 16, 17
-SCULPTOR, TRADE, FIRE_T, PALACE2, PALACE3, MINT = 18, 20, 21, 26, 27, 30
+SHACK, ABODE, RESIDENCE, MARKET_T, PALACE = B.shack, B.abode, B.residence, B.market, B.palace
+FARM, GROVE, MONUMENT, WAREHOUSE, TEMPLE = B.farm, B.oliveGrove, B.monument, B.warehouse, B.modestTemple
+MILL, QUARRY, SMELTER, FISHERY, HERDER = B.lumberMill, B.marbleQuarry, B.bronzeSmelter, B.fishery, B.herder
+SCULPTOR, TRADE, FIRE_T, PALACE2, PALACE3, MINT = B.sculptor, B.tradeStation, B.fireStation, B.palaceLv1, B.palaceLv2, B.mint
 HOUSES = (SHACK, ABODE, RESIDENCE)
 PALACES = (PALACE, PALACE2, PALACE3)
-STAFFED = (FARM, GROVE, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, 19, TRADE, FIRE_T, 23, MINT)
+STAFFED = (FARM, GROVE, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, B.weaponsmith, TRADE, FIRE_T, B.barracks, MINT)
 
 HEADER = """The Naxos campaign, played from the campaign menu with the real operations, without
 developer commands: it shows the episodes' panels and goals and each episode's end month.
@@ -53,11 +53,11 @@ earthquake takes its market and quarry before it can pay for them again; the pla
 unfinished at month 400 (a better strategy for an island without forest is still to come)."""
 
 
-class Naxos:
+class Naxos(Player):
     def __init__(self):
         binary = os.environ.get("OIKIST_BIN", os.path.join(ROOT, "build", "oikist"))
         # Another seed only to try the strategy out; the recording is made with the test's seed 1.
-        self.g = Game(binary, seed=int(os.environ.get("NAXOS_SEED", "1")))
+        super().__init__(Game(binary, seed=int(os.environ.get("NAXOS_SEED", "1"))))
         self.log = []
         self.months = []
         self.achieved = None  # month the current episode's goals were met
@@ -222,14 +222,8 @@ class Naxos:
             self.say("fire station takes a worker from type %d" % kind)
 
     def clear_ruins(self):
-        """A ruin costs three authority until its rubble is cleared, and holds its ground."""
-        for lb in self.lbs:
-            if lb["ruins"]:
-                self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-                if "clearRubble" in self.g.ui("bldPanel").get("bldPanel", {}).get("buttons", {}):
-                    self.g.cmd("press bldPanel clearRubble")
-                    self.say("cleared the ruin of a type %d at %s" % (lb["type"], lb["id"]))
-                self.g.cmd("call ConstructionScript.closeBldPanel")
+        for lb in super().clear_ruins():
+            self.say("cleared the ruin of a type %d at %s" % (lb["type"], lb["id"]))
         self.read()
         self.city.taken = set()  # the ground is read again from the grid
 
@@ -325,7 +319,7 @@ class Naxos:
             ("palace", n(*PALACES) == 0 and self.stock("marble") >= 10,
              lambda: self.place(PALACE, (50, 31)), True),
             # Without authority for a shack the city cannot grow: a park brings three.
-            ("park", self.authority() < 2 and homes <= self.jobs(), lambda: self.place(8, (36, 36)), True),
+            ("park", self.authority() < 2 and homes <= self.jobs(), lambda: self.place(B.park, (36, 36)), True),
             ("fishery", 4 * n(FISHERY) < homes and self.stock("food") < homes,
              lambda: self.staffed(FISHERY, (30, 6)), False),
             ("sculptor", self.stock("bronze") > n(SCULPTOR) and n(SCULPTOR) < 3
@@ -339,7 +333,7 @@ class Naxos:
             ("quarries", n(QUARRY) < 10, lambda: self.staffed(QUARRY, (37, 44), ring=0), False),
             ("mint", n(MINT) < 4 and self.silver() >= 40, lambda: self.staffed(MINT, (50, 24)), False),
             ("spare park", self.authority() < 2 and self.silver() >= 30,
-             lambda: self.place(8, (36, 36)), False),
+             lambda: self.place(B.park, (36, 36)), False),
         ]
 
     def goal_wishes(self, ep):

@@ -11,6 +11,9 @@ scenario test replays exactly the same game.
     g.dump("InventoryScript.items")   # read, not recorded
     g.expect("All goals have been achieved!")  # checked now, and recorded as "> ..."
     g.write("tests/scenarios/campaign_x.scn", header)
+
+A campaign script's player subclasses Player, which holds the moves every player makes (reading
+the ledger and the buildings, clearing rubble); the script keeps only its strategy.
 """
 import json
 import os
@@ -19,8 +22,9 @@ import subprocess
 import tempfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-SYNC = "zzsync"
-SYNC_LINE = '{"error":"unknown command zzsync"}'
+# Sent after every line; its echo marks the end of that line's output.
+SYNC = 'echo "oikbot-sync"'
+SYNC_LINE = '{"echo":"oikbot-sync"}'
 
 
 class ExpectationFailed(Exception):
@@ -100,6 +104,16 @@ class Game:
                 parts.append(str(a))
         return self.cmd(" ".join(parts), record)
 
+    # --- the world map ---------------------------------------------------------------------
+    # The map ignores a press within 0.7 s of the one that opened or closed it: a second press
+    # in the same instant would leave the world open.
+    def open_world(self):
+        return self.cmd("call WorldScript.openWorld")
+
+    def open_city(self):
+        self.cmd("wait 1")
+        return self.cmd("call WorldScript.openCity")
+
     # --- the recording -------------------------------------------------------------------
     def comment(self, text):
         for t in text.split("\n"):
@@ -109,21 +123,40 @@ class Game:
         """Some recorded output since the last expectation contains text; recorded as '> text'."""
         for i in range(self.cursor, len(self.produced)):
             if text in self.produced[i]:
+                self.check_no_errors(i)
                 self.cursor = i + 1
                 self.lines.append("> " + text)
                 return
         raise ExpectationFailed("no output contains: " + text)
+
+    def check_no_errors(self, upto=None):
+        """The scenario test fails on an error line no expectation matched: so does the bot."""
+        for o in self.produced[self.cursor:upto]:
+            if o.startswith('{"error"'):
+                raise ExpectationFailed("unexpected error in the recording: " + o)
 
     def seen(self, text):
         """Whether recorded output since the last expectation contains text (nothing recorded)."""
         return any(text in p for p in self.produced[self.cursor:])
 
     def write(self, path, header=""):
-        with open(path, "w") as f:
-            for h in header.strip("\n").split("\n") if header else []:
-                f.write(("# " + h if h else "#") + "\n")
-            for l in self.lines:
-                f.write(l + "\n")
+        """Writes the recording: to a temporary file beside `path`, moved over it only when
+        whole. Call it after a successful run only; a recording that sends nothing or checks
+        nothing is refused (the scenario test would fail it anyway)."""
+        if self.sent == 0 or not any(l.startswith(">") for l in self.lines):
+            raise ExpectationFailed("nothing to record: %d commands, no expectations" % self.sent)
+        self.check_no_errors()
+        fd, tmp = tempfile.mkstemp(prefix=os.path.basename(path) + ".", dir=os.path.dirname(path))
+        try:
+            with os.fdopen(fd, "w") as f:
+                for h in header.strip("\n").split("\n") if header else []:
+                    f.write(("# " + h if h else "#") + "\n")
+                for l in self.lines:
+                    f.write(l + "\n")
+            os.replace(tmp, path)
+        except BaseException:
+            os.unlink(tmp)
+            raise
 
     def close(self):
         try:
@@ -135,12 +168,99 @@ class Game:
         shutil.rmtree(self.data, ignore_errors=True)
 
 
+class Player:
+    """The moves every campaign player makes; a campaign script subclasses it and keeps only its
+    strategy. Reads (items, placed, now) are not recorded; moves are."""
+
+    def __init__(self, game=None):
+        self.g = game or Game()
+        self.city = None  # a City once the script starts reading the ground
+
+    # --- reading the game (not recorded) ---------------------------------------------------
+    def items(self):
+        return self.g.dump("InventoryScript.items")
+
+    def placed(self):
+        return self.g.dump("ConstructionScript.placedLbs") or []
+
+    def now(self):
+        return self.g.dump("TimeScript.totalMonths")
+
+    def shown(self, panel):
+        return panel in self.g.ui()
+
+    # --- moves ---------------------------------------------------------------------------
+    def clear_ruins(self):
+        """Rubble holds its ground and costs authority until it is cleared, for removeBldCost
+        silver each, while the treasury lasts. Returns the records cleared: what becomes of
+        their ground (put back, built over) is the script's strategy."""
+        cost = self.g.dump("ConstructionScript.removeBldCost")
+        cleared = []
+        for b in self.placed():
+            if not b["ruins"]:
+                continue
+            if self.g.dump("InventoryScript.items.treasury") < cost:
+                break
+            self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
+            if "clearRubble" in self.g.ui("bldPanel").get("bldPanel", {}).get("buttons", {}):
+                self.g.cmd("press bldPanel clearRubble")
+                cleared.append(b)
+            self.g.cmd("call ConstructionScript.closeBldPanel")
+        return cleared
+
+    def close(self):
+        self.g.close()
+
+
+class BldType:
+    """The building kinds by their catalogue index, named as in construction/BldType.h. City
+    checks them against the game's own catalogue when it reads it."""
+    shack = 0
+    abode = 1
+    residence = 2
+    market = 3
+    palace = 4
+    tree = 5
+    farm = 6
+    oliveGrove = 7
+    park = 8
+    monument = 9
+    warehouse = 10
+    modestTemple = 11
+    grandTemple = 12
+    lumberMill = 13
+    marbleQuarry = 14
+    bronzeSmelter = 15
+    fishery = 16
+    herder = 17
+    sculptor = 18
+    weaponsmith = 19
+    tradeStation = 20
+    fireStation = 21
+    theatre = 22
+    barracks = 23
+    tower = 24
+    square = 25
+    palaceLv1 = 26
+    palaceLv2 = 27
+    column = 28
+    fountain = 29
+    mint = 30
+
+
+# The catalogue's name of each kind, in order (the three palace levels share one).
+BLD_NAMES = ("Shack", "Abode", "Residence", "Market", "Palace", "Tree", "Farm", "Olive grove", "Park", "Monument", "Warehouse", "Modest temple", "Grand temple", "Lumber mill", "Marble quarry", "Bronze smelter", "Fishery", "Herder", "Sculptor", "Weaponsmith", "Trade station", "Fire station", "Theatre", "Barracks", "Tower", "Square", "Palace", "Palace", "Column", "Fountain", "Mint")
+
+
 class City:
     """What a player script needs to find ground for a building: the types and the tile grid."""
 
     def __init__(self, game):
         self.g = game
         self.types = game.dump("ConstructionScript.bldTypes")
+        names = tuple(t["bldName"] for t in self.types)
+        if names != BLD_NAMES:
+            raise RuntimeError("the catalogue is not what BldType names: %s" % (names,))
         self.names = {t["bldName"]: i for i, t in enumerate(self.types)}
         self.taken = set()  # tiles a script has used or found wanting
         self.refresh()

@@ -24,14 +24,15 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import ROOT, City, Game  # noqa: E402
+from oikbot import ROOT, BldType as B, City, Game, Player  # noqa: E402
 
 SEED = int(os.environ.get("SPARTA_SEED", "10"))
 OUT = os.environ.get("SPARTA_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_sparta.scn"))
 MAX_MONTHS = 1500
 
-HOUSES = (0, 1, 2)
-STAFFED = (6, 7, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 30)
+HOUSES = (B.shack, B.abode, B.residence)
+STAFFED = (B.farm, B.oliveGrove, B.lumberMill, B.marbleQuarry, B.bronzeSmelter, B.fishery, B.herder,
+           B.sculptor, B.weaponsmith, B.tradeStation, B.fireStation, B.barracks, B.mint)
 
 # Where things go: the houses in town blocks; the fields to the south; copper to the west; the
 # forest and the marble to the east; workshops east of the town, the palace and temple north.
@@ -41,18 +42,19 @@ BLOCKS = [{"market": (21, 52), "fire": (25, 52), "z": range(46, 59, 2)},
           {"market": (21, 64), "fire": (25, 64), "z": range(60, 71, 2)}]
 WORKS = (36, 52)
 GRAND = (38, 64)
-NEAR = {4: GRAND, 11: GRAND, 8: GRAND}
+NEAR = {B.palace: GRAND, B.modestTemple: GRAND, B.park: GRAND}
 
 # Resource buildings on a grid aligned with their deposits, so none wastes a site.
-SITES = {15: [(x, z) for z in (42, 44) for x in (8, 10, 12)],
-         14: [(x, z) for z in (70, 72) for x in (72, 74)],
-         13: [(x, z) for z in (50, 52, 54, 56) for x in (70, 72, 74, 76)],
-         6: [(x, z) for z in (40, 36, 32, 28, 24) for x in (20, 24, 28, 32, 36, 40)],
-         17: [(x, z) for z in (32, 28, 24, 20) for x in (52, 56, 60, 64)]}
+SITES = {B.bronzeSmelter: [(x, z) for z in (42, 44) for x in (8, 10, 12)],
+         B.marbleQuarry: [(x, z) for z in (70, 72) for x in (72, 74)],
+         B.lumberMill: [(x, z) for z in (50, 52, 54, 56) for x in (70, 72, 74, 76)],
+         B.farm: [(x, z) for z in (40, 36, 32, 28, 24) for x in (20, 24, 28, 32, 36, 40)],
+         B.herder: [(x, z) for z in (32, 28, 24, 20) for x in (52, 56, 60, 64)]}
 
 # The young city's order of building: mills, Mints and a quarry for their marble, the fire
 # station, more Mints and the palace.
-EARLY = ((13, 1), (30, 2), (13, 2), (14, 1), (21, 1), (30, 3), (4, 1), (30, 4), (13, 3))
+EARLY = ((B.lumberMill, 1), (B.mint, 2), (B.lumberMill, 2), (B.marbleQuarry, 1), (B.fireStation, 1), (B.mint, 3),
+         (B.palace, 1), (B.mint, 4), (B.lumberMill, 3))
 # Weapons wait for this much lumber in store: the rest is kept for houses.
 LUMBER_KEEP = 8
 WOOL_AHEAD = 6
@@ -63,10 +65,10 @@ MARGIN = 1.3
 MESSENE, TEGEA = 4, 3
 
 
-class Sparta:
+class Sparta(Player):
     def __init__(self):
         # The scenario test starts every script on seed 1; the script's own seed line reseeds.
-        self.g = Game()
+        super().__init__()
         self.g.cmd("seed %d" % SEED)
         # (city, won / "bribed" / "surrendered", our losses, our soldiers, their losses,
         #  their soldiers, month)
@@ -125,14 +127,14 @@ class Sparta:
 
     def house_capacity(self, lbs):
         """House slots of the blocks whose market stands."""
-        markets = {(b["xPos"], b["zPos"]) for b in lbs if b["type"] == 3 and not b["ruins"]}
+        markets = {(b["xPos"], b["zPos"]) for b in lbs if b["type"] == B.market and not b["ruins"]}
         return sum(len(self.slots(bl)) for bl in BLOCKS if bl["market"] in markets)
 
     def house_site(self):
         """The next free house slot."""
         self.city.refresh()
         lbs = self.lbs()
-        markets = {(b["xPos"], b["zPos"]) for b in lbs if b["type"] == 3 and not b["ruins"]}
+        markets = {(b["xPos"], b["zPos"]) for b in lbs if b["type"] == B.market and not b["ruins"]}
         for bl in BLOCKS:
             if bl["market"] not in markets:
                 continue
@@ -199,7 +201,7 @@ class Sparta:
         # suffers; a Park needs no worker.
         if it["authority"] < 12 and it["treasury"] >= 40 and self.month() >= 60:
             want.append(8)
-        building_store = any(b["type"] == 10 and not b["constCompleted"] for b in lbs)
+        building_store = any(b["type"] == B.warehouse and not b["constCompleted"] for b in lbs)
         if it["currentStockpile"] > it["stockpileCapacity"] - 12 and n(10) < 6 and not building_store:
             want.append(10)
         if self.episode() >= 1 and n(11) == 0:
@@ -258,11 +260,8 @@ class Sparta:
                 self.g.cmd("collect %d %d" % (b["xPos"], b["zPos"]))
 
     def clear_ruins(self):
-        for b in self.lbs():
-            if b["ruins"]:
-                self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
-                self.g.cmd("press bldPanel clearRubble")
-                self.city.taken.clear()
+        if super().clear_ruins():
+            self.city.taken.clear()
 
     def order(self, b):
         self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
@@ -275,27 +274,27 @@ class Sparta:
         room = it["maxArmySize"] - it["currentArmySize"]
         # Sculptures only for the temple: three, counting those on order and waiting.
         sculptures = it["sculptureStockpile"] + sum(b["productionQue"] + b["storedProduce"]
-                                                    for b in lbs if b["type"] == 18)
-        if any(b["type"] == 11 for b in lbs):
+                                                    for b in lbs if b["type"] == B.sculptor)
+        if any(b["type"] == B.modestTemple for b in lbs):
             sculptures = 99
         for b in lbs:
             if b["ruins"] or not b["constCompleted"] or not b["active"]:
                 continue
-            if b["type"] == 23:
+            if b["type"] == B.barracks:
                 room -= b["productionQue"] + b["storedProduce"]
         for b in lbs:
             if b["ruins"] or not b["constCompleted"] or not b["active"]:
                 continue
-            if b["type"] == 19 and b["productionQue"] < 2 and bronze >= 1 and lumber >= LUMBER_KEEP:
+            if b["type"] == B.weaponsmith and b["productionQue"] < 2 and bronze >= 1 and lumber >= LUMBER_KEEP:
                 self.order(b)
                 bronze -= 1
                 lumber -= 1
-            elif (b["type"] == 18 and sculptures < 3 and it["marbleStockpile"] >= 1 and bronze >= 1
+            elif (b["type"] == B.sculptor and sculptures < 3 and it["marbleStockpile"] >= 1 and bronze >= 1
                   and b["productionQue"] == 0):
                 self.order(b)
                 bronze -= 1
                 sculptures += 1
-            elif b["type"] == 23 and b["productionQue"] < 2 and weapons >= 1 and room > 0:
+            elif b["type"] == B.barracks and b["productionQue"] < 2 and weapons >= 1 and room > 0:
                 self.order(b)
                 weapons -= 1
                 room -= 1
@@ -317,7 +316,7 @@ class Sparta:
 
     def palace(self, lbs):
         for b in lbs:
-            if b["type"] in (4, 26, 27) and b["constCompleted"] and not b["ruins"]:
+            if b["type"] in (B.palace, B.palaceLv1, B.palaceLv2) and b["constCompleted"] and not b["ruins"]:
                 return b
         return None
 
@@ -344,7 +343,7 @@ class Sparta:
         if self.g.dump("ConstructionScript.choosenGod") != 99:
             return
         for b in self.lbs():
-            if b["type"] == 11 and b["constCompleted"] and not b["ruins"]:
+            if b["type"] == B.modestTemple and b["constCompleted"] and not b["ruins"]:
                 g = self.g
                 g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
                 g.cmd("call ConstructionScript.openTemplePanel")
@@ -372,7 +371,7 @@ class Sparta:
         if it["foodStockpile"] >= 5 or it["authority"] <= 5:
             return
         lbs = self.lbs()
-        idle = [b for b in lbs if b["type"] == 6 and b["constCompleted"] and not b["ruins"] and not b["active"]]
+        idle = [b for b in lbs if b["type"] == B.farm and b["constCompleted"] and not b["ruins"] and not b["active"]]
         donor = next((k for k in (30, 19, 15) if any(b["type"] == k and b["active"] for b in lbs)), None)
         if not idle or donor is None:
             return
@@ -436,7 +435,7 @@ class Sparta:
         g = self.g
         g.comment("%d soldiers march on %s (strength %d: at most %d defenders)" % (army, c["name"], c["militaryStr"], most))
         mark = len(g.produced)
-        g.cmd("call WorldScript.openWorld")
+        g.open_world()
         g.cmd("call WorldScript.pressCityIcon %d" % c["index"])
         g.call("WorldScript.openInterraction", "attack")
         g.cmd("press interractionPanel attack")
@@ -447,10 +446,10 @@ class Sparta:
             print(self.month(), "march refused:", [o[:160] for o in g.produced[mark:]], flush=True)
             if "dispatchPanel" in self.shown():
                 g.cmd("call WorldScript.cancelDispatch")
-            g.cmd("call WorldScript.openCity")
+            g.open_city()
             return
         g.expect("Army is marching!")
-        g.cmd("call WorldScript.openCity")
+        g.open_city()
         print(self.month(), "march on", c["name"], army, flush=True)
 
     def break_free(self, c, it):
@@ -459,11 +458,11 @@ class Sparta:
             return
         g = self.g
         g.comment("Sparta declares independence from %s" % c["name"])
-        g.cmd("call WorldScript.openWorld")
+        g.open_world()
         g.cmd("call WorldScript.pressCityIcon %d" % c["index"])
         g.call("WorldScript.openInterraction", "attack")
         g.cmd("press interractionPanel declare")
-        g.cmd("call WorldScript.openCity")
+        g.open_city()
 
     def pay_requests(self):
         """A ruled city that asks for help gets it: an unmet request costs opinion, and a ruled
@@ -475,10 +474,10 @@ class Sparta:
             have = it["treasury"] if c["requestType"] == "silver" else it.get(c["requestType"] + "Stockpile", 0)
             if have < c["requestAmount"] + (20 if c["requestType"] == "silver" else 0):
                 continue
-            self.g.cmd("call WorldScript.openWorld")
+            self.g.open_world()
             self.g.cmd("call WorldScript.pressCityIcon %d" % c["index"])
             self.g.cmd("call WorldScript.meetRequest")
-            self.g.cmd("call WorldScript.openCity")
+            self.g.open_city()
 
     def fight(self):
         """Fights the announced battle through the battle routine, answering every stance."""

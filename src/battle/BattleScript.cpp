@@ -3,57 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/Links.h"
+#include "battle/BattleShared.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Log.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/ConflictData.h"
+#include "world/WorldScript.h"
 
 BattleScript* BattleScript::r = nullptr;
 
-City* BattleScript::enemyCity() const { return enemyCityNr == 99 ? nullptr : bl::cityAt(enemyCityNr); }
-
-namespace {
-
-eng::Engine& engine() { return *eng::Engine::r; }
-eng::Scene& scene() { return eng::Engine::r->scene; }
-eng::UiModel& ui() { return eng::Engine::r->ui; }
-
-// Panels of the battle screen.
-const char* const battlePanel = "battlePanel";       // title, text, start and return buttons
-const char* const battleHud = "battleHud";           // morale bars and the flee button
-const char* const stancePicture = "stancePicture";   // the enemy's stance: "attack", "open"
-const char* const responseGroup = "responseGroup";   // five answer buttons and the countdown
-const char* const feedbackPanel = "battleFeedback";  // "success" or "failure"
-const char* const fadePanel = "fade";                // the full-screen fade
-
-constexpr float soldierSpeed = 2.5f;
-constexpr float arrowSpeed = 35.0f;
-constexpr int32_t ticksPerTurn = 120;
-constexpr int32_t stanceTicks = 50;
-constexpr float towerRange = 45;
-constexpr int32_t fallenLoc = -100;
-
-float dist(eng::Vec3 a, eng::Vec3 b) {
-    float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+City* BattleScript::enemyCity() const {
+    return enemyCityNr == 99 ? nullptr : WorldScript::r->cityAt(enemyCityNr);
 }
 
-// Moves `p` straight towards `to` by at most `step`, never past it.
-eng::Vec3 stepTowards(eng::Vec3 p, eng::Vec3 to, float step) {
-    float d = dist(p, to);
-    if (d <= step || d == 0) return to;
-    float k = step / d;
-    return {p.x + (to.x - p.x) * k, p.y + (to.y - p.y) * k, p.z + (to.z - p.z) * k};
-}
-
-std::string capitalised(const char* w) {
-    std::string s = w;
-    if (!s.empty()) s[0] = static_cast<char>(s[0] - 'a' + 'A');
-    return s;
-}
-
-}  // namespace
+using namespace bt;
 
 BattleScript::BattleScript() { r = this; }
 BattleScript::~BattleScript() {
@@ -63,97 +34,6 @@ BattleScript::~BattleScript() {
 void BattleScript::start() {
     tileGrid.assign(gridWidth, std::vector<uint8_t>(gridDepth, emptyTile));
     ensureUi();
-}
-
-// ---------------------------------------------------------------- scene and panels
-
-void BattleScript::ensureUi() {
-    eng::UiModel& u = ui();
-    eng::UiPanel& bp = u.panel(battlePanel);
-    bp.label("title");
-    bp.label("text");
-    bp.button("start").label = "Start battle";
-    bp.button("start").onClick = [this] { startBattle(); };
-    bp.button("return").label = "Return";
-    bp.button("return").onClick = [this] { startReturnFromBattle(); };
-
-    eng::UiPanel& hud = u.panel(battleHud);
-    hud.label("pName");
-    hud.label("eName");
-    hud.label("pMorale");
-    hud.label("eMorale");
-    hud.slider("pMoraleBar").enabled = false;
-    hud.slider("eMoraleBar").enabled = false;
-    hud.button("flee").label = "Flee";
-    hud.button("flee").onClick = [this] { flee(true); };
-
-    eng::UiPanel& sp = u.panel(stancePicture);
-    sp.image("attack").sprite = "stanceAttack";
-    sp.image("open").sprite = "stanceOpen";
-
-    eng::UiPanel& rg = u.panel(responseGroup);
-    rg.slider("countdown").max = stanceTicks;
-    rg.slider("countdown").enabled = false;
-    for (int p = 0; p < 5; ++p) {
-        eng::UiButton& b = rg.button("response" + std::to_string(p));
-        b.label = capitalised(responseWords[responseOrder[p]]);
-        b.onClick = [this, p] { playerResponse(responseWords[responseOrder[p]]); };
-    }
-
-    eng::UiPanel& fb = u.panel(feedbackPanel);
-    fb.image("success").sprite = "stanceSuccess";
-    fb.image("failure").sprite = "stanceFailure";
-    u.panel(fadePanel).image("fade").sprite = "black";
-
-    if (foreignField_ == 0) {
-        foreignField_ = scene().create("foreignBattlefield", "battlefield");
-        eng::SceneNode* n = scene().get(foreignField_);
-        n->layer = "battle";
-        n->pos = {foreignFieldX, 0, foreignFieldZ};
-        n->visible = false;
-        for (int i = 0; i < 2; ++i) {
-            foreignTowers_[i] = scene().create("foreignTower" + std::to_string(i), "tower");
-            eng::SceneNode* t = scene().get(foreignTowers_[i]);
-            t->layer = "battle";
-            t->pos = foreignTowerPos[i];
-            t->visible = false;
-        }
-    }
-}
-
-void BattleScript::setAnim(const Soldier& s, const std::string& state, bool on) {
-    eng::SceneNode* n = scene().get(s.g);
-    if (!n) return;
-    if (on)
-        n->anim = state;
-    else if (n->anim == state)
-        n->anim.clear();
-}
-
-void BattleScript::createSoldierModel(Soldier& s, uint8_t side) {
-    s.g = scene().create("soldier" + std::to_string(s.id),
-                         side == playerTile ? "soldierPlayer" : "soldierEnemy");
-    eng::SceneNode* n = scene().get(s.g);
-    n->layer = "battle";
-    n->pos = s.exactLoc;
-    // Each half faces the other: the southern half looks north (+z), the northern south.
-    n->rot = {0, s.locZ < gridDepth / 2 ? 0.0f : 180.0f, 0};
-    n->visible = soldierLayerShown;
-}
-
-void BattleScript::removeSoldierModels() {
-    for (const Soldier& s : soldiers) scene().destroy(s.g);
-    for (const Arrow& a : arrows) scene().destroy(a.g);
-    soldiers.clear();
-    arrows.clear();
-}
-
-void BattleScript::showSoldierLayer(bool on) {
-    soldierLayerShown = on;
-    for (const Soldier& s : soldiers)
-        if (eng::SceneNode* n = scene().get(s.g)) n->visible = on;
-    for (const Arrow& a : arrows)
-        if (eng::SceneNode* n = scene().get(a.g)) n->visible = on;
 }
 
 uint8_t BattleScript::tile(int32_t x, int32_t z) const {
@@ -170,7 +50,7 @@ void BattleScript::setTile(int32_t x, int32_t z, uint8_t v) {
 
 std::string BattleScript::placeName() const {
     if (playerAttacks) return enemyCity() ? enemyCity()->name : std::string();
-    City* own = bl::playerCity();
+    City* own = WorldScript::r->getPlayerCity();
     return own ? own->name : std::string();
 }
 
@@ -182,12 +62,12 @@ bool BattleScript::setupBattle(ConflictData& cd) {
     ui().hide(responseGroup);
     ui().panel(battleHud).button("flee").visible = false;
 
-    City* enemy = bl::cityAt(cd.enemyCity);
+    City* enemy = WorldScript::r->cityAt(cd.enemyCity);
     if (!enemy) {
         // A conflict without an enemy city cannot be fought: drop it and give the clock back.
         eng::log("setupBattle refused: no enemy city (" + std::to_string(cd.enemyCity) + ")");
         if (WorldScript::r) WorldScript::r->resetConflict();
-        bl::returnPausePlay();
+        TimeScript::r->returnPausePlay();
         return false;
     }
     enemyCityNr = cd.enemyCity;
@@ -260,10 +140,10 @@ void BattleScript::placeAndTowers(const ConflictData& cd) {
         showSoldierLayer(true);
         float x = ep ? ep->battleLocX : 0, z = ep ? ep->battleLocZ : 0;
         battleLocation = {x, locY, z};
-        bl::cameraMoveTo({x + 10, locY, z + 5});
+        CameraScript::r->moveTo({x + 10, locY, z + 5});
         if (ConstructionScript::r)
             for (const auto& lb : ConstructionScript::r->placedLbs)
-                if (lb && lb->type == 24 && lb->constCompleted && !lb->ruins)
+                if (lb && lb->type == BldType::tower && lb->constCompleted && !lb->ruins)
                     towers.push_back({float(lb->xPos), lb->yPos + 1.9f, float(lb->zPos)});
     }
 }
@@ -332,54 +212,6 @@ void BattleScript::setMorale() {
     eMorale = eOrigMorale = eArmySize / 3 + 1;
 }
 
-void BattleScript::updateSizeUI() {
-    eng::UiPanel& hud = ui().panel(battleHud);
-    City* own = bl::playerCity();
-    hud.label("pName").text = own ? own->name : std::string();
-    hud.label("eName").text = enemyCity() ? enemyCity()->name : std::string();
-    eng::UiSlider& pb = hud.slider("pMoraleBar");
-    pb.max = float(pOrigMorale);
-    pb.value = float(std::max(pMorale, 0));
-    eng::UiSlider& eb = hud.slider("eMoraleBar");
-    eb.max = float(eOrigMorale);
-    eb.value = float(std::max(eMorale, 0));
-    hud.label("pMorale").text = std::to_string(pMorale);
-    hud.label("eMorale").text = std::to_string(eMorale);
-}
-
-void BattleScript::battleInfoPanel(bool before) {
-    eng::UiPanel& bp = ui().panel(battlePanel);
-    std::string place = placeName();
-    if (before) {
-        if (!playerAttacks) ui().show(battlePanel);
-        bp.label("title").text = "Battle of " + place;
-        if (playerAttacks)
-            bp.label("text").text =
-                "Our army has reached " + (enemyCity() ? enemyCity()->name : std::string()) +
-                ", the enemy has mustered " + std::to_string(eArmySize) + " soldiers to defend their city!";
-        else
-            bp.label("text").text = std::to_string(eArmySize) + " " +
-                                    (enemyCity() ? enemyCity()->adjective : std::string()) +
-                                    " soldiers are marching towards the city. Our army stand ready to repell "
-                                    "the invaders!";
-        bp.button("start").visible = true;
-        bp.button("return").visible = false;
-        return;
-    }
-    ui().show(battlePanel);
-    if (playerWon) {
-        bp.label("title").text = bl::goodGreenTxt() + "Victory!</color><size=28>\nIn the battle of " + place;
-        bl::playBattleWin();
-    } else {
-        bp.label("title").text = bl::badRedTxt() + "Defeat!</color><size=28>\nIn the battle of " + place;
-        bl::playBattleLoose();
-    }
-    bp.label("text").text = "We lost " + std::to_string(pOrigArmySize - pArmySize) + " soldiers while " +
-                            (playerAttacks ? "attacking the enemy." : "defending our city");
-    bp.button("start").visible = false;
-    bp.button("return").visible = true;
-}
-
 // ---------------------------------------------------------------- the fight
 
 void BattleScript::startBattle() {
@@ -407,7 +239,7 @@ void BattleScript::tick() {
         --timeRemaining;
         ui().panel(responseGroup).slider("countdown").value = float(timeRemaining);
         if (timeRemaining == 0) {
-            bl::playInfoBox();
+            SoundScript::r->playInfoBox();
             answerStance("nothing");
             ui().hide(responseGroup);
         }
@@ -448,61 +280,6 @@ bool BattleScript::decide() {
         return true;
     }
     return false;
-}
-
-void BattleScript::moveSoldierModels() {
-    float step = soldierSpeed * waitTime;
-    int32_t half = gridDepth / 2;
-    for (Soldier& s : soldiers) {
-        if (s.hasArrived) continue;
-        eng::SceneNode* n = scene().get(s.g);
-        if (!n) continue;
-        n->pos = stepTowards(n->pos, s.exactLoc, step);
-        if (!s.dead && dist(n->pos, s.exactLoc) <= 0.01f) {
-            s.hasArrived = true;
-            setAnim(s, "marching", false);
-            if ((s.locZ == half - 1 || s.locZ == half) && !battleHasEnded) setAnim(s, "attacking", true);
-        }
-    }
-    // The fallen go once they have sunk; swept after the walk so no soldier is skipped.
-    auto sunk = [this](const Soldier& s) {
-        if (!s.dead) return false;
-        const eng::SceneNode* n = scene().get(s.g);
-        if (!n) return true;
-        float y = n->pos.y, t = s.exactLoc.y;
-        bool inBand = y > std::min(t * 1.001f, t * 0.999f) && y < std::max(t * 1.001f, t * 0.999f);
-        return inBand || n->pos == s.exactLoc;
-    };
-    for (auto it = soldiers.begin(); it != soldiers.end();) {
-        if (sunk(*it)) {
-            scene().destroy(it->g);
-            it = soldiers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void BattleScript::moveArrows() {
-    float step = arrowSpeed * waitTime;
-    for (int i = static_cast<int>(arrows.size()) - 1; i >= 0; --i) {
-        if (static_cast<size_t>(i) >= arrows.size()) continue;
-        if (battleHasEnded) {
-            scene().destroy(arrows[i].g);
-            arrows.erase(arrows.begin() + i);
-            continue;
-        }
-        Arrow& a = arrows[i];
-        eng::SceneNode* n = scene().get(a.g);
-        eng::Vec3 p = n ? n->pos : a.target;
-        p = stepTowards(p, a.target, step);
-        if (n) n->pos = p;
-        if (dist(p, a.target) > 0.05f) continue;
-        Arrow landed = a;
-        scene().destroy(a.g);
-        arrows.erase(arrows.begin() + i);
-        arrowLands(landed);
-    }
 }
 
 void BattleScript::arrowLands(const Arrow& a) {
@@ -613,13 +390,13 @@ void BattleScript::moveSoldiers() {
             frontSoldierFalls(x, sFront);
             for (int32_t z = sFront - 1; z >= 0; --z)
                 if (tile(x, z) == S) moveSoldier(x, z, x, z + 1, S, true);
-            bl::playDeathSound();
+            SoundScript::r->playDeathSound();
         }
         if (tile(x, nFront) == fallenTile) {
             frontSoldierFalls(x, nFront);
             for (int32_t z = nFront + 1; z < gridDepth; ++z)
                 if (tile(x, z) == N) moveSoldier(x, z, x, z - 1, N, true);
-            bl::playDeathSound();
+            SoundScript::r->playDeathSound();
         }
     }
 
@@ -706,7 +483,7 @@ void BattleScript::towerActions() {
         an->rot = {float(-std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * 180 / M_PI),
                    float(std::atan2(dx, dz) * 180 / M_PI), 0};
         arrows.push_back(a);
-        bl::playArrow();
+        SoundScript::r->playArrow();
     }
 }
 
@@ -731,23 +508,7 @@ void BattleScript::setEnemyStance() {
     ui().show(stancePicture);
     ui().panel(responseGroup).slider("countdown").value = float(stanceTicks);
     randomizeButtons();
-    bl::playInfoBox();
-}
-
-void BattleScript::randomizeButtons() {
-    // Each button in turn is taken out of the row and put back at a drawn place; the others
-    // close up around it, as buttons in a layout row do.
-    for (int p = 0; p < 5; ++p) {
-        int to = engine().random.range(0, 4);
-        int32_t moved = responseOrder[p];
-        std::vector<int32_t> row(responseOrder.begin(), responseOrder.end());
-        row.erase(row.begin() + p);
-        row.insert(row.begin() + to, moved);
-        std::copy(row.begin(), row.end(), responseOrder.begin());
-    }
-    eng::UiPanel& rg = ui().panel(responseGroup);
-    for (int p = 0; p < 5; ++p)
-        rg.button("response" + std::to_string(p)).label = capitalised(responseWords[responseOrder[p]]);
+    SoundScript::r->playInfoBox();
 }
 
 void BattleScript::playerResponse(const std::string& word) {
@@ -778,18 +539,6 @@ void BattleScript::answerStance(const std::string& word) {
     ui().hide(responseGroup);
     ui().hide(stancePicture);
     timeRemaining = 0;
-}
-
-void BattleScript::feedback(bool correct) {
-    eng::UiPanel& fb = ui().panel(feedbackPanel);
-    fb.image("success").visible = correct;
-    fb.image("failure").visible = !correct;
-    ui().hide(feedbackPanel);
-    ui().show(feedbackPanel);
-    if (correct)
-        bl::playBattleInterSuccess();
-    else
-        bl::playBattleInterfail();
 }
 
 void BattleScript::attackInter(bool pAttack) {
@@ -882,15 +631,15 @@ void BattleScript::returnFromBattle() {
 
     if (playerAttacks) {
         startFade();
-        if (cd) cd->returnMonth = bl::totalMonths() + 2;
+        if (cd) cd->returnMonth = TimeScript::r->totalMonths + 2;
     } else {
         ui().hide(battlePanel);
         ui().hide(battleHud);
         showSoldierLayer(false);
-        bl::showCityInterface(true);
-        bl::cameraMoveBack();
+        UIScript::r->showCityInterface(true);
+        CameraScript::r->moveBack();
         if (cd) cd->returnMonth = -1;
-        bl::changeCurrentArmySize(pArmySize - pOrigArmySize, true, true);
+        InventoryScript::r->changeCurrentArmySize(pArmySize - pOrigArmySize, true, true);
     }
     if (WorldScript::r) WorldScript::r->changeMilStr(enemyCityNr, playerWon ? -3 : -2);
     if (cd) {
@@ -899,183 +648,8 @@ void BattleScript::returnFromBattle() {
         cd->battleMonth = -1;
         cd->playerWon = playerWon;
     }
-    bl::returnPausePlay();
+    TimeScript::r->returnPausePlay();
     if (WorldScript::r) WorldScript::r->handleBattleOutcome();
-    bl::endBattleMusic();
-    bl::save();
-}
-
-// ---------------------------------------------------------------- the foreign battlefield
-
-void BattleScript::startFade() {
-    eng::Scheduler& sch = engine().scheduler;
-    if (fadeId_ && sch.running(fadeId_)) sch.stop(fadeId_);
-    fadeId_ = sch.start(fadeRoutine(), "BattleScript.fade");
-}
-
-eng::Routine BattleScript::fadeRoutine() {
-    ui().show(fadePanel);
-    co_await eng::wait(fadeSeconds / 2);
-    battleLocationSwitch();
-    co_await eng::wait(fadeSeconds / 2);
-    ui().hide(fadePanel);
-}
-
-void BattleScript::battleLocationSwitch() {
-    ensureUi();
-    // The direction follows where the view is, so a missed midpoint cannot swap them.
-    bool into = !onForeignField;
-    if (into && !inBattle) {
-        eng::log("battleLocation: no battle to go to");
-        return;
-    }
-    eng::SceneNode* field = scene().get(foreignField_);
-    if (into) {
-        ui().show(battleHud);
-        if (inBattle && !battleHasEnded) ui().show(battlePanel);
-        if (field) field->visible = true;
-        showSoldierLayer(true);
-        onForeignField = true;
-        worldWasOpen = bl::worldOpen();
-        if (worldWasOpen && WorldScript::r) WorldScript::r->openCity();
-        bl::toFromForeignBattle(true);
-        eng::Prefs& prefs = engine().prefs;
-        if (!prefs.hasKey("battleExpl")) {
-            if (TutorialScript::r) TutorialScript::r->inGameBattleExplain();
-            prefs.setString("battleExpl", "yes");
-        }
-    } else {
-        ui().hide(battleHud);
-        ui().hide(battlePanel);
-        if (field) field->visible = false;
-        for (int t : foreignTowers_)
-            if (eng::SceneNode* n = scene().get(t)) n->visible = false;
-        showSoldierLayer(false);
-        onForeignField = false;
-        bl::showCityInterface(true);
-        if (worldWasOpen && WorldScript::r) WorldScript::r->openWorld();
-        worldWasOpen = false;
-        bl::toFromForeignBattle(false);
-    }
-}
-
-// ---------------------------------------------------------------- console
-
-eng::Json BattleScript::dumpFields() const {
-    eng::Json j = eng::Json::object();
-    auto vec = [](eng::Vec3 v) {
-        eng::Json a = eng::Json::array();
-        a.push(v.x);
-        a.push(v.y);
-        a.push(v.z);
-        return a;
-    };
-    j.set("gridWidth", gridWidth);
-    j.set("gridDepth", gridDepth);
-    eng::Json grid = eng::Json::array();
-    for (const auto& col : tileGrid) {
-        eng::Json c = eng::Json::array();
-        for (uint8_t v : col) c.push(v);
-        grid.push(c);
-    }
-    j.set("tileGrid", grid);
-    j.set("northernBattle", northernBattle);
-    j.set("northSide", northSide);
-    j.set("southSide", southSide);
-    j.set("playerAttacks", playerAttacks);
-    j.set("playerWon", playerWon);
-    j.set("pArmySize", pArmySize);
-    j.set("eArmySize", eArmySize);
-    j.set("pOrigArmySize", pOrigArmySize);
-    j.set("eOrigArmySize", eOrigArmySize);
-    j.set("pMorale", pMorale);
-    j.set("eMorale", eMorale);
-    j.set("pOrigMorale", pOrigMorale);
-    j.set("eOrigMorale", eOrigMorale);
-    j.set("playerAttackMod", playerAttackMod);
-    j.set("enemyAttackMod", enemyAttackMod);
-    j.set("enemyCityNr", enemyCityNr);
-    j.set("enemyCity", enemyCity() ? eng::Json(enemyCity()->name) : eng::Json());
-    j.set("battleLocation", vec(battleLocation));
-    eng::Json tw = eng::Json::array();
-    for (auto t : towers) tw.push(vec(t));
-    j.set("towers", tw);
-    eng::Json ar = eng::Json::array();
-    for (const Arrow& a : arrows) {
-        eng::Json o = eng::Json::object();
-        o.set("g", a.g);
-        o.set("target", vec(a.target));
-        o.set("targetId", a.targetId);
-        o.set("targetIsAlive", a.targetIsAlive);
-        ar.push(o);
-    }
-    j.set("arrows", ar);
-    eng::Json so = eng::Json::array();
-    for (const Soldier& s : soldiers) {
-        eng::Json o = eng::Json::object();
-        o.set("g", s.g);
-        o.set("hasArrived", s.hasArrived);
-        o.set("id", s.id);
-        o.set("locX", s.locX);
-        o.set("locZ", s.locZ);
-        o.set("exactLoc", vec(s.exactLoc));
-        o.set("dead", s.dead);
-        so.push(o);
-    }
-    j.set("soldiers", so);
-    j.set("waitTime", waitTime);
-    j.set("turnWaitTime", turnWaitTime);
-    j.set("turnCount", turnCount);
-    j.set("nrOfPossibleStances", nrOfPossibleStances);
-    j.set("currentEnemyStance", currentEnemyStance);
-    j.set("timeRemaining", timeRemaining);
-    j.set("battleHasStarted", battleHasStarted);
-    j.set("battleHasEnded", battleHasEnded);
-    j.set("battleEndTime", battleEndTime);
-    j.set("inBattle", inBattle);
-    eng::Json order = eng::Json::array();
-    for (int32_t p : responseOrder) order.push(responseWords[p]);
-    j.set("responseOrder", order);
-    j.set("onForeignField", onForeignField);
-    return j;
-}
-
-void BattleScript::registerConsole(eng::Registry& reg) {
-    reg.op("BattleScript.setupBattle", [this](eng::Args&) {
-        if (!WorldScript::r) throw eng::ArgError("no world");
-        return eng::Json(setupBattle(WorldScript::r->conflictData));
-    });
-    reg.op("BattleScript.startBattle", [this](eng::Args&) {
-        startBattle();
-        return eng::Json();
-    });
-    reg.op("BattleScript.playerResponse", [this](eng::Args& a) {
-        playerResponse(a.s(0));
-        return eng::Json();
-    });
-    reg.op("BattleScript.flee", [this](eng::Args& a) {
-        flee(a.b(0, true));
-        return eng::Json();
-    });
-    reg.op("BattleScript.startReturnFromBattle", [this](eng::Args&) {
-        startReturnFromBattle();
-        return eng::Json();
-    });
-    reg.op("BattleScript.returnFromBattle", [this](eng::Args&) {
-        returnFromBattle();
-        return eng::Json();
-    });
-    reg.op("BattleScript.battleLocation", [this](eng::Args&) {
-        battleLocationSwitch();
-        return eng::Json();
-    });
-    reg.op("BattleScript.startFade", [this](eng::Args&) {
-        startFade();
-        return eng::Json();
-    });
-    reg.op("BattleScript.endBattle", [this](eng::Args&) {
-        endBattle();
-        return eng::Json();
-    });
-    reg.dump("BattleScript", [this] { return dumpFields(); });
+    SoundScript::r->endBattle();
+    GlobalScript::r->save(0);
 }

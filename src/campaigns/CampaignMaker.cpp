@@ -109,7 +109,7 @@ void battleAt(Episode& e, int8_t x, int8_t z, float y) {
 
 // Appends the episodes in order. An episode whose battle location the tables leave out fights
 // where the last earlier episode in the same city fought; the others share the campaign's map.
-void addEpisodes(Campaign& camp, const char* worldMap, std::vector<std::pair<Episode, bool>> eps) {
+void addEpisodes(Campaign& camp, const char* worldMap, std::vector<std::pair<Episode, bool>>&& eps) {
     for (auto& [e, hasBattleLoc] : eps) {
         e.index = static_cast<uint8_t>(camp.episodes.size());
         e.worldMap = worldMap;
@@ -137,17 +137,46 @@ using M = EpModType;
 
 Campaign CampaignMaker::neapolis() {
     Campaign camp = newCampaign("Neapolis campaign", "campaign - tutorial");
-    setCities(camp,
-              {
-                  {"Neapolis", "Neapolitan", -173, 367, 0, 9, 1, 5, {"lumber", "wool"}, {}, 10},
-                  {"Lamia", "trikkian", -746, -400, 1, 4, 4, 4, {"lumber", "bronze"}, {"oil", "marble"}, 10},
-                  {"Abydos", "Abydian", 398, 84, 1, 4, 3, 3, {"marble"}, {"lumber"}, 10},
-              });
+    setCities(camp, {
+                        {.name = "Neapolis",
+                         .adjective = "Neapolitan",
+                         .x = -173,
+                         .y = 367,
+                         .status = cityStatus::own,
+                         .opinion = 9,
+                         .strength = 1,
+                         .maxStrength = 5,
+                         .sells = {"lumber", "wool"},
+                         .buys = {},
+                         .tribute = 10},
+                        {.name = "Lamia",
+                         .adjective = "trikkian",
+                         .x = -746,
+                         .y = -400,
+                         .status = cityStatus::independent,
+                         .opinion = 4,
+                         .strength = 4,
+                         .maxStrength = 4,
+                         .sells = {"lumber", "bronze"},
+                         .buys = {"oil", "marble"},
+                         .tribute = 10},
+                        {.name = "Abydos",
+                         .adjective = "Abydian",
+                         .x = 398,
+                         .y = 84,
+                         .status = cityStatus::independent,
+                         .opinion = 4,
+                         .strength = 3,
+                         .maxStrength = 3,
+                         .sells = {"marble"},
+                         .buys = {"lumber"},
+                         .tribute = 10},
+                    });
     Episode e =
         newCityEpisode("Neapolis", "Tutorial",
                        "This is the Episode panel. Here you will see a description of your current episode "
                        "and its goals.\n\nThe game automatically saves your progress.",
-                       {255, 70, 50, 7, 0, 10});
+                       {.silver = 255, .lumber = 70, .food = 50, .marble = 7, .wool = 0, .oil = 10});
     battleAt(e, 63, 46, 0.2f);
     e.goals = {Goal(G::finishTut, 0, "Finish tutorial")};
     addEpisodes(camp, "neapolis", {{e, true}});
@@ -161,30 +190,98 @@ Campaign CampaignMaker::neapolis() {
 
 Campaign CampaignMaker::athens() {
     Campaign camp = newCampaign("Athens campaign", "campaign");
-    setCities(
-        camp,
-        {
-            {"Athens", "athenian", -115, -17, 0, 8, 1, 5, {"oil"}, {"food"}, 2, true},
-            {"Sparta", "spartan", -511, -370, 1, -1, 5, 5, {"bronze", "weapon"}, {"marble"}, 3, false, 1},
-            {"Corinth", "corinthian", -385, -37, 1, 6, 5, 5, {"sculpture"}, {"oil"}, 3, true},
-            {"Lamia",
-             "Lamian",
-             -549,
-             372,
-             1,
-             3,
-             3,
-             3,
-             {"lumber", "bronze"},
-             {"oil", "sculpture"},
-             5,
-             false,
-             0,
-             false},
-            {"Naxos", "naxian", 467, -385, 1, 4, 4, 4, {"marble"}, {"lumber", "food"}, 4},
-            {"Histiaia", "histiaian", -289, 433, 1, 7, 2, 2, {"food"}, {"marble"}, 5, true, 0, false},
-            {"Andros", "androsian", 255, -55, 1, -1, 3, 3, {"wool"}, {"lumber"}, 5, false, 0, false},
-        });
+    setCities(camp, {
+                        {.name = "Athens",
+                         .adjective = "athenian",
+                         .x = -115,
+                         .y = -17,
+                         .status = cityStatus::own,
+                         .opinion = 8,
+                         .strength = 1,
+                         .maxStrength = 5,
+                         .sells = {"oil"},
+                         .buys = {"food"},
+                         .tribute = 2,
+                         .canTrade = true},
+                        {.name = "Sparta",
+                         .adjective = "spartan",
+                         .x = -511,
+                         .y = -370,
+                         .status = cityStatus::independent,
+                         .opinion = -1,
+                         .strength = 5,
+                         .maxStrength = 5,
+                         .sells = {"bronze", "weapon"},
+                         .buys = {"marble"},
+                         .tribute = 3,
+                         .canTrade = false,
+                         .towers = 1},
+                        {.name = "Corinth",
+                         .adjective = "corinthian",
+                         .x = -385,
+                         .y = -37,
+                         .status = cityStatus::independent,
+                         .opinion = 6,
+                         .strength = 5,
+                         .maxStrength = 5,
+                         .sells = {"sculpture"},
+                         .buys = {"oil"},
+                         .tribute = 3,
+                         .canTrade = true},
+                        {.name = "Lamia",
+                         .adjective = "Lamian",
+                         .x = -549,
+                         .y = 372,
+                         .status = cityStatus::independent,
+                         .opinion = 3,
+                         .strength = 3,
+                         .maxStrength = 3,
+                         .sells = {"lumber", "bronze"},
+                         .buys = {"oil", "sculpture"},
+                         .tribute = 5,
+                         .canTrade = false,
+                         .towers = 0,
+                         .visable = false},
+                        {.name = "Naxos",
+                         .adjective = "naxian",
+                         .x = 467,
+                         .y = -385,
+                         .status = cityStatus::independent,
+                         .opinion = 4,
+                         .strength = 4,
+                         .maxStrength = 4,
+                         .sells = {"marble"},
+                         .buys = {"lumber", "food"},
+                         .tribute = 4},
+                        {.name = "Histiaia",
+                         .adjective = "histiaian",
+                         .x = -289,
+                         .y = 433,
+                         .status = cityStatus::independent,
+                         .opinion = 7,
+                         .strength = 2,
+                         .maxStrength = 2,
+                         .sells = {"food"},
+                         .buys = {"marble"},
+                         .tribute = 5,
+                         .canTrade = true,
+                         .towers = 0,
+                         .visable = false},
+                        {.name = "Andros",
+                         .adjective = "androsian",
+                         .x = 255,
+                         .y = -55,
+                         .status = cityStatus::independent,
+                         .opinion = -1,
+                         .strength = 3,
+                         .maxStrength = 3,
+                         .sells = {"wool"},
+                         .buys = {"lumber"},
+                         .tribute = 5,
+                         .canTrade = false,
+                         .towers = 0,
+                         .visable = false},
+                    });
 
     Episode e0 = newCityEpisode("Athens", "A city for the ages",
                                 "A handful of families have settled in a valley of Attica, under a rock that "
@@ -194,7 +291,7 @@ Campaign CampaignMaker::athens() {
                                 "The settlers ask for homes for six citizens, a government with some "
                                 "authority, and an olive grove to "
                                 "start the trade in oil.",
-                                {110, 70, 16, 10, 4, 0});
+                                {.silver = 110, .lumber = 70, .food = 16, .marble = 10, .wool = 4, .oil = 0});
     battleAt(e0, 10, 52, 0.2f);
     e0.canHaveFarms = false;
     e0.goals = {Goal(G::populationSize, 6, "6  Citizens"), Goal(G::authority, 10, "10  Authority"),
@@ -218,7 +315,7 @@ Campaign CampaignMaker::athens() {
         "is counting on the harvest.\n\nBuild two farms to feed the colony and its mother city, and open "
         "trade "
         "with Lamia across the strait. Athens will send support while the colony finds its feet.",
-        {70, 60, 10, 10, 4, 0});
+        {.silver = 70, .lumber = 60, .food = 10, .marble = 10, .wool = 4, .oil = 0});
     battleAt(e2, -58, -10, 0.2f);
     e2.northernBattle = false;
     e2.goals = {Goal(G::farmNr, 2, "2  Farms"), Goal(G::openTrade, 3, "Lamia - trade partner")};
@@ -264,34 +361,84 @@ Campaign CampaignMaker::athens() {
 
 Campaign CampaignMaker::sparta() {
     Campaign camp = newCampaign("Sparta campaign", "campaign");
-    setCities(camp,
-              {
-                  {"Sparta", "spartan", -180, 8, 0, 9, 1, 5, {"bronze", "weapon"}, {"lumber"}, 2},
-                  {"Oetylos", "oetylan", -257, -245, 1, -1, 4, 4, {"marble", "wool"}, {"food"}, 4},
-                  {"Troezen", "troezan", 207, 264, 1, 6, 4, 4, {"marble", "oil"}, {"sculpture"}, 3, true},
-                  {"Tegea", "tegean", -283, 275, 1, -1, 3, 3, {"lumber"}, {"weapon"}, 4},
-                  {"Messene", "messenian", -453, 111, 1, 2, 3, 3, {"food"}, {"marble"}, 4},
-                  {"Argos",
-                   "Argonian",
-                   -115,
-                   379,
-                   1,
-                   -3,
-                   5,
-                   5,
-                   {"food", "lumber"},
-                   {"marble", "weapon"},
-                   5,
-                   false,
-                   1},
-              });
+    setCities(camp, {
+                        {.name = "Sparta",
+                         .adjective = "spartan",
+                         .x = -180,
+                         .y = 8,
+                         .status = cityStatus::own,
+                         .opinion = 9,
+                         .strength = 1,
+                         .maxStrength = 5,
+                         .sells = {"bronze", "weapon"},
+                         .buys = {"lumber"},
+                         .tribute = 2},
+                        {.name = "Oetylos",
+                         .adjective = "oetylan",
+                         .x = -257,
+                         .y = -245,
+                         .status = cityStatus::independent,
+                         .opinion = -1,
+                         .strength = 4,
+                         .maxStrength = 4,
+                         .sells = {"marble", "wool"},
+                         .buys = {"food"},
+                         .tribute = 4},
+                        {.name = "Troezen",
+                         .adjective = "troezan",
+                         .x = 207,
+                         .y = 264,
+                         .status = cityStatus::independent,
+                         .opinion = 6,
+                         .strength = 4,
+                         .maxStrength = 4,
+                         .sells = {"marble", "oil"},
+                         .buys = {"sculpture"},
+                         .tribute = 3,
+                         .canTrade = true},
+                        {.name = "Tegea",
+                         .adjective = "tegean",
+                         .x = -283,
+                         .y = 275,
+                         .status = cityStatus::independent,
+                         .opinion = -1,
+                         .strength = 3,
+                         .maxStrength = 3,
+                         .sells = {"lumber"},
+                         .buys = {"weapon"},
+                         .tribute = 4},
+                        {.name = "Messene",
+                         .adjective = "messenian",
+                         .x = -453,
+                         .y = 111,
+                         .status = cityStatus::independent,
+                         .opinion = 2,
+                         .strength = 3,
+                         .maxStrength = 3,
+                         .sells = {"food"},
+                         .buys = {"marble"},
+                         .tribute = 4},
+                        {.name = "Argos",
+                         .adjective = "Argonian",
+                         .x = -115,
+                         .y = 379,
+                         .status = cityStatus::independent,
+                         .opinion = -3,
+                         .strength = 5,
+                         .maxStrength = 5,
+                         .sells = {"food", "lumber"},
+                         .buys = {"marble", "weapon"},
+                         .tribute = 5,
+                         .canTrade = false,
+                         .towers = 1},
+                    });
 
     Episode e0 =
         newCityEpisode("Sparta", "Laying the foundations",
                        "Our people have settled in the fertile valley of the Eurotas. The land is good, but "
                        "the neighbours are hostile and watch us closely.\n\nThe elders ask for an army of "
                        "fifteen soldiers, so that no one dares to raid our fields.",
-                       {100, 75, 10, 8, 5, 0});
+                       {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     e0.goals = {Goal(G::armySize, 15, "15  Soldiers")};
     e0.modifiers = {{M::insult, 12, 4}, {M::insult, 36, 5}};
 
@@ -322,11 +469,11 @@ Campaign CampaignMaker::sparta() {
                 Goal(G::conqueredCitiesNr, 3, "Rule over  3  cities")};
     e3.modifiers = {{M::messeneUprisingB, 6, 0}};
 
-    std::vector<std::pair<Episode, bool>> eps = {{e0, true}, {e1, true}, {e2, true}, {e3, true}};
-    for (auto& [e, has] : eps) {
-        battleAt(e, 11, -11, 0.2f);
-        e.northernBattle = false;
+    for (Episode* e : {&e0, &e1, &e2, &e3}) {
+        battleAt(*e, 11, -11, 0.2f);
+        e->northernBattle = false;
     }
+    std::vector<std::pair<Episode, bool>> eps = {{e0, true}, {e1, true}, {e2, true}, {e3, true}};
     addEpisodes(camp, "sparta", std::move(eps));
     camp.endText = completion(
         "Sparta is the master of the Peloponnese. Its soldiers are feared from Messene to Argos, and the "
@@ -338,31 +485,105 @@ Campaign CampaignMaker::sparta() {
 
 Campaign CampaignMaker::corinth() {
     Campaign camp = newCampaign("Corinth campaign", "campaign");
-    setCities(
-        camp,
-        {
-            {"Corinth", "corinthian", 1, -31, 0, 8, 1, 5, {"weapon"}, {"bronze"}, 2, true},
-            {"Athens", "athenian", 286, -26, 1, 6, 4, 5, {"oil"}, {"food", "weapon"}, 4, true, 1},
-            {"Thebes", "theban", 152, 154, 1, 4, 4, 4, {"food", "wool"}, {"oil", "bronze"}, 4},
-            {"Sparta", "spartan", -108, -401, 1, 4, 6, 7, {"bronze", "weapon"}, {"marble"}, 3, false, 1},
-            {"Elis", "elisian", -496, -46, 1, 4, 3, 3, {"food", "lumber"}, {"marble"}, 4},
-            {"Anaktorion",
-             "anaktorian",
-             -688,
-             368,
-             1,
-             8,
-             2,
-             2,
-             {"marble", "bronze"},
-             {"lumber"},
-             5,
-             true,
-             0,
-             false},
-            {"Delphi", "delphian", -122, 225, 1, 6, 2, 2, {}, {"marble", "sculpture"}, 15, true},
-            {"Troezen", "troezan", 131, -204, 1, 3, 4, 4, {"marble", "oil"}, {"sculpture"}, 3},
-        });
+    setCities(camp, {
+                        {.name = "Corinth",
+                         .adjective = "corinthian",
+                         .x = 1,
+                         .y = -31,
+                         .status = cityStatus::own,
+                         .opinion = 8,
+                         .strength = 1,
+                         .maxStrength = 5,
+                         .sells = {"weapon"},
+                         .buys = {"bronze"},
+                         .tribute = 2,
+                         .canTrade = true},
+                        {.name = "Athens",
+                         .adjective = "athenian",
+                         .x = 286,
+                         .y = -26,
+                         .status = cityStatus::independent,
+                         .opinion = 6,
+                         .strength = 4,
+                         .maxStrength = 5,
+                         .sells = {"oil"},
+                         .buys = {"food", "weapon"},
+                         .tribute = 4,
+                         .canTrade = true,
+                         .towers = 1},
+                        {.name = "Thebes",
+                         .adjective = "theban",
+                         .x = 152,
+                         .y = 154,
+                         .status = cityStatus::independent,
+                         .opinion = 4,
+                         .strength = 4,
+                         .maxStrength = 4,
+                         .sells = {"food", "wool"},
+                         .buys = {"oil", "bronze"},
+                         .tribute = 4},
+                        {.name = "Sparta",
+                         .adjective = "spartan",
+                         .x = -108,
+                         .y = -401,
+                         .status = cityStatus::independent,
+                         .opinion = 4,
+                         .strength = 6,
+                         .maxStrength = 7,
+                         .sells = {"bronze", "weapon"},
+                         .buys = {"marble"},
+                         .tribute = 3,
+                         .canTrade = false,
+                         .towers = 1},
+                        {.name = "Elis",
+                         .adjective = "elisian",
+                         .x = -496,
+                         .y = -46,
+                         .status = cityStatus::independent,
+                         .opinion = 4,
+                         .strength = 3,
+                         .maxStrength = 3,
+                         .sells = {"food", "lumber"},
+                         .buys = {"marble"},
+                         .tribute = 4},
+                        {.name = "Anaktorion",
+                         .adjective = "anaktorian",
+                         .x = -688,
+                         .y = 368,
+                         .status = cityStatus::independent,
+                         .opinion = 8,
+                         .strength = 2,
+                         .maxStrength = 2,
+                         .sells = {"marble", "bronze"},
+                         .buys = {"lumber"},
+                         .tribute = 5,
+                         .canTrade = true,
+                         .towers = 0,
+                         .visable = false},
+                        {.name = "Delphi",
+                         .adjective = "delphian",
+                         .x = -122,
+                         .y = 225,
+                         .status = cityStatus::independent,
+                         .opinion = 6,
+                         .strength = 2,
+                         .maxStrength = 2,
+                         .sells = {},
+                         .buys = {"marble", "sculpture"},
+                         .tribute = 15,
+                         .canTrade = true},
+                        {.name = "Troezen",
+                         .adjective = "troezan",
+                         .x = 131,
+                         .y = -204,
+                         .status = cityStatus::independent,
+                         .opinion = 3,
+                         .strength = 4,
+                         .maxStrength = 4,
+                         .sells = {"marble", "oil"},
+                         .buys = {"sculpture"},
+                         .tribute = 3},
+                    });
 
     Episode e0 = newCityEpisode("Corinth", "The ideal location",
                                 "Corinth sits on the isthmus between two seas. The land is poor, but every "
@@ -370,7 +591,7 @@ Campaign CampaignMaker::corinth() {
                                 "Peloponnese and the north passes by our gates.\n\nBuy the raw materials we "
                                 "lack and sell what our workshops "
                                 "make: build a weaponsmith and save up 100 silver.",
-                                {110, 75, 10, 8, 5, 0});
+                                {.silver = 110, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e0, -4, -10, 0.2f);
     e0.northernBattle = false;
     e0.goals = {Goal(G::weaponSmithNr, 1, "1  Weaponsmith"), Goal(G::treasury, 100, "100  Silver")};
@@ -389,7 +610,7 @@ Campaign CampaignMaker::corinth() {
         "The colonists have landed at Anaktorion, a rugged coast rich in copper and marble but "
         "poor in lumber and food.\n\nCorinth asks for a bronze smelter, a marble quarry and ten "
         "marble in store, ready to ship home.",
-        {80, 75, 10, 8, 5, 0});
+        {.silver = 80, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e2, 0, 71, 0.2f);
     e2.goals = {Goal(G::smelterNr, 1, "1  Bronze smelter"), Goal(G::quarryNr, 1, "1  Marble quarry"),
                 Goal(G::marbleStock, 10, "10  Marble")};
@@ -433,22 +654,88 @@ Campaign CampaignMaker::corinth() {
 
 Campaign CampaignMaker::naxos() {
     Campaign camp = newCampaign("Naxos campaign", "campaign");
-    setCities(camp,
-              {
-                  {"Naxos", "naxian", -142, -387, 0, 9, 1, 5, {"marble"}, {"lumber"}, 4},
-                  {"Athens", "athenian", -652, -57, 1, 5, 4, 5, {"oil"}, {"food", "weapon"}, 4, true, 1},
-                  {"Miletos", "miletian", 396, -243, 1, 3, 5, 5, {"wool"}, {"oil", "marble"}, 5, false, 1},
-                  {"Smyrna", "smyrnian", 370, 129, 1, 3, 6, 7, {"lumber"}, {"sculpture"}, 5, false, 1},
-                  {"Herakleia", "herakleian", 230, 440, 1, 6, 4, 4, {"food", "lumber"}, {"marble"}, 6, true},
-                  {"Chalkis", "chalkian", -687, 125, 1, 4, 7, 8, {"bronze", "wool"}, {"oil", "sculpture"}, 3},
-              });
+    setCities(camp, {
+                        {.name = "Naxos",
+                         .adjective = "naxian",
+                         .x = -142,
+                         .y = -387,
+                         .status = cityStatus::own,
+                         .opinion = 9,
+                         .strength = 1,
+                         .maxStrength = 5,
+                         .sells = {"marble"},
+                         .buys = {"lumber"},
+                         .tribute = 4},
+                        {.name = "Athens",
+                         .adjective = "athenian",
+                         .x = -652,
+                         .y = -57,
+                         .status = cityStatus::independent,
+                         .opinion = 5,
+                         .strength = 4,
+                         .maxStrength = 5,
+                         .sells = {"oil"},
+                         .buys = {"food", "weapon"},
+                         .tribute = 4,
+                         .canTrade = true,
+                         .towers = 1},
+                        {.name = "Miletos",
+                         .adjective = "miletian",
+                         .x = 396,
+                         .y = -243,
+                         .status = cityStatus::independent,
+                         .opinion = 3,
+                         .strength = 5,
+                         .maxStrength = 5,
+                         .sells = {"wool"},
+                         .buys = {"oil", "marble"},
+                         .tribute = 5,
+                         .canTrade = false,
+                         .towers = 1},
+                        {.name = "Smyrna",
+                         .adjective = "smyrnian",
+                         .x = 370,
+                         .y = 129,
+                         .status = cityStatus::independent,
+                         .opinion = 3,
+                         .strength = 6,
+                         .maxStrength = 7,
+                         .sells = {"lumber"},
+                         .buys = {"sculpture"},
+                         .tribute = 5,
+                         .canTrade = false,
+                         .towers = 1},
+                        {.name = "Herakleia",
+                         .adjective = "herakleian",
+                         .x = 230,
+                         .y = 440,
+                         .status = cityStatus::independent,
+                         .opinion = 6,
+                         .strength = 4,
+                         .maxStrength = 4,
+                         .sells = {"food", "lumber"},
+                         .buys = {"marble"},
+                         .tribute = 6,
+                         .canTrade = true},
+                        {.name = "Chalkis",
+                         .adjective = "chalkian",
+                         .x = -687,
+                         .y = 125,
+                         .status = cityStatus::independent,
+                         .opinion = 4,
+                         .strength = 7,
+                         .maxStrength = 8,
+                         .sells = {"bronze", "wool"},
+                         .buys = {"oil", "sculpture"},
+                         .tribute = 3},
+                    });
 
     Episode e0 = newCityEpisode(
         "Naxos", "The island city",
         "Naxos is an island rich in marble and fish, but its terrain is rough and its soil "
         "poor.\n\nThe islanders ask for a marble quarry to put the mountains to use, and homes "
         "for six citizens.",
-        {100, 75, 10, 8, 5, 0});
+        {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     e0.goals = {Goal(G::quarryNr, 1, "1  Quarry"), Goal(G::populationSize, 6, "6  Citizens")};
     e0.modifiers = {{M::lumberReminder, 12, 0}};
 
@@ -467,8 +754,8 @@ Campaign CampaignMaker::naxos() {
     e2.canBeAttacked = true;
     e2.goals = {Goal(G::palaceLv, 2, "Level 2 palace"), Goal(G::templeNr, 1, "1  Temple")};
 
+    for (Episode* e : {&e0, &e1, &e2}) battleAt(*e, -49, 10, 0.44f);
     std::vector<std::pair<Episode, bool>> eps = {{e0, true}, {e1, true}, {e2, true}};
-    for (auto& [e, has] : eps) battleAt(e, -49, 10, 0.44f);
     addEpisodes(camp, "naxos", std::move(eps));
     camp.endText = completion(
         "Naxos shines in the middle of the Aegean. Its monuments and palace of white marble are admired by "
@@ -480,36 +767,115 @@ Campaign CampaignMaker::naxos() {
 
 Campaign CampaignMaker::miletos() {
     Campaign camp = newCampaign("Miletos campaign", "campaign");
-    setCities(camp,
-              {
-                  {"Miletos", "milesian", 211, -401, 0, 8, 1, 5, {"food"}, {"marble"}, 4, true},
-                  {"Smyrna",
-                   "smyrnian",
-                   193,
-                   -92,
-                   1,
-                   5,
-                   4,
-                   5,
-                   {"lumber", "weapon"},
-                   {"food", "sculpture"},
-                   4,
-                   true,
-                   1},
-                  {"Sardis", "sardian", 406, -42, 1, 0, 5, 5, {}, {"food", "marble"}, 20, false, 2},
-                  {"Mytilene", "mytilenan", 31, 128, 1, 4, 3, 4, {"food", "marble"}, {"wool"}, 5},
-                  {"Chalkis", "chalkian", -709, -86, 1, 4, 4, 5, {"bronze", "wool"}, {"oil", "sculpture"}, 3},
-                  {"Abydos", "abydian", 12, 457, 1, 8, 4, 4, {"marble"}, {"lumber"}, 4, true, 0, false},
-                  {"Andros", "androsian", -396, -278, 1, 5, 2, 2, {"wool"}, {"food", "lumber"}, 5, true},
-                  {"Thrace", "thracian", 0, 1000, 9, 1, 2, 2, {"lumber"}, {"oil"}, 5, false, 0, false},
-              });
+    setCities(camp, {
+                        {.name = "Miletos",
+                         .adjective = "milesian",
+                         .x = 211,
+                         .y = -401,
+                         .status = cityStatus::own,
+                         .opinion = 8,
+                         .strength = 1,
+                         .maxStrength = 5,
+                         .sells = {"food"},
+                         .buys = {"marble"},
+                         .tribute = 4,
+                         .canTrade = true},
+                        {.name = "Smyrna",
+                         .adjective = "smyrnian",
+                         .x = 193,
+                         .y = -92,
+                         .status = cityStatus::independent,
+                         .opinion = 5,
+                         .strength = 4,
+                         .maxStrength = 5,
+                         .sells = {"lumber", "weapon"},
+                         .buys = {"food", "sculpture"},
+                         .tribute = 4,
+                         .canTrade = true,
+                         .towers = 1},
+                        {.name = "Sardis",
+                         .adjective = "sardian",
+                         .x = 406,
+                         .y = -42,
+                         .status = cityStatus::independent,
+                         .opinion = 0,
+                         .strength = 5,
+                         .maxStrength = 5,
+                         .sells = {},
+                         .buys = {"food", "marble"},
+                         .tribute = 20,
+                         .canTrade = false,
+                         .towers = 2},
+                        {.name = "Mytilene",
+                         .adjective = "mytilenan",
+                         .x = 31,
+                         .y = 128,
+                         .status = cityStatus::independent,
+                         .opinion = 4,
+                         .strength = 3,
+                         .maxStrength = 4,
+                         .sells = {"food", "marble"},
+                         .buys = {"wool"},
+                         .tribute = 5},
+                        {.name = "Chalkis",
+                         .adjective = "chalkian",
+                         .x = -709,
+                         .y = -86,
+                         .status = cityStatus::independent,
+                         .opinion = 4,
+                         .strength = 4,
+                         .maxStrength = 5,
+                         .sells = {"bronze", "wool"},
+                         .buys = {"oil", "sculpture"},
+                         .tribute = 3},
+                        {.name = "Abydos",
+                         .adjective = "abydian",
+                         .x = 12,
+                         .y = 457,
+                         .status = cityStatus::independent,
+                         .opinion = 8,
+                         .strength = 4,
+                         .maxStrength = 4,
+                         .sells = {"marble"},
+                         .buys = {"lumber"},
+                         .tribute = 4,
+                         .canTrade = true,
+                         .towers = 0,
+                         .visable = false},
+                        {.name = "Andros",
+                         .adjective = "androsian",
+                         .x = -396,
+                         .y = -278,
+                         .status = cityStatus::independent,
+                         .opinion = 5,
+                         .strength = 2,
+                         .maxStrength = 2,
+                         .sells = {"wool"},
+                         .buys = {"food", "lumber"},
+                         .tribute = 5,
+                         .canTrade = true},
+                        {.name = "Thrace",
+                         .adjective = "thracian",
+                         .x = 0,
+                         .y = 1000,
+                         .status = cityStatus::closed,
+                         .opinion = 1,
+                         .strength = 2,
+                         .maxStrength = 2,
+                         .sells = {"lumber"},
+                         .buys = {"oil"},
+                         .tribute = 5,
+                         .canTrade = false,
+                         .towers = 0,
+                         .visable = false},
+                    });
 
     Episode e0 =
         newCityEpisode("Miletos", "A door to the east",
                        "Miletos stands on a peninsula of the Anatolian coast, with a fine harbour facing the "
                        "sea. The barbarians inland envy its riches.\n\nBuild a palace to govern the city and "
                        "homes for seven citizens.",
-                       {100, 75, 10, 8, 5, 0});
+                       {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e0, 30, 48, 0.442f);
     e0.goals = {Goal(G::palaceLv, 1, "Level 1 palace"), Goal(G::populationSize, 7, "7  Citizens")};
     e0.modifiers = {{M::oracleBegins, 12, 0}};
@@ -527,7 +893,7 @@ Campaign CampaignMaker::miletos() {
         "The colonists have founded Abydos on the Hellespont, where every ship to the Black Sea "
         "must pass. Sardis has grown jealous of our reach.\n\nPrepare the defences: a tower, "
         "a barrack and a marble quarry to build with.",
-        {100, 75, 10, 8, 5, 0});
+        {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e2, 1, -9, 0.442f);
     e2.northernBattle = false;
     e2.goals = {Goal(G::towerNr, 1, "1  Tower"), Goal(G::barracksNr, 1, "1  Barrack"),

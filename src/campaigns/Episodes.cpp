@@ -266,7 +266,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
         int32_t before = inv->items.authority;
         inv->changeAuthority(amount, true);
         message(title, text, 0,
-                "+" + std::to_string(amount) + " Authority\n" + oldToNew(before, inv->items.authority));
+                std::string("+").append(std::to_string(amount)) + " Authority\n" +
+                    oldToNew(before, inv->items.authority));
     };
 
     switch (em.type) {

@@ -10,6 +10,7 @@
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
+#include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
 
@@ -87,7 +88,7 @@ static int32_t measure(const GlobalScript& gs, const Goal& g) {
     const auto& items = inv->items;
     switch (g.type) {
         case GoalType::finishTut:
-            return yesNo(TutorialScript::r->currentStep == 21);
+            return yesNo(TutorialScript::r->currentStep == TutStep::episodeProgression);
         case GoalType::endless:
             return 0;
         case GoalType::treasury:

@@ -81,9 +81,9 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
     if (lb->constCompleted && lb->active && !lb->ruins) {
         if (t.zoneType == "fancy")
             displayZone(8, false, true);
-        else if (lb->type == 21)
+        else if (lb->type == BldType::fireStation)
             displayZone(7, false, true);
-        else if (lb->type == 3)
+        else if (lb->type == BldType::market)
             displayZone(6, false, true);
     }
 
@@ -102,7 +102,8 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
     } else if (lb->abandon != 0) {
         text = "<b>Abandoned " + t.bldName + "</b>\n<size=30>-" + std::to_string(abandonAuthorityEffect) +
                " <sprite=10>" + abandonedTxt();
-        if (lb->type == 1 || lb->type == 2) p.button("downgrade").visible = true;
+        if (lb->type == BldType::abode || lb->type == BldType::residence)
+            p.button("downgrade").visible = true;
     } else if (lb->constCompleted) {
         text += completedTxt(lb);
     } else {
@@ -127,60 +128,60 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
     }
     const std::string grey = cl::lightGreyTxt();
     switch (lb->type) {
-        case 0:
-        case 1:
-        case 2:
+        case BldType::shack:
+        case BldType::abode:
+        case BldType::residence:
             text += residentialTxt();
             break;
-        case 3:
+        case BldType::market:
             text += grey + "\n\nThis market distributes\nfood, wool, and olive oil\nto nearby households";
             break;
-        case 4:
-        case 26:
-        case 27:
+        case BldType::palace:
+        case BldType::palaceLv1:
+        case BldType::palaceLv2:
             text += palaceTxt();
             break;
-        case 5:
+        case BldType::tree:
             text +=
                 grey + "\n\nThis tree provides some much\nappriciated shade during\nthe hot summer months";
             break;
-        case 8:
+        case BldType::park:
             text += grey + "\n\nOur citizens love spending\nsome quality time in this park";
             break;
-        case 9:
+        case BldType::monument:
             text += grey + "\n\nThis beautiful monument\nadds a bit of grandeur to\nour city";
             break;
-        case 10:
+        case BldType::warehouse:
             text += grey + "\n\nGoods from far and wide\ncan safely be stored here";
             break;
-        case 11:
-        case 12:
+        case BldType::modestTemple:
+        case BldType::grandTemple:
             text += templeTxt();
             break;
-        case 18:
-        case 19:
-        case 23:
+        case BldType::sculptor:
+        case BldType::weaponsmith:
+        case BldType::barracks:
             text += prodTxt(false);
             break;
-        case 20:
+        case BldType::tradeStation:
             text += tradeStationTxt();
             break;
-        case 21:
+        case BldType::fireStation:
             text += grey + "\n\nThe firefighter working\nhere is busy reducing\nfire hazards";
             break;
-        case 22:
+        case BldType::theatre:
             text += grey + "\n\nPeople come here to watch\nthe newest comedies\nand tragedies";
             break;
-        case 24:
+        case BldType::tower:
             text += grey + "\n\nThis tower will shoot\narrows at invading armies";
             break;
-        case 25:
+        case BldType::square:
             text += grey + "\n\nA square like this one\neasily becomes a great\nmeeting spot";
             break;
-        case 28:
+        case BldType::column:
             text += grey + "\n\nA tall and proud column\nthat adds a touch of\nbeauty to the city";
             break;
-        case 29:
+        case BldType::fountain:
             text += grey + "\n\nCold clear water flows\nin this beautiful fountain";
             break;
         default:
@@ -210,32 +211,35 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
         p.button("prodOrder").label = order;
         p.button("clearQue").visible = lb->productionQue > 0;
     }
-    if (lb->type == 20) {
+    if (lb->type == BldType::tradeStation) {
         const City* city = tradePartnerOf(lb);
         if (city && city->remainingTradeVol == 0) p.button("callTrader").visible = true;
         p.button("tradePartner").visible = true;
         p.button("tradePartner").label = city ? "Change\ntrade partner" : "Select\ntrade partner";
         openSmallTradePanel();
     }
-    if (lb->type == 0 && bldTypes.size() > 1) {
+    if (lb->type == BldType::shack && bldTypes.size() > 1) {
         p.button("upgrade").visible = true;
-        p.button("upgrade").label = "Upgrade\n" +
-                                    std::to_string(bldTypes[1].constLumber - bldTypes[0].constLumber) + " " +
-                                    cl::getTxtSprite("lumber");
-    } else if (lb->type == 1 && bldTypes.size() > 2) {
+        p.button("upgrade").label =
+            "Upgrade\n" +
+            std::to_string(bldTypes[BldType::abode].constLumber - bldTypes[BldType::shack].constLumber) +
+            " " + cl::getTxtSprite("lumber");
+    } else if (lb->type == BldType::abode && bldTypes.size() > 2) {
         p.button("upgrade").visible = true;
-        p.button("upgrade").label = "Upgrade\n" +
-                                    std::to_string(bldTypes[2].constLumber - bldTypes[1].constLumber) + " " +
-                                    cl::getTxtSprite("lumber") + "    " +
-                                    std::to_string(bldTypes[2].constMarble - bldTypes[1].constMarble) + " " +
-                                    cl::getTxtSprite("marble");
+        p.button("upgrade").label =
+            "Upgrade\n" +
+            std::to_string(bldTypes[BldType::residence].constLumber - bldTypes[BldType::abode].constLumber) +
+            " " + cl::getTxtSprite("lumber") + "    " +
+            std::to_string(bldTypes[BldType::residence].constMarble - bldTypes[BldType::abode].constMarble) +
+            " " + cl::getTxtSprite("marble");
         p.button("downgrade").visible = true;
-    } else if (lb->type == 2) {
+    } else if (lb->type == BldType::residence) {
         p.button("downgrade").visible = true;
     }
     if (isPalace(lb->type)) p.button("palace").visible = true;
-    if (lb->type == 10) p.button("warehouse").visible = true;
-    if (lb->type == 11 || lb->type == 12) p.button("temple").visible = true;
+    if (lb->type == BldType::warehouse) p.button("warehouse").visible = true;
+    if (lb->type == BldType::modestTemple || lb->type == BldType::grandTemple)
+        p.button("temple").visible = true;
     return text;
 }
 
@@ -257,9 +261,9 @@ std::string ConstructionScript::residentialTxt() {
     s += "\n" + (lb->employed ? cl::goodGreenTxt() + "•</color>  Employed"
                               : cl::badRedTxt() + "x</color>  Unemployed");
     s += "\n" + mark(lb->foodStock > 0) + std::to_string(lb->foodStock) + " months of food";
-    if (lb->type >= 1)
+    if (lb->type != BldType::shack)
         s += "\n" + mark(lb->woolStock > 0) + std::to_string(lb->woolStock) + " months of wool";
-    if (lb->type == 2) {
+    if (lb->type == BldType::residence) {
         s += "\n" + mark(lb->oilStock > 0) + std::to_string(lb->oilStock) + " months of oil";
         s += "\n" + mark(checkAccess(lb, "fancy")) + "In fancy area";
     }
@@ -309,7 +313,7 @@ std::string ConstructionScript::abandonedTxt() {
     bool desirable = true;
     auto line = [&](bool ok, const std::string& good, const std::string& bad) {
         desirable = desirable && ok;
-        return "\n" + (ok ? cl::goodGreenTxt() + good : cl::badRedTxt() + bad);
+        return std::string("\n").append(ok ? cl::goodGreenTxt() + good : cl::badRedTxt() + bad);
     };
     std::string lines;
     lines += line(cl::workerSupply() < cl::workerDemand(), "•</color>   Jobs available",
@@ -317,10 +321,10 @@ std::string ConstructionScript::abandonedTxt() {
     lines += line(checkAccess(lb, "market"), "•</color>   Market access", "x</color>   Market access");
     lines +=
         line(cl::checkItem("food") > 0, "•</color>   Enough food in city", "x</color>  Enough food in city");
-    if (lb->type == 1 || lb->type == 2)
+    if (lb->type == BldType::abode || lb->type == BldType::residence)
         lines += line(cl::checkItem("wool") > 0, "•</color>   Enough wool in city",
                       "x</color>   Enough wool in city");
-    if (lb->type == 2) {
+    if (lb->type == BldType::residence) {
         lines += line(cl::checkItem("oil") > 0, "•</color>   Enough oil in city",
                       "x</color>   Enough oil in city");
         lines += line(checkAccess(lb, "fancy"), "•</color>   In fancy area", "x</color>   In fancy area");

@@ -15,11 +15,13 @@ bool covers(const LocalBuilding& lb, int x, int z) {
 }  // namespace
 
 bool ConstructionScript::neverCatchesFire(int type) {
-    return type == 11 || type == 12 || type == 26 || type == 27;
+    return type == BldType::modestTemple || type == BldType::grandTemple || type == BldType::palaceLv1 ||
+           type == BldType::palaceLv2;
 }
 
 bool ConstructionScript::neverQuakes(int type) {
-    return type == 11 || type == 12 || type == 23 || type == 26 || type == 27;
+    return type == BldType::modestTemple || type == BldType::grandTemple || type == BldType::barracks ||
+           type == BldType::palaceLv1 || type == BldType::palaceLv2;
 }
 
 void ConstructionScript::attemptFire() {

@@ -22,8 +22,8 @@ bool working(const LocalBuilding& lb) { return lb.constCompleted && !lb.ruins; }
 
 bool ConstructionScript::householdNeeds(int type, const std::string& good) {
     if (good == "food") return isHousehold(type);
-    if (good == "wool") return type == 1 || type == 2;
-    if (good == "oil") return type == 2;
+    if (good == "wool") return type == BldType::abode || type == BldType::residence;
+    if (good == "oil") return type == BldType::residence;
     return false;
 }
 
@@ -68,14 +68,14 @@ void ConstructionScript::checkBuildings() {
                         cl::changeStockpile(kNeeds[k], -1, false);
                     }
         }
-        const bool produces = t.outputAmount > 0 || lb->type == 20;
+        const bool produces = t.outputAmount > 0 || lb->type == BldType::tradeStation;
         // An idle workshop (nothing ordered) keeps its idle marker and produces nothing.
         if (!produces || (t.manualProd && lb->productionQue == 0)) continue;
         if (!lb->active || (lb->productionQue > 0 && lb->storedProduce >= t.outputStorageLimit))
             ++lb->nextProduction;
         if (tm != lb->nextProduction) continue;
         int stored = lb->storedProduce + t.outputAmount;
-        if (lb->type == 20 && lb->tradeCity != 99)
+        if (lb->type == BldType::tradeStation && lb->tradeCity != 99)
             if (auto* cs = cl::cities(); cs && lb->tradeCity < cs->size())
                 (*cs)[lb->tradeCity].remainingTradeVol = 12;
         if (isHousehold(lb->type) && advisorHired(4) && rnd() < 0.25f) ++stored;
@@ -86,7 +86,7 @@ void ConstructionScript::checkBuildings() {
         } else {
             lb->nextProduction += t.outputCooldown;
         }
-        if (lb->type != 20) cl::newCollectPop(lb);
+        if (lb->type != BldType::tradeStation) cl::newCollectPop(lb);
     }
 
     for (size_t i = 0; i < placedLbs.size(); ++i) {
@@ -109,7 +109,7 @@ void ConstructionScript::checkBuildings() {
 void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuilding>& lb, size_t index) {
     const int32_t tm = cl::totalMonths();
     const Building& t = bldTypes[lb->type];
-    if (lb->type == 3 || lb->type == 8) {
+    if (lb->type == BldType::market || lb->type == BldType::park) {
         for (const TemplatePoint& p : bldTemplate(lb->type).pathMarkers) {
             TemplatePoint q = placePoint(*lb, t, p);
             if (Tile* tile = tileGrid.at(int(q.x), int(q.z))) tile->hasRoad = true;
@@ -121,7 +121,7 @@ void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuildin
         node->pos.y = lb->yPos;
         eng::Engine::r->scene.setEffect(rendererOf(lb), "scaffold", false);
     }
-    if ((t.outputAmount > 0 && !t.manualProd) || lb->type == 20)
+    if ((t.outputAmount > 0 && !t.manualProd) || lb->type == BldType::tradeStation)
         lb->nextProduction = tm + t.outputCooldown;
     else
         lb->nextProduction = t.manualProd ? -1 : 0;
@@ -130,7 +130,7 @@ void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuildin
     applyImmidiateBldEffects(lb, true);
     if (isPalace(lb->type)) palaceId = lb->id;
     if (isHousehold(lb->type)) cl::newWalker(lb);
-    if (lb->type == 3) marketGrant(index);
+    if (lb->type == BldType::market) marketGrant(index);
 }
 
 void ConstructionScript::marketGrant(size_t marketIndex) {
@@ -151,8 +151,9 @@ bool ConstructionScript::householdDesirable(const std::shared_ptr<LocalBuilding>
     if (cl::workerSupply() >= cl::workerDemand()) return false;
     if (!checkAccess(lb, "market")) return false;
     if (cl::checkItem("food") == 0) return false;
-    if (lb->type != 0 && cl::checkItem("wool") == 0) return false;
-    if (lb->type == 2 && (cl::checkItem("oil") == 0 || !checkAccess(lb, "fancy"))) return false;
+    if (lb->type != BldType::shack && cl::checkItem("wool") == 0) return false;
+    if (lb->type == BldType::residence && (cl::checkItem("oil") == 0 || !checkAccess(lb, "fancy")))
+        return false;
     return true;
 }
 
@@ -183,8 +184,8 @@ void ConstructionScript::checkHappiness(const std::shared_ptr<LocalBuilding>& lb
                                         bool updateDetailsPanel) {
     const uint8_t old = lb->unhappy;
     int u = lb->foodStock == 0 ? 2 : 0;
-    if (lb->woolStock == 0 && lb->type != 0) u |= 1;
-    if (lb->type == 2) {
+    if (lb->woolStock == 0 && lb->type != BldType::shack) u |= 1;
+    if (lb->type == BldType::residence) {
         if (lb->oilStock == 0) ++u;
         if (!checkAccess(lb, "fancy")) ++u;
     }

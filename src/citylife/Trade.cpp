@@ -30,7 +30,8 @@ City* ConstructionScript::tradePartnerOf(const std::shared_ptr<LocalBuilding>& l
 }
 
 bool ConstructionScript::stationSelected() const {
-    return currentPlaced() && currentLb->type == 20 && currentLb->constCompleted && !currentLb->ruins;
+    return currentPlaced() && currentLb->type == BldType::tradeStation && currentLb->constCompleted &&
+           !currentLb->ruins;
 }
 
 void ConstructionScript::openTradeRoutesPanel() {

@@ -89,10 +89,10 @@ void ConstructionScript::updateTakeWorkerPanel() {
     auto& ui = eng::Engine::r->ui;
     if (!ui.shown("takeWorkerPanel")) return;
     eng::UiPanel& p = ui.panel("takeWorkerPanel");
-    bool offered[31] = {};
+    bool offered[BldType::count] = {};
     for (const Lb& lb : placedLbs)
         if (lb->active && working(*lb) && lb->type < bldTypes.size() && bldTypes[lb->type].workerDemand > 0 &&
-            lb->type < 31)
+            lb->type < BldType::count)
             offered[lb->type] = true;
     for (int pos = 0; pos < 13; ++pos) p.button(entryName(pos)).visible = offered[kTakeWorkerKinds[pos]];
 }

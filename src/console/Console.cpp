@@ -229,6 +229,11 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         Json j = Json::object();
         j.set("help", list);
         print(j);
+    } else if (cmd == "echo") {
+        // A marker a driving program waits for: everything before it has been printed.
+        Json j = Json::object();
+        j.set("echo", args.size() ? args.raw(0) : Json());
+        print(j);
     } else if (cmd == "seed") {
         e.random.reseed(static_cast<uint64_t>(args.i(0)));
     } else if (cmd == "key") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "construction/BldType.h"
+
 // One kind of building in the catalogue `bldTypes`; `type` is its own index.
 class Building {
   public:

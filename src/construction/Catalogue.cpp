@@ -161,10 +161,13 @@ constexpr int16_t kPalaceUpgradeMarble = 10;
 }  // namespace
 
 bool ConstructionScript::hasMargin(int type) {
-    return type == 4 || type == 11 || type == 12 || type == 22 || type == 26 || type == 27;
+    return type == BldType::palace || type == BldType::modestTemple || type == BldType::grandTemple ||
+           type == BldType::theatre || type == BldType::palaceLv1 || type == BldType::palaceLv2;
 }
 
-bool ConstructionScript::isPalace(int type) { return type == 4 || type == 26 || type == 27; }
+bool ConstructionScript::isPalace(int type) {
+    return type == BldType::palace || type == BldType::palaceLv1 || type == BldType::palaceLv2;
+}
 
 const BldTemplate& ConstructionScript::bldTemplate(int type) {
     static const BldTemplate none{};
@@ -212,12 +215,12 @@ void ConstructionScript::defineBuildingTypes() {
         b.zoneSize = e.zoneSize;
         b.zoneReq = e.zoneReq;
     }
-    Building& fishery = bldTypes[16];
+    Building& fishery = bldTypes[BldType::fishery];
     fishery.width = 2;
     fishery.depth = 1;
     fishery.coastal = true;
     // The upper palace levels cost the base palace plus one or two upgrades.
-    const Building& base = bldTypes[4];
+    const Building& base = bldTypes[BldType::palace];
     for (int level = 1; level <= 2; ++level) {
         Building& p = bldTypes[level == 1 ? 26 : 27];
         p.constMoney = static_cast<int16_t>(base.constMoney + level * kPalaceUpgradeMoney);

@@ -69,7 +69,7 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
     registerGridConsole(reg);
     registerCityLifeConsole(reg);
     auto op0 = [&](const std::string& name, std::function<void()> fn) {
-        reg.op("ConstructionScript." + name, [fn](eng::Args&) {
+        reg.op("ConstructionScript." + name, [fn = std::move(fn)](eng::Args&) {
             fn();
             return eng::Json();
         });

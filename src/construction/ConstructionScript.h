@@ -100,7 +100,7 @@ class ConstructionScript {
     eng::Json tileGridJson() const;
 
     // ---- Building catalogue (Catalogue.cpp) ----
-    static constexpr int nrOfTemplates = 31;
+    static constexpr int nrOfTemplates = BldType::count;
     std::vector<Building> bldTypes;
     std::vector<int16_t> nrOfBlds;       // per type: standing or under construction, ruins not counted
     std::vector<int16_t> nrOfBldsCompl;  // per type: of those, finished
@@ -282,7 +282,7 @@ class ConstructionScript {
     void updateExtraTaxAmount();
     void visualEffects();
     void updateBldPanels();
-    static bool isHousehold(int type) { return type >= 0 && type <= 2; }
+    static bool isHousehold(int type) { return type >= BldType::shack && type <= BldType::residence; }
     // Whether a household of this kind needs the good ("food", "wool" or "oil").
     static bool householdNeeds(int type, const std::string& good);
     // Steps of the monthly pass and of the panel buttons.

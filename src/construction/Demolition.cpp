@@ -35,7 +35,8 @@ void hideForRuin(eng::SceneNode& node) {
 
 std::string ConstructionScript::modelName(const LocalBuilding& lb) {
     std::string m = "bld:" + std::to_string(lb.type);
-    if (bldTemplate(lb.type).twoLooks && !hasMargin(lb.type)) m += ":" + std::to_string(lb.variant);
+    if (bldTemplate(lb.type).twoLooks && !hasMargin(lb.type))
+        m.append(":").append(std::to_string(lb.variant));
     return m;
 }
 
@@ -128,8 +129,8 @@ void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb
         updatePalacePanel();
         ui.hide("palacePanel");
     }
-    if (lb->type == 11 || lb->type == 12) ui.hide("templePanel");
-    if (lb->type == 20 && lb->tradeCity != 99) {
+    if (lb->type == BldType::modestTemple || lb->type == BldType::grandTemple) ui.hide("templePanel");
+    if (lb->type == BldType::tradeStation && lb->tradeCity != 99) {
         links::releaseTradeCity(lb->tradeCity, lb);
         lb->tradeCity = 99;
     }
@@ -299,7 +300,7 @@ void ConstructionScript::insertBlds(const std::vector<std::shared_ptr<LocalBuild
                 onOffBldVisuals(lb, false);
         }
         if (lb->storedProduce > 0) links::newCollectPop(lb);
-        if (lb->type == 20 && lb->tradeCity != 99) links::markTrading(lb->tradeCity, lb);
+        if (lb->type == BldType::tradeStation && lb->tradeCity != 99) links::markTrading(lb->tradeCity, lb);
     }
     updateBldPops();
     assignWorkers();
@@ -323,14 +324,14 @@ int ConstructionScript::createBld(const std::shared_ptr<LocalBuilding>& lb) {
     });
     // A Market or Park under construction keeps its walkways closed until it is finished, as
     // when it was placed.
-    const bool pathsHeld = (lb->type == 3 || lb->type == 8) && !lb->constCompleted;
+    const bool pathsHeld = (lb->type == BldType::market || lb->type == BldType::park) && !lb->constCompleted;
     if (!pathsHeld)
         for (const TemplatePoint& p : bldTemplate(lb->type).pathMarkers) {
             const TemplatePoint q = placePoint(*lb, t, p);
             if (Tile* tile = tileGrid.at(static_cast<int>(q.x), static_cast<int>(q.z))) tile->hasRoad = true;
         }
     if (isPalace(lb->type) && !lb->ruins) {
-        palaceLevel = lb->type == 4 ? 0 : (lb->type == 26 ? 1 : 2);
+        palaceLevel = lb->type == BldType::palace ? 0 : (lb->type == BldType::palaceLv1 ? 1 : 2);
         // The households' bonus comes with a working palace only, as at its completion.
         if (lb->constCompleted && lb->active)
             for (int h = 0; h <= 2; ++h) ++bldTypes[static_cast<size_t>(h)].outputAmount;
@@ -391,8 +392,8 @@ void ConstructionScript::resetValuesForNewCity() {
 
 void ConstructionScript::returnToCityValues() {
     for (const auto& lb : placedLbs) {
-        if (lb->type != 20 || lb->tradeCity == 99) continue;
+        if (lb->type != BldType::tradeStation || lb->tradeCity == 99) continue;
         links::renewTradeVolume(lb->tradeCity);
-        lb->nextProduction = links::totalMonths() + bldTypes[20].outputCooldown;
+        lb->nextProduction = links::totalMonths() + bldTypes[BldType::tradeStation].outputCooldown;
     }
 }

@@ -5,6 +5,7 @@
 #include "construction/CityLinks.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
+#include "tutorial/TutStep.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr double kResourceTapSeconds = 0.1;
 eng::UiModel& ui() { return eng::Engine::r->ui; }
 
 void setCornerButton(int nr, bool visible) {
-    ui().panel("cornerButtons").button("b" + std::to_string(nr)).visible = visible;
+    ui().panel("cornerButtons").button(std::string("b").append(std::to_string(nr))).visible = visible;
 }
 
 std::string num(int v) { return std::to_string(v); }
@@ -89,7 +90,7 @@ void ConstructionScript::openBldCatPanel() {
     setCornerButton(3, true);
     if (selectedBld != 99) updateBuildReqs(selectedBld);
     if (links::tutorialIndStep() == 0) links::listen(1);
-    if (links::tutorialIndStep() == 3 && links::tutorialStep() == 5) links::listen(4);
+    if (links::tutorialIndStep() == 3 && links::tutorialStep() == TutStep::fireHazards) links::listen(4);
 }
 
 void ConstructionScript::closeBldCatPanel(bool withSound) {
@@ -98,7 +99,7 @@ void ConstructionScript::closeBldCatPanel(bool withSound) {
     for (int c = 0; c <= 3; ++c) ui().hide(catPanelName(c));
     ui().hide("bldInfo");
     if (withSound) links::playClosePanel();
-    setCornerButton(1, !(links::tutorialActive() && links::tutorialStep() <= 10));
+    setCornerButton(1, !(links::tutorialActive() && links::tutorialStep() <= TutStep::tradeStations));
     setCornerButton(2, true);
     setCornerButton(3, false);
     links::clearInds();
@@ -126,10 +127,10 @@ void ConstructionScript::selectBld(int type) {
     const std::string green = links::goodGreenTxt(), red = links::badRedTxt(), grey = links::lightGreyTxt();
     const std::string end = "</color>";
     std::string title = "<b>" + t.bldName + "</b><size=29>";
-    if (type == 0) {
+    if (type == BldType::shack) {
         title += green + "\n" + num(t.workerSupply) + "  worker      " + end + red + num(t.authorityIncr) +
                  "  authority" + end;
-    } else if (type == 2) {
+    } else if (type == BldType::residence) {
         title += green + "\n" + num(t.workerSupply) + "  worker      " + num(t.authorityIncr) +
                  "  authority" + end + grey + "\nNeeds fancy area" + end;
     } else {
@@ -147,33 +148,33 @@ void ConstructionScript::selectBld(int type) {
 
     std::string desc;
     switch (type) {
-        case 3:
+        case BldType::market:
             desc = "Distributes food, wool, & oil";
             break;
-        case 4:
+        case BldType::palace:
             desc = "Enables advisors & increases tax income";
             break;
-        case 5:
-        case 25:
-        case 28:
+        case BldType::tree:
+        case BldType::square:
+        case BldType::column:
             desc = "Decoration";
             break;
-        case 11:
+        case BldType::modestTemple:
             desc = "Enables festivals & unlocks some gods";
             break;
-        case 12:
+        case BldType::grandTemple:
             desc = "Enables festivals & unlocks all gods";
             break;
-        case 20:
+        case BldType::tradeStation:
             desc = "Enables trade with foreign cities (" + num(getAvailTradeCities()) + " available)";
             break;
-        case 21:
+        case BldType::fireStation:
             desc = "Prevents fires.\nNeeds  " + num(t.workerDemand) + "  worker";
             break;
-        case 22:
+        case BldType::theatre:
             desc = "Allows theatre events to occur";
             break;
-        case 24:
+        case BldType::tower:
             desc = "Shoots arrows at invading armies";
             break;
         default:
@@ -191,8 +192,8 @@ void ConstructionScript::selectBld(int type) {
                         (t.workerDemand == 1 ? "" : "s");
             } else {
                 desc += " / " + num(t.outputCooldown) + " m\n<size=29>Consumes  1  <sprite=0>";
-                if (type == 2) desc += "  1 <sprite=1>  1 <sprite=2>";
-                if (type == 1) desc += "  1 <sprite=1>";
+                if (type == BldType::residence) desc += "  1 <sprite=1>  1 <sprite=2>";
+                if (type == BldType::abode) desc += "  1 <sprite=1>";
             }
     }
     card.label("description").text = desc;
@@ -200,14 +201,14 @@ void ConstructionScript::selectBld(int type) {
     card.image("icon").sprite = "bldIcon:" + num(type);
     bldInfoOnOff(true);
     selectedBld = type;
-    if (type == 3) links::listen(2);
+    if (type == BldType::market) links::listen(2);
 }
 
 void ConstructionScript::updateBuildReqs(int bldType) {
     if (bldType < 0 || bldType >= static_cast<int>(bldTypes.size())) return;
     const Building& t = bldTypes[static_cast<size_t>(bldType)];
     std::string text;
-    if (bldType == 10 && !hasBuiltWarehouse) {
+    if (bldType == BldType::warehouse && !hasBuiltWarehouse) {
         text = "Construction\n<size=28>First one is free";
     } else if (links::freeMode()) {
         text = "Construction\n<size=28>" + links::goodGreenTxt() + "Free mode!";
@@ -273,7 +274,7 @@ void ConstructionScript::displayBldInd() {
         w -= 2;
         d -= 2;
     }
-    if (lb.type == 16) {
+    if (lb.type == BldType::fishery) {
         // The fishery's frame takes in its jetty.
         w = d = 2;
         if (lb.rotation == 1) x -= 1;

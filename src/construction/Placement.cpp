@@ -7,6 +7,7 @@
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "tutorial/TutStep.h"
 
 namespace {
 
@@ -49,15 +50,15 @@ const SiteRule* siteRule(int type) {
     static const SiteRule tower{&ConstructionScript::towerAccess, "No strategic locations!",
                                 "No strategic locations left!"};
     switch (type) {
-        case 13:
+        case BldType::lumberMill:
             return &lumber;
-        case 14:
+        case BldType::marbleQuarry:
             return &marble;
-        case 15:
+        case BldType::bronzeSmelter:
             return &bronze;
-        case 16:
+        case BldType::fishery:
             return &fish;
-        case 24:
+        case BldType::tower:
             return &tower;
         default:
             return nullptr;
@@ -100,12 +101,12 @@ void ConstructionScript::build() {
     if (selectedBld < 0 || selectedBld >= static_cast<int>(bldTypes.size()) || constructing) return;
     const int type = selectedBld;
     auto n = [&](int t) { return static_cast<int>(nrOfBlds[static_cast<size_t>(t)]); };
-    const bool free = (type == 10 && !hasBuiltWarehouse) || links::freeMode();
+    const bool free = (type == BldType::warehouse && !hasBuiltWarehouse) || links::freeMode();
     std::string refusal;
     if (!free) {
-        if (type == 6 && !links::canHaveFarms()) {
+        if (type == BldType::farm && !links::canHaveFarms()) {
             refusal = "Crops can't grow here!";
-        } else if (type == 6 || type == 7 || type == 17) {
+        } else if (type == BldType::farm || type == BldType::oliveGrove || type == BldType::herder) {
             if (fertileAccess <= 0)
                 refusal = "No fertile land!";
             else if (fertileAccess - n(6) - n(7) - n(17) <= 0)
@@ -155,13 +156,13 @@ void ConstructionScript::instantiateBld(int type) {
     if (bldTemplate(type).twoLooks && !hasMargin(type))
         instLb->variant = static_cast<uint8_t>(nrOfBlds[static_cast<size_t>(type)] % 2);
 
-    if ((type == 0 || type == 1) && !upDownGrading)
+    if ((type == BldType::shack || type == BldType::abode) && !upDownGrading)
         displayZone(9, false, false);
-    else if (type == 21)
+    else if (type == BldType::fireStation)
         displayZone(7, false, false);
-    else if (type == 3)
+    else if (type == BldType::market)
         displayZone(6, false, false);
-    else if (type == 2 && !upDownGrading)
+    else if (type == BldType::residence && !upDownGrading)
         displayZone(10, false, false);
     else if (t.zoneType == "fancy")
         displayZone(8, false, false);
@@ -267,12 +268,13 @@ void ConstructionScript::confirmBld() {
             links::infoBox(std::string("Needs ") + requirementName(t.zoneReq));
         return;
     }
-    if (type == 0 && links::tutorialActive() && links::tutorialStep() == 3 &&
-        !checkAccess(instLb, "market")) {
+    if (type == BldType::shack && links::tutorialActive() &&
+        links::tutorialStep() == TutStep::buildShackInMarketZone && !checkAccess(instLb, "market")) {
         links::infoBox("Build in market zone!");
         return;
     }
-    const bool pays = !upDownGrading && !links::freeMode() && !(type == 10 && !hasBuiltWarehouse);
+    const bool pays =
+        !upDownGrading && !links::freeMode() && !(type == BldType::warehouse && !hasBuiltWarehouse);
     // The clock runs while the player places: test the price again before taking it.
     if (pays) {
         std::string refusal = priceRefusal(type);
@@ -322,14 +324,14 @@ void ConstructionScript::confirmBld() {
     lb->accessX = static_cast<uint8_t>(std::clamp(static_cast<int>(std::floor(access.x)), 0, 255));
     lb->accessZ = static_cast<uint8_t>(std::clamp(static_cast<int>(std::floor(access.z)), 0, 255));
     // Market and Park open their walkways when they are finished.
-    if (type != 3 && type != 8)
+    if (type != BldType::market && type != BldType::park)
         for (const TemplatePoint& p : bldTemplate(type).pathMarkers) {
             const TemplatePoint q = placePoint(*lb, t, p);
             if (Tile* tile =
                     tileGrid.at(static_cast<int>(std::floor(q.x)), static_cast<int>(std::floor(q.z))))
                 tile->hasRoad = true;
         }
-    if (type == 10) hasBuiltWarehouse = true;
+    if (type == BldType::warehouse) hasBuiltWarehouse = true;
     scene.setEffect(previewNode, "smoke", true);
     changeRoadVals(lb, true);
     makeRoads();

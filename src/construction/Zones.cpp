@@ -239,7 +239,9 @@ void ConstructionScript::displayZoneLiveUpdate(const std::shared_ptr<LocalBuildi
     zoneTilesB.used = 0;
     lastZoneTileLive = 0;
     if (!t || t->zoneSize == 0) return;
-    const char* kind = lb->type == 21 ? "fireStationZone" : (lb->type == 3 ? "marketZone" : "fancyZone");
+    const char* kind = lb->type == BldType::fireStation
+                           ? "fireStationZone"
+                           : (lb->type == BldType::market ? "marketZone" : "fancyZone");
     const int n = sideOf(*this), s = t->zoneSize;
     const int x0 = std::max(1, lb->xPos - s), x1 = std::min(n - 2, lb->xPos + lb->width + s - 1);
     const int z0 = std::max(1, lb->zPos - s), z1 = std::min(n - 2, lb->zPos + lb->depth + s - 1);
@@ -288,6 +290,6 @@ void ConstructionScript::updateAccessText() {
     };
     std::string text = std::string("Market ") + yesNo("market");
     text += std::string("\nFire<space=em10>station ") + yesNo("inspector");
-    if (instLb->type == 2) text += std::string("\nFancy<space=em10>area ") + yesNo("fancy");
+    if (instLb->type == BldType::residence) text += std::string("\nFancy<space=em10>area ") + yesNo("fancy");
     label.text = text;
 }

@@ -21,11 +21,6 @@ void Audio::playMusic(const std::string& clip, double length) {
     music.paused = false;
 }
 
-void Audio::stopMusic() {
-    music.playing = false;
-    music.paused = false;
-}
-
 void Audio::pauseMusic(bool paused) { music.paused = paused; }
 
 }  // namespace eng

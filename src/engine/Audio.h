@@ -28,7 +28,6 @@ class Audio {
     // Stops every cue still sounding on the effects channel.
     void stopEffects();
     void playMusic(const std::string& clip, double length);
-    void stopMusic();
     void pauseMusic(bool paused);
 };
 

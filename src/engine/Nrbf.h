@@ -142,7 +142,6 @@ class Graph {
     const Val* values(uint32_t obj) const { return vals.data() + objs[obj].first; }
     const std::string& stringOf(uint32_t obj) const { return strings[objs[obj].first]; }
     const ClassDef& classOf(uint32_t obj) const { return classes[objs[obj].cls]; }
-    const std::string& elemClassOf(uint32_t obj) const { return elemNames[objs[obj].cls]; }
     const uint8_t* arrayBytes(uint32_t obj) const { return bytes.data() + objs[obj].first; }
     static size_t primSize(Prim p);
 

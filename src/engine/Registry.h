@@ -47,7 +47,6 @@ class Registry {
     void dump(const std::string& manager, std::function<Json()> fn) { dumps_[manager] = std::move(fn); }
     void command(const std::string& name, Command fn) { commands_[name] = std::move(fn); }
 
-    bool hasOp(const std::string& name) const { return ops_.count(name) > 0; }
     bool hasCommand(const std::string& name) const { return commands_.count(name) > 0; }
     // Runs an operation; throws ArgError on unknown names or bad arguments.
     Json call(const std::string& name, Args& args) const;

@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "tutorial/TutStep.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
 
@@ -397,7 +398,7 @@ void EventScript::authorityRelief() {
 }
 
 void EventScript::tutGift() {
-    if (wl::tutorialStep() != 20) return;
+    if (wl::tutorialStep() != TutStep::temples) return;
     City* giver = world() ? world()->cityAt(2) : nullptr;
     if (!giver) return;
     int n = wl::largestPossible(20, false);

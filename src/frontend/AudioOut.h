@@ -20,7 +20,6 @@ class AudioOut {
     void close();
     // Drains the cues the rules asked for and follows the music channel.
     void update(eng::Audio& a);
-    bool hasDevice() const { return dev_ != 0; }
 
   private:
     static void callback(void* self, Uint8* stream, int len);

@@ -2,7 +2,6 @@
 // schema builder, the encoder, the decoder and the two dumps, so the order lives in one place.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -32,7 +31,7 @@ struct Cls;
     template <>                                      \
     struct Cls<T> {                                  \
         static constexpr const char* name = N;       \
-        static constexpr const char* shortName = #T; \
+        [[maybe_unused]] static constexpr const char* shortName = #T; \
     };
 OIKIST_SAVE_CLASS(SaveData, "GlobalScript+SaveData")
 OIKIST_SAVE_CLASS(Items, "InventoryScript+Items")
@@ -678,6 +677,13 @@ struct JsonOut {
 
 // ---- canonical dump ----
 
+// v as `digits` lower-case hex digits, zero-padded.
+std::string hex(uint32_t v, int digits) {
+    std::string s(static_cast<size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = "0123456789abcdef"[v & 15];
+    return s;
+}
+
 struct DumpOut {
     std::string out;
     std::string path;
@@ -699,9 +705,7 @@ struct DumpOut {
     void f32(const char* n, float& x) {
         uint32_t u;
         std::memcpy(&u, &x, 4);
-        char b[16];
-        std::snprintf(b, sizeof b, "f:%08x", u);
-        line(n, b);
+        line(n, std::string("f:").append(hex(u, 8)));
     }
     void b(const char* n, bool& x) { line(n, x ? "true" : "false"); }
     static std::string quote(const std::string& s) {
@@ -711,9 +715,7 @@ struct DumpOut {
                 q += '\\';
                 q += char(c);
             } else if (c < 0x20) {
-                char b[8];
-                std::snprintf(b, sizeof b, "\\u%04x", c);
-                q += b;
+                q.append("\\u").append(hex(c, 4));
             } else {
                 q += char(c);
             }
@@ -724,7 +726,7 @@ struct DumpOut {
     std::string number() { return "#" + std::to_string(next++); }
     void bytes(const char* n, std::vector<uint8_t>& x) {
         std::string v = number() + " Byte[] len " + std::to_string(x.size()) + " [";
-        for (size_t i = 0; i < x.size(); ++i) v += (i ? "," : "") + std::to_string(x[i]);
+        for (size_t i = 0; i < x.size(); ++i) v.append(i ? "," : "").append(std::to_string(x[i]));
         line(n, v + "]");
     }
     template <class T>

@@ -7,6 +7,7 @@
 #include "gameflow/GlobalScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/UIScript.h"
+#include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
 
@@ -124,7 +125,7 @@ void TimeScript::yearlyEvents() {
 void TimeScript::pausePlay() {
     if (forced) return;
     TutorialScript* t = TutorialScript::r;
-    if (t && t->tutorialActive && t->currentStep <= 8) {
+    if (t && t->tutorialActive && t->currentStep <= TutStep::storageSpace) {
         // The early tutorial steps need a running clock.
         if (play) {
             UIScript::r->infoBox("Can't pause right now!", -80, 0);

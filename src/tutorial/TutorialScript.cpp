@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "battle/Links.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "gameflow/GlobalScript.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
+#include "presentation/SoundScript.h"
 #include "world/WorldScript.h"
 
 TutorialScript* TutorialScript::r = nullptr;
@@ -333,7 +333,8 @@ void TutorialScript::openLargePanel() {
     }
     ui().show(largePanel);
     ui().hide(smallPanel);
-    if (currentStep == 3 || currentStep == 4 || currentStep == 11) {
+    if (currentStep == TutStep::buildShackInMarketZone || currentStep == TutStep::households ||
+        currentStep == TutStep::outsideWorld) {
         if (ConstructionScript* c = ConstructionScript::r) {
             c->bldInfoOnOff(false);
             c->resetBldIconPop();
@@ -348,7 +349,7 @@ void TutorialScript::closeLargePanel() {
     if (steps[currentStep].type == goalTypes::next) {
         advance(false);
         updateLargePanel();
-        bl::playButtonPress();
+        SoundScript::r->playButtonPress();
         return;
     }
     if (steps[currentStep].type == goalTypes::complete && GlobalScript::r) GlobalScript::r->checkgoals();
@@ -357,20 +358,20 @@ void TutorialScript::closeLargePanel() {
         t->forced = false;
         t->updateTimeUI(false);
     }
-    bl::playClosePanel();
+    SoundScript::r->playClosePanel();
     ui().hide(largePanel);
     openSmallPanel();
     switch (currentStep) {
-        case 2:
+        case TutStep::buildMarket:
             listen(0);
             break;
-        case 9:
+        case TutStep::expandingTheCity:
             listen(5);
             break;
-        case 10:
+        case TutStep::tradeStations:
             listen(6);
             break;
-        case 11:
+        case TutStep::outsideWorld:
             listen(7);
             break;
         default:
@@ -475,7 +476,7 @@ eng::Routine TutorialScript::nextStep() {
         updateSmallPanel();
     } else {
         openLargePanel();
-        bl::playNextTut();
+        SoundScript::r->playNextTut();
     }
     // A goal met again while this one waited must not advance a second step.
     eng::Engine::r->scheduler.stopAll(nextStepName);
@@ -588,7 +589,7 @@ eng::Json TutorialScript::dumpFields() const {
 
 void TutorialScript::registerConsole(eng::Registry& reg) {
     auto none = [&reg](const std::string& name, std::function<void()> fn) {
-        reg.op("TutorialScript." + name, [fn](eng::Args&) {
+        reg.op("TutorialScript." + name, [fn = std::move(fn)](eng::Args&) {
             fn();
             return eng::Json();
         });

@@ -6,6 +6,7 @@
 
 #include "engine/Registry.h"
 #include "engine/Scheduler.h"
+#include "tutorial/TutStep.h"
 
 // What ends a tutorial step (values are fixed).
 enum class goalTypes : int32_t {
@@ -48,7 +49,7 @@ class TutorialScript {
     // Console reach: operations by name and the fields for `dump`.
     void registerConsole(eng::Registry& reg);
 
-    static constexpr int32_t lastStep = 22;
+    static constexpr int32_t lastStep = TutStep::endOfTutorial;
     static constexpr int32_t lastInd = 7;
 
     bool tutorialActive = false;
@@ -81,7 +82,7 @@ class TutorialScript {
     // Queries for the subsystems that hold back while the tutorial runs. Each is false
     // when the tutorial is not active.
     // The pause button refuses ("Can't pause right now!").
-    bool blocksPause() const { return tutorialActive && currentStep < 9; }
+    bool blocksPause() const { return tutorialActive && currentStep < TutStep::expandingTheCity; }
     // No fires, earthquakes, abandonment, household upgrades or downgrades.
     bool blocksDisasters() const { return tutorialActive; }
     bool blocksUpgrades() const { return tutorialActive; }
@@ -91,11 +92,12 @@ class TutorialScript {
     // Attacks and demands on foreign cities are refused ("Can't do that in tutorial").
     bool blocksAttacksAndDemands() const { return tutorialActive; }
     // At this step a Shack outside market coverage cannot be confirmed.
-    bool requiresShackInMarketZone() const { return tutorialActive && currentStep == 3; }
+    bool requiresShackInMarketZone() const {
+        return tutorialActive && currentStep == TutStep::buildShackInMarketZone;
+    }
     // Corner button 1 comes back after the menu closes (always outside the tutorial).
-    bool allowsCornerButton1() const { return !tutorialActive || currentStep >= 11; }
+    bool allowsCornerButton1() const { return !tutorialActive || currentStep >= TutStep::outsideWorld; }
     // The episode goal of kind finishTut counts as achieved.
-    bool finishTutAchieved() const { return currentStep == 21; }
 
     // Name of the delayed step advance routine (its twins are stopped when one fires).
     static constexpr const char* nextStepName = "TutorialScript.nextStep";

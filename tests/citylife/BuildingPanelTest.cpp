@@ -84,7 +84,7 @@ TEST_F(CityLifePanel, FireRuinAndAbandonedStates) {
     Lb temple = add(12, 30, 30);
     temple->ruins = true;
     cs->displayBldPanel(temple);
-    const Building& t = cs->bldTypes[12];
+    const Building& t = cs->bldTypes[BldType::grandTemple];
     EXPECT_EQ(text(), "<b>Ruined Grand temple</b>\n<size=30>-3  <sprite=10>");
     EXPECT_TRUE(shows("clearRubble"));
     EXPECT_NE(panel()

@@ -100,7 +100,7 @@ class CityLife : public ::testing::Test {
         lb->constCompleted = true;
         ++cs->nrOfBldsCompl[lb->type];
         const Building& t = cs->bldTypes[lb->type];
-        if ((t.outputAmount > 0 && !t.manualProd) || lb->type == 20)
+        if ((t.outputAmount > 0 && !t.manualProd) || lb->type == BldType::tradeStation)
             lb->nextProduction = month() + t.outputCooldown;
         else
             lb->nextProduction = t.manualProd ? -1 : 0;

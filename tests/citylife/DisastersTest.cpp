@@ -95,7 +95,7 @@ TEST_F(CityLifeDisasters, ProtectionAndWhatCannotBurn) {
     Lb guarded = add(0, 20 + burning->width, 20);
     access(guarded, "inspector");
     Lb temple = add(11, 20, 20 + burning->depth);
-    Lb palace = add(26, 20 - cs->bldTypes[26].width, 20);
+    Lb palace = add(26, 20 - cs->bldTypes[BldType::palaceLv1].width, 20);
     cs->fireStrength = 9;
     cs->startLocalFire(burning);
     for (int k = 0; k < 14; ++k) cs->continueFire();

@@ -126,8 +126,8 @@ TEST_F(CityLife, MarketOpeningGrantsTwelveBeforeAndThirteenAfter) {
     EXPECT_EQ(building->foodStock, 0);
     EXPECT_EQ(items().foodStockpile, 8);
     // The walkway kept back at placement is road now.
-    for (const TemplatePoint& p : ConstructionScript::bldTemplate(3).pathMarkers) {
-        const TemplatePoint q = ConstructionScript::placePoint(*market, cs->bldTypes[3], p);
+    for (const TemplatePoint& p : ConstructionScript::bldTemplate(BldType::market).pathMarkers) {
+        const TemplatePoint q = ConstructionScript::placePoint(*market, cs->bldTypes[BldType::market], p);
         EXPECT_TRUE(cs->tileGrid(int(q.x), int(q.z)).hasRoad);
     }
     EXPECT_EQ(items().woolStockpile, 8);

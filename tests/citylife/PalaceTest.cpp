@@ -30,14 +30,14 @@ class CityLifePalace : public CityLife {
 };
 
 TEST_F(CityLifePalace, ArchitectDiscountAndExactRestore) {
-    ASSERT_EQ(cs->bldTypes[1].constMoney, 10);
-    ASSERT_EQ(cs->bldTypes[4].constMoney, 25);
+    ASSERT_EQ(cs->bldTypes[BldType::abode].constMoney, 10);
+    ASSERT_EQ(cs->bldTypes[BldType::palace].constMoney, 25);
     hire(0, 5);
-    EXPECT_EQ(cs->bldTypes[1].constMoney, 8);   // 7.5 goes to the even 8
-    EXPECT_EQ(cs->bldTypes[4].constMoney, 19);  // 18.75
-    hire(0, 0);                                 // replaced by the Minister
-    EXPECT_EQ(cs->bldTypes[1].constMoney, 10);
-    EXPECT_EQ(cs->bldTypes[4].constMoney, 25);
+    EXPECT_EQ(cs->bldTypes[BldType::abode].constMoney, 8);    // 7.5 goes to the even 8
+    EXPECT_EQ(cs->bldTypes[BldType::palace].constMoney, 19);  // 18.75
+    hire(0, 0);                                               // replaced by the Minister
+    EXPECT_EQ(cs->bldTypes[BldType::abode].constMoney, 10);
+    EXPECT_EQ(cs->bldTypes[BldType::palace].constMoney, 25);
 }
 
 TEST_F(CityLifePalace, ReplacingMinisterByForester) {
@@ -46,7 +46,7 @@ TEST_F(CityLifePalace, ReplacingMinisterByForester) {
     EXPECT_EQ(items().authority, a0 + 8);
     hire(0, 7);
     EXPECT_EQ(items().authority, a0);
-    EXPECT_EQ(cs->bldTypes[13].outputAmount, 8 + 2);
+    EXPECT_EQ(cs->bldTypes[BldType::lumberMill].outputAmount, 8 + 2);
     EXPECT_EQ(items().treasury, t0 - 20);
     EXPECT_EQ(cs->hiredAdvisors[0], 7);
 }
@@ -80,14 +80,14 @@ TEST_F(CityLifePalace, ApolloCountsOnlyResidencesWhoseAuthorityIsApplied) {
     choose(4);
     EXPECT_EQ(cs->choosenGod, 4);
     EXPECT_EQ(items().authority, a0 + 8);
-    EXPECT_EQ(cs->bldTypes[2].authorityIncr, 9);
+    EXPECT_EQ(cs->bldTypes[BldType::residence].authorityIncr, 9);
     // Lived in again, it brings 9; leaving Apollo takes back only what was given.
     cs->onOffBld(r3, true);
     EXPECT_EQ(items().authority, a0 + 8 + 9);
     items().foodStockpile = 60;
     choose(5, true);
     EXPECT_EQ(items().authority, a0 + 8 + 9 - 12 - 15 + 0);
-    EXPECT_EQ(cs->bldTypes[2].authorityIncr, 5);
+    EXPECT_EQ(cs->bldTypes[BldType::residence].authorityIncr, 5);
     // Turning r3 off now gives back exactly what it carries.
     cs->onOffBld(r3, false);
     EXPECT_EQ(items().authority, a0 + 8 + 9 - 12 - 15 - 5);
@@ -129,8 +129,8 @@ TEST_F(CityLifePalace, DionysosToDemeterAndTheFestivalCost) {
     choose(1, true);
     EXPECT_EQ(items().authority, a1 - 10 - 15);
     EXPECT_EQ(items().foodStockpile, 0);
-    EXPECT_EQ(cs->bldTypes[22].authorityIncr, 8);
-    EXPECT_EQ(cs->bldTypes[6].outputAmount, 8);
+    EXPECT_EQ(cs->bldTypes[BldType::theatre].authorityIncr, 8);
+    EXPECT_EQ(cs->bldTypes[BldType::farm].outputAmount, 8);
     EXPECT_EQ(cs->festivalCooldownMonths(), 24);
 }
 
@@ -158,14 +158,14 @@ TEST_F(CityLifePalace, EffectsAreAppliedAgainAfterAReload) {
     add(12, 60, 60);
     hire(0, 3);
     choose(1);
-    EXPECT_EQ(cs->bldTypes[6].outputAmount, 6 + 3);
+    EXPECT_EQ(cs->bldTypes[BldType::farm].outputAmount, 6 + 3);
     const int32_t a0 = items().authority;
     // A load rebuilds the catalogue from its defaults, then applies the lasting side again.
     cs->defineBuildingTypes();
-    EXPECT_EQ(cs->bldTypes[6].outputAmount, 6);
+    EXPECT_EQ(cs->bldTypes[BldType::farm].outputAmount, 6);
     cs->loadGodAndAdvisorEffects();
-    EXPECT_EQ(cs->bldTypes[6].outputAmount, 9);
-    EXPECT_EQ(cs->bldTypes[7].outputAmount, 5);
+    EXPECT_EQ(cs->bldTypes[BldType::farm].outputAmount, 9);
+    EXPECT_EQ(cs->bldTypes[BldType::oliveGrove].outputAmount, 5);
     EXPECT_EQ(items().authority, a0);
 
     // The Architect after a reload is dismissed to the exact catalogue price.
@@ -173,9 +173,9 @@ TEST_F(CityLifePalace, EffectsAreAppliedAgainAfterAReload) {
     hire(1, 5);
     cs->defineBuildingTypes();
     cs->loadGodAndAdvisorEffects();
-    EXPECT_EQ(cs->bldTypes[0].constMoney, 4);  // 3.75
+    EXPECT_EQ(cs->bldTypes[BldType::shack].constMoney, 4);  // 3.75
     hire(1, 7);
-    EXPECT_EQ(cs->bldTypes[0].constMoney, 5);
+    EXPECT_EQ(cs->bldTypes[BldType::shack].constMoney, 5);
 }
 
 TEST_F(CityLifePalace, ExtraTaxAndItsCooldown) {

@@ -8,14 +8,62 @@ namespace {
 using ConstructionCatalogue = ConstructionFixture;
 
 TEST_F(ConstructionCatalogue, UpperPalaceLevelsCostTheBasePlusTheirUpgrades) {
-    const Building& p0 = c.bldTypes[4];
-    const Building& p1 = c.bldTypes[26];
-    const Building& p2 = c.bldTypes[27];
-    EXPECT_EQ(std::tuple(p0.constMoney, p0.constLumber, p0.constMarble), std::tuple(25, 12, 10));
-    EXPECT_EQ(std::tuple(p1.constMoney, p1.constLumber, p1.constMarble), std::tuple(40, 12, 20));
-    EXPECT_EQ(std::tuple(p2.constMoney, p2.constLumber, p2.constMarble), std::tuple(55, 12, 30));
+    // A palace built at level L costs the base palace plus L expansions at the palace panel's
+    // price: building it higher is never cheaper or dearer than expanding it there.
+    const Building& p0 = c.bldTypes[BldType::palace];
+    const int levels[] = {26, 27};
+    for (int level = 1; level <= 2; ++level) {
+        const Building& p = c.bldTypes[levels[level - 1]];
+        EXPECT_EQ(p.constMoney, p0.constMoney + level * c.palaceUpgradeCostsMoney) << "level " << level;
+        EXPECT_EQ(p.constMarble, p0.constMarble + level * c.palaceUpgradeCostsMarble) << "level " << level;
+        EXPECT_EQ(p.constLumber, p0.constLumber) << "level " << level;
+        EXPECT_EQ(p.constSculptures, p0.constSculptures) << "level " << level;
+    }
+    const Building& p1 = c.bldTypes[BldType::palaceLv1];
+    const Building& p2 = c.bldTypes[BldType::palaceLv2];
     EXPECT_EQ(p1.authorityIncr, 16);
     EXPECT_EQ(p2.authorityIncr, 20);
+}
+
+TEST_F(ConstructionCatalogue, BldTypeNamesTheCatalogueInOrder) {
+    const std::pair<int, const char*> kinds[] = {
+        {BldType::shack, "Shack"},
+        {BldType::abode, "Abode"},
+        {BldType::residence, "Residence"},
+        {BldType::market, "Market"},
+        {BldType::palace, "Palace"},
+        {BldType::tree, "Tree"},
+        {BldType::farm, "Farm"},
+        {BldType::oliveGrove, "Olive grove"},
+        {BldType::park, "Park"},
+        {BldType::monument, "Monument"},
+        {BldType::warehouse, "Warehouse"},
+        {BldType::modestTemple, "Modest temple"},
+        {BldType::grandTemple, "Grand temple"},
+        {BldType::lumberMill, "Lumber mill"},
+        {BldType::marbleQuarry, "Marble quarry"},
+        {BldType::bronzeSmelter, "Bronze smelter"},
+        {BldType::fishery, "Fishery"},
+        {BldType::herder, "Herder"},
+        {BldType::sculptor, "Sculptor"},
+        {BldType::weaponsmith, "Weaponsmith"},
+        {BldType::tradeStation, "Trade station"},
+        {BldType::fireStation, "Fire station"},
+        {BldType::theatre, "Theatre"},
+        {BldType::barracks, "Barracks"},
+        {BldType::tower, "Tower"},
+        {BldType::square, "Square"},
+        {BldType::palaceLv1, "Palace"},
+        {BldType::palaceLv2, "Palace"},
+        {BldType::column, "Column"},
+        {BldType::fountain, "Fountain"},
+        {BldType::mint, "Mint"},
+    };
+    ASSERT_EQ(c.bldTypes.size(), static_cast<size_t>(BldType::count));
+    for (const auto& [kind, name] : kinds) {
+        EXPECT_EQ(c.bldTypes[kind].bldName, name) << kind;
+        EXPECT_EQ(c.bldTypes[kind].type, kind) << name;
+    }
 }
 
 TEST_F(ConstructionCatalogue, FootprintFamilies) {
@@ -24,13 +72,13 @@ TEST_F(ConstructionCatalogue, FootprintFamilies) {
     for (int t : {13, 14, 15, 24}) EXPECT_EQ(area(t), 4) << t;
     // Upgrades replace one kind by the next at the same origin and rotation.
     for (int t : {1, 2}) {
-        EXPECT_EQ(c.bldTypes[t].width, c.bldTypes[0].width);
-        EXPECT_EQ(c.bldTypes[t].depth, c.bldTypes[0].depth);
+        EXPECT_EQ(c.bldTypes[t].width, c.bldTypes[BldType::shack].width);
+        EXPECT_EQ(c.bldTypes[t].depth, c.bldTypes[BldType::shack].depth);
     }
-    EXPECT_EQ(c.bldTypes[0].width, c.bldTypes[0].depth);
+    EXPECT_EQ(c.bldTypes[BldType::shack].width, c.bldTypes[BldType::shack].depth);
     for (int t : {26, 27}) {
-        EXPECT_EQ(c.bldTypes[t].width, c.bldTypes[4].width);
-        EXPECT_EQ(c.bldTypes[t].depth, c.bldTypes[4].depth);
+        EXPECT_EQ(c.bldTypes[t].width, c.bldTypes[BldType::palace].width);
+        EXPECT_EQ(c.bldTypes[t].depth, c.bldTypes[BldType::palace].depth);
     }
     // The margin ring: two more than the model in each direction.
     for (int t = 0; t < ConstructionScript::nrOfTemplates; ++t) {
@@ -40,9 +88,9 @@ TEST_F(ConstructionCatalogue, FootprintFamilies) {
         EXPECT_EQ(c.bldTypes[t].width, tpl.modelWidth + extra) << t;
         EXPECT_EQ(c.bldTypes[t].depth, tpl.modelDepth + extra) << t;
     }
-    EXPECT_EQ(c.bldTypes[16].width, 2);
-    EXPECT_EQ(c.bldTypes[16].depth, 1);
-    EXPECT_TRUE(c.bldTypes[16].coastal);
+    EXPECT_EQ(c.bldTypes[BldType::fishery].width, 2);
+    EXPECT_EQ(c.bldTypes[BldType::fishery].depth, 1);
+    EXPECT_TRUE(c.bldTypes[BldType::fishery].coastal);
 }
 
 TEST_F(ConstructionCatalogue, EveryKindHasItsPlaceAndItsEntranceOutsideItsFootprint) {
@@ -63,16 +111,16 @@ TEST_F(ConstructionCatalogue, EveryKindHasItsPlaceAndItsEntranceOutsideItsFootpr
         }
     }
     // Upgrade levels are reached from the building itself, not from the menu.
-    EXPECT_GT(ConstructionScript::bldTemplate(26).category, 3);
-    EXPECT_GT(ConstructionScript::bldTemplate(27).category, 3);
+    EXPECT_GT(ConstructionScript::bldTemplate(BldType::palaceLv1).category, 3);
+    EXPECT_GT(ConstructionScript::bldTemplate(BldType::palaceLv2).category, 3);
 }
 
 TEST_F(ConstructionCatalogue, CatalogueReturnsToItsDefaults) {
-    c.bldTypes[0].outputAmount = 9;
-    c.bldTypes[4].constMoney = 1;
+    c.bldTypes[BldType::shack].outputAmount = 9;
+    c.bldTypes[BldType::palace].constMoney = 1;
     c.defineBuildingTypes();
-    EXPECT_EQ(c.bldTypes[0].outputAmount, 1);
-    EXPECT_EQ(c.bldTypes[4].constMoney, 25);
+    EXPECT_EQ(c.bldTypes[BldType::shack].outputAmount, 1);
+    EXPECT_EQ(c.bldTypes[BldType::palace].constMoney, 25);
     EXPECT_EQ(c.bldTypes.size(), 31u);
     EXPECT_EQ(c.nrOfBlds.size(), 31u);
 }

@@ -222,12 +222,12 @@ TEST_F(ConstructionDemolition, DemolishingThePalaceDismissesTheAdvisors) {
     ASSERT_TRUE(palace);
     c.palaceLevel = 1;
     c.hiredAdvisors = {2, 99, 5};
-    EXPECT_EQ(c.bldTypes[0].outputAmount, 2);  // the working palace's bonus
+    EXPECT_EQ(c.bldTypes[BldType::shack].outputAmount, 2);  // the working palace's bonus
     select(palace);
     c.demolishBld();
     EXPECT_EQ(c.hiredAdvisors, (std::array<uint8_t, 3>{99, 99, 99}));
     EXPECT_EQ(c.palaceLevel, 0);
-    EXPECT_EQ(c.bldTypes[0].outputAmount, 1);
+    EXPECT_EQ(c.bldTypes[BldType::shack].outputAmount, 1);
     EXPECT_EQ(c.nrOfBlds[4], 0);
 }
 

@@ -14,8 +14,7 @@ struct Rgb {
     uint8_t r, g, b;
 };
 constexpr Rgb land{50, 200, 50}, water{60, 50, 200}, block{200, 5, 50}, fertile{10, 100, 10},
-    marble{210, 200, 200}, lumber{90, 70, 0}, copper{190, 150, 20}, fish{40, 150, 250}, tower{220, 220, 10},
-    black{0, 0, 0};
+    marble{210, 200, 200}, lumber{90, 70, 0}, copper{190, 150, 20}, fish{40, 150, 250}, tower{220, 220, 10};
 
 // An image of w x h pixels of one colour, row 0 the bottom row (as the grid reads it).
 eng::Image filled(int w, int h, Rgb c) {

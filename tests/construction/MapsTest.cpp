@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -131,21 +130,6 @@ class MapsTest : public ::testing::Test {
     // The map pixel of tile (x, z), for telling water from blocked ground.
     uint8_t red(int x, int z) const { return cs.cityMap.pixel(x, z)[0]; }
 };
-
-TEST_F(MapsTest, ReportOfEveryMap) {
-    // Site counters, and in brackets how many of each kind fit on the land side by side.
-    std::printf("%-11s %5s  %-9s %-9s %-9s %-9s %-9s %-9s\n", "city", "grid", "fertile", "lumber", "marble",
-                "copper", "fish", "tower");
-    for (const char* city : cities) {
-        open(city);
-        std::printf("%-11s %5d ", city, cs.gridSize);
-        for (Site s : {farmLand, lumberMill, quarry, smelter, fishery, tower}) {
-            const std::string cell = std::to_string(counter(s)) + " (" + std::to_string(placeable(s)) + ")";
-            std::printf(" %-9s", cell.c_str());
-        }
-        std::printf("\n");
-    }
-}
 
 TEST_F(MapsTest, EveryCityOffersTheSitesItsGoalsNeedWithRoomForMore) {
     for (const char* city : cities) {

@@ -60,7 +60,7 @@ TEST_F(ConstructionMenu, CardTexts) {
         EXPECT_EQ(label("time"), k.time);
         EXPECT_EQ(c.selectedBld, k.type);
     }
-    c.bldTypes[25].constTime = 1;
+    c.bldTypes[BldType::square].constTime = 1;
     c.selectBld(25);
     EXPECT_EQ(label("time"), "1\nmonth");
 }

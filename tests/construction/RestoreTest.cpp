@@ -134,7 +134,7 @@ TEST_F(ConstructionRestore, ANewCityResetsTheCatalogueAndEveryList) {
     items.marbleStockpile = 50;
     place(4, 5, 5);
     complete(c.placedLbs.back());
-    c.bldTypes[3].constMoney = 1;
+    c.bldTypes[BldType::market].constMoney = 1;
     c.hasBuiltWarehouse = true;
     c.earthQuakeBlds.push_back(c.placedLbs.back());
     c.resetValuesForNewCity();
@@ -143,8 +143,8 @@ TEST_F(ConstructionRestore, ANewCityResetsTheCatalogueAndEveryList) {
     EXPECT_TRUE(c.earthQuakeBlds.empty());
     EXPECT_TRUE(c.bldRenderers.empty());
     EXPECT_FALSE(c.hasBuiltWarehouse);
-    EXPECT_EQ(c.bldTypes[3].constMoney, 16);
-    EXPECT_EQ(c.bldTypes[0].outputAmount, 1);
+    EXPECT_EQ(c.bldTypes[BldType::market].constMoney, 16);
+    EXPECT_EQ(c.bldTypes[BldType::shack].outputAmount, 1);
     EXPECT_EQ(c.palaceLevel, 0);
     EXPECT_EQ(c.roadTiles.used, 0u);
     for (int16_t n : c.nrOfBlds) EXPECT_EQ(n, 0);

@@ -339,7 +339,7 @@ TEST(LedgerWithHouseholds, FoodArrivingAtAnEmptyStoreFeedsHouseholdsFirst) {
     auto& c = *ConstructionScript::r;
     std::vector<std::shared_ptr<LocalBuilding>> homes;
     for (const auto& lb : c.placedLbs)
-        if (lb->type == 0) homes.push_back(lb);
+        if (lb->type == BldType::shack) homes.push_back(lb);
     ASSERT_EQ(homes.size(), 3u) << g.out.str();
     InventoryScript& inv = *InventoryScript::r;
     for (const auto& h : homes) h->foodStock = 0;

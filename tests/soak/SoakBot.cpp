@@ -157,7 +157,8 @@ bool Bot::tryPlace(int type) {
             if (fits(type, x, z)) sites.emplace_back(x, z);
     // Households and the fire station stay close to the market (its food, the station's watch);
     // the rest only needs ground.
-    const auto [cx, cz] = centre();
+    const auto middle = centre();
+    const auto cx = middle.first, cz = middle.second;
     std::sort(sites.begin(), sites.end(), [&](auto& a, auto& b) {
         return std::hypot(a.first - cx, a.second - cz) < std::hypot(b.first - cx, b.second - cz);
     });

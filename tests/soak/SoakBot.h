@@ -71,7 +71,6 @@ class Bot {
     std::vector<Site> mine_;
     std::vector<eng::Json> types_;
     int stationX_ = -1, stationZ_ = -1;
-    bool stationBound_ = false;
 };
 
 // Paths whose dumps differ between two states (at most `limit` of them).
