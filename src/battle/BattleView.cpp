@@ -138,10 +138,9 @@ void BattleScript::battleInfoPanel(bool before) {
                 "Our army has reached " + (enemyCity() ? enemyCity()->name : std::string()) +
                 ", the enemy has mustered " + std::to_string(eArmySize) + " soldiers to defend their city!";
         else
-            bp.label("text").text = std::to_string(eArmySize) + " " +
-                                    (enemyCity() ? enemyCity()->adjective : std::string()) +
-                                    " soldiers are marching towards the city. Our army stand ready to repell "
-                                    "the invaders!";
+            bp.label("text").text =
+                std::to_string(eArmySize) + " " + (enemyCity() ? enemyCity()->adjective : std::string()) +
+                " soldiers are marching towards the city. Our army stand ready to repell the invaders!";
         bp.button("start").visible = true;
         bp.button("return").visible = false;
         return;

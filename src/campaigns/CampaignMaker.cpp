@@ -172,18 +172,15 @@ Campaign CampaignMaker::neapolis() {
                          .buys = {"lumber"},
                          .tribute = 10},
                     });
-    Episode e =
-        newCityEpisode("Neapolis", "Tutorial",
-                       "This is the Episode panel. Here you will see a description of your current episode "
-                       "and its goals.\n\nThe game automatically saves your progress.",
-                       {.silver = 255, .lumber = 70, .food = 50, .marble = 7, .wool = 0, .oil = 10});
+    Episode e = newCityEpisode(
+        "Neapolis", "Tutorial",
+        "This is the Episode panel. Here you will see a description of your current episode and its goals.\n\nThe game automatically saves your progress.",
+        {.silver = 255, .lumber = 70, .food = 50, .marble = 7, .wool = 0, .oil = 10});
     battleAt(e, 63, 46, 0.2f);
     e.goals = {Goal(G::finishTut, 0, "Finish tutorial")};
     addEpisodes(camp, "neapolis", {{e, true}});
     camp.endText = completion(
-        "Thank you for taking the tutorial!\n\nYou can now continue to a regular campaign by pressing the "
-        "button "
-        "below.\n\nYou could also continue building Neapolis for a bit longer if you wish.",
+        "Thank you for taking the tutorial!\n\nYou can now continue to a regular campaign by pressing the button below.\n\nYou could also continue building Neapolis for a bit longer if you wish.",
         "<color=#67BA46>Neapolis is now available in sandbox mode");
     return camp;
 }
@@ -283,26 +280,18 @@ Campaign CampaignMaker::athens() {
                          .visable = false},
                     });
 
-    Episode e0 = newCityEpisode("Athens", "A city for the ages",
-                                "A handful of families have settled in a valley of Attica, under a rock that "
-                                "is easy to defend. The hills "
-                                "are good for olive trees, but the thin soil will not carry crops, so our "
-                                "food must come from the sea.\n\n"
-                                "The settlers ask for homes for six citizens, a government with some "
-                                "authority, and an olive grove to "
-                                "start the trade in oil.",
-                                {.silver = 110, .lumber = 70, .food = 16, .marble = 10, .wool = 4, .oil = 0});
+    Episode e0 = newCityEpisode(
+        "Athens", "A city for the ages",
+        "A handful of families have settled in a valley of Attica, under a rock that is easy to defend. The hills are good for olive trees, but the thin soil will not carry crops, so our food must come from the sea.\n\nThe settlers ask for homes for six citizens, a government with some authority, and an olive grove to start the trade in oil.",
+        {.silver = 110, .lumber = 70, .food = 16, .marble = 10, .wool = 4, .oil = 0});
     battleAt(e0, 10, 52, 0.2f);
     e0.canHaveFarms = false;
     e0.goals = {Goal(G::populationSize, 6, "6  Citizens"), Goal(G::authority, 10, "10  Authority"),
                 Goal(G::groveNr, 1, "1  Olive grove")};
 
-    Episode e1 =
-        episode("Athens", "Colonial expansion",
-                "Athens is growing, and the fishermen can no longer feed it. The council wants a farming "
-                "colony on the fertile island of Euboea, to the north.\n\nBefore the settlers can sail, "
-                "house eight citizens, build a palace to govern from, and put aside 70 silver for the "
-                "colony.");
+    Episode e1 = episode(
+        "Athens", "Colonial expansion",
+        "Athens is growing, and the fishermen can no longer feed it. The council wants a farming colony on the fertile island of Euboea, to the north.\n\nBefore the settlers can sail, house eight citizens, build a palace to govern from, and put aside 70 silver for the colony.");
     e1.canHaveFarms = false;
     e1.goals = {Goal(G::populationSize, 8, "8  Citizens"), Goal(G::palaceLv, 1, "Level 1 palace"),
                 Goal(G::treasury, 70, "70  Silver for colony")};
@@ -310,11 +299,7 @@ Campaign CampaignMaker::athens() {
 
     Episode e2 = newCityEpisode(
         "Histiaia", "Euboean outpost",
-        "The settlers have landed at Histiaia, on the northern tip of Euboea. The plains here are rich, and "
-        "Athens "
-        "is counting on the harvest.\n\nBuild two farms to feed the colony and its mother city, and open "
-        "trade "
-        "with Lamia across the strait. Athens will send support while the colony finds its feet.",
+        "The settlers have landed at Histiaia, on the northern tip of Euboea. The plains here are rich, and Athens is counting on the harvest.\n\nBuild two farms to feed the colony and its mother city, and open trade with Lamia across the strait. Athens will send support while the colony finds its feet.",
         {.silver = 70, .lumber = 60, .food = 10, .marble = 10, .wool = 4, .oil = 0});
     battleAt(e2, -58, -10, 0.2f);
     e2.northernBattle = false;
@@ -322,19 +307,15 @@ Campaign CampaignMaker::athens() {
     e2.modifiers = {{M::setNewPlayerCity, -1, 5}, {M::mainCityToMetr, -1, 0}, {M::cityAppearsG, -1, 3},
                     {M::setHighOpinion, -1, 0},   {M::cityAppears, 6, 6},     {M::insult, 24, 1}};
 
-    Episode e3 =
-        episode("Histiaia", "The wealth of Euboea",
-                "Grain ships leave Histiaia for Athens every season, and the colony has become a town of "
-                "its own.\n\nThe colonists ask for four farms in all and a firmer government with 15 "
-                "authority before you hand the colony over and return home.");
+    Episode e3 = episode(
+        "Histiaia", "The wealth of Euboea",
+        "Grain ships leave Histiaia for Athens every season, and the colony has become a town of its own.\n\nThe colonists ask for four farms in all and a firmer government with 15 authority before you hand the colony over and return home.");
     e3.northernBattle = false;
     e3.goals = {Goal(G::farmNr, 4, "4  Farms"), Goal(G::authority, 15, "15  Authority")};
 
-    Episode e4 =
-        returnEpisode("Athens", "Turbulent times",
-                      "You are back in Athens. While you were away, relations with Sparta have soured, and "
-                      "the Spartans make no secret of their contempt.\n\nBuild a tower to defend the city, "
-                      "and take the island of Andros under our protection before Sparta does.");
+    Episode e4 = returnEpisode(
+        "Athens", "Turbulent times",
+        "You are back in Athens. While you were away, relations with Sparta have soured, and the Spartans make no secret of their contempt.\n\nBuild a tower to defend the city, and take the island of Andros under our protection before Sparta does.");
     battleAt(e4, 10, 52, 0.2f);
     e4.canHaveFarms = false;
     e4.goals = {Goal(G::towerNr, 1, "1  Tower"), Goal(G::controlCity, 6, "Rule Andros")};
@@ -342,10 +323,9 @@ Campaign CampaignMaker::athens() {
                     {M::changeTreasury, -1, -70}, {M::setHighOpinion, -1, 5},   {M::insult, 18, 1},
                     {M::insult, 48, 1},           {M::canBeAttacked, 72, 1}};
 
-    Episode e5 =
-        episode("Athens", "The jewel of Attica",
-                "Athens is safe, and its people want a city worthy of their goddess.\n\nThey ask for a "
-                "grand temple to Athena, a theatre for the festivals, and room for twelve citizens.");
+    Episode e5 = episode(
+        "Athens", "The jewel of Attica",
+        "Athens is safe, and its people want a city worthy of their goddess.\n\nThey ask for a grand temple to Athena, a theatre for the festivals, and room for twelve citizens.");
     e5.canBeAttacked = true;
     e5.canHaveFarms = false;
     e5.goals = {Goal(G::largeTempleNr, 1, "1  Grand temple"), Goal(G::theatreNr, 1, "1  Theatre"),
@@ -353,8 +333,7 @@ Campaign CampaignMaker::athens() {
 
     addEpisodes(camp, "athens", {{e0, true}, {e1, false}, {e2, true}, {e3, false}, {e4, true}, {e5, false}});
     camp.endText = completion(
-        "From a few huts under the rock you have made Athens the jewel of Attica. Its temple shines over the "
-        "valley, its theatre is full on every feast day, and its colony on Euboea keeps it fed.",
+        "From a few huts under the rock you have made Athens the jewel of Attica. Its temple shines over the valley, its theatre is full on every feast day, and its colony on Euboea keeps it fed.",
         "<color=#67BA46>Athens & Histiaia are now available in sandbox mode");
     return camp;
 }
@@ -433,37 +412,29 @@ Campaign CampaignMaker::sparta() {
                          .towers = 1},
                     });
 
-    Episode e0 =
-        newCityEpisode("Sparta", "Laying the foundations",
-                       "Our people have settled in the fertile valley of the Eurotas. The land is good, but "
-                       "the neighbours are hostile and watch us closely.\n\nThe elders ask for an army of "
-                       "fifteen soldiers, so that no one dares to raid our fields.",
-                       {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
+    Episode e0 = newCityEpisode(
+        "Sparta", "Laying the foundations",
+        "Our people have settled in the fertile valley of the Eurotas. The land is good, but the neighbours are hostile and watch us closely.\n\nThe elders ask for an army of fifteen soldiers, so that no one dares to raid our fields.",
+        {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     e0.goals = {Goal(G::armySize, 15, "15  Soldiers")};
     e0.modifiers = {{M::insult, 12, 4}, {M::insult, 36, 5}};
 
-    Episode e1 =
-        episode("Sparta", "Western threat",
-                "Messene, across the mountains to the west, is arming itself, and its leaders speak openly "
-                "of war.\n\nStrike first: bring Messene under our rule, and grow the city to eight citizens "
-                "to feed the army.");
+    Episode e1 = episode(
+        "Sparta", "Western threat",
+        "Messene, across the mountains to the west, is arming itself, and its leaders speak openly of war.\n\nStrike first: bring Messene under our rule, and grow the city to eight citizens to feed the army.");
     e1.goals = {Goal(G::controlCity, 4, "Rule Messene"), Goal(G::populationSize, 8, "8  Citizens")};
     e1.modifiers = {{M::insult, 36, 5}};
 
-    Episode e2 =
-        episode("Sparta", "Expanding influence",
-                "With Messene subdued, the other cities of the Peloponnese fear us, and some are looking for "
-                "allies against us.\n\nConquer another city of your choice so that we rule over two, and "
-                "build a temple to thank the gods for our victories.");
+    Episode e2 = episode(
+        "Sparta", "Expanding influence",
+        "With Messene subdued, the other cities of the Peloponnese fear us, and some are looking for allies against us.\n\nConquer another city of your choice so that we rule over two, and build a temple to thank the gods for our victories.");
     e2.canBeAttacked = true;
     e2.goals = {Goal(G::conqueredCitiesNr, 2, "Rule over  2  cities"), Goal(G::templeNr, 1, "1  Temple")};
     e2.modifiers = {{M::messeneUprisingA, 14, 0}, {M::insult, 36, 5}};
 
-    Episode e3 =
-        episode("Sparta", "Hegemony",
-                "The people of Messene despise Spartan rule and wait for their moment. Our hold on the "
-                "peninsula is not yet secure.\n\nExpand further: rule over three cities, and grow Sparta to "
-                "eleven citizens.");
+    Episode e3 = episode(
+        "Sparta", "Hegemony",
+        "The people of Messene despise Spartan rule and wait for their moment. Our hold on the peninsula is not yet secure.\n\nExpand further: rule over three cities, and grow Sparta to eleven citizens.");
     e3.canBeAttacked = true;
     e3.goals = {Goal(G::populationSize, 11, "11  Citizens"),
                 Goal(G::conqueredCitiesNr, 3, "Rule over  3  cities")};
@@ -476,9 +447,7 @@ Campaign CampaignMaker::sparta() {
     std::vector<std::pair<Episode, bool>> eps = {{e0, true}, {e1, true}, {e2, true}, {e3, true}};
     addEpisodes(camp, "sparta", std::move(eps));
     camp.endText = completion(
-        "Sparta is the master of the Peloponnese. Its soldiers are feared from Messene to Argos, and the "
-        "cities "
-        "around it pay tribute to the valley of the Eurotas.",
+        "Sparta is the master of the Peloponnese. Its soldiers are feared from Messene to Argos, and the cities around it pay tribute to the valley of the Eurotas.",
         "<color=#67BA46>Sparta is now available in sandbox mode");
     return camp;
 }
@@ -585,31 +554,24 @@ Campaign CampaignMaker::corinth() {
                          .tribute = 3},
                     });
 
-    Episode e0 = newCityEpisode("Corinth", "The ideal location",
-                                "Corinth sits on the isthmus between two seas. The land is poor, but every "
-                                "ship and caravan between the "
-                                "Peloponnese and the north passes by our gates.\n\nBuy the raw materials we "
-                                "lack and sell what our workshops "
-                                "make: build a weaponsmith and save up 100 silver.",
-                                {.silver = 110, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
+    Episode e0 = newCityEpisode(
+        "Corinth", "The ideal location",
+        "Corinth sits on the isthmus between two seas. The land is poor, but every ship and caravan between the Peloponnese and the north passes by our gates.\n\nBuy the raw materials we lack and sell what our workshops make: build a weaponsmith and save up 100 silver.",
+        {.silver = 110, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e0, -4, -10, 0.2f);
     e0.northernBattle = false;
     e0.goals = {Goal(G::weaponSmithNr, 1, "1  Weaponsmith"), Goal(G::treasury, 100, "100  Silver")};
 
     Episode e1 = episode(
         "Corinth", "East and west",
-        "Our manufacturers pay dearly for bronze and marble from abroad. They want a colony in the "
-        "northwest, where these materials are plentiful.\n\nBuild a palace to organise the venture and "
-        "put aside 80 silver for the colony.");
+        "Our manufacturers pay dearly for bronze and marble from abroad. They want a colony in the northwest, where these materials are plentiful.\n\nBuild a palace to organise the venture and put aside 80 silver for the colony.");
     e1.canBeAttacked = true;
     e1.northernBattle = false;
     e1.goals = {Goal(G::palaceLv, 1, "Level 1 palace"), Goal(G::treasury, 80, "80  Silver for colony")};
 
     Episode e2 = newCityEpisode(
         "Anaktorion", "Into the unknown",
-        "The colonists have landed at Anaktorion, a rugged coast rich in copper and marble but "
-        "poor in lumber and food.\n\nCorinth asks for a bronze smelter, a marble quarry and ten "
-        "marble in store, ready to ship home.",
+        "The colonists have landed at Anaktorion, a rugged coast rich in copper and marble but poor in lumber and food.\n\nCorinth asks for a bronze smelter, a marble quarry and ten marble in store, ready to ship home.",
         {.silver = 80, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e2, 0, 71, 0.2f);
     e2.goals = {Goal(G::smelterNr, 1, "1  Bronze smelter"), Goal(G::quarryNr, 1, "1  Marble quarry"),
@@ -619,20 +581,16 @@ Campaign CampaignMaker::corinth() {
                     {M::setHighOpinion, -1, 0},
                     {M::lumberReminder, 12, 0}};
 
-    Episode e3 =
-        episode("Anaktorion", "Time to deliver",
-                "The tribes of the mountains have noticed the wealth of the colony and threaten our "
-                "stores.\n\nBuild a temple so the gods watch over Anaktorion, and have ten bronze and ten "
-                "marble in store for Corinth before you return home.");
+    Episode e3 = episode(
+        "Anaktorion", "Time to deliver",
+        "The tribes of the mountains have noticed the wealth of the colony and threaten our stores.\n\nBuild a temple so the gods watch over Anaktorion, and have ten bronze and ten marble in store for Corinth before you return home.");
     e3.goals = {Goal(G::templeNr, 1, "1  Temple"), Goal(G::bronzeStock, 10, "10  Bronze"),
                 Goal(G::marbleStock, 10, "10  Marble")};
     e3.modifiers = {{M::banditRaid, 20, 0}};
 
     Episode e4 = returnEpisode(
         "Corinth", "A glorious city",
-        "Corinth welcomes you back with a feast. With bronze and marble coming from the colony, "
-        "nothing holds the city back.\n\nThe citizens ask for two fine residences, room for "
-        "twelve citizens and a grand temple worthy of the richest city of Greece.");
+        "Corinth welcomes you back with a feast. With bronze and marble coming from the colony, nothing holds the city back.\n\nThe citizens ask for two fine residences, room for twelve citizens and a grand temple worthy of the richest city of Greece.");
     e4.canBeAttacked = true;
     e4.northernBattle = false;
     e4.goals = {Goal(G::residenceNr, 2, "2  Residences"), Goal(G::populationSize, 12, "12  Citizens"),
@@ -645,9 +603,7 @@ Campaign CampaignMaker::corinth() {
 
     addEpisodes(camp, "corinth", {{e0, true}, {e1, false}, {e2, true}, {e3, false}, {e4, false}});
     camp.endText = completion(
-        "Corinth has become the busiest market of Greece. Its workshops sell weapons and fine goods in every "
-        "port, "
-        "and its colony at Anaktorion sends the bronze and marble they need.",
+        "Corinth has become the busiest market of Greece. Its workshops sell weapons and fine goods in every port, and its colony at Anaktorion sends the bronze and marble they need.",
         "<color=#67BA46>Corinth & Anaktorion are now available in sandbox mode");
     return camp;
 }
@@ -732,25 +688,19 @@ Campaign CampaignMaker::naxos() {
 
     Episode e0 = newCityEpisode(
         "Naxos", "The island city",
-        "Naxos is an island rich in marble and fish, but its terrain is rough and its soil "
-        "poor.\n\nThe islanders ask for a marble quarry to put the mountains to use, and homes "
-        "for six citizens.",
+        "Naxos is an island rich in marble and fish, but its terrain is rough and its soil poor.\n\nThe islanders ask for a marble quarry to put the mountains to use, and homes for six citizens.",
         {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     e0.goals = {Goal(G::quarryNr, 1, "1  Quarry"), Goal(G::populationSize, 6, "6  Citizens")};
     e0.modifiers = {{M::lumberReminder, 12, 0}};
 
-    Episode e1 =
-        episode("Naxos", "A touch of grandeur",
-                "Marble from Naxos is sought after across the Aegean, yet our own people live in simple "
-                "houses.\n\nThey ask for better housing, two residences, and three monuments of our own "
-                "marble to show visitors what the island can do.");
+    Episode e1 = episode(
+        "Naxos", "A touch of grandeur",
+        "Marble from Naxos is sought after across the Aegean, yet our own people live in simple houses.\n\nThey ask for better housing, two residences, and three monuments of our own marble to show visitors what the island can do.");
     e1.goals = {Goal(G::statueNr, 3, "3  Monuments"), Goal(G::residenceNr, 2, "2  Residences")};
 
-    Episode e2 =
-        episode("Naxos", "Splendid Naxos",
-                "Naxos has grown into a proud city, and its fame draws envious eyes from across the "
-                "sea.\n\nThe people ask for a level 2 palace worthy of their ruler and a temple to thank the "
-                "gods for their fortune.");
+    Episode e2 = episode(
+        "Naxos", "Splendid Naxos",
+        "Naxos has grown into a proud city, and its fame draws envious eyes from across the sea.\n\nThe people ask for a level 2 palace worthy of their ruler and a temple to thank the gods for their fortune.");
     e2.canBeAttacked = true;
     e2.goals = {Goal(G::palaceLv, 2, "Level 2 palace"), Goal(G::templeNr, 1, "1  Temple")};
 
@@ -758,9 +708,7 @@ Campaign CampaignMaker::naxos() {
     std::vector<std::pair<Episode, bool>> eps = {{e0, true}, {e1, true}, {e2, true}};
     addEpisodes(camp, "naxos", std::move(eps));
     camp.endText = completion(
-        "Naxos shines in the middle of the Aegean. Its monuments and palace of white marble are admired by "
-        "every "
-        "sailor who passes, and its people live well on their rocky island.",
+        "Naxos shines in the middle of the Aegean. Its monuments and palace of white marble are admired by every sailor who passes, and its people live well on their rocky island.",
         "<color=#67BA46>Naxos is now available in sandbox mode");
     return camp;
 }
@@ -870,29 +818,23 @@ Campaign CampaignMaker::miletos() {
                          .visable = false},
                     });
 
-    Episode e0 =
-        newCityEpisode("Miletos", "A door to the east",
-                       "Miletos stands on a peninsula of the Anatolian coast, with a fine harbour facing the "
-                       "sea. The barbarians inland envy its riches.\n\nBuild a palace to govern the city and "
-                       "homes for seven citizens.",
-                       {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
+    Episode e0 = newCityEpisode(
+        "Miletos", "A door to the east",
+        "Miletos stands on a peninsula of the Anatolian coast, with a fine harbour facing the sea. The barbarians inland envy its riches.\n\nBuild a palace to govern the city and homes for seven citizens.",
+        {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e0, 30, 48, 0.442f);
     e0.goals = {Goal(G::palaceLv, 1, "Level 1 palace"), Goal(G::populationSize, 7, "7  Citizens")};
     e0.modifiers = {{M::oracleBegins, 12, 0}};
 
-    Episode e1 =
-        episode("Miletos", "Looking outward",
-                "The oracle asks for a modest temple where the god can be honoured. Meanwhile our merchants "
-                "look north, to the straits of the Hellespont.\n\nBuild a temple and put aside 70 silver for "
-                "a colony.");
+    Episode e1 = episode(
+        "Miletos", "Looking outward",
+        "The oracle asks for a modest temple where the god can be honoured. Meanwhile our merchants look north, to the straits of the Hellespont.\n\nBuild a temple and put aside 70 silver for a colony.");
     e1.goals = {Goal(G::templeNr, 1, "1  Temple"), Goal(G::treasury, 70, "70  Silver for colony")};
     e1.modifiers = {{M::insult, 10, 2}};
 
     Episode e2 = newCityEpisode(
         "Abydos", "Barbarian lands",
-        "The colonists have founded Abydos on the Hellespont, where every ship to the Black Sea "
-        "must pass. Sardis has grown jealous of our reach.\n\nPrepare the defences: a tower, "
-        "a barrack and a marble quarry to build with.",
+        "The colonists have founded Abydos on the Hellespont, where every ship to the Black Sea must pass. Sardis has grown jealous of our reach.\n\nPrepare the defences: a tower, a barrack and a marble quarry to build with.",
         {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e2, 1, -9, 0.442f);
     e2.northernBattle = false;
@@ -900,10 +842,9 @@ Campaign CampaignMaker::miletos() {
                 Goal(G::quarryNr, 1, "1  Marble quarry")};
     e2.modifiers = {{M::setNewPlayerCity, -1, 5}, {M::mainCityToMetr, -1, 0}, {M::lumberReminder, 12, 0}};
 
-    Episode e3 =
-        episode("Abydos", "Defending the passage",
-                "Thracian raiders are on the move across the straits, and the colonists fear for their "
-                "homes.\n\nRaise an army of fifteen soldiers to defend the passage.");
+    Episode e3 = episode(
+        "Abydos", "Defending the passage",
+        "Thracian raiders are on the move across the straits, and the colonists fear for their homes.\n\nRaise an army of fifteen soldiers to defend the passage.");
     e3.canBeAttacked = true;
     e3.northernBattle = false;
     e3.goals = {Goal(G::armySize, 15, "15  Soldiers")};
@@ -911,19 +852,15 @@ Campaign CampaignMaker::miletos() {
 
     Episode e4 = returnEpisode(
         "Miletos", "The Lydian threat",
-        "You are back in Miletos. While you were away, relations with Sardis have "
-        "worsened, and Lydian troops gather inland.\n\nShore up the defences with a tower and an "
-        "army of twenty soldiers.");
+        "You are back in Miletos. While you were away, relations with Sardis have worsened, and Lydian troops gather inland.\n\nShore up the defences with a tower and an army of twenty soldiers.");
     e4.goals = {Goal(G::towerNr, 1, "1  Tower"), Goal(G::armySize, 20, "20  Soldiers")};
     e4.modifiers = {{M::returnToMainCity, -1, 0}, {M::setColony, -1, 5}, {M::changeTreasury, -1, -70},
                     {M::setHighOpinion, -1, 5},   {M::insult, 10, 2},    {M::oracleFame, 18, 0},
                     {M::canBeAttacked, 50, 1},    {M::insult, 30, 2}};
 
-    Episode e5 =
-        episode("Miletos", "The holy site",
-                "Pilgrims come from all over Greece to hear the oracle, and the modest temple can no longer "
-                "hold them.\n\nBuild a grand temple for the oracle and a level 3 palace as grand as the city "
-                "has become.");
+    Episode e5 = episode(
+        "Miletos", "The holy site",
+        "Pilgrims come from all over Greece to hear the oracle, and the modest temple can no longer hold them.\n\nBuild a grand temple for the oracle and a level 3 palace as grand as the city has become.");
     e5.canBeAttacked = true;
     e5.goals = {Goal(G::largeTempleNr, 1, "1  Grand temple"), Goal(G::palaceLv, 3, "Level 3 palace")};
     e5.modifiers = {{M::scientificBreakthrough, 12, 0}};
@@ -931,9 +868,7 @@ Campaign CampaignMaker::miletos() {
     addEpisodes(camp, "miletos",
                 {{e0, true}, {e1, false}, {e2, true}, {e3, false}, {e4, false}, {e5, false}});
     camp.endText = completion(
-        "Miletos is the leading power of the Anatolian coast. Its oracle is known throughout Greece, its "
-        "colony "
-        "guards the Hellespont, and Sardis no longer dares to threaten it.",
+        "Miletos is the leading power of the Anatolian coast. Its oracle is known throughout Greece, its colony guards the Hellespont, and Sardis no longer dares to threaten it.",
         "<color=#67BA46>Miletos & Abydos are now available in sandbox mode");
     return camp;
 }

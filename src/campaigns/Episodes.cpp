@@ -331,22 +331,20 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             break;
         }
         case EpModType::spartanTension:
-            message("Spartan tension",
-                    "Sparta no longer sees us as a friend. Its leaders call our city a rival, and their "
-                    "envoys are "
-                    "busy turning the neighbouring cities against us.",
-                    0, "");
+            message(
+                "Spartan tension",
+                "Sparta no longer sees us as a friend. Its leaders call our city a rival, and their envoys are busy turning the neighbouring cities against us.",
+                0, "");
             break;
         case EpModType::messeneUprisingA:
             if (City* c = city(4);
                 c && (c->status == cityStatus::tributary || c->status == cityStatus::rebelTributary)) {
                 int32_t before = c->opinion;
                 ws->changeOpinion(4, -1);
-                message("Unrest in Messene",
-                        "The people of Messene gather in the streets. They call our rule unjust and our "
-                        "tribute a theft, "
-                        "and their elders do nothing to calm them.",
-                        0, opinionLine(*c, before));
+                message(
+                    "Unrest in Messene",
+                    "The people of Messene gather in the streets. They call our rule unjust and our tribute a theft, and their elders do nothing to calm them.",
+                    0, opinionLine(*c, before));
             }
             break;
         case EpModType::messeneUprisingB:
@@ -358,11 +356,10 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
                     c->status = cityStatus::rebelTributary;
                     c->maxMilitaryStr = static_cast<int8_t>(c->maxMilitaryStr + 1);
                     ws->changeMilStr(4, 1);
-                    message("Full rebellion in Messene",
-                            "Messene has thrown out our officials and declared Sparta its enemy. Its men are "
-                            "taking up "
-                            "arms, and no more tribute will come from there until the rebellion is put down.",
-                            2, c->name + " revolts");
+                    message(
+                        "Full rebellion in Messene",
+                        "Messene has thrown out our officials and declared Sparta its enemy. Its men are taking up arms, and no more tribute will come from there until the rebellion is put down.",
+                        2, c->name + " revolts");
                 }
             }
             break;
@@ -372,11 +369,10 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
                 em.month += 12;
             } else {
                 inv->changeStockpile("bronze", -5, true);
-                message("Stockpile raided!",
-                        "Bandits from the mountains crept into the city by night and made off with 5 bronze "
-                        "from our "
-                        "stockpile.",
-                        0, "-5 Bronze\n" + oldToNew(before, inv->checkItem("bronze")));
+                message(
+                    "Stockpile raided!",
+                    "Bandits from the mountains crept into the city by night and made off with 5 bronze from our stockpile.",
+                    0, "-5 Bronze\n" + oldToNew(before, inv->checkItem("bronze")));
             }
             break;
         }
@@ -384,39 +380,34 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             if (inv->largestPossible(20, false) >= 20 || em.month > 9) {
                 inv->changeStockpile("bronze", 10, true);
                 inv->changeStockpile("marble", 10, true);
-                message("Delivery from Anaktorion",
-                        "The bronze and marble prepared in Anaktorion have arrived in our harbour. The "
-                        "mountain tribe "
-                        "that troubled the colony has been pacified, and the settlers send their greetings.",
-                        0, "+10 Bronze  &  +10 Marble");
+                message(
+                    "Delivery from Anaktorion",
+                    "The bronze and marble prepared in Anaktorion have arrived in our harbour. The mountain tribe that troubled the colony has been pacified, and the settlers send their greetings.",
+                    0, "+10 Bronze  &  +10 Marble");
             } else {
                 em.month += 3;  // no room in the store yet
             }
             break;
         case EpModType::scientificBreakthrough:
-            authorityGain(5, "Scientific breakthroughs",
-                          "Thinkers from all over Greece come to our city to study and debate. It has become "
-                          "a centre of "
-                          "science, and our standing grows with it.");
+            authorityGain(
+                5, "Scientific breakthroughs",
+                "Thinkers from all over Greece come to our city to study and debate. It has become a centre of science, and our standing grows with it.");
             break;
         case EpModType::oracleBegins:
             authorityGain(
                 3, "A divine message",
-                "A shepherd heard the voice of the god in a cave above the city. The priests have confirmed "
-                "it: an oracle has been discovered in our city.");
+                "A shepherd heard the voice of the god in a cave above the city. The priests have confirmed it: an oracle has been discovered in our city.");
             break;
         case EpModType::oracleFame:
             authorityGain(
                 5, "A prominent oracle",
-                "Pilgrims travel from far away to consult our oracle. Its fame raises the status of our city "
-                "among the Greeks.");
+                "Pilgrims travel from far away to consult our oracle. Its fame raises the status of our city among the Greeks.");
             break;
         case EpModType::lumberReminder:
-            message("A helpful merchant",
-                    "A merchant in the market remarks that there are no forests around our city. All the "
-                    "lumber we "
-                    "need will have to be imported through a trade station.",
-                    0, "");
+            message(
+                "A helpful merchant",
+                "A merchant in the market remarks that there are no forests around our city. All the lumber we need will have to be imported through a trade station.",
+                0, "");
             break;
         default:
             eng::log("can't find " + (epModTypeName(em.type).empty()

@@ -344,23 +344,19 @@ void ConstructionScript::displayResourcePanel(const std::string& t) {
     std::string text;
     if (t == "fertile")
         text =
-            "<b>Fertile land</b>\n<size=32>\nThis rich piece of land is perfect for farms, herders, and "
-            "olive groves";
+            "<b>Fertile land</b>\n<size=32>\nThis rich piece of land is perfect for farms, herders, and olive groves";
     else if (t == "marble")
         text =
-            "<b>Marble deposit</b>\n<size=32>\nBeautiful marble can be extracted from this location by "
-            "workers from a quarry";
+            "<b>Marble deposit</b>\n<size=32>\nBeautiful marble can be extracted from this location by workers from a quarry";
     else if (t == "fish")
         text =
-            "<b>Fish shoal</b>\n<size=32>\nThe sea is teeming with life here, an ideal location for a "
-            "fishery";
+            "<b>Fish shoal</b>\n<size=32>\nThe sea is teeming with life here, an ideal location for a fishery";
     else if (t == "forest")
         text =
             "<b>Forest</b>\n<size=32>\nA lumber mill would be able to produce plenty of useful lumber here";
     else if (t == "bronze")
         text =
-            "<b>Copper deposit</b>\n<size=32>\nThe copper found here can be fashioned into bronze by workers "
-            "at a smelter";
+            "<b>Copper deposit</b>\n<size=32>\nThe copper found here can be fashioned into bronze by workers at a smelter";
     if (t == "fish")
         cl::playOcean();
     else if (!text.empty())

@@ -34,8 +34,7 @@ void ConstructionScript::attemptFire() {
         if (checkAccess(lb, "inspector") || rnd() <= 0.8f) continue;
         cl::message(
             "Fire in the city!",
-            "One of the city's households have caught fire! The raging blaze might now spread to other "
-            "buildings that are close by, unless they're protected by a fire station.",
+            "One of the city's households have caught fire! The raging blaze might now spread to other buildings that are close by, unless they're protected by a fire station.",
             0, "");
         fireStrength = eng::Engine::r->random.range(2, 9);
         lastDisasterTime = tm;

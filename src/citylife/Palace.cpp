@@ -285,16 +285,16 @@ void ConstructionScript::reverseAdvisorEffect(int32_t nr) {
 void ConstructionScript::setGodTexts() {
     GodNames = {"Zeus",      "Demeter", "Poseidon",   "Athena",  "Apollo",
                 "Aphrodite", "Ares",    "Hephaistos", "Dionysos"};
-    godDescriptions = {"<b>Zeus</b></color><size=28>\n+5 Authority\nTributaries & colonies will never rebel",
-                       "<b>Demeter</b></color><size=28>\n+2 food from farms",
-                       "<b>Poseidon</b></color><size=28>\n+2 food from fisheries",
-                       "<b>Athena</b></color><size=28>\n+2 olive oil from olive groves",
-                       "<b>Apollo</b></color><size=28>\n+4 authority from residences",
-                       "<b>Aphrodite</b></color><size=28>\n+1 opinion with other cities",
-                       "<b>Ares</b></color><size=28>\n+2 army morale",
-                       "<b>Hephaistos</b></color><size=28>\n-3 production time for smelters\n-1 production "
-                       "time for weaponsmiths",
-                       "<b>Dionysos</b></color><size=28>\n+5 authority from theatres\n-30% festival cost"};
+    godDescriptions = {
+        "<b>Zeus</b></color><size=28>\n+5 Authority\nTributaries & colonies will never rebel",
+        "<b>Demeter</b></color><size=28>\n+2 food from farms",
+        "<b>Poseidon</b></color><size=28>\n+2 food from fisheries",
+        "<b>Athena</b></color><size=28>\n+2 olive oil from olive groves",
+        "<b>Apollo</b></color><size=28>\n+4 authority from residences",
+        "<b>Aphrodite</b></color><size=28>\n+1 opinion with other cities",
+        "<b>Ares</b></color><size=28>\n+2 army morale",
+        "<b>Hephaistos</b></color><size=28>\n-3 production time for smelters\n-1 production time for weaponsmiths",
+        "<b>Dionysos</b></color><size=28>\n+5 authority from theatres\n-30% festival cost"};
 }
 
 void ConstructionScript::openTemplePanel() {

@@ -166,18 +166,14 @@ void EventScript::request() {
         wl::message(
             name + " asks for help",
             "Our friends in " + name +
-                " have gone through rough times lately. Because of the desperation this has led to they now "
-                "humbly request " +
+                " have gone through rough times lately. Because of the desperation this has led to they now humbly request " +
                 str(amount) + " " + type + " within " + str(m) + " months, in order to ease their burden.",
             2, effect);
     else if (tone == "request")
         wl::message(
             name + " requests " + word,
             "The " + c->adjective +
-                "s have apparently had some difficulty managing their city lately, and have sent us a "
-                "message "
-                "asking for help. Maybe the greatness of our city was enough to make them try their luck? In "
-                "any case, they're asking for " +
+                "s have apparently had some difficulty managing their city lately, and have sent us a message asking for help. Maybe the greatness of our city was enough to make them try their luck? In any case, they're asking for " +
                 str(amount) + " " + type + " within " + str(m) + " months.",
             2, effect);
     else
@@ -185,8 +181,7 @@ void EventScript::request() {
             name + " demands " + word,
             "The disresptectful thugs of " + name + " have sent us a absurd demand; " + str(amount) + " " +
                 type + " within " + str(m) +
-                " months. The messenger made clear that there 'will be consequences' if we were to refuse, "
-                "their greed clearly knows no bounds!",
+                " months. The messenger made clear that there 'will be consequences' if we were to refuse, their greed clearly knows no bounds!",
             2, effect);
 }
 
@@ -231,8 +226,7 @@ void EventScript::insult() {
     wl::message(
         c->name + " insults us!",
         "At a recent gathering of prominent greek figures the leader of " + c->name +
-            " took the oppertunity to repeatedly insult our city! What caused this shameful act is unknown, "
-            "but it's clear that " +
+            " took the oppertunity to repeatedly insult our city! What caused this shameful act is unknown, but it's clear that " +
             c->name + "'s opinion of us is not what it used to be.",
         0,
         c->adjective + " opinion lowered by 1\n" + grey + str(c->opinion + 1) + "  -->  " + str(c->opinion));
@@ -254,9 +248,7 @@ void EventScript::compliment() {
     wl::message(
         c->name + " honors us",
         "During a local festival " + c->name +
-            "'s leader held a long speech in front of the crowd where our city was mentioned again and "
-            "again, "
-            "held up as an example of a well-run city. Needless to say this has improved our reputation in " +
+            "'s leader held a long speech in front of the crowd where our city was mentioned again and again, held up as an example of a well-run city. Needless to say this has improved our reputation in " +
             c->name + " considerably!",
         0,
         c->adjective + " opinion increased by 1\n" + grey + str(c->opinion - 1) + "  -->  " +
@@ -274,9 +266,7 @@ void EventScript::theft() {
     wl::changeStockpile(good, -lost);
     wl::message(
         "Missing goods",
-        "With our authority in more or less gone it has been difficult to keep track of all stored "
-        "resources. "
-        "The consequences of this became clear during a recent inventory check when " +
+        "With our authority in more or less gone it has been difficult to keep track of all stored resources. The consequences of this became clear during a recent inventory check when " +
             str(lost) + " " + good +
             " were found missing. How it went missing is unknown, but theft seems likely.",
         0,
@@ -299,10 +289,7 @@ void EventScript::impressedVisitors() {
     wl::message(
         "Impressed visitors",
         "Some upper class citizens from " + c->name +
-            " recently visited our city, and during their stay they fell in love with a new play written by "
-            "one of our citizens. Now they shower praise over both the writer and our city back home, "
-            "calling "
-            "it a 'city of theatre'",
+            " recently visited our city, and during their stay they fell in love with a new play written by one of our citizens. Now they shower praise over both the writer and our city back home, calling it a 'city of theatre'",
         0, c->adjective + " opinion increased by 1\n" + grey + str(before) + "  -->  " + str(c->opinion));
 }
 
@@ -313,9 +300,7 @@ void EventScript::theatreContest() {
     wl::changeAuthority(3);
     wl::message(
         "A great spectacle",
-        "A group of excellent plays have been performed at the theatre recently. Large parts of the populace "
-        "have seen these great works of art and have come to be prouder of their city and more trusting "
-        "towards the ones ruling it as a result.",
+        "A group of excellent plays have been performed at the theatre recently. Large parts of the populace have seen these great works of art and have come to be prouder of their city and more trusting towards the ones ruling it as a result.",
         0, "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " + str(wl::authority()));
 }
 
@@ -326,9 +311,7 @@ void EventScript::generousDonation() {
     wl::changeStockpile("sculpture", 1);
     wl::message(
         "A generous donation",
-        "A wealthy citizen recently donated a new sculpture to the theatre. However, the theatre didn't have "
-        "space to properly display it. A decision was finally made to replace an old sculpture with it, "
-        "meaning that the old sculpture is now waiting for a new home.",
+        "A wealthy citizen recently donated a new sculpture to the theatre. However, the theatre didn't have space to properly display it. A decision was finally made to replace an old sculpture with it, meaning that the old sculpture is now waiting for a new home.",
         0, "+1 sculpture\n" + grey + str(old) + "  -->  " + str(wl::checkItem("sculpture")));
 }
 
@@ -339,10 +322,7 @@ void EventScript::slums() {
     wl::changeTreasury(-20);
     wl::message(
         "Slums",
-        "The shacks in our city have degraded to a shamefull state, creating messy slums. The citizens, "
-        "angry "
-        "with the situation and with no strong authority to stop them, have now forced us to improve the "
-        "living conditions there, regardless of the cost.",
+        "The shacks in our city have degraded to a shamefull state, creating messy slums. The citizens, angry with the situation and with no strong authority to stop them, have now forced us to improve the living conditions there, regardless of the cost.",
         0, "-20 <sprite=8>\n" + grey + str(old) + "  -->  " + str(wl::treasury()));
 }
 
@@ -358,8 +338,7 @@ void EventScript::losingFace() {
     refreshPanelFor(nr);
     wl::message(
         "Losing face",
-        "With our waning authority at home it's no wonder that foreign cities start loosing respect of us. "
-        "This is exactly what seems to have happened in " +
+        "With our waning authority at home it's no wonder that foreign cities start loosing respect of us. This is exactly what seems to have happened in " +
             c->name +
             " where it has become all too obvious that our city's reputation has taken a serious hit.",
         0,
@@ -375,10 +354,7 @@ void EventScript::financialRelief() {
     given = true;
     wl::message(
         "Financial relief",
-        "Our citizens have seen the sorry state of our current finances, and have decided to help the "
-        "government by donating some silver. They expect you to use their contribution wisely for the "
-        "benefit "
-        "of the city.",
+        "Our citizens have seen the sorry state of our current finances, and have decided to help the government by donating some silver. They expect you to use their contribution wisely for the benefit of the city.",
         0, "+" + str(20) + " silver <sprite=8>\n" + grey + str(old) + "  -->  " + str(wl::treasury()));
 }
 
@@ -390,10 +366,7 @@ void EventScript::authorityRelief() {
     given = true;
     wl::message(
         "Renewed trust",
-        "Your authority is not what it used to be, and it's starting to become a problem. Luckily your most "
-        "devoted supporters have managed to convince some people that you are in fact quite enlightened, "
-        "thus "
-        "increasing the people's trust in you as their ruler.",
+        "Your authority is not what it used to be, and it's starting to become a problem. Luckily your most devoted supporters have managed to convince some people that you are in fact quite enlightened, thus increasing the people's trust in you as their ruler.",
         0, "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " + str(wl::authority()));
 }
 
@@ -422,8 +395,7 @@ void EventScript::checkReminders() {
         } else if (++godReminderWait > 3) {
             wl::message(
                 "Impatient populace",
-                "Although the temple has been ready for a long time no patron god has been choosen for the "
-                "city. The people have grown impatient and implore you to choose one as soon as possible!",
+                "Although the temple has been ready for a long time no patron god has been choosen for the city. The people have grown impatient and implore you to choose one as soon as possible!",
                 2, "");
             godReminderWait = -1;
         }
@@ -434,8 +406,7 @@ void EventScript::checkReminders() {
         } else if (++advisoReminderWait > 3) {
             wl::message(
                 "Vacant position in the palace",
-                "The people urges you to take advantage of the palace's facilities and hire an advisor, as "
-                "this will help you in governing the city.",
+                "The people urges you to take advantage of the palace's facilities and hire an advisor, as this will help you in governing the city.",
                 2, "");
             advisoReminderWait = -1;
         }

@@ -132,9 +132,7 @@ std::string TutorialScript::battleExplText(int part) const {
     return title("Stances") + "Now and then the enemy takes a " + h + "stance" + he +
            ". Answer it quickly with the right button: " + h + "Defend" + he + " when they attack, " + h +
            "Attack" + he +
-           " when they leave an opening. A wrong answer, or none at all, gives the enemy the upper hand. If "
-           "all "
-           "is lost, you can always " +
+           " when they leave an opening. A wrong answer, or none at all, gives the enemy the upper hand. If all is lost, you can always " +
            h + "flee" + he + ".";
 }
 
@@ -148,9 +146,7 @@ void TutorialScript::defineSteps() {
 
     add(goalTypes::next, 0, "Welcome to Ancient Greece!",
         "The gods have smiled upon you! You have been chosen to lead the young city of " + w("Neapolis") +
-            ". Its citizens look to you to raise their homes, fill their bowls and make their city prosper "
-            "among "
-            "the great city states of Greece. These notes will guide your first steps.",
+            ". Its citizens look to you to raise their homes, fill their bowls and make their city prosper among the great city states of Greece. These notes will guide your first steps.",
         "");
     add(goalTypes::next, 0, "Construction",
         "Every building comes at a price: " + w("silver") + ", " + w("materials") +
@@ -172,9 +168,7 @@ void TutorialScript::defineSteps() {
     add(goalTypes::next, 0, "Households",
         "There are three kinds of households: " + w("shacks") + ", " + w("abodes") + " and " +
             w("residences") +
-            ". The finer the home, the more it asks for: food, then wool, then oil. Households left wanting "
-            "for "
-            "too long are " +
+            ". The finer the home, the more it asks for: food, then wool, then oil. Households left wanting for too long are " +
             w("abandoned") + ". Keep a balance between the " + w("citizens") + " your homes house and the " +
             w("jobs") + " your buildings offer.",
         "");
@@ -257,8 +251,7 @@ void TutorialScript::defineSteps() {
     add(goalTypes::complete, 0, "Episode progression",
         "The game is made of " + w("campaigns") + ", each divided into " + w("episodes") +
             " with goals to reach. The " + w("Menu Button") +
-            " shows the goals of the current episode. You have reached them all: press the Menu Button and "
-            "proceed to the next episode.",
+            " shows the goals of the current episode. You have reached them all: press the Menu Button and proceed to the next episode.",
         "Proceed to next episode");
     add(goalTypes::end, 0, "End of tutorial",
         "Well done, and thank you for playing the tutorial! Start a regular " + w("campaign") +

@@ -172,8 +172,7 @@ void WorldScript::beforeBattle(bool testing) {
     } else {
         p.label("text").text =
             "Our army has arrived!<size=32>\n\n" + e->name +
-            " is now only a short march away. But before we conquer it the enemy army will have to "
-            "be defeated!";
+            " is now only a short march away. But before we conquer it the enemy army will have to be defeated!";
         cd.northernBattle = true;
         p.button("surrender").visible = false;
         p.button("bribe").visible = false;
@@ -262,19 +261,17 @@ void WorldScript::handleBattleOutcome() {
                     if (e->status == cityStatus::rebelColony) e->status = cityStatus::colony;
                     if (e->status == cityStatus::rebelTributary) e->status = cityStatus::tributary;
                     e->rebellionMonths = 0;
-                    wl::message("Rebellion in " + name + " quelled!",
-                                "The pathetic uprising in " + name +
-                                    " has come to an end thanks to our superior army! We can now expect our "
-                                    "tribute to "
-                                    "arrive as it used to.",
-                                0, "");
+                    wl::message(
+                        "Rebellion in " + name + " quelled!",
+                        "The pathetic uprising in " + name +
+                            " has come to an end thanks to our superior army! We can now expect our tribute to arrive as it used to.",
+                        0, "");
                 } else {
-                    wl::message("Rebellion in " + name + " continues!",
-                                "Somehow the rebel scum in " + name +
-                                    " managed to defeat our army. It would seem like the uprising will "
-                                    "continue there "
-                                    "for quite some time.",
-                                2, "");
+                    wl::message(
+                        "Rebellion in " + name + " continues!",
+                        "Somehow the rebel scum in " + name +
+                            " managed to defeat our army. It would seem like the uprising will continue there for quite some time.",
+                        2, "");
                     changeOpinion(nr, -2);
                 }
                 break;
@@ -291,8 +288,7 @@ void WorldScript::handleBattleOutcome() {
                 if (cd.playerWon)
                     wl::message(
                         "Raid averted!",
-                        "Our city has been spared! The enemy army was turned back, getting none of our "
-                        "valuable resources!",
+                        "Our city has been spared! The enemy army was turned back, getting none of our valuable resources!",
                         0, "");
                 else
                     raidOnPlayer(*e);
@@ -314,8 +310,7 @@ void WorldScript::handleBattleOutcome() {
                     std::string g = p->sellTypeA.empty() ? "silver" : p->sellTypeA;
                     wl::message("Defeat!",
                                 "The army from " + name +
-                                    " has conquered our city! We must now pay them an annual "
-                                    "tribute of " +
+                                    " has conquered our city! We must now pay them an annual tribute of " +
                                     str(p->tributeAmount) + " " + g + " " + wl::txtSprite(g) +
                                     " Oh the shame!",
                                 0, "");
@@ -328,8 +323,7 @@ void WorldScript::handleBattleOutcome() {
                 } else {
                     wl::message(
                         "Independance gained!",
-                        "We sent our old overlord marching back to their city defeated and humiliated. They "
-                        "have therefore been forced to accept our city as independent once more!",
+                        "We sent our old overlord marching back to their city defeated and humiliated. They have therefore been forced to accept our city as independent once more!",
                         0, "");
                     e->status = cityStatus::independent;
                 }
@@ -441,8 +435,7 @@ void WorldScript::customRaid(int32_t months, int32_t city) {
     wl::message(
         "Raiders from " + c->name,
         "Rumour has it that a group of " + c->adjective +
-            "s is preparing to raid our city! We should shore up our defenses as the enemy army is expected "
-            "to arrive in " +
+            "s is preparing to raid our city! We should shore up our defenses as the enemy army is expected to arrive in " +
             str(months + 1) + " months!",
         0, "");
 }

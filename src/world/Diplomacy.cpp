@@ -164,8 +164,7 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
                 wl::message(
                     title,
                     "The ruler of " + c->name +
-                        " has wisely complied with our request. However, we could not accept their goods as "
-                        "our storage spaces are full!",
+                        " has wisely complied with our request. However, we could not accept their goods as our storage spaces are full!",
                     0, "");
             }
         } else {
@@ -182,8 +181,7 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
         wl::message(
             c->name + " refuses our request",
             "The " + c->adjective +
-                "s have refused our humble request, calling it an insult, this has naturally lowered their "
-                "opinion of us. Their stupidity knows no bounds!",
+                "s have refused our humble request, calling it an insult, this has naturally lowered their opinion of us. Their stupidity knows no bounds!",
             0, "");
     }
 }
@@ -199,14 +197,12 @@ void WorldScript::requestMetResponse(uint8_t city) {
             title = c->name + " trusts us more";
             text =
                 "Our recent tribute payment to " + c->name +
-                " seem to have given them the impression that we are loyal subjects, their opinion of us has "
-                "therefore improved.";
+                " seem to have given them the impression that we are loyal subjects, their opinion of us has therefore improved.";
         } else {
             wl::message(
                 c->name + " acknowledges our tribute",
                 "A message from " + c->name +
-                    " states that our tribute has been received, and that they will expect the same tribute "
-                    "next year...",
+                    " states that our tribute has been received, and that they will expect the same tribute next year...",
                 0, "");
             return;
         }
@@ -246,16 +242,14 @@ void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
             wl::message(
                 name + " prepares to invade us!",
                 "Word has reached us that " + name +
-                    " is planning to conquer our city, making us their tributary! We must prepare a defense "
-                    "within " +
+                    " is planning to conquer our city, making us their tributary! We must prepare a defense within " +
                     months + " months!",
                 1, "");
         else if (type == 4)
             wl::message(
                 name + " wish to raid our city!",
                 "Rumour has it that " + name +
-                    " is preparing to raid our city! We should shore up our defenses as the enemy army is "
-                    "expected to arrive in " +
+                    " is preparing to raid our city! We should shore up our defenses as the enemy army is expected to arrive in " +
                     months + " months!",
                 1, "");
         return;

@@ -200,8 +200,7 @@ void WorldScript::openCloseTrade(City& c) {
         wl::message(
             "Trade agreement with " + c.name,
             "The rulers and merchants of " + c.name +
-                " have finally understood the benefit of trading with our great city! If we assign them a "
-                "trade station the commerce can begin.",
+                " have finally understood the benefit of trading with our great city! If we assign them a trade station the commerce can begin.",
             0, "Can now trade with " + c.name);
         wl::refreshTradePanels();
         refreshIfShown(c);
@@ -217,8 +216,7 @@ void WorldScript::openCloseTrade(City& c) {
         wl::message(
             "Trade with " + c.name + " ends",
             "The " + c.adjective +
-                "s no longer seem to be interested in trading with us. Their merchants will no longer visit "
-                "our city.",
+                "s no longer seem to be interested in trading with us. Their merchants will no longer visit our city.",
             2, "Can no longer trade with " + c.name);
     }
 }
@@ -238,9 +236,7 @@ void WorldScript::checkRebellion(City& c) {
         wl::message(
             c.name + " revolts!",
             "Due to perceived mistreatment " + c.name +
-                " has risen up in rebellion against us. They are refusing to pay tribute and will break free "
-                "from our rule in two years, unless we manage to raise their opinion to 3 or crush the "
-                "rebellion militarily.",
+                " has risen up in rebellion against us. They are refusing to pay tribute and will break free from our rule in two years, unless we manage to raise their opinion to 3 or crush the rebellion militarily.",
             1, "");
         refreshIfShown(c);
     }
@@ -265,8 +261,7 @@ void WorldScript::checkRebellion(City& c) {
         wl::message(
             "Rebellion in " + c.name + " ends peacefully",
             "Thanks to our skilled diplomacy the people of " + c.name +
-                " have realized the error of their ways and given up on their fruitless rebellion, becoming "
-                "loyal to us once again.",
+                " have realized the error of their ways and given up on their fruitless rebellion, becoming loyal to us once again.",
             0, "");
         refreshIfShown(c);
     }
@@ -321,13 +316,12 @@ void WorldScript::checkTribute() {
             c.requestAmount = p->tributeAmount;
             c.requestDeadline = wl::month() + 3;
             refreshIfShown(c);
-            wl::message("Overlord demands tribute",
-                        c.name + " expects us to send them " + str(p->tributeAmount) + " " + owed + " " +
-                            wl::txtSprite(owed) +
-                            " in tribute within 3 months. If we fail to comply it will sour the relations "
-                            "between our "
-                            "cities greatly!",
-                        2, "");
+            wl::message(
+                "Overlord demands tribute",
+                c.name + " expects us to send them " + str(p->tributeAmount) + " " + owed + " " +
+                    wl::txtSprite(owed) +
+                    " in tribute within 3 months. If we fail to comply it will sour the relations between our cities greatly!",
+                2, "");
         }
     }
 }
@@ -411,8 +405,7 @@ void WorldScript::cityOnOff(bool on, uint8_t city, bool showMessage) {
         wl::message(
             c->name + " discovered!",
             "We've gotten knowledge of a city called '" + c->name +
-                "'. It would be wise for us to learn more about this foreign place, as it might benefit us "
-                "in the future.",
+                "'. It would be wise for us to learn more about this foreign place, as it might benefit us in the future.",
             0, "");
     else
         wl::message(c->name + " disappears!", "", 0, "");
