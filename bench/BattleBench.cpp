@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "battle/BattleScript.h"
 #include "gameflow/Game.h"
 #include "gameflow/GlobalScript.h"
@@ -10,7 +12,7 @@
 // ticked directly as the battle routine would, stances answered as they come.
 static void BM_WholeBattle105v105(benchmark::State& state) {
     GameOptions o;
-    o.dataDir = "/tmp/oikist-bench-battle";
+    o.dataDir = bench::tempDir("battle");
     Game game(o);
     game.start();
     TimeScript::r->play = false;

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <memory>
 #include <string>
 
@@ -80,7 +82,7 @@ void buildCity(int n, int side) {
 
 void monthOfPass(benchmark::State& state, int side, bool popups) {
     GameOptions o;
-    o.dataDir = "/tmp/oikist-bench-citylife";
+    o.dataDir = bench::tempDir("citylife");
     Game game(o);
     game.start();
     buildCity(int(state.range(0)), side);

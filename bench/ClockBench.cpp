@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <string>
 
 #include "gameflow/Game.h"
@@ -23,7 +25,7 @@ void runFreely(Game& game) {
 // save, the month end and its save), with every manager of the game in place.
 static void BM_MonthOfTicks(benchmark::State& state) {
     GameOptions o;
-    o.dataDir = "/tmp/oikist-bench-clock";
+    o.dataDir = bench::tempDir("clock");
     Game game(o);
     runFreely(game);
     int32_t months = TimeScript::r->totalMonths;
@@ -37,7 +39,7 @@ BENCHMARK(BM_MonthOfTicks);
 // The month-end fan-out alone (what one rolling tick calls, without the saves).
 static void BM_MonthEndFanOut(benchmark::State& state) {
     GameOptions o;
-    o.dataDir = "/tmp/oikist-bench-fanout";
+    o.dataDir = bench::tempDir("fanout");
     Game game(o);
     runFreely(game);
     TimeScript& t = *TimeScript::r;
@@ -53,7 +55,7 @@ BENCHMARK(BM_MonthEndFanOut);
 // month-end bookkeeping, each change refreshing its display as the game's callers ask.
 static void BM_LedgerMonth(benchmark::State& state) {
     GameOptions o;
-    o.dataDir = "/tmp/oikist-bench-ledger";
+    o.dataDir = bench::tempDir("ledger");
     Game game(o);
     game.start();
     InventoryScript& inv = *InventoryScript::r;

@@ -1,6 +1,8 @@
 // Construction on a grown city: 16,000 buildings on a 256 x 256 grid.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <memory>
 #include <vector>
 
@@ -55,7 +57,7 @@ struct GrownCity {
     ConstructionScript* c = nullptr;
     std::vector<std::shared_ptr<LocalBuilding>> lbs;
 
-    explicit GrownCity(const char* dir) {
+    explicit GrownCity(const std::string& dir) {
         GameOptions o;
         o.dataDir = dir;
         game = std::make_unique<Game>(o);
@@ -72,7 +74,7 @@ struct GrownCity {
 
 // The whole road network rebuilt from the tiles of a restored city.
 static void BM_MakeRoads(benchmark::State& state) {
-    GrownCity city("/tmp/oikist-bench-roads");
+    GrownCity city(bench::tempDir("roads"));
     city.c->insertBlds(city.lbs);
     for (auto _ : state) city.c->makeRoads();
     state.counters["roads"] = double(city.c->roadTiles.used);
@@ -82,9 +84,10 @@ BENCHMARK(BM_MakeRoads)->Unit(benchmark::kMillisecond);
 
 // A saved city of 16,000 buildings put back onto a fresh grid, with its models, zones and roads.
 static void BM_InsertBlds(benchmark::State& state) {
+    const std::string dir = bench::tempDir("insert");
     for (auto _ : state) {
         state.PauseTiming();
-        auto city = std::make_unique<GrownCity>("/tmp/oikist-bench-insert");
+        auto city = std::make_unique<GrownCity>(dir);
         state.ResumeTiming();
         city->c->insertBlds(city->lbs);
         state.PauseTiming();
@@ -97,7 +100,7 @@ BENCHMARK(BM_InsertBlds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One frame of a preview that moved: the checks, the access text and the live zone.
 static void BM_PlacementFrame(benchmark::State& state) {
-    GrownCity city("/tmp/oikist-bench-place");
+    GrownCity city(bench::tempDir("place"));
     city.c->insertBlds(city.lbs);
     InventoryScript::r->items.treasury = 10000;
     InventoryScript::r->items.lumberStockpile = 500;

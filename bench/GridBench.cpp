@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "construction/ConstructionScript.h"
 #include "engine/Png.h"
 #include "gameflow/Game.h"
@@ -30,7 +32,7 @@ Terrain terraces() {
 
 static void BM_ReadGridImg256(benchmark::State& state) {
     GameOptions o;
-    o.dataDir = "/tmp/oikist-bench-grid";
+    o.dataDir = bench::tempDir("grid");
     Game game(o);
     ConstructionScript& cs = *ConstructionScript::r;
     const eng::Image img = bigMap();
@@ -43,7 +45,7 @@ BENCHMARK(BM_ReadGridImg256)->Unit(benchmark::kMicrosecond);
 
 static void BM_GridSetup256(benchmark::State& state) {
     GameOptions o;
-    o.dataDir = "/tmp/oikist-bench-grid";
+    o.dataDir = bench::tempDir("grid");
     Game game(o);
     ConstructionScript& cs = *ConstructionScript::r;
     cs.cityMap = bigMap();

@@ -2,6 +2,9 @@
 // interactive frame, and the memory a playing city holds.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,13 +20,7 @@
 
 namespace {
 
-std::string freshDir(const std::string& name) {
-    namespace fs = std::filesystem;
-    fs::path p = fs::temp_directory_path() / ("oikist-bench-" + name);
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
-}
+std::string freshDir(const std::string& name) { return bench::tempDir(name); }
 
 // Peak resident memory of this process so far, in MiB.
 double peakRssMiB() {
@@ -68,20 +65,87 @@ void growCity(Played& p) {
     p.run(lines + "months 6\n");
 }
 
+// A bigger sandbox city: about 500 buildings, households in rows with a market for every
+// block of them, all paid for.
+void growBigCity(Played& p, size_t buildings) {
+    p.run(
+        "call GlobalScript.selectSandboxCity \"Athens\"\ncall GlobalScript.startSandboxCity true\n"
+        "press episodePanel close\ncall InventoryScript.changeStockpileCap 900 false\n");
+    auto& placed = ConstructionScript::r->placedLbs;
+    for (int z = 8; z < 90 && placed.size() < buildings; z += 3) {
+        std::string lines =
+            "call InventoryScript.changeTreasury 20000 false\n"
+            "call InventoryScript.changeStockpile \"lumber\" 800 false\n"
+            "call InventoryScript.changeStockpile \"marble\" 200 false\n";
+        for (int x = 8; x < 90; x += 3)
+            lines += std::string(x % 24 == 8 ? "place 3 " : "place 0 ") + std::to_string(x) + " " +
+                     std::to_string(z) + "\n";
+        p.run(lines);
+    }
+    p.run("call InventoryScript.changeTreasury 50000 false\nmonths 6\n");
+}
+
+// Ten game years per console command, as a tool playing a city headless would ask for them.
+// The console waits for the disk once per command (so that a failed save is told within the
+// command's output), not once per save. Every save the calendar makes is encoded; of several
+// waiting for the disk at once only the newest of each file is written. The counters say how
+// many were written and dropped a year.
+void playYears(benchmark::State& state, Played& p) {
+    constexpr int years = 10;
+    eng::FileWriter& w = p.game->engine->writer;
+    const uint64_t written0 = w.written(), dropped0 = w.dropped();
+    // A city left to itself for decades is attacked and, unanswered, lost: the measured city
+    // is left in peace, so that the clock plays every measured year.
+    GlobalScript::r->currentEpisode().canBeAttacked = false;
+    const int32_t month0 = TimeScript::r->totalMonths;
+    for (auto _ : state) {
+        const int32_t target = TimeScript::r->totalMonths + 12 * years;
+        p.run("months " + std::to_string(12 * years) + "\n");
+        // An army at the gates stops the clock until the city answers: it gives in and plays on.
+        for (int tries = 0; TimeScript::r->totalMonths < target && tries < 4; ++tries)
+            p.run("press battleAnnouncement surrender\nmonths " +
+                  std::to_string(target - TimeScript::r->totalMonths) + "\n");
+    }
+    const double played = double(TimeScript::r->totalMonths - month0) / 12.0;
+    if (played < double(state.iterations()) * years) state.SkipWithError("the clock stopped");
+    state.counters["savesWritten/yr"] = double(w.written() - written0) / std::max(1.0, played);
+    state.counters["savesDropped/yr"] = double(w.dropped() - dropped0) / std::max(1.0, played);
+    state.counters["buildings"] = double(ConstructionScript::r->placedLbs.size());
+    state.counters["gameYears/s"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
+    state.counters["peakRssMiB"] = peakRssMiB();
+}
+
 }  // namespace
 
-// One game year of headless play as fast as the machine goes, through the console's `months`,
-// with the calendar's own saves (twice a month) written to disk.
+// Headless play as fast as the machine goes, through the console's `months`, with the
+// calendar's own saves (twice a month) going to disk; the time is that of ten game years.
 static void BM_HeadlessPlayYear(benchmark::State& state) {
     Played p(freshDir("play"));
     growCity(p);
-    for (auto _ : state) p.run("months 12\n");
-    state.counters["buildings"] = double(ConstructionScript::r->placedLbs.size());
-    state.counters["gameYears/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["peakRssMiB"] = peakRssMiB();
+    playYears(state, p);
 }
-BENCHMARK(BM_HeadlessPlayYear)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Sixty years a run: the sandbox city, left to itself, is lost to its neighbours after a
+// century or two, and then the clock stops.
+BENCHMARK(BM_HeadlessPlayYear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+// The same city with the writes not flushed to the disk: the anchor that shows what the
+// flushes still cost the play.
+static void BM_HeadlessPlayYearNoFlush(benchmark::State& state) {
+    Played p(freshDir("play-noflush"));
+    p.game->engine->files.flushWrites = false;
+    growCity(p);
+    playYears(state, p);
+}
+BENCHMARK(BM_HeadlessPlayYearNoFlush)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+// The same play in a city of about 500 buildings.
+static void BM_HeadlessPlayYear500(benchmark::State& state) {
+    Played p(freshDir("play500"));
+    growBigCity(p, 500);
+    playYears(state, p);
+    if (ConstructionScript::r->placedLbs.size() < 450) state.SkipWithError("the city did not grow to 500");
+}
+BENCHMARK(BM_HeadlessPlayYear500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 // From nothing to a started game that takes input: the Game and its managers, the start-up
 // sequence resuming the last save, and the first frame.

@@ -651,5 +651,5 @@ void BattleScript::returnFromBattle() {
     TimeScript::r->returnPausePlay();
     if (WorldScript::r) WorldScript::r->handleBattleOutcome();
     SoundScript::r->endBattle();
-    GlobalScript::r->save(0);
+    GlobalScript::r->queueSave(0);
 }

@@ -42,6 +42,7 @@ void message(const std::string& title, const std::string& text, int32_t indicato
 }  // namespace
 
 void GlobalScript::readCampaign(const std::string& campName, int32_t eNr) {
+    settleSaves();
     Campaign camp;
     if (!CampaignMaker::r->build(campName, camp)) {
         eng::log("readCampaign: no campaign called '" + campName + "'");
@@ -77,6 +78,7 @@ static void openCityTerrain(const std::string& cityName) {
 }
 
 void GlobalScript::openEmptyCity(const std::string& cityName) {
+    settleSaves();  // the city left behind is on disk before another one opens
     openCityTerrain(cityName);
     UIScript::r->removeAllMessages();
     UIScript::r->removeAllBldPops();

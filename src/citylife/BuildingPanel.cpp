@@ -1,7 +1,19 @@
 // The building information panel: what a tapped building says about itself, and its buttons.
-#include "citylife/Links.h"
+#include "campaigns/Campaign.h"
+#include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
+#include "world/City.h"
+#include "world/WorldScript.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -11,12 +23,13 @@ const char* const kButtons[] = {"demolish",  "clearRubble", "prodOrder", "tradeP
                                 "downgrade", "takeWorker",  "clearQue",  "callTrader"};
 
 std::string mark(bool ok) {
-    return ok ? cl::goodGreenTxt() + "•</color>  " : cl::badRedTxt() + "x</color>  ";
+    return ok ? StandardColors::r->goodGreenTxt + "•</color>  "
+              : StandardColors::r->badRedTxt + "x</color>  ";
 }
 
 std::string monthOf(int32_t m) {
-    std::string w = cl::getMonthName(m);
-    if (w == cl::getMonthName(cl::totalMonths())) w = "next " + w;
+    std::string w = TimeScript::r->getMonthName(m);
+    if (w == TimeScript::r->getMonthName(TimeScript::r->totalMonths)) w = "next " + w;
     return w;
 }
 }  // namespace
@@ -68,8 +81,8 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
     enoughMaterialsA = true;
     enoughMaterialsB = true;
     demolitionQuote(lb);
-    std::string demolish = "Demolish<size=28>\n" + cl::badRedTxt() + "-" + std::to_string(removeBldCost) +
-                           " <sprite=8>" + cl::goodGreenTxt();
+    std::string demolish = "Demolish<size=28>\n" + StandardColors::r->badRedTxt + "-" +
+                           std::to_string(removeBldCost) + " <sprite=8>" + StandardColors::r->goodGreenTxt;
     if (demolishLumber > 0) demolish += "   +" + std::to_string(demolishLumber) + " <sprite=3>\n";
     if (demolishMarble > 0)
         demolish +=
@@ -87,7 +100,7 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
             displayZone(6, false, true);
     }
 
-    const int32_t tm = cl::totalMonths();
+    const int32_t tm = TimeScript::r->totalMonths;
     if (lb->onFire) {
         text += "\nOn fire!\n";
         p.button("demolish").visible = false;
@@ -97,8 +110,8 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
         p.button("demolish").visible = false;
         removeBldCost = t.width * t.depth / 3 + 1;
         p.button("clearRubble").visible = true;
-        p.button("clearRubble").label =
-            "Clear<size=28>\n" + cl::redWarningTxt() + "-" + std::to_string(removeBldCost) + " <sprite=8>";
+        p.button("clearRubble").label = "Clear<size=28>\n" + StandardColors::r->redWarningTxt + "-" +
+                                        std::to_string(removeBldCost) + " <sprite=8>";
     } else if (lb->abandon != 0) {
         text = "<b>Abandoned " + t.bldName + "</b>\n<size=30>-" + std::to_string(abandonAuthorityEffect) +
                " <sprite=10>" + abandonedTxt();
@@ -108,8 +121,9 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
         text += completedTxt(lb);
     } else {
         const int32_t n = lb->constructionCompletionMonth - tm;
-        text += cl::lightGreyTxt() + "\n\nUnder construction\n<b>" + cl::mediumGreyTxt() + std::to_string(n) +
-                "  month" + (n == 1 ? "" : "s") + " remaining";
+        text += StandardColors::r->lightGreyTxt + "\n\nUnder construction\n<b>" +
+                StandardColors::r->mediumGreyTxt + std::to_string(n) + "  month" + (n == 1 ? "" : "s") +
+                " remaining";
     }
     p.label("main").text = text;
 }
@@ -126,7 +140,7 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
         if (t.storageIncr != 0) text += std::to_string(t.storageIncr) + " stockpile capacity   ";
         if (t.maxArmySizeIncr != 0) text += std::to_string(t.maxArmySizeIncr) + " army capacity   ";
     }
-    const std::string grey = cl::lightGreyTxt();
+    const std::string grey = StandardColors::r->lightGreyTxt;
     switch (lb->type) {
         case BldType::shack:
         case BldType::abode:
@@ -189,21 +203,23 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
             break;
     }
     if (t.workerDemand > 0) {
-        p.label("staffing").text =
-            lb->active ? cl::goodGreenTxt() + "Staffed" : cl::badRedTxt() + "No worker";
+        p.label("staffing").text = lb->active ? StandardColors::r->goodGreenTxt + "Staffed"
+                                              : StandardColors::r->badRedTxt + "No worker";
         if (!lb->active) p.button("takeWorker").visible = true;
     }
     if (t.manualProd) {
-        std::string order = "Add 1 " + cl::getTxtSprite(t.outputType) + " to production queue<size=34><b>\n" +
-                            std::to_string(t.inputAmountA) + " " + cl::getTxtSprite(t.inputTypeA);
-        if (cl::checkItem(t.inputTypeA) < t.inputAmountA) {
-            order += cl::badRedTxt() + "x</color>";
+        std::string order = "Add 1 " + UIScript::r->getTxtSprite(t.outputType) +
+                            " to production queue<size=34><b>\n" + std::to_string(t.inputAmountA) + " " +
+                            UIScript::r->getTxtSprite(t.inputTypeA);
+        if (InventoryScript::r->checkItem(t.inputTypeA) < t.inputAmountA) {
+            order += StandardColors::r->badRedTxt + "x</color>";
             enoughMaterialsA = false;
         }
         if (!t.inputTypeB.empty()) {
-            order += "       " + std::to_string(t.inputAmountB) + " " + cl::getTxtSprite(t.inputTypeB);
-            if (cl::checkItem(t.inputTypeB) < t.inputAmountB) {
-                order += cl::badRedTxt() + "x";
+            order +=
+                "       " + std::to_string(t.inputAmountB) + " " + UIScript::r->getTxtSprite(t.inputTypeB);
+            if (InventoryScript::r->checkItem(t.inputTypeB) < t.inputAmountB) {
+                order += StandardColors::r->badRedTxt + "x";
                 enoughMaterialsB = false;
             }
         }
@@ -223,15 +239,15 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
         p.button("upgrade").label =
             "Upgrade\n" +
             std::to_string(bldTypes[BldType::abode].constLumber - bldTypes[BldType::shack].constLumber) +
-            " " + cl::getTxtSprite("lumber");
+            " " + UIScript::r->getTxtSprite("lumber");
     } else if (lb->type == BldType::abode && bldTypes.size() > 2) {
         p.button("upgrade").visible = true;
         p.button("upgrade").label =
             "Upgrade\n" +
             std::to_string(bldTypes[BldType::residence].constLumber - bldTypes[BldType::abode].constLumber) +
-            " " + cl::getTxtSprite("lumber") + "    " +
+            " " + UIScript::r->getTxtSprite("lumber") + "    " +
             std::to_string(bldTypes[BldType::residence].constMarble - bldTypes[BldType::abode].constMarble) +
-            " " + cl::getTxtSprite("marble");
+            " " + UIScript::r->getTxtSprite("marble");
         p.button("downgrade").visible = true;
     } else if (lb->type == BldType::residence) {
         p.button("downgrade").visible = true;
@@ -248,18 +264,19 @@ std::string ConstructionScript::residentialTxt() {
     if (!lb || lb->type >= bldTypes.size()) return {};
     const Building& t = bldTypes[lb->type];
     std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " +
-                    cl::getTxtSprite(t.outputType) + " in  <b>" + monthOf(lb->nextProduction) + "</b>";
-    if (lb->constructionCompletionMonth == cl::totalMonths())
+                    UIScript::r->getTxtSprite(t.outputType) + " in  <b>" + monthOf(lb->nextProduction) +
+                    "</b>";
+    if (lb->constructionCompletionMonth == TimeScript::r->totalMonths)
         return s + "\n\n<b>Newcomers</b>\nBusy moving in";
     s += "\n\n";
     if (lb->unhappy == 0 && lb->employed && !lb->financeUnhappy)
-        s += cl::goodGreenTxt() + "<b>Happy</color></b>";
+        s += StandardColors::r->goodGreenTxt + "<b>Happy</color></b>";
     else if (festivalHappiness > 0)
-        s += cl::goodGreenTxt() + "<b>Happy - due to festival</color></b>";
+        s += StandardColors::r->goodGreenTxt + "<b>Happy - due to festival</color></b>";
     else
-        s += cl::badRedTxt() + "<b>Unhappy</color></b>";
-    s += "\n" + (lb->employed ? cl::goodGreenTxt() + "•</color>  Employed"
-                              : cl::badRedTxt() + "x</color>  Unemployed");
+        s += StandardColors::r->badRedTxt + "<b>Unhappy</color></b>";
+    s += "\n" + (lb->employed ? StandardColors::r->goodGreenTxt + "•</color>  Employed"
+                              : StandardColors::r->badRedTxt + "x</color>  Unemployed");
     s += "\n" + mark(lb->foodStock > 0) + std::to_string(lb->foodStock) + " months of food";
     if (lb->type != BldType::shack)
         s += "\n" + mark(lb->woolStock > 0) + std::to_string(lb->woolStock) + " months of wool";
@@ -267,7 +284,7 @@ std::string ConstructionScript::residentialTxt() {
         s += "\n" + mark(lb->oilStock > 0) + std::to_string(lb->oilStock) + " months of oil";
         s += "\n" + mark(checkAccess(lb, "fancy")) + "In fancy area";
     }
-    if (!checkAccess(lb, "market")) s += "\n" + cl::badRedTxt() + "No market access";
+    if (!checkAccess(lb, "market")) s += "\n" + StandardColors::r->badRedTxt + "No market access";
     return s;
 }
 
@@ -283,7 +300,7 @@ std::string ConstructionScript::prodTxt(bool autoProd) {
     else
         when = monthOf(lb->nextProduction);
     std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " +
-                    cl::getTxtSprite(t.outputType) + " in  <b>" + when + "</b>";
+                    UIScript::r->getTxtSprite(t.outputType) + " in  <b>" + when + "</b>";
     if (!autoProd) s += "\n\nProduction queue :  " + std::to_string(lb->productionQue);
     return s;
 }
@@ -297,7 +314,7 @@ std::string ConstructionScript::palaceTxt() {
         else if ((pos == 1 && palaceLevel == 0) || (pos == 2 && palaceLevel < 2))
             s += "\n";
         else
-            s += cl::goodGreenTxt() + "•  Vacant position\n</color>";
+            s += StandardColors::r->goodGreenTxt + "•  Vacant position\n</color>";
     }
     return s;
 }
@@ -313,28 +330,31 @@ std::string ConstructionScript::abandonedTxt() {
     bool desirable = true;
     auto line = [&](bool ok, const std::string& good, const std::string& bad) {
         desirable = desirable && ok;
-        return std::string("\n").append(ok ? cl::goodGreenTxt() + good : cl::badRedTxt() + bad);
+        return std::string("\n").append(ok ? StandardColors::r->goodGreenTxt + good
+                                           : StandardColors::r->badRedTxt + bad);
     };
     std::string lines;
-    lines += line(cl::workerSupply() < cl::workerDemand(), "•</color>   Jobs available",
-                  "x</color>   Jobs available");
+    lines += line(InventoryScript::r->items.workerSupply < InventoryScript::r->items.workerDemand,
+                  "•</color>   Jobs available", "x</color>   Jobs available");
     lines += line(checkAccess(lb, "market"), "•</color>   Market access", "x</color>   Market access");
-    lines +=
-        line(cl::checkItem("food") > 0, "•</color>   Enough food in city", "x</color>  Enough food in city");
+    lines += line(InventoryScript::r->checkItem("food") > 0, "•</color>   Enough food in city",
+                  "x</color>  Enough food in city");
     if (lb->type == BldType::abode || lb->type == BldType::residence)
-        lines += line(cl::checkItem("wool") > 0, "•</color>   Enough wool in city",
+        lines += line(InventoryScript::r->checkItem("wool") > 0, "•</color>   Enough wool in city",
                       "x</color>   Enough wool in city");
     if (lb->type == BldType::residence) {
-        lines += line(cl::checkItem("oil") > 0, "•</color>   Enough oil in city",
+        lines += line(InventoryScript::r->checkItem("oil") > 0, "•</color>   Enough oil in city",
                       "x</color>   Enough oil in city");
         lines += line(checkAccess(lb, "fancy"), "•</color>   In fancy area", "x</color>   In fancy area");
     }
-    if (cl::totalMonths() < lastExtraTax + 6) {
-        lines += "\n" + cl::badRedTxt() + "x</color>   High taxes";
+    if (TimeScript::r->totalMonths < lastExtraTax + 6) {
+        lines += "\n" + StandardColors::r->badRedTxt + "x</color>   High taxes";
         desirable = false;
     }
     return "\n\n<b>Desirable :  " +
-           (desirable ? cl::goodGreenTxt() + "Yes</color></b>" : cl::badRedTxt() + "No</color></b>") + lines;
+           (desirable ? StandardColors::r->goodGreenTxt + "Yes</color></b>"
+                      : StandardColors::r->badRedTxt + "No</color></b>") +
+           lines;
 }
 
 void ConstructionScript::displayResourcePanel(const std::string& t) {
@@ -358,9 +378,9 @@ void ConstructionScript::displayResourcePanel(const std::string& t) {
         text =
             "<b>Copper deposit</b>\n<size=32>\nThe copper found here can be fashioned into bronze by workers at a smelter";
     if (t == "fish")
-        cl::playOcean();
+        SoundScript::r->playOcean();
     else if (!text.empty())
-        cl::playBirds();
+        SoundScript::r->playBirds();
     ui.panel("resourcePanel").label("text").text = text;
     ui.show("resourcePanel");
 }

@@ -1,9 +1,21 @@
 // Fire and earthquakes: how buildings are lost.
 #include <algorithm>
 
-#include "citylife/Links.h"
+#include "campaigns/Campaign.h"
+#include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
+#include "world/City.h"
+#include "world/WorldScript.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -25,14 +37,14 @@ bool ConstructionScript::neverQuakes(int type) {
 }
 
 void ConstructionScript::attemptFire() {
-    const int32_t tm = cl::totalMonths();
-    if (tm < lastDisasterTime + 36 || cl::tutorialActive() || rnd() <= 0.5f) return;
+    const int32_t tm = TimeScript::r->totalMonths;
+    if (tm < lastDisasterTime + 36 || TutorialScript::r->tutorialActive || rnd() <= 0.5f) return;
     const size_t start = rnd() <= 0.5f ? placedLbs.size() / 2 : 0;
     for (size_t i = start; i < placedLbs.size(); ++i) {
         Lb lb = placedLbs[i];
         if (!isHousehold(lb->type) || lb->ruins || lb->onFire || !lb->constCompleted) continue;
         if (checkAccess(lb, "inspector") || rnd() <= 0.8f) continue;
-        cl::message(
+        UIScript::r->message(
             "Fire in the city!",
             "One of the city's households have caught fire! The raging blaze might now spread to other buildings that are close by, unless they're protected by a fire station.",
             0, "");
@@ -57,8 +69,8 @@ void ConstructionScript::startLocalFire(const std::shared_ptr<LocalBuilding>& lb
     showFire(lb, true);
     --fireStrength;
     updateBldPanels();
-    cl::playFire();
-    cl::save();
+    SoundScript::r->playFire();
+    GlobalScript::r->queueSave(0);
 }
 
 std::vector<std::pair<int, int>> ConstructionScript::fireReach(const LocalBuilding& lb) const {
@@ -93,7 +105,7 @@ void ConstructionScript::continueFire() {
                 showFire(lb, false);
                 if (!lb->ruins) bldDestruction(lb);
             }
-            cl::save();
+            GlobalScript::r->queueSave(0);
             continue;
         }
         if (fireStrength < 1 || !spot.lb) continue;
@@ -122,8 +134,8 @@ void ConstructionScript::loadFire() {
 
 void ConstructionScript::attemptEarthQuake() {
     if (rnd() < 0.997f) return;
-    const int32_t tm = cl::totalMonths();
-    if (tm < 48 || cl::tutorialActive() || tm < lastDisasterTime + 36) return;
+    const int32_t tm = TimeScript::r->totalMonths;
+    if (tm < 48 || TutorialScript::r->tutorialActive || tm < lastDisasterTime + 36) return;
     auto& random = eng::Engine::r->random;
     const int r = random.range(5, 14);
     const int cx = std::clamp(random.range(0, gridSize - 1), 0, gridSize);
@@ -140,13 +152,13 @@ void ConstructionScript::attemptEarthQuake() {
             any = true;
         }
     }
-    cl::message("Earthquake!", "", 0, "");
-    cl::playEarthQuake();
+    UIScript::r->message("Earthquake!", "", 0, "");
+    SoundScript::r->playEarthQuake();
     lastDisasterTime = tm;
     if (any) {
-        cl::setCameraShake(1000);
-        cl::save();
+        CameraScript::r->cameraShake = 1000;
+        GlobalScript::r->queueSave(0);
     } else {
-        cl::setCameraShake(random.range(30, 59));
+        CameraScript::r->cameraShake = random.range(30, 59);
     }
 }

@@ -2,14 +2,26 @@
 // abandonment, and the player's collecting, ordering and upgrading.
 #include <algorithm>
 
-#include "citylife/Links.h"
+#include "campaigns/Campaign.h"
+#include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
+#include "world/City.h"
+#include "world/WorldScript.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
 
-const char* const kNeeds[3] = {"food", "wool", "oil"};
+const std::string kNeeds[3] = {"food", "wool", "oil"};
 
 uint8_t& stockOf(LocalBuilding& lb, int k) {
     return k == 0 ? lb.foodStock : (k == 1 ? lb.woolStock : lb.oilStock);
@@ -21,10 +33,22 @@ bool working(const LocalBuilding& lb) { return lb.constCompleted && !lb.ruins; }
 }  // namespace
 
 bool ConstructionScript::householdNeeds(int type, const std::string& good) {
-    if (good == "food") return isHousehold(type);
-    if (good == "wool") return type == BldType::abode || type == BldType::residence;
-    if (good == "oil") return type == BldType::residence;
+    for (int k = 0; k < 3; ++k)
+        if (good == kNeeds[k]) return householdNeedsGood(type, k);
     return false;
+}
+
+bool ConstructionScript::householdNeedsGood(int type, int good) {
+    switch (good) {
+        case 0:
+            return isHousehold(type);
+        case 1:
+            return type == BldType::abode || type == BldType::residence;
+        case 2:
+            return type == BldType::residence;
+        default:
+            return false;
+    }
 }
 
 void ConstructionScript::dailyEvents() {
@@ -45,69 +69,77 @@ void ConstructionScript::monthlyUpdates() {
 }
 
 void ConstructionScript::checkBuildings() {
-    const int32_t tm = cl::totalMonths();
-    // Index loops with a held copy of each record: switching buildings on or off may run the
-    // worker allocation, which must not find a list changing under it.
+    const int32_t tm = TimeScript::r->totalMonths;
+    // Index loops over the list itself. Completing, abandoning or reoccupying a building may
+    // run the worker allocation, which must not find the list changing under it: those steps
+    // get a held copy of the record.
     for (size_t i = 0; i < placedLbs.size(); ++i) {
-        Lb lb = placedLbs[i];
-        if (lb->ruins || lb->type >= bldTypes.size()) continue;
-        const Building& t = bldTypes[lb->type];
-        if (tm == lb->constructionCompletionMonth && !lb->constCompleted) {
-            completeConstruction(lb, i);
+        LocalBuilding& lb = *placedLbs[i];
+        if (lb.ruins || lb.type >= bldTypes.size()) continue;
+        const Building& t = bldTypes[lb.type];
+        if (tm == lb.constructionCompletionMonth && !lb.constCompleted) {
+            const Lb held = placedLbs[i];
+            completeConstruction(held, i);
             continue;
         }
-        if (!lb->constCompleted) continue;
-        if (isHousehold(lb->type) && lb->active) {
+        if (!lb.constCompleted) continue;
+        if (isHousehold(lb.type) && lb.active) {
             for (int k = 0; k < 3; ++k)
-                if (stockOf(*lb, k) > 0) --stockOf(*lb, k);
-            if (checkAccess(lb, "market"))
+                if (stockOf(lb, k) > 0) --stockOf(lb, k);
+            if (hasAccess(lb, Access::market))
                 for (int k = 0; k < 3; ++k)
-                    if (householdNeeds(lb->type, kNeeds[k]) && stockOf(*lb, k) == 0 &&
-                        cl::checkItem(kNeeds[k]) >= 1) {
-                        stockOf(*lb, k) = 12;
-                        cl::changeStockpile(kNeeds[k], -1, false);
+                    if (householdNeedsGood(lb.type, k) && stockOf(lb, k) == 0 &&
+                        InventoryScript::r->checkItem(kNeeds[k]) >= 1) {
+                        stockOf(lb, k) = 12;
+                        InventoryScript::r->changeStockpile(kNeeds[k], -1, false);
                     }
         }
-        const bool produces = t.outputAmount > 0 || lb->type == BldType::tradeStation;
+        const bool produces = t.outputAmount > 0 || lb.type == BldType::tradeStation;
         // An idle workshop (nothing ordered) keeps its idle marker and produces nothing.
-        if (!produces || (t.manualProd && lb->productionQue == 0)) continue;
-        if (!lb->active || (lb->productionQue > 0 && lb->storedProduce >= t.outputStorageLimit))
-            ++lb->nextProduction;
-        if (tm != lb->nextProduction) continue;
-        int stored = lb->storedProduce + t.outputAmount;
-        if (lb->type == BldType::tradeStation && lb->tradeCity != 99)
-            if (auto* cs = cl::cities(); cs && lb->tradeCity < cs->size())
-                (*cs)[lb->tradeCity].remainingTradeVol = 12;
-        if (isHousehold(lb->type) && advisorHired(4) && rnd() < 0.25f) ++stored;
-        lb->storedProduce = uint8_t(std::min<int>(stored, t.outputStorageLimit));
+        if (!produces || (t.manualProd && lb.productionQue == 0)) continue;
+        if (!lb.active || (lb.productionQue > 0 && lb.storedProduce >= t.outputStorageLimit))
+            ++lb.nextProduction;
+        if (tm != lb.nextProduction) continue;
+        int stored = lb.storedProduce + t.outputAmount;
+        if (lb.type == BldType::tradeStation && lb.tradeCity != 99)
+            if (auto* cs = &GlobalScript::r->currentCampaign.cities; cs && lb.tradeCity < cs->size())
+                (*cs)[lb.tradeCity].remainingTradeVol = 12;
+        if (isHousehold(lb.type) && advisorHired(4) && rnd() < 0.25f) ++stored;
+        lb.storedProduce = uint8_t(std::min<int>(stored, t.outputStorageLimit));
         if (t.manualProd) {
-            --lb->productionQue;
-            lb->nextProduction = lb->productionQue == 0 ? -1 : lb->nextProduction + t.outputCooldown;
+            --lb.productionQue;
+            lb.nextProduction = lb.productionQue == 0 ? -1 : lb.nextProduction + t.outputCooldown;
         } else {
-            lb->nextProduction += t.outputCooldown;
+            lb.nextProduction += t.outputCooldown;
         }
-        if (lb->type != BldType::tradeStation) cl::newCollectPop(lb);
+        if (lb.type != BldType::tradeStation) UIScript::r->newCollectPop(placedLbs[i]);
     }
 
     for (size_t i = 0; i < placedLbs.size(); ++i) {
-        Lb lb = placedLbs[i];
-        if (!isHousehold(lb->type) || !working(*lb)) continue;
-        if (lb->active) {
-            checkHappiness(lb, true, false);
-            if (tm - cl::epStartMonth() >= 12 && festivalHappiness == 0 && lb->unhappyTime >= 6 &&
-                !cl::tutorialActive())
-                abandonHousehold(lb);
+        LocalBuilding& lb = *placedLbs[i];
+        if (!isHousehold(lb.type) || !working(lb)) continue;
+        if (lb.active) {
+            moodOf(lb, true);
+            if (lb.unhappyTime >= 6 && festivalHappiness == 0 &&
+                tm - GlobalScript::r->currentEpisode().epStartMonth >= 12 &&
+                !TutorialScript::r->tutorialActive) {
+                const Lb held = placedLbs[i];
+                abandonHousehold(held);
+            }
         } else {
-            if (lb->abandon < 255) ++lb->abandon;
-            if (lb->abandon >= 2 && householdDesirable(lb)) reoccupyHousehold(lb);
+            if (lb.abandon < 255) ++lb.abandon;
+            if (lb.abandon >= 2 && householdDesirable(placedLbs[i])) {
+                const Lb held = placedLbs[i];
+                reoccupyHousehold(held);
+            }
         }
     }
     updateBldPops();
-    cl::updateAllValueUIs();
+    InventoryScript::r->updateAllValueUIs();
 }
 
 void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuilding>& lb, size_t index) {
-    const int32_t tm = cl::totalMonths();
+    const int32_t tm = TimeScript::r->totalMonths;
     const Building& t = bldTypes[lb->type];
     if (lb->type == BldType::market || lb->type == BldType::park) {
         for (const TemplatePoint& p : bldTemplate(lb->type).pathMarkers) {
@@ -129,30 +161,33 @@ void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuildin
     if (lb->type < nrOfBldsCompl.size()) ++nrOfBldsCompl[lb->type];
     applyImmidiateBldEffects(lb, true);
     if (isPalace(lb->type)) palaceId = lb->id;
-    if (isHousehold(lb->type)) cl::newWalker(lb);
+    if (isHousehold(lb->type)) WalkerScript::r->newWalker(lb);
     if (lb->type == BldType::market) marketGrant(index);
 }
 
 void ConstructionScript::marketGrant(size_t marketIndex) {
     for (size_t j = 0; j < placedLbs.size(); ++j) {
         const Lb& hh = placedLbs[j];
-        if (!isHousehold(hh->type) || !working(*hh) || !hh->active || !checkAccess(hh, "market")) continue;
+        if (!isHousehold(hh->type) || !working(*hh) || !hh->active || !hasAccess(*hh, Access::market))
+            continue;
         for (int k = 0; k < 3; ++k) {
-            if (!householdNeeds(hh->type, kNeeds[k]) || stockOf(*hh, k) != 0 || cl::checkItem(kNeeds[k]) < 1)
+            if (!householdNeedsGood(hh->type, k) || stockOf(*hh, k) != 0 ||
+                InventoryScript::r->checkItem(kNeeds[k]) < 1)
                 continue;
             // Households after the Market are still counted down in this same pass.
             stockOf(*hh, k) = j > marketIndex ? 13 : 12;
-            cl::changeStockpile(kNeeds[k], -1, false);
+            InventoryScript::r->changeStockpile(kNeeds[k], -1, false);
         }
     }
 }
 
 bool ConstructionScript::householdDesirable(const std::shared_ptr<LocalBuilding>& lb) {
-    if (cl::workerSupply() >= cl::workerDemand()) return false;
-    if (!checkAccess(lb, "market")) return false;
-    if (cl::checkItem("food") == 0) return false;
-    if (lb->type != BldType::shack && cl::checkItem("wool") == 0) return false;
-    if (lb->type == BldType::residence && (cl::checkItem("oil") == 0 || !checkAccess(lb, "fancy")))
+    if (InventoryScript::r->items.workerSupply >= InventoryScript::r->items.workerDemand) return false;
+    if (!hasAccess(*lb, Access::market)) return false;
+    if (InventoryScript::r->checkItem("food") == 0) return false;
+    if (lb->type != BldType::shack && InventoryScript::r->checkItem("wool") == 0) return false;
+    if (lb->type == BldType::residence &&
+        (InventoryScript::r->checkItem("oil") == 0 || !hasAccess(*lb, Access::fancy)))
         return false;
     return true;
 }
@@ -162,54 +197,58 @@ void ConstructionScript::abandonHousehold(const std::shared_ptr<LocalBuilding>& 
     lb->unhappyTime = 0;
     lb->abandon = 1;
     lb->storedProduce = 0;  // uncollected taxes leave with the family
-    cl::removeCollectPop(lb);
-    cl::removeWalker(lb);
+    UIScript::r->removeCollectPop(lb);
+    WalkerScript::r->removeWalker(lb);
     onOffBld(lb, false);
-    cl::changeAuthority(-abandonAuthorityEffect, true);
+    InventoryScript::r->changeAuthority(-abandonAuthorityEffect, true);
 }
 
 void ConstructionScript::reoccupyHousehold(const std::shared_ptr<LocalBuilding>& lb) {
     lb->abandon = 0;
-    cl::newWalker(lb);
+    WalkerScript::r->newWalker(lb);
     onOffBld(lb, true);
-    cl::changeAuthority(abandonAuthorityEffect, true);
+    InventoryScript::r->changeAuthority(abandonAuthorityEffect, true);
     for (int k = 0; k < 3; ++k) {
-        if (!householdNeeds(lb->type, kNeeds[k])) continue;
+        if (!householdNeedsGood(lb->type, k)) continue;
         stockOf(*lb, k) = 12;
-        cl::changeStockpile(kNeeds[k], -1, true);
+        InventoryScript::r->changeStockpile(kNeeds[k], -1, true);
     }
 }
 
 void ConstructionScript::checkHappiness(const std::shared_ptr<LocalBuilding>& lb, bool addTime,
                                         bool updateDetailsPanel) {
     const uint8_t old = lb->unhappy;
-    int u = lb->foodStock == 0 ? 2 : 0;
-    if (lb->woolStock == 0 && lb->type != BldType::shack) u |= 1;
-    if (lb->type == BldType::residence) {
-        if (lb->oilStock == 0) ++u;
-        if (!checkAccess(lb, "fancy")) ++u;
+    moodOf(*lb, addTime);
+    if (updateDetailsPanel && lb->unhappy != old) InventoryScript::r->updateCitizenUI();
+}
+
+void ConstructionScript::moodOf(LocalBuilding& lb, bool addTime) {
+    int u = lb.foodStock == 0 ? 2 : 0;
+    if (lb.woolStock == 0 && lb.type != BldType::shack) u |= 1;
+    if (lb.type == BldType::residence) {
+        if (lb.oilStock == 0) ++u;
+        if (!hasAccess(lb, Access::fancy)) ++u;
     }
-    if (lb->financeUnhappy) ++u;
-    lb->unhappy = uint8_t(u);
+    if (lb.financeUnhappy) ++u;
+    lb.unhappy = uint8_t(u);
     if (addTime) {
-        if ((lb->unhappy == 0 && lb->employed) || festivalHappiness != 0)
-            lb->unhappyTime = 0;
-        else if (lb->unhappyTime < 10)
-            ++lb->unhappyTime;
+        if ((lb.unhappy == 0 && lb.employed) || festivalHappiness != 0)
+            lb.unhappyTime = 0;
+        else if (lb.unhappyTime < 10)
+            ++lb.unhappyTime;
     }
-    if (updateDetailsPanel && lb->unhappy != old) cl::updateCitizenUI();
 }
 
 void ConstructionScript::updateBldPops() {
-    const int32_t tm = cl::totalMonths();
+    const int32_t tm = TimeScript::r->totalMonths;
     for (const Lb& lb : placedLbs) {
         if (!isHousehold(lb->type) || !working(*lb)) continue;
         const bool hide = (lb->unhappy == 0 && lb->employed) || !lb->active || festivalHappiness != 0 ||
                           lb->constructionCompletionMonth == tm;
         if (hide)
-            cl::removeAlertPop(lb);
+            UIScript::r->removeAlertPop(lb);
         else
-            cl::newAlertPop(lb);
+            UIScript::r->newAlertPop(lb);
     }
 }
 
@@ -225,8 +264,7 @@ void ConstructionScript::onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool
     // Inside an allocation the displays are refreshed once, when it ends.
     if (assignDepth > 0) return;
     updateBldPanels();
-    cl::updateBuildingUI();
-    cl::updateCitizenUI();
+    InventoryScript::r->updateCitizenAndBuildingUI();
 }
 
 void ConstructionScript::onOffBldVisuals(const std::shared_ptr<LocalBuilding>& lb, bool turnOn) {
@@ -243,11 +281,11 @@ void ConstructionScript::quickGive(const std::string& type, int32_t amount) {
     int32_t served = 0;
     for (size_t i = 0; i < placedLbs.size() && served < amount; ++i) {
         Lb lb = placedLbs[i];
-        if (!isHousehold(lb->type) || !working(*lb) || !lb->active || !householdNeeds(lb->type, type))
+        if (!isHousehold(lb->type) || !working(*lb) || !lb->active || !householdNeedsGood(lb->type, k))
             continue;
-        if (stockOf(*lb, k) != 0 || !checkAccess(lb, "market")) continue;
+        if (stockOf(*lb, k) != 0 || !hasAccess(*lb, Access::market)) continue;
         stockOf(*lb, k) = 12;
-        cl::changeStockpile(type, -1, true);
+        InventoryScript::r->changeStockpile(type, -1, true);
         checkHappiness(lb, false, true);
         ++served;
     }
@@ -270,37 +308,37 @@ void ConstructionScript::collect(const std::shared_ptr<LocalBuilding>& lb) {
     int a = lb->storedProduce;
     if (a == 0 || t.empty()) {
         // Nothing to take: the popup only goes away.
-        cl::removeCollectPop(lb);
+        UIScript::r->removeCollectPop(lb);
         return;
     }
     if (t == "silver") {
-        cl::changeTreasury(a, true);
-        cl::playCollectTax();
-        cl::invChange("silver", a, true, "", 0, false);
+        InventoryScript::r->changeTreasury(a, true);
+        SoundScript::r->playCollectTax();
+        UIScript::r->invChange("silver", a, true, "", 0, false);
     } else {
         const bool army = t == "soldier";
-        a = cl::largestPossible(lb->storedProduce, army);
+        a = InventoryScript::r->largestPossible(lb->storedProduce, army);
         if (army)
-            cl::changeCurrentArmySize(a, true, true);
+            InventoryScript::r->changeCurrentArmySize(a, true, true);
         else
-            cl::changeStockpile(t, a, true);
+            InventoryScript::r->changeStockpile(t, a, true);
         if (a > 0) {
-            cl::invChange(t, a, true, "", 0, false);
-            cl::playCollectResource();
+            UIScript::r->invChange(t, a, true, "", 0, false);
+            SoundScript::r->playCollectResource();
         } else {
-            cl::infoBox("Not enough space!");
+            UIScript::r->infoBox("Not enough space!");
         }
     }
     lb->storedProduce = uint8_t(lb->storedProduce - a);
     if (a > 0) {
-        cl::checkgoals();
-        cl::save();
+        GlobalScript::r->checkgoals();
+        GlobalScript::r->queueSave(0);
         if (panelOpenOn(lb)) displayBldPanel(lb);
     }
     if (lb->storedProduce == 0)
-        cl::removeCollectPop(lb);
+        UIScript::r->removeCollectPop(lb);
     else
-        cl::newCollectPop(lb);
+        UIScript::r->newCollectPop(lb);
 }
 
 void ConstructionScript::addProdMaterials() {
@@ -309,20 +347,21 @@ void ConstructionScript::addProdMaterials() {
         return;
     const Building& t = bldTypes[lb->type];
     // The stock may have changed since the panel was drawn: look again now.
-    enoughMaterialsA = t.inputTypeA.empty() || cl::checkItem(t.inputTypeA) >= t.inputAmountA;
-    enoughMaterialsB = t.inputTypeB.empty() || cl::checkItem(t.inputTypeB) >= t.inputAmountB;
-    if (!lb->active) return cl::infoBox("Building not staffed!");
+    enoughMaterialsA = t.inputTypeA.empty() || InventoryScript::r->checkItem(t.inputTypeA) >= t.inputAmountA;
+    enoughMaterialsB = t.inputTypeB.empty() || InventoryScript::r->checkItem(t.inputTypeB) >= t.inputAmountB;
+    if (!lb->active) return UIScript::r->infoBox("Building not staffed!");
     if (!enoughMaterialsA)
-        return cl::infoBox("Not enough " + t.inputTypeA + (t.inputTypeA == "weapon" ? "s" : "") + "!");
-    if (!enoughMaterialsB) return cl::infoBox("Not enough " + t.inputTypeB + "!");
-    if (lb->productionQue >= 10) return cl::infoBox("Queue full!");
-    if (!t.inputTypeA.empty()) cl::changeStockpile(t.inputTypeA, -t.inputAmountA, true);
-    if (!t.inputTypeB.empty()) cl::changeStockpile(t.inputTypeB, -t.inputAmountB, true);
-    if (lb->productionQue == 0) lb->nextProduction = cl::totalMonths() + t.outputCooldown;
+        return UIScript::r->infoBox("Not enough " + t.inputTypeA + (t.inputTypeA == "weapon" ? "s" : "") +
+                                    "!");
+    if (!enoughMaterialsB) return UIScript::r->infoBox("Not enough " + t.inputTypeB + "!");
+    if (lb->productionQue >= 10) return UIScript::r->infoBox("Queue full!");
+    if (!t.inputTypeA.empty()) InventoryScript::r->changeStockpile(t.inputTypeA, -t.inputAmountA, true);
+    if (!t.inputTypeB.empty()) InventoryScript::r->changeStockpile(t.inputTypeB, -t.inputAmountB, true);
+    if (lb->productionQue == 0) lb->nextProduction = TimeScript::r->totalMonths + t.outputCooldown;
     ++lb->productionQue;
     displayBldPanel(lb);
-    cl::playBldProd();
-    cl::save();
+    SoundScript::r->playBldProd();
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::clearQue(const std::shared_ptr<LocalBuilding>& lb) {
@@ -330,8 +369,10 @@ void ConstructionScript::clearQue(const std::shared_ptr<LocalBuilding>& lb) {
     const Building& t = bldTypes[lb->type];
     const int q = lb->productionQue;
     if (q > 0) {
-        if (!t.inputTypeA.empty()) cl::changeStockpile(t.inputTypeA, t.inputAmountA * q, true);
-        if (!t.inputTypeB.empty()) cl::changeStockpile(t.inputTypeB, t.inputAmountB * q, true);
+        if (!t.inputTypeA.empty())
+            InventoryScript::r->changeStockpile(t.inputTypeA, t.inputAmountA * q, true);
+        if (!t.inputTypeB.empty())
+            InventoryScript::r->changeStockpile(t.inputTypeB, t.inputAmountB * q, true);
     }
     lb->productionQue = 0;
     lb->nextProduction = t.manualProd ? -1 : 0;
@@ -378,27 +419,27 @@ std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::sh
 }
 
 void ConstructionScript::upDownGradeBld(int32_t upDown) {
-    if (cl::tutorialActive()) return cl::infoBox("Not allowed in tutorial", -120, -60);
+    if (TutorialScript::r->tutorialActive) return UIScript::r->infoBox("Not allowed in tutorial", -120, -60);
     const Lb lb = currentLb;
     if (constructing || !currentPlaced() || !isHousehold(lb->type) || !lb->constCompleted || lb->ruins ||
         (upDown != 1 && upDown != -1))
         return;
     const int target = lb->type + upDown;
     if (!isHousehold(target)) return;
-    if (inDanger(lb)) return cl::infoBox("Not possible right now!", -120, -60);
+    if (inDanger(lb)) return UIScript::r->infoBox("Not possible right now!", -120, -60);
     int lumber = 0, marble = 0;
     if (upDown > 0) {
         lumber = bldTypes[target].constLumber - bldTypes[lb->type].constLumber;
         marble = bldTypes[target].constMarble - bldTypes[lb->type].constMarble;
     }
-    if (cl::checkItem("lumber") < lumber || cl::checkItem("marble") < marble)
-        return cl::infoBox("Not enough resources!", -120, -60);
-    if (lumber != 0) cl::changeStockpile("lumber", -lumber, true);
-    if (marble != 0) cl::changeStockpile("marble", -marble, true);
+    if (InventoryScript::r->checkItem("lumber") < lumber || InventoryScript::r->checkItem("marble") < marble)
+        return UIScript::r->infoBox("Not enough resources!", -120, -60);
+    if (lumber != 0) InventoryScript::r->changeStockpile("lumber", -lumber, true);
+    if (marble != 0) InventoryScript::r->changeStockpile("marble", -marble, true);
     Lb made = replaceBuilding(lb, target);
     if (made) displayBldPanel(made);
-    cl::playBldConstr();
-    cl::save();
+    SoundScript::r->playBldConstr();
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::updateExtraTaxAmount() {

@@ -1,9 +1,21 @@
 // The palace and its advisors, the patron god, festivals and the extra tax.
 #include <algorithm>
 
-#include "citylife/Links.h"
+#include "campaigns/Campaign.h"
+#include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
+#include "world/City.h"
+#include "world/WorldScript.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -41,7 +53,7 @@ void ConstructionScript::openPalacePanel() {
     auto& ui = eng::Engine::r->ui;
     if (ui.shown("palacePanel")) {
         ui.hide("palacePanel");
-        cl::playClosePanel();
+        SoundScript::r->playClosePanel();
         return;
     }
     closeSpecialPanels();
@@ -52,12 +64,12 @@ void ConstructionScript::openPalacePanel() {
         p.button("advisor" + std::to_string(pos)).onClick = [this, pos] { openAdvisorPanel(pos); };
     ui.show("palacePanel");
     updatePalacePanel();
-    cl::playPalacePanel();
+    SoundScript::r->playPalacePanel();
 }
 
 void ConstructionScript::updatePalacePanel() {
     eng::UiPanel& p = eng::Engine::r->ui.panel("palacePanel");
-    const int32_t tm = cl::totalMonths();
+    const int32_t tm = TimeScript::r->totalMonths;
     eng::UiButton& expand = p.button("expand");
     if (palaceLevel >= 2) {
         expand.label = "Palace has reached max level";
@@ -69,8 +81,8 @@ void ConstructionScript::updatePalacePanel() {
     }
     eng::UiButton& tax = p.button("extraTax");
     if (tm < lastExtraTax + 24)
-        tax.label = "Extra tax\n<size=28>" + cl::mediumGreyTxt() + std::to_string(lastExtraTax + 24 - tm) +
-                    " months cooldown";
+        tax.label = "Extra tax\n<size=28>" + StandardColors::r->mediumGreyTxt +
+                    std::to_string(lastExtraTax + 24 - tm) + " months cooldown";
     else
         tax.label = "Extra tax\n<size=28>+" + std::to_string(extraTaxAmount) + " <sprite=8>     -" +
                     std::to_string(extraTaxCost) + " <sprite=10>";
@@ -88,7 +100,8 @@ void ConstructionScript::updatePalacePanel() {
             lock.visible = true;
             b.enabled = false;
         } else
-            b.label = cl::goodGreenTxt() + (pos == 0 ? "Vacant position" : "Position available!");
+            b.label =
+                StandardColors::r->goodGreenTxt + (pos == 0 ? "Vacant position" : "Position available!");
     }
 }
 
@@ -96,37 +109,38 @@ void ConstructionScript::upgradePalace() {
     if (palaceLevel >= 2 || constructing) return;
     const Lb old = workingPalace();
     if (!old) return;
-    if (inDanger(old)) return cl::infoBox("Not possible right now!");
-    if (!cl::freeMode()) {
-        const bool noSilver = cl::treasury() < palaceUpgradeCostsMoney;
-        const bool noMarble = cl::checkItem("marble") < palaceUpgradeCostsMarble;
-        if (noSilver && noMarble) return cl::infoBox("Not enough silver & marble!");
-        if (noSilver) return cl::infoBox("Not enough silver!");
-        if (noMarble) return cl::infoBox("Not enough marble!");
-        cl::changeStockpile("marble", -palaceUpgradeCostsMarble, true);
-        cl::changeTreasury(-palaceUpgradeCostsMoney, true);
+    if (inDanger(old)) return UIScript::r->infoBox("Not possible right now!");
+    if (!GlobalScript::r->freeMode) {
+        const bool noSilver = InventoryScript::r->items.treasury < palaceUpgradeCostsMoney;
+        const bool noMarble = InventoryScript::r->checkItem("marble") < palaceUpgradeCostsMarble;
+        if (noSilver && noMarble) return UIScript::r->infoBox("Not enough silver & marble!");
+        if (noSilver) return UIScript::r->infoBox("Not enough silver!");
+        if (noMarble) return UIScript::r->infoBox("Not enough marble!");
+        InventoryScript::r->changeStockpile("marble", -palaceUpgradeCostsMarble, true);
+        InventoryScript::r->changeTreasury(-palaceUpgradeCostsMoney, true);
     }
     ++palaceLevel;
     // With upDownGrading set the removal keeps the level and the advisors.
     Lb made = replaceBuilding(old, palaceLevel == 1 ? 26 : 27);
     eng::Engine::r->ui.hide("palacePanel");
     if (made) displayBldPanel(made);
-    cl::playBldConstr();
-    cl::save();
+    SoundScript::r->playBldConstr();
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::extraTax() {
     if (!workingPalace()) return;
-    const int32_t tm = cl::totalMonths();
-    if (tm < lastExtraTax + 24) return cl::infoBox("Already collected an extra tax recently!");
-    if (cl::authority() < extraTaxCost) return cl::infoBox("Not enough authority!");
-    cl::changeTreasury(extraTaxAmount, true);
-    cl::changeAuthority(-extraTaxCost, true);
+    const int32_t tm = TimeScript::r->totalMonths;
+    if (tm < lastExtraTax + 24) return UIScript::r->infoBox("Already collected an extra tax recently!");
+    if (InventoryScript::r->items.authority < extraTaxCost)
+        return UIScript::r->infoBox("Not enough authority!");
+    InventoryScript::r->changeTreasury(extraTaxAmount, true);
+    InventoryScript::r->changeAuthority(-extraTaxCost, true);
     lastExtraTax = tm;
-    cl::playExtraTax();
+    SoundScript::r->playExtraTax();
     updatePalacePanel();
-    cl::checkgoals();
-    cl::save();
+    GlobalScript::r->checkgoals();
+    GlobalScript::r->queueSave(0);
 }
 
 // ---- Advisors ----
@@ -158,8 +172,8 @@ void ConstructionScript::setAdvisorTexts() {
 void ConstructionScript::openAdvisorPanel(int32_t pos) {
     if (pos < 0 || pos > 2) return;
     if ((pos == 1 && palaceLevel < 1) || (pos == 2 && palaceLevel < 2))
-        return cl::infoBox("Palace expansion needed!");
-    cl::playButtonPress();
+        return UIScript::r->infoBox("Palace expansion needed!");
+    SoundScript::r->playButtonPress();
     eng::UiPanel& p = eng::Engine::r->ui.panel("advisorPanel");
     for (int nr = 0; nr < 8; ++nr)
         p.button("entry" + std::to_string(nr)).onClick = [this, nr] { selectAdvisor(nr); };
@@ -199,10 +213,10 @@ void ConstructionScript::selectAdvisor(int32_t nr) {
 void ConstructionScript::confirmAdvisor() {
     const int32_t slot = currentAdvisorSlot;
     if (slot < 0 || slot > 2 || (slot == 1 && palaceLevel < 1) || (slot == 2 && palaceLevel < 2)) return;
-    if (selectedAdvisor < 0 || selectedAdvisor > 7) return cl::infoBox("No advisor selected!");
-    if (advisorHired(selectedAdvisor)) return cl::infoBox("Already hired!");
-    if (cl::treasury() <= 9) return cl::infoBox("Not enough silver!");
-    cl::changeTreasury(-10, true);
+    if (selectedAdvisor < 0 || selectedAdvisor > 7) return UIScript::r->infoBox("No advisor selected!");
+    if (advisorHired(selectedAdvisor)) return UIScript::r->infoBox("Already hired!");
+    if (InventoryScript::r->items.treasury <= 9) return UIScript::r->infoBox("Not enough silver!");
+    InventoryScript::r->changeTreasury(-10, true);
     const uint8_t old = hiredAdvisors[size_t(slot)];
     if (old != 99) reverseAdvisorEffect(old);
     applyAdvisorEffect(selectedAdvisor, false);
@@ -211,8 +225,8 @@ void ConstructionScript::confirmAdvisor() {
     eng::Engine::r->ui.hide("advisorPanel");
     updatePalacePanel();
     if (panelOpenOn(nullptr)) displayBldPanel(currentLb);
-    cl::playHireAdvisor();
-    cl::save();
+    SoundScript::r->playHireAdvisor();
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::changeOutput(int type, int amount) {
@@ -221,14 +235,15 @@ void ConstructionScript::changeOutput(int type, int amount) {
 }
 
 void ConstructionScript::opinionOfAll(int32_t amount) {
-    if (auto* cs = cl::cities())
-        for (size_t c = 0; c < cs->size(); ++c) cl::changeOpinion(int32_t(c), amount);
+    if (auto* cs = &GlobalScript::r->currentCampaign.cities)
+        for (size_t c = 0; c < cs->size(); ++c)
+            WorldScript::r->changeOpinion(uint8_t(int32_t(c)), int8_t(amount));
 }
 
 void ConstructionScript::applyAdvisorEffect(int32_t nr, bool initial) {
     switch (nr) {
         case 0:
-            if (!initial) cl::changeAuthority(8, true);
+            if (!initial) InventoryScript::r->changeAuthority(8, true);
             break;
         case 3:
             changeOutput(6, 1);
@@ -256,7 +271,7 @@ void ConstructionScript::applyAdvisorEffect(int32_t nr, bool initial) {
 void ConstructionScript::reverseAdvisorEffect(int32_t nr) {
     switch (nr) {
         case 0:
-            cl::changeAuthority(-8, true);
+            InventoryScript::r->changeAuthority(-8, true);
             break;
         case 3:
             changeOutput(6, -1);
@@ -301,7 +316,7 @@ void ConstructionScript::openTemplePanel() {
     auto& ui = eng::Engine::r->ui;
     if (ui.shown("templePanel")) {
         ui.hide("templePanel");
-        cl::playClosePanel();
+        SoundScript::r->playClosePanel();
         return;
     }
     closeSpecialPanels();
@@ -311,7 +326,7 @@ void ConstructionScript::openTemplePanel() {
     updateTemplePanel();
     ui.show("templePanel");
     ui.hide("godPanel");
-    cl::playTemplePanel();
+    SoundScript::r->playTemplePanel();
 }
 
 void ConstructionScript::updateTemplePanel() {
@@ -322,19 +337,20 @@ void ConstructionScript::updateTemplePanel() {
         god.label = "Choose\ngod";
         pic.visible = false;
     } else {
-        god.label = cl::standardGreyTxt() + godDescriptions[choosenGod];
+        god.label = StandardColors::r->standardGreyTxt + godDescriptions[choosenGod];
         pic.sprite = "god" + std::to_string(choosenGod);
         pic.visible = true;
     }
-    const int32_t tm = cl::totalMonths();
+    const int32_t tm = TimeScript::r->totalMonths;
     const int32_t w = festivalCooldownMonths();
     eng::UiButton& fest = p.button("festival");
     if (tm < lastFestival + w)
-        fest.label = "Hold festival<size=30>\n" + cl::lightGreyTxt() + std::to_string(lastFestival + w - tm) +
-                     " months cooldown";
+        fest.label = "Hold festival<size=30>\n" + StandardColors::r->lightGreyTxt +
+                     std::to_string(lastFestival + w - tm) + " months cooldown";
     else
-        fest.label = "Hold festival<size=30>\n" + cl::badRedTxt() + "-" + std::to_string(festivalPrice()) +
-                     " <sprite=8>     " + cl::goodGreenTxt() + "+6 <sprite=10>";
+        fest.label = "Hold festival<size=30>\n" + StandardColors::r->badRedTxt + "-" +
+                     std::to_string(festivalPrice()) + " <sprite=8>     " + StandardColors::r->goodGreenTxt +
+                     "+6 <sprite=10>";
 }
 
 void ConstructionScript::openGodPanel() {
@@ -362,25 +378,25 @@ void ConstructionScript::selectGod(int32_t nr) {
     selectedGodTemp = nr;
     eng::UiPanel& p = eng::Engine::r->ui.panel("godPanel");
     for (int k = 0; k < 9; ++k) p.image("mark" + std::to_string(k)).visible = k == nr;
-    p.label("description").text = cl::standardGreyTxt() + godDescriptions[size_t(nr)];
+    p.label("description").text = StandardColors::r->standardGreyTxt + godDescriptions[size_t(nr)];
 }
 
 void ConstructionScript::confirmGod(bool initial) {
     const int32_t g = selectedGodTemp;
-    if (g < 0 || g > 8) return cl::infoBox("No god selected!");
-    if (g == choosenGod) return cl::infoBox("This is already your city god!");
-    if (g <= 4 && !hasGrandTemple(*this)) return cl::infoBox("Requires grand temple!");
+    if (g < 0 || g > 8) return UIScript::r->infoBox("No god selected!");
+    if (g == choosenGod) return UIScript::r->infoBox("This is already your city god!");
+    if (g <= 4 && !hasGrandTemple(*this)) return UIScript::r->infoBox("Requires grand temple!");
     auto& ui = eng::Engine::r->ui;
     if (choosenGod != 99) {
         if (initial) {
             ui.show("godChangeConfirm");
             return;
         }
-        if (cl::authority() <= 14) return cl::infoBox("Not enough authority!");
-        if (cl::checkItem("food") < 50) return cl::infoBox("Not enough food!");
+        if (InventoryScript::r->items.authority <= 14) return UIScript::r->infoBox("Not enough authority!");
+        if (InventoryScript::r->checkItem("food") < 50) return UIScript::r->infoBox("Not enough food!");
         reverseGodEffect(choosenGod);
-        cl::changeAuthority(-15, true);
-        cl::changeStockpile("food", -50, true);
+        InventoryScript::r->changeAuthority(-15, true);
+        InventoryScript::r->changeStockpile("food", -50, true);
         ui.hide("godChangeConfirm");
     }
     choosenGod = uint8_t(g);
@@ -388,8 +404,8 @@ void ConstructionScript::confirmGod(bool initial) {
     ui.hide("godPanel");
     updateTemplePanel();
     if (panelOpenOn(nullptr)) displayBldPanel(currentLb);
-    cl::playChooseGod();
-    cl::save();
+    SoundScript::r->playChooseGod();
+    GlobalScript::r->queueSave(0);
 }
 
 int32_t ConstructionScript::appliedCount(int type) const {
@@ -413,7 +429,7 @@ void ConstructionScript::changeCooldown(int type, int amount) {
 void ConstructionScript::applyGodEffect(int32_t nr, bool initial) {
     switch (nr) {
         case 0:
-            if (!initial) cl::changeAuthority(5, true);
+            if (!initial) InventoryScript::r->changeAuthority(5, true);
             break;
         case 1:
             changeOutput(6, 2);
@@ -427,7 +443,7 @@ void ConstructionScript::applyGodEffect(int32_t nr, bool initial) {
         case 4:
             changeAuthorityIncr(2, 4);
             // Residences already lived in carry the old figure: they get the difference now.
-            if (!initial) cl::changeAuthority(4 * appliedCount(2), true);
+            if (!initial) InventoryScript::r->changeAuthority(4 * appliedCount(2), true);
             break;
         case 5:
             if (!initial) opinionOfAll(1);
@@ -438,7 +454,7 @@ void ConstructionScript::applyGodEffect(int32_t nr, bool initial) {
             break;
         case 8:
             changeAuthorityIncr(22, 5);
-            if (!initial) cl::changeAuthority(5 * appliedCount(22), true);
+            if (!initial) InventoryScript::r->changeAuthority(5 * appliedCount(22), true);
             break;
         default:
             break;
@@ -448,7 +464,7 @@ void ConstructionScript::applyGodEffect(int32_t nr, bool initial) {
 void ConstructionScript::reverseGodEffect(int32_t nr) {
     switch (nr) {
         case 0:
-            cl::changeAuthority(-5, true);
+            InventoryScript::r->changeAuthority(-5, true);
             break;
         case 1:
             changeOutput(6, -2);
@@ -461,7 +477,7 @@ void ConstructionScript::reverseGodEffect(int32_t nr) {
             break;
         case 4:
             changeAuthorityIncr(2, -4);
-            cl::changeAuthority(-4 * appliedCount(2), true);
+            InventoryScript::r->changeAuthority(-4 * appliedCount(2), true);
             break;
         case 5:
             opinionOfAll(-1);
@@ -472,7 +488,7 @@ void ConstructionScript::reverseGodEffect(int32_t nr) {
             break;
         case 8:
             changeAuthorityIncr(22, -5);
-            cl::changeAuthority(-5 * appliedCount(22), true);
+            InventoryScript::r->changeAuthority(-5 * appliedCount(22), true);
             break;
         default:
             break;
@@ -481,20 +497,21 @@ void ConstructionScript::reverseGodEffect(int32_t nr) {
 
 void ConstructionScript::holdFestival() {
     if (nrOfBldsCompl.size() <= 12 || nrOfBldsCompl[11] + nrOfBldsCompl[12] <= 0) return;
-    const int32_t tm = cl::totalMonths();
-    if (tm < lastFestival + festivalCooldownMonths()) return cl::infoBox("Already held a festival recently!");
+    const int32_t tm = TimeScript::r->totalMonths;
+    if (tm < lastFestival + festivalCooldownMonths())
+        return UIScript::r->infoBox("Already held a festival recently!");
     const int32_t c = festivalPrice();
-    if (cl::treasury() < c) return cl::infoBox("Not enough silver!");
-    if (choosenGod == 99) return cl::infoBox("Must have a city god first!");
-    cl::changeTreasury(-c, true);
-    cl::changeAuthority(6, true);
+    if (InventoryScript::r->items.treasury < c) return UIScript::r->infoBox("Not enough silver!");
+    if (choosenGod == 99) return UIScript::r->infoBox("Must have a city god first!");
+    InventoryScript::r->changeTreasury(-c, true);
+    InventoryScript::r->changeAuthority(6, true);
     lastFestival = tm;
-    cl::playFestival();
+    SoundScript::r->playFestival();
     for (const Lb& lb : placedLbs)
-        if (isHousehold(lb->type) && lb->active) cl::removeAlertPop(lb);
+        if (isHousehold(lb->type) && lb->active) UIScript::r->removeAlertPop(lb);
     updateTemplePanel();
-    cl::checkgoals();
-    cl::save();
+    GlobalScript::r->checkgoals();
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::closeSpecialPanels() {
@@ -511,7 +528,7 @@ void ConstructionScript::loadGodAndAdvisorEffects() {
 }
 
 void ConstructionScript::modifyCooldowns(int32_t m) {
-    const int32_t d = cl::totalMonths() - m;
+    const int32_t d = TimeScript::r->totalMonths - m;
     for (const Lb& lb : placedLbs) {
         // An idle workshop stays idle.
         if (lb->nextProduction != -1) lb->nextProduction += d;

@@ -1,7 +1,19 @@
 // Trade stations: binding a station to a partner city and trading one unit at a time.
-#include "citylife/Links.h"
+#include "campaigns/Campaign.h"
+#include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
+#include "world/City.h"
+#include "world/WorldScript.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -19,12 +31,12 @@ std::string cityEntry(size_t c) { return (c < 10 ? "city0" : "city") + std::to_s
 }  // namespace
 
 int32_t ConstructionScript::tradeBuyPrice(const std::string& good) const {
-    return cl::getResourceVal(good) + (advisorHired(2) ? 0 : 2);
+    return InventoryScript::r->items.getResourceVal(good) + (advisorHired(2) ? 0 : 2);
 }
 
 City* ConstructionScript::tradePartnerOf(const std::shared_ptr<LocalBuilding>& lb) const {
     if (!lb || lb->tradeCity == 99) return nullptr;
-    auto* cs = cl::cities();
+    auto* cs = &GlobalScript::r->currentCampaign.cities;
     if (!cs || lb->tradeCity >= cs->size()) return nullptr;
     return &(*cs)[lb->tradeCity];
 }
@@ -36,7 +48,8 @@ bool ConstructionScript::stationSelected() const {
 
 void ConstructionScript::openTradeRoutesPanel() {
     if (!stationSelected()) return;
-    if (currentLb->lastTradePartnerSelection + 6 > cl::totalMonths()) return cl::infoBox("On cooldown!");
+    if (currentLb->lastTradePartnerSelection + 6 > TimeScript::r->totalMonths)
+        return UIScript::r->infoBox("On cooldown!");
     closeSpecialPanels();
     eng::Engine::r->ui.show("tradeRoutesPanel");
     updateTradeRoutesPanel();
@@ -46,7 +59,7 @@ void ConstructionScript::updateTradeRoutesPanel() {
     eng::UiPanel& p = eng::Engine::r->ui.panel("tradeRoutesPanel");
     p.label("title").text =
         currentLb && currentLb->tradeCity != 99 ? "Change trade partner" : "Select a trade partner";
-    auto* cs = cl::cities();
+    auto* cs = &GlobalScript::r->currentCampaign.cities;
     if (!cs) return;
     for (size_t c = 0; c < cs->size(); ++c) {
         const City& city = (*cs)[c];
@@ -55,9 +68,10 @@ void ConstructionScript::updateTradeRoutesPanel() {
         b.onClick = [this, c] { selectTradeCity(int32_t(c)); };
         std::string t = city.name + "\n<size=30>";
         if (!city.sellTypeA.empty() || !city.sellTypeB.empty())
-            t += "S " + cl::getTxtSprite(city.sellTypeA) + cl::getTxtSprite(city.sellTypeB);
+            t += "S " + UIScript::r->getTxtSprite(city.sellTypeA) + UIScript::r->getTxtSprite(city.sellTypeB);
         if (!city.buyTypeA.empty() || !city.buyTypeB.empty())
-            t += "      B " + cl::getTxtSprite(city.buyTypeA) + cl::getTxtSprite(city.buyTypeB);
+            t += "      B " + UIScript::r->getTxtSprite(city.buyTypeA) +
+                 UIScript::r->getTxtSprite(city.buyTypeB);
         b.label = t;
         eng::UiImage& img = p.image(cityEntry(c));
         img.visible = b.visible;
@@ -67,15 +81,15 @@ void ConstructionScript::updateTradeRoutesPanel() {
 
 void ConstructionScript::selectTradeCity(int32_t c) {
     if (!stationSelected()) return;
-    auto* cs = cl::cities();
+    auto* cs = &GlobalScript::r->currentCampaign.cities;
     if (!cs || c < 0 || c >= int32_t(cs->size())) return;
     const Lb lb = currentLb;
-    const int32_t tm = cl::totalMonths();
-    if (lb->lastTradePartnerSelection + 6 > tm) return cl::infoBox("On cooldown!");
+    const int32_t tm = TimeScript::r->totalMonths;
+    if (lb->lastTradePartnerSelection + 6 > tm) return UIScript::r->infoBox("On cooldown!");
     City& city = (*cs)[size_t(c)];
     if (city.status == 0 || !city.visable) return;
-    if (!city.canTrade) return cl::infoBox("Not trading!");
-    if (city.trading) return cl::infoBox("Already has a trade station!");
+    if (!city.canTrade) return UIScript::r->infoBox("Not trading!");
+    if (city.trading) return UIScript::r->infoBox("Already has a trade station!");
     city.remainingTradeVol = 12;
     if (City* old = tradePartnerOf(lb)) {
         old->lb = nullptr;
@@ -83,14 +97,14 @@ void ConstructionScript::selectTradeCity(int32_t c) {
         old->remainingTradeVol = 12;
     }
     lb->lastTradePartnerSelection = tm;
-    cl::playButtonPress();
+    SoundScript::r->playButtonPress();
     lb->tradeCity = uint8_t(c);
     lb->nextProduction = tm + 12;
     city.trading = true;
     city.lb = lb;
     displayBldPanel(lb);
     eng::Engine::r->ui.hide("tradeRoutesPanel");
-    cl::save();
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::openSmallTradePanel() {
@@ -121,11 +135,14 @@ void ConstructionScript::updateSmallTradePanel() {
         eng::UiButton& b = p.button(k < 2 ? "buy" + std::to_string(k) : "sell" + std::to_string(k - 2));
         b.visible = true;
         if (k < 2)
-            b.label = "Buy\n<size=38>" + cl::getTxtSprite(goods[k]) + "</size>\n" + cl::badRedTxt() + "-" +
-                      std::to_string(tradeBuyPrice(goods[k])) + " <size=28><sprite=8>";
+            b.label = "Buy\n<size=38>" + UIScript::r->getTxtSprite(goods[k]) + "</size>\n" +
+                      StandardColors::r->badRedTxt + "-" + std::to_string(tradeBuyPrice(goods[k])) +
+                      " <size=28><sprite=8>";
         else
-            b.label = "Sell\n<size=38>" + cl::getTxtSprite(goods[k]) + "</size>\n" + cl::goodGreenTxt() +
-                      "+" + std::to_string(cl::getResourceVal(goods[k])) + " <size=28><sprite=8>";
+            b.label = "Sell\n<size=38>" + UIScript::r->getTxtSprite(goods[k]) + "</size>\n" +
+                      StandardColors::r->goodGreenTxt + "+" +
+                      std::to_string(InventoryScript::r->items.getResourceVal(goods[k])) +
+                      " <size=28><sprite=8>";
     }
 }
 
@@ -150,35 +167,37 @@ void ConstructionScript::buySell2(int32_t type) {
                              : type == 2 ? city->buyTypeA
                                          : city->buyTypeB;
     if (!isGood(good)) return;
-    if (city->remainingTradeVol == 0) return cl::infoBox("No trade capacity!");
-    if (!lb->active) return cl::infoBox("Building not staffed!");
+    if (city->remainingTradeVol == 0) return UIScript::r->infoBox("No trade capacity!");
+    if (!lb->active) return UIScript::r->infoBox("Building not staffed!");
     if (type <= 1) {
-        if (cl::currentStockpile() >= cl::stockpileCapacity()) return cl::infoBox("Not enough space!");
+        if (InventoryScript::r->items.currentStockpile >= InventoryScript::r->items.stockpileCapacity)
+            return UIScript::r->infoBox("Not enough space!");
         const int32_t price = tradeBuyPrice(good);
-        if (cl::treasury() < price) return cl::infoBox("Not enough silver!");
-        cl::changeStockpile(good, 1, true);
-        cl::changeTreasury(-price, true);
+        if (InventoryScript::r->items.treasury < price) return UIScript::r->infoBox("Not enough silver!");
+        InventoryScript::r->changeStockpile(good, 1, true);
+        InventoryScript::r->changeTreasury(-price, true);
     } else {
-        if (cl::checkItem(good) <= 0) return cl::infoBox("Not enough resources!");
-        cl::changeStockpile(good, -1, true);
-        cl::changeTreasury(cl::getResourceVal(good), true);
+        if (InventoryScript::r->checkItem(good) <= 0) return UIScript::r->infoBox("Not enough resources!");
+        InventoryScript::r->changeStockpile(good, -1, true);
+        InventoryScript::r->changeTreasury(InventoryScript::r->items.getResourceVal(good), true);
     }
-    cl::playBuySell();
+    SoundScript::r->playBuySell();
     --city->remainingTradeVol;
     if (city->remainingTradeVol == 0)
         eng::Engine::r->ui.panel("bldPanel").button("callTrader").visible = true;
     updateTradeVolSlider();
-    cl::checkgoals();
-    cl::save();
+    GlobalScript::r->checkgoals();
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::callTrader() {
     if (!stationSelected()) return;
     City* city = tradePartnerOf(currentLb);
     if (!city) return;
-    if (cl::authority() <= 0) return cl::infoBox("Not enough authority!", -120, -60);
-    cl::changeAuthority(-1, true);
-    currentLb->nextProduction = cl::totalMonths() + 12;
+    if (InventoryScript::r->items.authority <= 0)
+        return UIScript::r->infoBox("Not enough authority!", -120, -60);
+    InventoryScript::r->changeAuthority(-1, true);
+    currentLb->nextProduction = TimeScript::r->totalMonths + 12;
     city->remainingTradeVol = 12;
     displayBldPanel(currentLb);
 }
@@ -186,32 +205,32 @@ void ConstructionScript::callTrader() {
 std::string ConstructionScript::tradeStationTxt() {
     const City* city = tradePartnerOf(currentLb);
     if (!city) return "\n\nNo trade partner\nselected!";
-    const int32_t tm = cl::totalMonths();
+    const int32_t tm = TimeScript::r->totalMonths;
     std::string w;
     if (!currentLb->active)
         w = "? - Building inactive";
     else {
-        w = cl::getMonthName(currentLb->nextProduction);
-        if (w == cl::getMonthName(tm)) w = "next " + w;
+        w = TimeScript::r->getMonthName(currentLb->nextProduction);
+        if (w == TimeScript::r->getMonthName(tm)) w = "next " + w;
     }
     std::string cooldown;
     const int32_t n = currentLb->lastTradePartnerSelection + 6 - tm;
     if (n > 0) cooldown = std::to_string(n) + (n == 1 ? "  month cooldown" : "  months cooldown");
     return "\n\nTrade station for\n<b><size=32>" + city->name +
            "</size></b>\n\nNew trader coming in\n<b><size=32>" + w + "</b></size>\n\n\n" +
-           cl::mediumGreyTxt() + cooldown;
+           StandardColors::r->mediumGreyTxt + cooldown;
 }
 
 int32_t ConstructionScript::getAvailTradeCities() {
     int32_t n = 0;
-    if (auto* cs = cl::cities())
+    if (auto* cs = &GlobalScript::r->currentCampaign.cities)
         for (const City& c : *cs)
             if (c.canTrade && c.visable && !c.lb) ++n;
     return n;
 }
 
 void ConstructionScript::updateTradeRoutes() {
-    auto* cs = cl::cities();
+    auto* cs = &GlobalScript::r->currentCampaign.cities;
     if (!cs) return;
     for (City& c : *cs) {
         c.lb = nullptr;

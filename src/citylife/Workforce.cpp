@@ -1,9 +1,21 @@
 // Who works: staffing in priority order, then which households are without a job.
 #include <algorithm>
 
-#include "citylife/Links.h"
+#include "campaigns/Campaign.h"
+#include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
+#include "world/City.h"
+#include "world/WorldScript.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -26,17 +38,18 @@ void ConstructionScript::assignWorkers() {
     ++assignDepth;
     for (int round = 0; round < 4; ++round) {
         assignAgain = false;
-        int16_t free = int16_t(cl::workerSupply());
+        int16_t free = int16_t(InventoryScript::r->items.workerSupply);
         for (size_t i = 0; i < workerPrioList.size(); ++i) {
-            Lb lb = workerPrioList[i];
-            if (lb->type >= bldTypes.size()) continue;
-            const int demand = bldTypes[lb->type].workerDemand;
-            if (demand == 0 || !working(*lb)) continue;
+            const LocalBuilding& b = *workerPrioList[i];
+            if (b.type >= bldTypes.size()) continue;
+            const int demand = bldTypes[b.type].workerDemand;
+            if (demand == 0 || !working(b)) continue;
+            // Switching holds its own copy of the record: the switch may change the lists.
             if (free >= demand) {
-                if (!lb->active) onOffBld(lb, true);
+                if (!b.active) onOffBld(Lb(workerPrioList[i]), true);
                 free = int16_t(free - demand);
-            } else if (lb->active) {
-                onOffBld(lb, false);
+            } else if (b.active) {
+                onOffBld(Lb(workerPrioList[i]), false);
             }
         }
         // Unemployment sticks to whole households and to the same ones where it can.
@@ -62,8 +75,7 @@ void ConstructionScript::assignWorkers() {
     }
     --assignDepth;
     updateBldPanels();  // also refreshes the take-worker panel
-    cl::updateBuildingUI();
-    cl::updateCitizenUI();
+    InventoryScript::r->updateCitizenAndBuildingUI();
     updateBldPops();
 }
 
@@ -73,7 +85,8 @@ void ConstructionScript::openTakeWorkerPanel() {
         ui.hide("takeWorkerPanel");
         return;
     }
-    if (cl::authority() <= 0) return cl::infoBox("Not enough authority!", -120, -60);
+    if (InventoryScript::r->items.authority <= 0)
+        return UIScript::r->infoBox("Not enough authority!", -120, -60);
     eng::UiPanel& p = ui.panel("takeWorkerPanel");
     for (int pos = 0; pos < 13; ++pos) {
         const int kind = kTakeWorkerKinds[pos];
@@ -114,15 +127,15 @@ void ConstructionScript::moveWorker(int32_t type) {
     ui.hide("takeWorkerPanel");
     // Nobody to take a worker from (or the building is gone): the panel just closes, free.
     if (!donor) {
-        cl::playClosePanel();
+        SoundScript::r->playClosePanel();
         return;
     }
     rePrioritize(selected, donor);
-    cl::changeAuthority(-1, true);
+    InventoryScript::r->changeAuthority(-1, true);
     assignWorkers();
-    cl::playClosePanel();
-    cl::checkgoals();
-    cl::save();
+    SoundScript::r->playClosePanel();
+    GlobalScript::r->checkgoals();
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::rePrioritize(const std::shared_ptr<LocalBuilding>& a,

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "gameflow/Game.h"
+#include "gameflow/GlobalScript.h"
 #include "gameflow/TimeScript.h"
 
 namespace console {
@@ -69,6 +70,7 @@ const std::vector<std::string>& commandHelp() {
         "help                            lists these commands",
         "ops [MANAGER]                   lists the operations call reaches",
         "layout                          what the window draws this frame (window only)",
+        "echo VALUE                      prints {\"echo\":VALUE}, a marker to wait for",
         "seed N                          reseeds the random source",
         "quit                            ends",
     };
@@ -117,6 +119,8 @@ bool Console::execLine(const std::string& raw) {
     } catch (const eng::ArgError& e) {
         print(error(e.what()));
     }
+    // Saves the command started are told about before its output ends, the same on any disk.
+    if (GlobalScript::r) GlobalScript::r->settleSaves();
     return !quit_;
 }
 

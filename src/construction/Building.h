@@ -47,7 +47,8 @@ class Building {
 // One building placed in the city. `id` is "xPos zPos" and names its model too.
 class LocalBuilding {
   public:
-    std::string id;
+    // The fields every monthly pass reads come first, next to the record's reference counts;
+    // the id string, read rarely, last. (The file's order is the field table's.)
     uint8_t type = 0;
     uint8_t variant = 0;
     bool placed = false;
@@ -77,6 +78,11 @@ class LocalBuilding {
     uint8_t unhappyTime = 0;
     uint8_t tradeCity = 99;
     int32_t lastTradePartnerSelection = -12;
+    // Not saved: where the building's popup sits in UIScript's list, plus one (0: none), and in
+    // the top bit whether it shows an alert. The monthly pass asks about every building twice;
+    // this spares a search each time.
+    uint32_t popSlot = 0;
+    std::string id;
 };
 
 using LbPtr = std::shared_ptr<LocalBuilding>;

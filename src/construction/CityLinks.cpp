@@ -17,72 +17,26 @@
 #include "world/City.h"
 
 namespace links {
-
-int32_t totalMonths() { return TimeScript::r ? TimeScript::r->totalMonths : 0; }
-bool freeMode() { return GlobalScript::r && GlobalScript::r->freeMode; }
 bool canHaveFarms() { return !GlobalScript::r || GlobalScript::r->currentEpisode().canHaveFarms; }
-void save() {
-    if (GlobalScript::r) GlobalScript::r->save(0);
-}
-void checkGoals() {
-    if (GlobalScript::r) GlobalScript::r->checkgoals();
-}
 
 namespace {
 InventoryScript* inv() { return InventoryScript::r; }
 }  // namespace
 
-int32_t treasury() { return inv() ? inv()->items.treasury : 0; }
-int32_t stock(const std::string& good) { return inv() ? inv()->checkItem(good) : 0; }
-void changeTreasury(int32_t amount) {
-    if (inv()) inv()->changeTreasury(amount, true);
-}
-void changeStockpile(const std::string& good, int32_t amount) {
-    if (inv()) inv()->changeStockpile(good, amount, true);
-}
 int32_t largestPossible(int32_t amount) {
     if (!inv()) return amount;
     return inv()->largestPossible(static_cast<uint8_t>(std::clamp(amount, 0, 255)), false);
-}
-void changeAuthority(int32_t amount) {
-    if (inv()) inv()->changeAuthority(amount, true);
-}
-void changeCurrentArmySize(int32_t amount) {
-    if (inv()) inv()->changeCurrentArmySize(amount, true, true);
-}
-void changeStockpileCap(int32_t amount) {
-    if (inv()) inv()->changeStockpileCap(amount, true);
-}
-void changeWorkerSupply(int32_t amount) {
-    if (inv()) inv()->changeWorkerSupply(amount, true);
-}
-void changeWorkerDemand(int32_t amount) {
-    if (inv()) inv()->changeWorkerDemand(amount, true);
-}
-void changeMaxArmySize(int32_t amount) {
-    if (inv()) inv()->changeMaxArmySize(amount, true);
 }
 void updateBuildingUI() {
     if (!inv()) return;
     inv()->updateBuildingUI();
     inv()->updateCitizenUI();
 }
-
-void infoBox(const std::string& text) {
-    if (UIScript::r) UIScript::r->infoBox(text);
-}
 void removeBldPops(const std::shared_ptr<LocalBuilding>& lb) {
     if (!UIScript::r || !lb) return;
     UIScript::r->removeCollectPop(lb);
     UIScript::r->removeAlertPop(lb);
 }
-void newCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
-    if (UIScript::r) UIScript::r->newCollectPop(lb);
-}
-std::string txtSprite(const std::string& word) { return UIScript::r ? UIScript::r->getTxtSprite(word) : ""; }
-std::string goodGreenTxt() { return StandardColors::r ? StandardColors::r->goodGreenTxt : ""; }
-std::string badRedTxt() { return StandardColors::r ? StandardColors::r->badRedTxt : ""; }
-std::string lightGreyTxt() { return StandardColors::r ? StandardColors::r->lightGreyTxt : ""; }
 bool overUI() {
     // Only a real pointer can lie on the interface; a console tap has none.
     if (!UIScript::r || !eng::Engine::r) return false;
@@ -91,23 +45,6 @@ bool overUI() {
     if (in.mouseButton[0] || in.mouseUpThisFrame[0]) return UIScript::r->overUI(in.mouseX, in.mouseY);
     return false;
 }
-
-void playBldPlacement() {
-    if (SoundScript::r) SoundScript::r->playBldPlacement();
-}
-void playDemolish() {
-    if (SoundScript::r) SoundScript::r->playDemolish();
-}
-void playClearRubble() {
-    if (SoundScript::r) SoundScript::r->playClearRubble();
-}
-void playClosePanel() {
-    if (SoundScript::r) SoundScript::r->playClosePanel();
-}
-void playBldSelection(const std::shared_ptr<LocalBuilding>& lb) {
-    if (SoundScript::r) SoundScript::r->playBldSelection(lb);
-}
-void stopEarthquake() {}
 
 bool cameraCenter(float& x, float& z) {
     if (!CameraScript::r) return false;
@@ -120,32 +57,6 @@ bool setCameraCenter(float x, float z) {
     if (!CameraScript::r) return false;
     CameraScript::r->setViewCenter(x, z);
     return true;
-}
-void setBuildSlow(float f) {
-    if (CameraScript::r) CameraScript::r->buildSlow = f;
-}
-void setDontMove(bool on) {
-    if (CameraScript::r) CameraScript::r->dontMove = on;
-}
-void shakeCamera(int count) {
-    if (CameraScript::r) CameraScript::r->cameraShake = count;
-}
-
-bool tutorialActive() { return TutorialScript::r && TutorialScript::r->tutorialActive; }
-int32_t tutorialStep() { return TutorialScript::r ? TutorialScript::r->currentStep : 0; }
-int32_t tutorialIndStep() { return TutorialScript::r ? TutorialScript::r->indStep : -1; }
-void listen(int32_t indStep) {
-    if (TutorialScript::r) TutorialScript::r->listen(indStep);
-}
-void clearInds() {
-    if (TutorialScript::r) TutorialScript::r->clearInds();
-}
-
-void newWalker(const std::shared_ptr<LocalBuilding>& lb) {
-    if (WalkerScript::r) WalkerScript::r->newWalker(lb);
-}
-void removeWalker(const std::shared_ptr<LocalBuilding>& lb) {
-    if (WalkerScript::r) WalkerScript::r->removeWalker(lb);
 }
 
 namespace {

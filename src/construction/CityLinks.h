@@ -1,74 +1,27 @@
 #pragma once
-// The calls construction makes into the other managers, in one place: the ledger, notices,
-// sounds, camera, clock, campaign, tutorial, walkers and the world's cities.
+// The few things construction asks of its neighbours that take more than one call: everything
+// else calls the manager through X::r directly.
 #include <cstdint>
 #include <memory>
-#include <string>
 
 class LocalBuilding;
 
 namespace links {
 
-int32_t totalMonths();
-bool freeMode();
-bool canHaveFarms();
-void save();
-void checkGoals();
-
-// Ledger.
-int32_t treasury();
-int32_t stock(const std::string& good);
-void changeTreasury(int32_t amount);
-void changeStockpile(const std::string& good, int32_t amount);
+bool canHaveFarms();                      // the episode allows farms (true outside a campaign)
 int32_t largestPossible(int32_t amount);  // what of `amount` still fits under the capacity
-void changeAuthority(int32_t amount);
-void changeCurrentArmySize(int32_t amount);  // limited to the army capacity
-void changeStockpileCap(int32_t amount);
-void changeWorkerSupply(int32_t amount);
-void changeWorkerDemand(int32_t amount);
-void changeMaxArmySize(int32_t amount);
-void updateBuildingUI();
+void updateBuildingUI();                  // the building and citizen counts of the top bar
+void removeBldPops(const std::shared_ptr<LocalBuilding>& lb);  // its collect and alert popups
+bool overUI();  // the pointer of this frame lies on the interface (a console tap never does)
 
-// Notices and popups.
-void infoBox(const std::string& text);
-void removeBldPops(const std::shared_ptr<LocalBuilding>& lb);  // collect and alert popups
-void newCollectPop(const std::shared_ptr<LocalBuilding>& lb);
-std::string txtSprite(const std::string& word);
-std::string goodGreenTxt();
-std::string badRedTxt();
-std::string lightGreyTxt();
-bool overUI();
-
-// Sounds.
-void playBldPlacement();
-void playDemolish();
-void playClearRubble();
-void playClosePanel();
-void playBldSelection(const std::shared_ptr<LocalBuilding>& lb);
-void stopEarthquake();
-
-// Camera.
+// The camera's view centre; false when there is no camera.
 bool cameraCenter(float& x, float& z);
 bool setCameraCenter(float x, float z);
-void setBuildSlow(float f);
-void setDontMove(bool on);
-void shakeCamera(int count);
 
-// Tutorial.
-bool tutorialActive();
-int32_t tutorialStep();
-int32_t tutorialIndStep();
-void listen(int32_t indStep);
-void clearInds();
-
-// Walkers and world cities.
-void newWalker(const std::shared_ptr<LocalBuilding>& lb);
-void removeWalker(const std::shared_ptr<LocalBuilding>& lb);
-// The city a trade station trades with: forget the station (lb null, trading false).
+// A trade station and its partner city.
 void releaseTradeCity(int city, const std::shared_ptr<LocalBuilding>& lb);
 void markTrading(int city, const std::shared_ptr<LocalBuilding>& lb);
 void renewTradeVolume(int city);
-// Drops the record from every city's lb.
 void forgetTradeStation(const std::shared_ptr<LocalBuilding>& lb);
 
 }  // namespace links

@@ -185,6 +185,9 @@ class ConstructionScript {
 
     void changeAccess(const std::shared_ptr<LocalBuilding>& lb, int8_t amount);
     bool checkAccess(const std::shared_ptr<LocalBuilding>& lb, const std::string& type) const;
+    // The same for the monthly pass, by kind: no text to compare for each building.
+    enum class Access : uint8_t { inspector, market, fancy };
+    bool hasAccess(const LocalBuilding& lb, Access kind) const;
     void changeRoadVals(const std::shared_ptr<LocalBuilding>& lb, bool add);
     void makeRoads();
     void displayZone(int zoneType, bool blink, bool affectBlds);
@@ -268,6 +271,8 @@ class ConstructionScript {
     void midMonthlyUpdates();
     void monthlyUpdates();
     void checkBuildings();
+    // A household's mood from its stocks, access and finances; addTime counts the unhappy months.
+    void moodOf(LocalBuilding& lb, bool addTime);
     void checkHappiness(const std::shared_ptr<LocalBuilding>& lb, bool addTime, bool updateDetailsPanel);
     void updateBldPops();
     void onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool turnOn);
@@ -285,6 +290,8 @@ class ConstructionScript {
     static bool isHousehold(int type) { return type >= BldType::shack && type <= BldType::residence; }
     // Whether a household of this kind needs the good ("food", "wool" or "oil").
     static bool householdNeeds(int type, const std::string& good);
+    // The same for food (0), wool (1) and oil (2).
+    static bool householdNeedsGood(int type, int good);
     // Steps of the monthly pass and of the panel buttons.
     void completeConstruction(const std::shared_ptr<LocalBuilding>& lb, size_t index);
     void marketGrant(size_t marketIndex);

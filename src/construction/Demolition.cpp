@@ -2,10 +2,19 @@
 // saved city back onto a fresh grid.
 #include <algorithm>
 
+#include "citylife/WalkerScript.h"
 #include "construction/CityLinks.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
 
 namespace {
 
@@ -65,7 +74,7 @@ void ConstructionScript::demolitionQuote(const std::shared_ptr<LocalBuilding>& l
         demolishLumber = demolishMarble = demolishSculpture = 0;
         return;
     }
-    if (links::freeMode()) {
+    if (GlobalScript::r->freeMode) {
         removeBldCost = demolishLumber = demolishMarble = demolishSculpture = 0;
         return;
     }
@@ -78,14 +87,17 @@ void ConstructionScript::demolitionQuote(const std::shared_ptr<LocalBuilding>& l
 void ConstructionScript::demolishBld() {
     std::shared_ptr<LocalBuilding> lb = currentLb;
     if (!lb || lb->ruins) return;  // a ruin is cleared, not demolished
-    if (links::treasury() < removeBldCost) {
-        links::infoBox("Not enough silver");
+    if (InventoryScript::r->items.treasury < removeBldCost) {
+        UIScript::r->infoBox("Not enough silver");
         return;
     }
-    links::changeTreasury(-removeBldCost);
-    if (demolishLumber > 0) links::changeStockpile("lumber", links::largestPossible(demolishLumber));
-    if (demolishMarble > 0) links::changeStockpile("marble", links::largestPossible(demolishMarble));
-    if (demolishSculpture > 0) links::changeStockpile("sculpture", links::largestPossible(demolishSculpture));
+    InventoryScript::r->changeTreasury(-removeBldCost, true);
+    if (demolishLumber > 0)
+        InventoryScript::r->changeStockpile("lumber", links::largestPossible(demolishLumber), true);
+    if (demolishMarble > 0)
+        InventoryScript::r->changeStockpile("marble", links::largestPossible(demolishMarble), true);
+    if (demolishSculpture > 0)
+        InventoryScript::r->changeStockpile("sculpture", links::largestPossible(demolishSculpture), true);
     removeABldRenderer(lb);
     eraseRecord(placedLbs, lb);
     eraseRecord(workerPrioList, lb);
@@ -94,7 +106,7 @@ void ConstructionScript::demolishBld() {
         updateBuildReqs(selectedBld);
         selectBld(selectedBld);
     }
-    links::playDemolish();
+    SoundScript::r->playDemolish();
 }
 
 void ConstructionScript::forgetBuilding(const std::shared_ptr<LocalBuilding>& lb) {
@@ -118,7 +130,7 @@ void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb
         tile.building = false;
         tile.hasRoad = false;
     });
-    links::removeWalker(lb);
+    WalkerScript::r->removeWalker(lb);
     if (isPalace(lb->type) && !upDownGrading) {
         palaceLevel = 0;
         for (uint8_t& slot : hiredAdvisors) {
@@ -142,12 +154,12 @@ void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb
             reverseImmidiateBldEffects(lb, true);
         } else {
             // An idle building still withdraws what it added when it was finished.
-            links::changeMaxArmySize(-t.maxArmySizeIncr);
+            InventoryScript::r->changeMaxArmySize(-t.maxArmySizeIncr, true);
             if (t.workerDemand > 0) {
-                links::changeWorkerDemand(-t.workerDemand);
+                InventoryScript::r->changeWorkerDemand(-t.workerDemand, true);
                 assignWorkers();
             }
-            if (lb->type <= 2) links::changeAuthority(abandonAuthorityEffect);
+            if (lb->type <= 2) InventoryScript::r->changeAuthority(abandonAuthorityEffect, true);
         }
     }
     if (lb->productionQue > 0) clearQue(lb);
@@ -166,8 +178,8 @@ void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb
     }
     links::updateBuildingUI();
     links::removeBldPops(lb);
-    links::checkGoals();
-    links::save();
+    GlobalScript::r->checkgoals();
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::reverseImmidiateBldEffects(const std::shared_ptr<LocalBuilding>& lb,
@@ -175,17 +187,17 @@ void ConstructionScript::reverseImmidiateBldEffects(const std::shared_ptr<LocalB
     const Building* t = lb ? typeOf(*lb) : nullptr;
     if (!t) return;
     lb->active = false;
-    links::changeAuthority(-t->authorityIncr);
-    links::changeCurrentArmySize(-t->soldierSupply);
-    links::changeStockpileCap(-t->storageIncr);
+    InventoryScript::r->changeAuthority(-t->authorityIncr, true);
+    InventoryScript::r->changeCurrentArmySize(-t->soldierSupply, true, true);
+    InventoryScript::r->changeStockpileCap(-t->storageIncr, true);
     if (t->workerSupply > 0) {
-        links::changeWorkerSupply(-t->workerSupply);
+        InventoryScript::r->changeWorkerSupply(-t->workerSupply, true);
         assignWorkers();
     }
     if (bldRemoval) {
-        links::changeMaxArmySize(-t->maxArmySizeIncr);
+        InventoryScript::r->changeMaxArmySize(-t->maxArmySizeIncr, true);
         if (t->workerDemand > 0) {
-            links::changeWorkerDemand(-t->workerDemand);
+            InventoryScript::r->changeWorkerDemand(-t->workerDemand, true);
             assignWorkers();
         }
     }
@@ -234,7 +246,7 @@ void ConstructionScript::bldDestruction(const std::shared_ptr<LocalBuilding>& lb
     lb->ruins = true;
     lb->abandon = 0;
     removeBuilding(lb, true);
-    links::changeAuthority(-ruinsAuthorityEffect);
+    InventoryScript::r->changeAuthority(-ruinsAuthorityEffect, true);
     const int node = rendererOf(lb);
     if (eng::SceneNode* n = eng::Engine::r->scene.get(node)) {
         hideForRuin(*n);
@@ -246,13 +258,13 @@ void ConstructionScript::bldDestruction(const std::shared_ptr<LocalBuilding>& lb
 void ConstructionScript::clearRubble() {
     std::shared_ptr<LocalBuilding> lb = currentLb;
     if (!lb || !lb->ruins) return;
-    if (links::treasury() < removeBldCost) {
-        links::infoBox("Not enough silver");
+    if (InventoryScript::r->items.treasury < removeBldCost) {
+        UIScript::r->infoBox("Not enough silver");
         return;
     }
     forFootprint(*this, *lb, [](Tile& tile) { tile.clear = true; });
     makeRoads();
-    links::changeTreasury(-removeBldCost);
+    InventoryScript::r->changeTreasury(-removeBldCost, true);
     removeABldRenderer(lb);
     eraseRecord(placedLbs, lb);
     eraseRecord(workerPrioList, lb);
@@ -260,10 +272,10 @@ void ConstructionScript::clearRubble() {
     const int node = rendererOf(lb);
     modelNodes.erase(lb.get());
     eng::Engine::r->scene.destroy(node);
-    links::changeAuthority(ruinsAuthorityEffect);
+    InventoryScript::r->changeAuthority(ruinsAuthorityEffect, true);
     closeBldPanel();
-    links::playClearRubble();
-    links::save();
+    SoundScript::r->playClearRubble();
+    GlobalScript::r->queueSave(0);
 }
 
 void ConstructionScript::removeAllBldModels() {
@@ -295,11 +307,11 @@ void ConstructionScript::insertBlds(const std::vector<std::shared_ptr<LocalBuild
         if (lb->ruins) continue;
         if (lb->type <= 2 && lb->constCompleted) {
             if (lb->active)
-                links::newWalker(lb);
+                WalkerScript::r->newWalker(lb);
             else
                 onOffBldVisuals(lb, false);
         }
-        if (lb->storedProduce > 0) links::newCollectPop(lb);
+        if (lb->storedProduce > 0) UIScript::r->newCollectPop(lb);
         if (lb->type == BldType::tradeStation && lb->tradeCity != 99) links::markTrading(lb->tradeCity, lb);
     }
     updateBldPops();
@@ -372,7 +384,7 @@ void ConstructionScript::resetValuesForNewCity() {
     hiredAdvisors = {99, 99, 99};
     choosenGod = 99;
     hasBuiltWarehouse = false;
-    lastDisasterTime = links::totalMonths();
+    lastDisasterTime = TimeScript::r->totalMonths;
     for (const auto& lb : placedLbs) links::forgetTradeStation(lb);
     placedLbs.clear();
     workerPrioList.clear();
@@ -394,6 +406,6 @@ void ConstructionScript::returnToCityValues() {
     for (const auto& lb : placedLbs) {
         if (lb->type != BldType::tradeStation || lb->tradeCity == 99) continue;
         links::renewTradeVolume(lb->tradeCity);
-        lb->nextProduction = links::totalMonths() + bldTypes[BldType::tradeStation].outputCooldown;
+        lb->nextProduction = TimeScript::r->totalMonths + bldTypes[BldType::tradeStation].outputCooldown;
     }
 }

@@ -2,10 +2,19 @@
 // resources, the selection frame and the building tints.
 #include <algorithm>
 
+#include "citylife/WalkerScript.h"
 #include "construction/CityLinks.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
+#include "tutorial/TutorialScript.h"
 
 namespace {
 
@@ -89,8 +98,9 @@ void ConstructionScript::openBldCatPanel() {
     setCornerButton(2, false);
     setCornerButton(3, true);
     if (selectedBld != 99) updateBuildReqs(selectedBld);
-    if (links::tutorialIndStep() == 0) links::listen(1);
-    if (links::tutorialIndStep() == 3 && links::tutorialStep() == TutStep::fireHazards) links::listen(4);
+    if (TutorialScript::r->indStep == 0) TutorialScript::r->listen(1);
+    if (TutorialScript::r->indStep == 3 && TutorialScript::r->currentStep == TutStep::fireHazards)
+        TutorialScript::r->listen(4);
 }
 
 void ConstructionScript::closeBldCatPanel(bool withSound) {
@@ -98,11 +108,12 @@ void ConstructionScript::closeBldCatPanel(bool withSound) {
     ui().hide("buildMenu");
     for (int c = 0; c <= 3; ++c) ui().hide(catPanelName(c));
     ui().hide("bldInfo");
-    if (withSound) links::playClosePanel();
-    setCornerButton(1, !(links::tutorialActive() && links::tutorialStep() <= TutStep::tradeStations));
+    if (withSound) SoundScript::r->playClosePanel();
+    setCornerButton(
+        1, !(TutorialScript::r->tutorialActive && TutorialScript::r->currentStep <= TutStep::tradeStations));
     setCornerButton(2, true);
     setCornerButton(3, false);
-    links::clearInds();
+    TutorialScript::r->clearInds();
 }
 
 void ConstructionScript::openCat(int cat) {
@@ -118,13 +129,14 @@ void ConstructionScript::openCat(int cat) {
     menu.label("catTitle").text = catTitle(cat);
     menu.image("catBackground").tint = catColor(cat).packed();
     currentCat = cat;
-    if (cat == 2 && links::tutorialIndStep() == 4) links::clearInds();
+    if (cat == 2 && TutorialScript::r->indStep == 4) TutorialScript::r->clearInds();
 }
 
 void ConstructionScript::selectBld(int type) {
     if (type < 0 || type >= static_cast<int>(bldTypes.size())) return;
     const Building& t = bldTypes[static_cast<size_t>(type)];
-    const std::string green = links::goodGreenTxt(), red = links::badRedTxt(), grey = links::lightGreyTxt();
+    const std::string green = StandardColors::r->goodGreenTxt, red = StandardColors::r->badRedTxt,
+                      grey = StandardColors::r->lightGreyTxt;
     const std::string end = "</color>";
     std::string title = "<b>" + t.bldName + "</b><size=29>";
     if (type == BldType::shack) {
@@ -180,12 +192,12 @@ void ConstructionScript::selectBld(int type) {
         default:
             if (t.outputType.empty()) break;
             if (t.manualProd) {
-                desc = num(t.inputAmountA) + " " + links::txtSprite(t.inputTypeA);
+                desc = num(t.inputAmountA) + " " + UIScript::r->getTxtSprite(t.inputTypeA);
                 if (t.inputAmountB > 0)
-                    desc += "  " + num(t.inputAmountB) + " " + links::txtSprite(t.inputTypeB);
-                desc += "   -->    " + num(t.outputAmount) + " " + links::txtSprite(t.outputType);
+                    desc += "  " + num(t.inputAmountB) + " " + UIScript::r->getTxtSprite(t.inputTypeB);
+                desc += "   -->    " + num(t.outputAmount) + " " + UIScript::r->getTxtSprite(t.outputType);
             } else {
-                desc = num(t.outputAmount) + " " + links::txtSprite(t.outputType);
+                desc = num(t.outputAmount) + " " + UIScript::r->getTxtSprite(t.outputType);
             }
             if (type > 2) {
                 desc += " / " + num(t.outputCooldown) + " m\nNeeds  " + num(t.workerDemand) + "  worker" +
@@ -201,7 +213,7 @@ void ConstructionScript::selectBld(int type) {
     card.image("icon").sprite = "bldIcon:" + num(type);
     bldInfoOnOff(true);
     selectedBld = type;
-    if (type == BldType::market) links::listen(2);
+    if (type == BldType::market) TutorialScript::r->listen(2);
 }
 
 void ConstructionScript::updateBuildReqs(int bldType) {
@@ -210,20 +222,20 @@ void ConstructionScript::updateBuildReqs(int bldType) {
     std::string text;
     if (bldType == BldType::warehouse && !hasBuiltWarehouse) {
         text = "Construction\n<size=28>First one is free";
-    } else if (links::freeMode()) {
-        text = "Construction\n<size=28>" + links::goodGreenTxt() + "Free mode!";
+    } else if (GlobalScript::r->freeMode) {
+        text = "Construction\n<size=28>" + StandardColors::r->goodGreenTxt + "Free mode!";
     } else {
         text = "Construction";
         auto line = [&](int price, int have, const char* sprite) {
             if (price <= 0) return;
-            text += have >= price ? links::goodGreenTxt() + "\n•  </color>"
-                                  : links::badRedTxt() + "\nx  </color>";
+            text += have >= price ? StandardColors::r->goodGreenTxt + "\n•  </color>"
+                                  : StandardColors::r->badRedTxt + "\nx  </color>";
             text += num(price) + sprite;
         };
-        line(t.constMoney, links::treasury(), "  <sprite=8>");
-        line(t.constLumber, links::stock("lumber"), "  <sprite=3>");
-        line(t.constMarble, links::stock("marble"), "  <sprite=4>");
-        line(t.constSculptures, links::stock("sculpture"), "  <sprite=7>");
+        line(t.constMoney, InventoryScript::r->items.treasury, "  <sprite=8>");
+        line(t.constLumber, InventoryScript::r->checkItem("lumber"), "  <sprite=3>");
+        line(t.constMarble, InventoryScript::r->checkItem("marble"), "  <sprite=4>");
+        line(t.constSculptures, InventoryScript::r->checkItem("sculpture"), "  <sprite=7>");
     }
     ui().panel("bldInfo").label("reqs").text = text;
 }
@@ -309,7 +321,7 @@ void ConstructionScript::bldPressUp(const std::shared_ptr<LocalBuilding>& lb) {
     pressedLb = nullptr;
     if (links::overUI() || constructing) return;
     if (eng::Engine::r->scheduler.seconds() - bldPressTime > kBldTapSeconds) return;
-    links::playBldSelection(lb);
+    SoundScript::r->playBldSelection(lb);
     displayBldPanel(lb);
 }
 

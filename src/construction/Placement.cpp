@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "citylife/WalkerScript.h"
 #include "construction/CityLinks.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/CameraScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
+#include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
+#include "tutorial/TutorialScript.h"
 
 namespace {
 
@@ -89,9 +98,10 @@ void ConstructionScript::initialization() {
 std::string ConstructionScript::priceRefusal(int type) const {
     if (type < 0 || type >= static_cast<int>(bldTypes.size())) return {};
     const Building& t = bldTypes[static_cast<size_t>(type)];
-    if (links::treasury() < t.constMoney) return "Not enough silver!";
-    if (links::stock("lumber") < t.constLumber || links::stock("marble") < t.constMarble ||
-        links::stock("sculpture") < t.constSculptures)
+    if (InventoryScript::r->items.treasury < t.constMoney) return "Not enough silver!";
+    if (InventoryScript::r->checkItem("lumber") < t.constLumber ||
+        InventoryScript::r->checkItem("marble") < t.constMarble ||
+        InventoryScript::r->checkItem("sculpture") < t.constSculptures)
         return "Not enough resources!";
     return {};
 }
@@ -101,7 +111,7 @@ void ConstructionScript::build() {
     if (selectedBld < 0 || selectedBld >= static_cast<int>(bldTypes.size()) || constructing) return;
     const int type = selectedBld;
     auto n = [&](int t) { return static_cast<int>(nrOfBlds[static_cast<size_t>(t)]); };
-    const bool free = (type == BldType::warehouse && !hasBuiltWarehouse) || links::freeMode();
+    const bool free = (type == BldType::warehouse && !hasBuiltWarehouse) || GlobalScript::r->freeMode;
     std::string refusal;
     if (!free) {
         if (type == BldType::farm && !links::canHaveFarms()) {
@@ -123,7 +133,7 @@ void ConstructionScript::build() {
     // One palace even when building is free: a second would share the one palace level.
     if (refusal.empty() && isPalace(type) && n(4) + n(26) + n(27) > 0) refusal = "Can only have one palace!";
     if (!refusal.empty()) {
-        links::infoBox(refusal);
+        UIScript::r->infoBox(refusal);
         return;
     }
     auto& ui = eng::Engine::r->ui;
@@ -133,8 +143,8 @@ void ConstructionScript::build() {
     instantiateBld(type);
     setCornerButton5Tint(Rgba{220, 220, 220, 255}.packed());
     movePausePanel(pausePanelHigh);
-    links::setBuildSlow(0.8f);
-    links::listen(3);
+    CameraScript::r->buildSlow = 0.8f;
+    TutorialScript::r->listen(3);
 }
 
 void ConstructionScript::instantiateBld(int type) {
@@ -263,23 +273,23 @@ void ConstructionScript::confirmBld() {
     const Building& t = bldTypes[static_cast<size_t>(type)];
     if (!canConfirm && !upDownGrading) {
         if (!placement.groundOK)
-            links::infoBox("Needs clear land");
+            UIScript::r->infoBox("Needs clear land");
         else
-            links::infoBox(std::string("Needs ") + requirementName(t.zoneReq));
+            UIScript::r->infoBox(std::string("Needs ") + requirementName(t.zoneReq));
         return;
     }
-    if (type == BldType::shack && links::tutorialActive() &&
-        links::tutorialStep() == TutStep::buildShackInMarketZone && !checkAccess(instLb, "market")) {
-        links::infoBox("Build in market zone!");
+    if (type == BldType::shack && TutorialScript::r->tutorialActive &&
+        TutorialScript::r->currentStep == TutStep::buildShackInMarketZone && !checkAccess(instLb, "market")) {
+        UIScript::r->infoBox("Build in market zone!");
         return;
     }
     const bool pays =
-        !upDownGrading && !links::freeMode() && !(type == BldType::warehouse && !hasBuiltWarehouse);
+        !upDownGrading && !GlobalScript::r->freeMode && !(type == BldType::warehouse && !hasBuiltWarehouse);
     // The clock runs while the player places: test the price again before taking it.
     if (pays) {
         std::string refusal = priceRefusal(type);
         if (!refusal.empty()) {
-            links::infoBox(refusal);
+            UIScript::r->infoBox(refusal);
             return;
         }
     }
@@ -300,18 +310,18 @@ void ConstructionScript::confirmBld() {
     if (t.constTime == 0) {
         if (node) node->material = "normal";
         lb->nextProduction =
-            (!t.outputType.empty() && !t.manualProd) ? links::totalMonths() + t.outputCooldown : 0;
+            (!t.outputType.empty() && !t.manualProd) ? TimeScript::r->totalMonths + t.outputCooldown : 0;
         lb->constCompleted = true;
         ++nrOfBldsCompl[static_cast<size_t>(type)];
         applyImmidiateBldEffects(lb, true);
     }
     if (pays) {
-        links::changeTreasury(-t.constMoney);
-        if (t.constLumber > 0) links::changeStockpile("lumber", -t.constLumber);
-        if (t.constMarble > 0) links::changeStockpile("marble", -t.constMarble);
-        if (t.constSculptures > 0) links::changeStockpile("sculpture", -t.constSculptures);
+        InventoryScript::r->changeTreasury(-t.constMoney, true);
+        if (t.constLumber > 0) InventoryScript::r->changeStockpile("lumber", -t.constLumber, true);
+        if (t.constMarble > 0) InventoryScript::r->changeStockpile("marble", -t.constMarble, true);
+        if (t.constSculptures > 0) InventoryScript::r->changeStockpile("sculpture", -t.constSculptures, true);
     }
-    lb->constructionCompletionMonth = links::totalMonths() + t.constTime;
+    lb->constructionCompletionMonth = TimeScript::r->totalMonths + t.constTime;
     const int n = sideOf(*this);
     for (int x = lb->xPos; x < std::min(n, lb->xPos + lb->width); ++x)
         for (int z = lb->zPos; z < std::min(n, lb->zPos + lb->depth); ++z) {
@@ -347,8 +357,8 @@ void ConstructionScript::confirmBld() {
     constructing = false;
     clearZone();
     if (!upDownGrading) {
-        links::playBldPlacement();
-        links::save();
+        SoundScript::r->playBldPlacement();
+        GlobalScript::r->queueSave(0);
         updateBuildReqs(selectedBld);
         selectBld(type);
     }
@@ -361,10 +371,10 @@ void ConstructionScript::endBuild() {
     ui.hide("accessText");
     setCornerButton5Tint(0xFFFFFFFF);
     movePausePanel(pausePanelLow);
-    links::setBuildSlow(1.0f);
+    CameraScript::r->buildSlow = 1.0f;
     // The first Warehouse was free: its price line turns to the real price.
     if (selectedBld == 10) selectBld(10);
-    links::clearInds();
+    TutorialScript::r->clearInds();
 }
 
 void ConstructionScript::cancelBld() {
@@ -383,17 +393,17 @@ void ConstructionScript::applyImmidiateBldEffects(const std::shared_ptr<LocalBui
     const Building* t = lb ? typeOf(*lb) : nullptr;
     if (!t) return;
     lb->active = true;
-    links::changeAuthority(t->authorityIncr);
-    links::changeCurrentArmySize(t->soldierSupply);
-    links::changeStockpileCap(t->storageIncr);
+    InventoryScript::r->changeAuthority(t->authorityIncr, true);
+    InventoryScript::r->changeCurrentArmySize(t->soldierSupply, true, true);
+    InventoryScript::r->changeStockpileCap(t->storageIncr, true);
     if (t->workerSupply > 0) {
-        links::changeWorkerSupply(t->workerSupply);
+        InventoryScript::r->changeWorkerSupply(t->workerSupply, true);
         assignWorkers();
     }
     if (bldCreation) {
-        links::changeMaxArmySize(t->maxArmySizeIncr);
+        InventoryScript::r->changeMaxArmySize(t->maxArmySizeIncr, true);
         if (t->workerDemand > 0) {
-            links::changeWorkerDemand(t->workerDemand);
+            InventoryScript::r->changeWorkerDemand(t->workerDemand, true);
             assignWorkers();
         }
     }
@@ -406,7 +416,7 @@ void ConstructionScript::applyImmidiateBldEffects(const std::shared_ptr<LocalBui
 #ifdef OIKIST_DEV
 void ConstructionScript::finishAllConst() {
     for (const auto& lb : placedLbs)
-        if (!lb->constCompleted) lb->constructionCompletionMonth = links::totalMonths() + 1;
+        if (!lb->constCompleted) lb->constructionCompletionMonth = TimeScript::r->totalMonths + 1;
 }
 #endif
 
@@ -418,11 +428,10 @@ void ConstructionScript::fixedStep() {
             earthQuakeBlds.erase(earthQuakeBlds.begin());
             bldDestruction(lb);
             if (earthQuakeBlds.empty()) {
-                links::shakeCamera(5);
-                links::stopEarthquake();
+                CameraScript::r->cameraShake = 5;
             }
             earthQuakeDelay = 25;
-            links::save();
+            GlobalScript::r->queueSave(0);
         }
     }
     if (zoneFlash > 0) {
@@ -463,5 +472,5 @@ void ConstructionScript::previewPress(bool down) {
     if (!constructing) return;
     // The preview moves with the view: holding it must not pan the camera.
     placement.draging = down;
-    links::setDontMove(down);
+    CameraScript::r->dontMove = down;
 }

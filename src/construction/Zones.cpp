@@ -98,25 +98,34 @@ void ConstructionScript::changeAccess(const std::shared_ptr<LocalBuilding>& lb, 
         }
 }
 
+bool ConstructionScript::hasAccess(const LocalBuilding& lb, Access kind) const {
+    const int n = sideOf(*this);
+    const int x1 = std::min(n, lb.xPos + lb.width), z1 = std::min(n, lb.zPos + lb.depth);
+    for (int x = lb.xPos; x < x1; ++x)
+        for (int z = lb.zPos; z < z1; ++z) {
+            const Tile& t = tileGrid(x, z);
+            const int8_t v = kind == Access::market  ? t.marketAccess
+                             : kind == Access::fancy ? t.fancyAccess
+                                                     : t.inspectorAccess;
+            if (v > 0) return true;
+        }
+    return false;
+}
+
 bool ConstructionScript::checkAccess(const std::shared_ptr<LocalBuilding>& lb,
                                      const std::string& type) const {
-    bool inspector = false, market = false, fancy = false;
-    if (lb) {
-        const int n = sideOf(*this);
-        const int x1 = std::min(n, lb->xPos + lb->width), z1 = std::min(n, lb->zPos + lb->depth);
-        for (int x = lb->xPos; x < x1; ++x)
-            for (int z = lb->zPos; z < z1; ++z) {
-                const Tile& t = tileGrid(x, z);
-                inspector = inspector || t.inspectorAccess > 0;
-                market = market || t.marketAccess > 0;
-                fancy = fancy || t.fancyAccess > 0;
-            }
+    Access kind;
+    if (type == "fancy")
+        kind = Access::fancy;
+    else if (type == "market")
+        kind = Access::market;
+    else if (type == "inspector")
+        kind = Access::inspector;
+    else {
+        eng::log("Error: '" + type + "' not correct");
+        return false;
     }
-    if (type == "fancy") return fancy;
-    if (type == "market") return market;
-    if (type == "inspector") return inspector;
-    eng::log("Error: '" + type + "' not correct");
-    return false;
+    return lb && hasAccess(*lb, kind);
 }
 
 void ConstructionScript::changeRoadVals(const std::shared_ptr<LocalBuilding>& lb, bool add) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Audio.h"
+#include "engine/FileWriter.h"
 #include "engine/Files.h"
 #include "engine/Input.h"
 #include "engine/Json.h"
@@ -42,6 +43,8 @@ class Engine {
 
     bool headless;
     Files files;
+    // Saves go to disk on their own thread; destroyed before the files, after writing all.
+    FileWriter writer;
     Prefs prefs;
     Random random;
     Scheduler scheduler;

@@ -97,7 +97,7 @@ bool Files::writeAtomic(const std::string& rel, const std::string& bytes, std::s
         off += static_cast<size_t>(n);
     }
     // Close even when the flush failed, or every failed save would leak a descriptor.
-    const bool flushed = ::fsync(fd) == 0;
+    const bool flushed = !flushWrites || ::fsync(fd) == 0;
     const int flushErr = errno;
     const bool closed = ::close(fd) == 0;
     if (!flushed || !closed) {
@@ -142,6 +142,21 @@ std::vector<std::string> Files::list(const std::string& rel) const {
     for (auto& e : fs::directory_iterator(path(rel), ec)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+bool Files::syncFolderOf(const std::string& rel, std::string* why) {
+    if (!flushWrites) return true;
+    const std::string dir = fs::path(path(rel)).parent_path().string();
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok && why) *why = std::strerror(err);
+    return ok;
 }
 
 }  // namespace eng

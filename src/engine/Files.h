@@ -1,5 +1,6 @@
 #pragma once
 // Data folder and file access: the only door from the rules to the file system.
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ class Files {
     // Written whole to a temporary file in the same folder, flushed, then renamed over the old one.
     bool writeAtomic(const std::string& rel, const std::string& bytes, std::string* why = nullptr);
     bool remove(const std::string& rel);
+    // Flushes the folder holding rel, so that renames in it survive a power cut.
+    bool syncFolderOf(const std::string& rel, std::string* why = nullptr);
     bool rename(const std::string& from, const std::string& to);
     bool copy(const std::string& from, const std::string& to);
     bool makeDirs(const std::string& rel);
@@ -34,7 +37,10 @@ class Files {
     static std::optional<std::string> readAbsolute(const std::string& path);
 
     // Fault injection for tests: every write fails as a full disk would.
-    bool failWrites = false;
+    // Read by the writer thread too.
+    std::atomic<bool> failWrites = false;
+    // Benchmarks only: writes without flushing to the disk, the anchor of the play budget.
+    std::atomic<bool> flushWrites = true;
 
   private:
     std::string dataDir_;

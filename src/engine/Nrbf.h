@@ -1,6 +1,10 @@
 #pragma once
 // MS-NRBF: the binary record format of serialized object graphs that save files use.
 //
+// Two ways to use it. The record-level pieces (Out, Cursor, the record and type numbers, the
+// name helpers) let a codec written for one schema lay out and read records in one pass. The
+// generic Graph below is for tools and tests that build or take apart arbitrary files.
+//
 // A Graph is a generic object graph: class instances with named, typed members, primitive
 // arrays, arrays of a class, strings and nulls, with objects shared by reference. `write`
 // lays it out the way the platform serializer does (root first, every array and class
@@ -9,6 +13,8 @@
 // bytes against a Schema: only the allow-listed classes, with exactly their member names
 // and types, every length bounded by the bytes left, caps on objects and nesting.
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +51,197 @@ enum class BinType : uint8_t {
     StringArray = 6,
     PrimitiveArray = 7,
 };
+
+// First byte of each record.
+enum Rec : uint8_t {
+    Header = 0x00,
+    ClassWithId = 0x01,
+    SystemClassWithMembers = 0x02,
+    ClassWithMembers = 0x03,
+    SystemClassWithMembersAndTypes = 0x04,
+    ClassWithMembersAndTypes = 0x05,
+    BinaryObjectString = 0x06,
+    BinaryArray = 0x07,
+    MemberPrimitiveTyped = 0x08,
+    MemberReference = 0x09,
+    ObjectNull = 0x0A,
+    MessageEnd = 0x0B,
+    BinaryLibrary = 0x0C,
+    ObjectNullMultiple256 = 0x0D,
+    ObjectNullMultiple = 0x0E,
+    ArraySinglePrimitive = 0x0F,
+    ArraySingleObject = 0x10,
+    ArraySingleString = 0x11,
+};
+
+// ---- writing ----
+
+// An output buffer: room is made once per value, never per byte. Appends to what `s` holds.
+struct Out {
+    std::string& s;
+    size_t n;
+    explicit Out(std::string& str) : s(str), n(str.size()) {}
+
+    [[gnu::always_inline]] char* room(size_t k) {
+        if (n + k > s.size()) [[unlikely]]
+            grow(k);
+        char* p = s.data() + n;
+        n += k;
+        return p;
+    }
+    void reserve(size_t k) {
+        if (n + k > s.size()) grow(k);
+    }
+    [[gnu::noinline]] void grow(size_t k);
+    // Cuts the buffer to what was written.
+    void finish() { s.resize(n); }
+
+    [[gnu::always_inline]] void u8(uint8_t v) { *room(1) = char(v); }
+    [[gnu::always_inline]] void i16(int16_t v) {
+        char* p = room(2);
+        const uint16_t u = uint16_t(v);
+        p[0] = char(u);
+        p[1] = char(u >> 8);
+    }
+    [[gnu::always_inline]] void i32(int32_t v) {
+        char* p = room(4);
+        const uint32_t u = uint32_t(v);
+        p[0] = char(u);
+        p[1] = char(u >> 8);
+        p[2] = char(u >> 16);
+        p[3] = char(u >> 24);
+    }
+    [[gnu::always_inline]] void u64(uint64_t u) {
+        char* p = room(8);
+        for (int k = 0; k < 8; ++k) p[k] = char(u >> (8 * k));
+    }
+    [[gnu::always_inline]] void f32(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        i32(int32_t(u));
+    }
+    // A record byte and an int32, the head of most records.
+    [[gnu::always_inline]] void recId(uint8_t rec, int32_t id) {
+        char* p = room(5);
+        const uint32_t u = uint32_t(id);
+        p[0] = char(rec);
+        p[1] = char(u);
+        p[2] = char(u >> 8);
+        p[3] = char(u >> 16);
+        p[4] = char(u >> 24);
+    }
+    // A length-prefixed string (7-bit variable-length count of bytes).
+    [[gnu::always_inline]] void str(std::string_view v) {
+        uint32_t len = uint32_t(v.size());
+        char* p = room(5 + v.size());
+        size_t w = 0;
+        while (len >= 0x80) {
+            p[w++] = char((len & 0x7F) | 0x80);
+            len >>= 7;
+        }
+        p[w++] = char(len);
+        std::memcpy(p + w, v.data(), v.size());
+        n -= 5 - w;
+    }
+    [[gnu::always_inline]] void bytes(const void* data, size_t k) {
+        if (k) std::memcpy(room(k), data, k);
+    }
+};
+
+// ---- reading ----
+
+// Anything outside the record format; a codec catches it at its edge.
+struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+[[noreturn]] void fail(const std::string& why);
+[[noreturn]] void badRecord(uint8_t rec, const char* where);
+
+// The one reading position over a stream: every read is checked against the bytes left.
+class Cursor {
+  public:
+    Cursor(std::string_view bytes, uint32_t maxStringBytes = 1u << 20)
+        : p_(reinterpret_cast<const uint8_t*>(bytes.data())),
+          end_(p_ + bytes.size()),
+          maxStr_(maxStringBytes) {}
+
+    size_t left() const { return size_t(end_ - p_); }
+    bool atEnd() const { return p_ == end_; }
+    // For a reader that keeps the position in registers over a run of values.
+    const uint8_t* pos() const { return p_; }
+    const uint8_t* limit() const { return end_; }
+    uint32_t maxStringBytes() const { return maxStr_; }
+    void seek(const uint8_t* p) { p_ = p; }
+    [[gnu::always_inline]] void need(size_t n) const {
+        if (left() < n) [[unlikely]]
+            fail("unexpected end of file");
+    }
+    [[gnu::always_inline]] uint8_t u8() {
+        need(1);
+        return *p_++;
+    }
+    uint8_t peek() const {
+        need(1);
+        return *p_;
+    }
+    [[gnu::always_inline]] bool boolean() {
+        const uint8_t b = u8();
+        if (b > 1) [[unlikely]]
+            badBool(b);
+        return b != 0;
+    }
+    [[gnu::always_inline]] int16_t i16() {
+        need(2);
+        const auto v = int16_t(uint16_t(p_[0] | p_[1] << 8));
+        p_ += 2;
+        return v;
+    }
+    [[gnu::always_inline]] int32_t i32() {
+        need(4);
+        const uint32_t v =
+            uint32_t(p_[0]) | uint32_t(p_[1]) << 8 | uint32_t(p_[2]) << 16 | uint32_t(p_[3]) << 24;
+        p_ += 4;
+        return int32_t(v);
+    }
+    uint64_t u64() {
+        need(8);
+        uint64_t v = 0;
+        for (int k = 0; k < 8; ++k) v |= uint64_t(p_[k]) << (8 * k);
+        p_ += 8;
+        return v;
+    }
+    [[gnu::always_inline]] float f32() {
+        const auto u = uint32_t(i32());
+        float f;
+        std::memcpy(&f, &u, 4);
+        return f;
+    }
+    // A non-negative count no larger than cap.
+    uint32_t count(const char* what, uint32_t cap);
+    // A length-prefixed string of valid UTF-8, pointing into the stream.
+    std::string_view str();
+    [[gnu::always_inline]] const uint8_t* take(size_t n) {
+        need(n);
+        const uint8_t* p = p_;
+        p_ += n;
+        return p;
+    }
+
+  private:
+    const uint8_t* p_;
+    const uint8_t* end_;
+    uint32_t maxStr_;
+    [[noreturn]] static void badBool(uint8_t b);
+};
+
+constexpr std::string_view listPrefix = "System.Collections.Generic.List`1[[";
+// The simple name of an assembly's full name ("Oikist, Version=..." gives "Oikist").
+std::string_view simpleName(std::string_view full);
+bool sameNoCase(std::string_view a, std::string_view b);
+// Splits a generic list's name into its element class and the element's assembly.
+bool parseListName(std::string_view name, std::string_view& cls, std::string_view& assembly);
+inline bool isListName(std::string_view name) { return name.substr(0, listPrefix.size()) == listPrefix; }
+bool validUtf8(std::string_view s);
 
 // One member of a class: its name and binary type; `prim` for Primitive and PrimitiveArray,
 // `typeName` for Class and SystemClass (an array of a class is the class name plus "[]").

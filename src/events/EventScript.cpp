@@ -3,9 +3,17 @@
 
 #include <string>
 
+#include "battle/BattleScript.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
+#include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
 
@@ -52,13 +60,13 @@ bool EventScript::roll(float p) {
 
 void EventScript::chooseRandomEvent() {
     chance = 0;
-    if (!wl::tutorialActive()) {
+    if (!TutorialScript::r->tutorialActive) {
         tryEvent(rnd().range(0, nrOfRandomEvents - 1));
         return;
     }
     // While the tutorial runs only its marble gift can come.
-    if (!wl::marbleGiftGiven() && wl::checkItem("marble") < 20 && wl::nrOfBlds(modestTemple) == 0 &&
-        rnd().value() >= 0.5f)
+    if (!TutorialScript::r->hasGottenMarbleGift && InventoryScript::r->checkItem("marble") < 20 &&
+        wl::nrOfBlds(modestTemple) == 0 && rnd().value() >= 0.5f)
         tutGift();
 }
 
@@ -120,7 +128,7 @@ void EventScript::request() {
     if (!player) return;
     if (c->status == cityStatus::own || c->status == cityStatus::closed || c->status == cityStatus::overlord)
         return;
-    if (c->requestDeadline != -1 || !c->visable || wl::month() < 36) return;
+    if (c->requestDeadline != -1 || !c->visable || TimeScript::r->totalMonths < 36) return;
     float p = 0;
     std::string tone;
     switch (c->status) {
@@ -156,28 +164,29 @@ void EventScript::request() {
     }
     amount = type == "silver" ? rnd().range(10, 29) : rnd().range(2, 4);
     int m = rnd().range(6, 11);
-    c->requestDeadline = wl::month() + m;
+    c->requestDeadline = TimeScript::r->totalMonths + m;
     c->requestType = type;
     c->requestAmount = amount;
     refreshPanelFor(nr);
-    std::string effect = "New request:  " + str(amount) + " " + wl::txtSprite(type) + " to " + c->name;
+    std::string effect =
+        "New request:  " + str(amount) + " " + UIScript::r->getTxtSprite(type) + " to " + c->name;
     const std::string& name = c->name;
     if (tone == "plea")
-        wl::message(
+        UIScript::r->message(
             name + " asks for help",
             "Our friends in " + name +
                 " have gone through rough times lately. Because of the desperation this has led to they now humbly request " +
                 str(amount) + " " + type + " within " + str(m) + " months, in order to ease their burden.",
             2, effect);
     else if (tone == "request")
-        wl::message(
+        UIScript::r->message(
             name + " requests " + word,
             "The " + c->adjective +
                 "s have apparently had some difficulty managing their city lately, and have sent us a message asking for help. Maybe the greatness of our city was enough to make them try their luck? In any case, they're asking for " +
                 str(amount) + " " + type + " within " + str(m) + " months.",
             2, effect);
     else
-        wl::message(
+        UIScript::r->message(
             name + " demands " + word,
             "The disresptectful thugs of " + name + " have sent us a absurd demand; " + str(amount) + " " +
                 type + " within " + str(m) +
@@ -186,7 +195,7 @@ void EventScript::request() {
 }
 
 void EventScript::gift() {
-    if (wl::month() < 12) return;
+    if (TimeScript::r->totalMonths < 12) return;
     uint8_t nr = 0;
     City* c = randomCity(nr);
     if (!c) return;
@@ -197,22 +206,22 @@ void EventScript::gift() {
     if (n == 0 || c->sellTypeA.empty() || c->opinion < 5) return;
     if (!roll(static_cast<float>(c->opinion) * 0.04f)) return;
     const std::string& good = c->sellTypeA;
-    int old = wl::checkItem(good);
-    wl::changeStockpile(good, n);
-    wl::message("A gift from " + c->name,
-                "We've received a generous gift of " + str(n) + " " + good + " from our friends in " +
-                    c->name +
-                    "! Apparently they had far too much of it and thought we might have some use for it.",
-                0,
-                "+" + str(n) + " " + good + " " + wl::txtSprite(good) + "\n" + grey + str(old) + "  -->  " +
-                    str(wl::checkItem(good)));
+    int old = InventoryScript::r->checkItem(good);
+    InventoryScript::r->changeStockpile(good, n, true);
+    UIScript::r->message(
+        "A gift from " + c->name,
+        "We've received a generous gift of " + str(n) + " " + good + " from our friends in " + c->name +
+            "! Apparently they had far too much of it and thought we might have some use for it.",
+        0,
+        "+" + str(n) + " " + good + " " + UIScript::r->getTxtSprite(good) + "\n" + grey + str(old) +
+            "  -->  " + str(InventoryScript::r->checkItem(good)));
 }
 
 // Would need months of treasury deficit counted, which nothing counts: it never happens.
 void EventScript::debtHelp() {}
 
 void EventScript::insult() {
-    if (wl::month() < 12) return;
+    if (TimeScript::r->totalMonths < 12) return;
     uint8_t nr = 0;
     City* c = randomCity(nr);
     if (!c) return;
@@ -223,7 +232,7 @@ void EventScript::insult() {
     if (!roll(p)) return;
     world()->changeOpinion(nr, -1);
     refreshPanelFor(nr);
-    wl::message(
+    UIScript::r->message(
         c->name + " insults us!",
         "At a recent gathering of prominent greek figures the leader of " + c->name +
             " took the oppertunity to repeatedly insult our city! What caused this shameful act is unknown, but it's clear that " +
@@ -233,7 +242,7 @@ void EventScript::insult() {
 }
 
 void EventScript::compliment() {
-    if (wl::month() < 12) return;
+    if (TimeScript::r->totalMonths < 12) return;
     uint8_t nr = 0;
     City* c = randomCity(nr);
     if (!c) return;
@@ -245,7 +254,7 @@ void EventScript::compliment() {
     if (!roll(subject ? 0.2f : 0.1f)) return;
     world()->changeOpinion(nr, 1);
     refreshPanelFor(nr);
-    wl::message(
+    UIScript::r->message(
         c->name + " honors us",
         "During a local festival " + c->name +
             "'s leader held a long speech in front of the crowd where our city was mentioned again and again, held up as an example of a well-run city. Needless to say this has improved our reputation in " +
@@ -256,21 +265,22 @@ void EventScript::compliment() {
 }
 
 void EventScript::theft() {
-    if (wl::authority() >= 0) return;
+    if (InventoryScript::r->items.authority >= 0) return;
     if (!roll(0.25f)) return;
     static const char* goods[] = {"food", "wool", "oil", "lumber", "marble", "bronze", "weapon", "sculpture"};
     std::string good = goods[rnd().range(0, 7)];
-    int b = wl::checkItem(good);
+    int b = InventoryScript::r->checkItem(good);
     if (b < 2) return;
     int lost = b / 2;
-    wl::changeStockpile(good, -lost);
-    wl::message(
+    InventoryScript::r->changeStockpile(good, -lost, true);
+    UIScript::r->message(
         "Missing goods",
         "With our authority in more or less gone it has been difficult to keep track of all stored resources. The consequences of this became clear during a recent inventory check when " +
             str(lost) + " " + good +
             " were found missing. How it went missing is unknown, but theft seems likely.",
         0,
-        "-" + str(lost) + " " + good + " " + wl::txtSprite(good) + "\n" + str(b) + "  -->  " + str(b - lost));
+        "-" + str(lost) + " " + good + " " + UIScript::r->getTxtSprite(good) + "\n" + str(b) + "  -->  " +
+            str(b - lost));
 }
 
 void EventScript::badFinances() {}
@@ -286,7 +296,7 @@ void EventScript::impressedVisitors() {
     int before = c->opinion;
     world()->changeOpinion(nr, 1);
     refreshPanelFor(nr);
-    wl::message(
+    UIScript::r->message(
         "Impressed visitors",
         "Some upper class citizens from " + c->name +
             " recently visited our city, and during their stay they fell in love with a new play written by one of our citizens. Now they shower praise over both the writer and our city back home, calling it a 'city of theatre'",
@@ -294,36 +304,40 @@ void EventScript::impressedVisitors() {
 }
 
 void EventScript::theatreContest() {
-    if (wl::nrOfBldsCompl(theatre) == 0 || wl::festivalHappiness() != 0) return;
+    if (wl::nrOfBldsCompl(theatre) == 0 || ConstructionScript::r->festivalHappiness != 0) return;
     if (!roll(0.1f)) return;
-    int old = wl::authority();
-    wl::changeAuthority(3);
-    wl::message(
+    int old = InventoryScript::r->items.authority;
+    InventoryScript::r->changeAuthority(3, true);
+    UIScript::r->message(
         "A great spectacle",
         "A group of excellent plays have been performed at the theatre recently. Large parts of the populace have seen these great works of art and have come to be prouder of their city and more trusting towards the ones ruling it as a result.",
-        0, "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " + str(wl::authority()));
+        0,
+        "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " +
+            str(InventoryScript::r->items.authority));
 }
 
 void EventScript::generousDonation() {
     if (wl::nrOfBldsCompl(theatre) == 0 || wl::largestPossible(1, false) == 0) return;
     if (!roll(0.1f)) return;
-    int old = wl::checkItem("sculpture");
-    wl::changeStockpile("sculpture", 1);
-    wl::message(
+    int old = InventoryScript::r->checkItem("sculpture");
+    InventoryScript::r->changeStockpile("sculpture", 1, true);
+    UIScript::r->message(
         "A generous donation",
         "A wealthy citizen recently donated a new sculpture to the theatre. However, the theatre didn't have space to properly display it. A decision was finally made to replace an old sculpture with it, meaning that the old sculpture is now waiting for a new home.",
-        0, "+1 sculpture\n" + grey + str(old) + "  -->  " + str(wl::checkItem("sculpture")));
+        0, "+1 sculpture\n" + grey + str(old) + "  -->  " + str(InventoryScript::r->checkItem("sculpture")));
 }
 
 void EventScript::slums() {
-    if (wl::nrOfBldsCompl(shack) < 2 || wl::authority() >= 0 || wl::treasury() < 40) return;
+    if (wl::nrOfBldsCompl(shack) < 2 || InventoryScript::r->items.authority >= 0 ||
+        InventoryScript::r->items.treasury < 40)
+        return;
     if (!roll(0.25f)) return;
-    int old = wl::treasury();
-    wl::changeTreasury(-20);
-    wl::message(
+    int old = InventoryScript::r->items.treasury;
+    InventoryScript::r->changeTreasury(-20, true);
+    UIScript::r->message(
         "Slums",
         "The shacks in our city have degraded to a shamefull state, creating messy slums. The citizens, angry with the situation and with no strong authority to stop them, have now forced us to improve the living conditions there, regardless of the cost.",
-        0, "-20 <sprite=8>\n" + grey + str(old) + "  -->  " + str(wl::treasury()));
+        0, "-20 <sprite=8>\n" + grey + str(old) + "  -->  " + str(InventoryScript::r->items.treasury));
 }
 
 void EventScript::losingFace() {
@@ -331,12 +345,12 @@ void EventScript::losingFace() {
     City* c = randomCity(nr);
     if (!c) return;
     if (c->status == cityStatus::own || c->status == cityStatus::closed || c->opinion < -5 || !c->visable ||
-        wl::authority() >= 0)
+        InventoryScript::r->items.authority >= 0)
         return;
     if (!roll(0.25f)) return;
     world()->changeOpinion(nr, -1);
     refreshPanelFor(nr);
-    wl::message(
+    UIScript::r->message(
         "Losing face",
         "With our waning authority at home it's no wonder that foreign cities start loosing respect of us. This is exactly what seems to have happened in " +
             c->name +
@@ -348,52 +362,57 @@ void EventScript::losingFace() {
 
 void EventScript::financialRelief() {
     bool& given = wl::gottenSilverHelp();
-    if (given || wl::treasuryLowMonths() < 3) return;
-    int old = wl::treasury();
-    wl::changeTreasury(20);
+    if (given || InventoryScript::r->items.treasuryLowMonths < 3) return;
+    int old = InventoryScript::r->items.treasury;
+    InventoryScript::r->changeTreasury(20, true);
     given = true;
-    wl::message(
+    UIScript::r->message(
         "Financial relief",
         "Our citizens have seen the sorry state of our current finances, and have decided to help the government by donating some silver. They expect you to use their contribution wisely for the benefit of the city.",
-        0, "+" + str(20) + " silver <sprite=8>\n" + grey + str(old) + "  -->  " + str(wl::treasury()));
+        0,
+        "+" + str(20) + " silver <sprite=8>\n" + grey + str(old) + "  -->  " +
+            str(InventoryScript::r->items.treasury));
 }
 
 void EventScript::authorityRelief() {
     bool& given = wl::gottenAuthorityHelp();
-    if (given || wl::authorityLowMonths() < 3) return;
-    int old = wl::authority();
-    wl::changeAuthority(3);
+    if (given || InventoryScript::r->items.authorityLowMonths < 3) return;
+    int old = InventoryScript::r->items.authority;
+    InventoryScript::r->changeAuthority(3, true);
     given = true;
-    wl::message(
+    UIScript::r->message(
         "Renewed trust",
         "Your authority is not what it used to be, and it's starting to become a problem. Luckily your most devoted supporters have managed to convince some people that you are in fact quite enlightened, thus increasing the people's trust in you as their ruler.",
-        0, "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " + str(wl::authority()));
+        0,
+        "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " +
+            str(InventoryScript::r->items.authority));
 }
 
 void EventScript::tutGift() {
-    if (wl::tutorialStep() != TutStep::temples) return;
+    if (TutorialScript::r->currentStep != TutStep::temples) return;
     City* giver = world() ? world()->cityAt(2) : nullptr;
     if (!giver) return;
     int n = wl::largestPossible(20, false);
     if (n == 0) return;
-    int old = wl::checkItem("marble");
-    wl::changeStockpile("marble", n);
-    wl::setMarbleGiftGiven();
-    wl::message("A gift from " + giver->name,
-                "We've received a generous gift of " + str(n) + " marble from our friends in " + giver->name +
-                    "! Apparently they had far too much of it and thought we might have some use for it.",
-                0,
-                "+" + str(n) + " " + giver->sellTypeA + " " + wl::txtSprite("marble") + "\n" + grey +
-                    str(old) + "  -->  " + str(wl::checkItem("marble")));
+    int old = InventoryScript::r->checkItem("marble");
+    InventoryScript::r->changeStockpile("marble", n, true);
+    TutorialScript::r->hasGottenMarbleGift = true;
+    UIScript::r->message(
+        "A gift from " + giver->name,
+        "We've received a generous gift of " + str(n) + " marble from our friends in " + giver->name +
+            "! Apparently they had far too much of it and thought we might have some use for it.",
+        0,
+        "+" + str(n) + " " + giver->sellTypeA + " " + UIScript::r->getTxtSprite("marble") + "\n" + grey +
+            str(old) + "  -->  " + str(InventoryScript::r->checkItem("marble")));
 }
 
 void EventScript::checkReminders() {
     if (godReminderWait != -1) {
         bool temple = wl::nrOfBldsCompl(modestTemple) > 0 || wl::nrOfBldsCompl(grandTemple) > 0;
-        if (!temple || wl::choosenGod() != 99) {
+        if (!temple || ConstructionScript::r->choosenGod != 99) {
             godReminderWait = 0;
         } else if (++godReminderWait > 3) {
-            wl::message(
+            UIScript::r->message(
                 "Impatient populace",
                 "Although the temple has been ready for a long time no patron god has been choosen for the city. The people have grown impatient and implore you to choose one as soon as possible!",
                 2, "");
@@ -404,7 +423,7 @@ void EventScript::checkReminders() {
         if (!wl::advisorPositionOpen()) {
             advisoReminderWait = 0;
         } else if (++advisoReminderWait > 3) {
-            wl::message(
+            UIScript::r->message(
                 "Vacant position in the palace",
                 "The people urges you to take advantage of the palace's facilities and hire an advisor, as this will help you in governing the city.",
                 2, "");

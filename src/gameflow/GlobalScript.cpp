@@ -34,8 +34,11 @@ const Episode& GlobalScript::currentEpisode() const {
 void GlobalScript::start() {
     auto* e = eng::Engine::r;
     buildMenus();
-    frameCb_ = e->scheduler.onFrame([this](double frameSeconds) {
+    frameCb_ = e->scheduler.onFrame([this, e](double frameSeconds) {
         if (checkFps) fpsCalc(static_cast<float>(frameSeconds));
+        // With a window the player hears of a finished save on the next frame. Headless, the
+        // console tells after each command, so that the output does not depend on the disk.
+        if (!e->headless) deliverSaves(0);
     });
 
     // 1. No waiting for the display; 30 frames a second are enough.

@@ -7,6 +7,7 @@
 //   campaigns/Episodes.cpp, campaigns/Goals.cpp      episodes, modifiers, goals, challenges
 //   gameflow/Save*.cpp                              save games and stored preferences
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "campaigns/Campaign.h"
@@ -108,7 +109,15 @@ class GlobalScript {
     // Save games (gameflow/Save*.cpp, record in gameflow/SaveData.h)
     // Writes the running city to "<cityName>_<version>.sav" (0 running, 1 episode start) and
     // points the preferences at it. False when nothing was written; the previous file stays.
+    // Saves and waits until the file is on disk: true when it is.
     bool save(int32_t version);
+    // Saves in the background (the calendar's and the player's actions' saves): the game
+    // thread encodes, the writer thread writes. The ticket of the write, 0 when refused.
+    uint64_t queueSave(int32_t version);
+    // Waits for every save on its way and tells the player how they went.
+    void settleSaves();
+    // Tells the player about the saves written so far; the result of `ticket` among them.
+    bool deliverSaves(uint64_t ticket);
     // Restores the managers from a save (or its backup). False, with nothing changed, when the
     // file is missing, not a save of a known city, or unreadable: the caller decides what next.
     bool load(const std::string& fileName, bool startup, bool returnCity = false);
@@ -123,7 +132,10 @@ class GlobalScript {
     std::string savePathFromPref(const std::string& key) const;
     static bool isCatalogueCity(const std::string& city);
     static bool isCatalogueCampaign(const std::string& camp);
-    SaveData makeSaveData() const;
+    // The running city as a save record; without `lists`, the building lists, fires and the
+    // campaign stay empty (a caller lends them).
+    SaveData makeSaveData(bool lists = true) const;
+    void encodeCurrent(std::string& out);
     void applySaveData(SaveData d, bool startup, bool returnCity);
     // The city's bare terrain with no buildings, messages or walkers: what a city loaded into a
     // running game is built up on.
@@ -140,7 +152,15 @@ class GlobalScript {
   private:
     Episode noEpisode_;     // stands in for currentEpisode while no campaign is loaded
     bool loading_ = false;  // inside applyEpisode(true): no progress announcement
-    int frameCb_ = 0;       // the per-frame step (frame-rate measurement)
+    int frameCb_ = 0;
+    struct QueuedSave {
+        std::string rel, city;
+        int32_t version = 0;
+        std::string campName;
+    };
+    std::map<uint64_t, QueuedSave> queuedSaves_;  // by the writer's ticket
+    void tellSaveResult(const QueuedSave& q, bool ok,
+                        const std::string& why);  // the per-frame step (frame-rate measurement)
     void buildMenus();
     void showInGameUI(bool on);
     void hideMenu();

@@ -6,6 +6,7 @@
 #include "campaigns/CampaignMaker.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
+#include "engine/FileWriter.h"
 #include "engine/Log.h"
 #include "gameflow/GlobalScript.h"
 #include "gameflow/SaveData.h"
@@ -162,19 +163,21 @@ std::string GlobalScript::savePathFromPref(const std::string& key) const {
     return files().path(name);
 }
 
-SaveData GlobalScript::makeSaveData() const {
+SaveData GlobalScript::makeSaveData(bool lists) const {
     SaveData d;
     if (TimeScript::r) d.totalDays = TimeScript::r->totalDays;
     if (ConstructionScript::r) {
         const ConstructionScript& c = *ConstructionScript::r;
-        d.placedLbs = c.placedLbs;
-        d.workerPrioList = c.workerPrioList;
+        if (lists) {
+            d.placedLbs = c.placedLbs;
+            d.workerPrioList = c.workerPrioList;
+            d.currentFireSpots = c.currentFireSpots;
+            d.earthQuakeBlds = c.earthQuakeBlds;
+        }
         d.hiredAdvisors.assign(c.hiredAdvisors.begin(), c.hiredAdvisors.end());
         d.choosenGod = c.choosenGod;
         d.lastDisasterTime = c.lastDisasterTime;
         d.fireStrength = c.fireStrength;
-        d.currentFireSpots = c.currentFireSpots;
-        d.earthQuakeBlds = c.earthQuakeBlds;
         d.lastFestival = c.lastFestival;
         d.festivalHappiness = c.festivalHappiness;
         d.lastExtraTax = c.lastExtraTax;
@@ -189,62 +192,127 @@ SaveData GlobalScript::makeSaveData() const {
         d.lastAiAttack = WorldScript::r->lastAiAttack;
     }
     if (InventoryScript::r) d.items = InventoryScript::r->items;
-    d.campaign = currentCampaign;
+    if (lists) d.campaign = currentCampaign;
     d.freeMode = freeMode;
     return d;
 }
 
-bool GlobalScript::save(int32_t version) {
-    const std::string city = currentEpisode().cityName;
-    if (version != 0 && version != 1) {
-        eng::log("save: unknown version " + std::to_string(version));
-        return false;
-    }
-    if (!isCatalogueCity(city)) {
-        eng::log("save: '" + city + "' is not a city of the catalogue; nothing written");
-        return false;
-    }
-    std::string bytes;
-    saves::encodeTo(bytes, makeSaveData());
+namespace {
 
-    // The new file is complete on disk before the old one moves aside, so a crash at any point
-    // leaves a loadable save or backup.
-    const std::string rel = saveName(city, version), fresh = rel + ".new", bak = rel + ".bak";
-    std::string why;
-    bool ok = files().writeAtomic(fresh, bytes, &why);
-    if (ok && files().exists(rel) && !files().rename(rel, bak)) {
+// Puts a save on disk: the new file whole beside the old one, the old one kept as the backup,
+// the new one renamed into place, the folder flushed. The new file is complete on disk before
+// the old one moves aside, so a crash at any point leaves a loadable save or backup. Runs on
+// the writer thread: it touches files only.
+bool writeSaveFile(eng::Files& f, const std::string& rel, const std::string& bytes, std::string& why) {
+    const std::string fresh = rel + ".new", bak = rel + ".bak";
+    bool ok = f.writeAtomic(fresh, bytes, &why);
+    if (ok && f.exists(rel) && !f.rename(rel, bak)) {
         ok = false;
         why = "the previous save could not be kept";
     }
-    if (ok && !files().rename(fresh, rel)) {
+    if (ok && !f.rename(fresh, rel)) {
         ok = false;
         why = "the new save could not be put in place";
-        files().rename(bak, rel);
+        f.rename(bak, rel);
     }
+    if (ok && !f.syncFolderOf(rel, &why)) ok = false;
+    if (!ok) f.remove(fresh);
+    return ok;
+}
+
+}  // namespace
+
+// The running city's bytes. The big lists are lent to the record for the encoding and given
+// back, not copied: thousands of shared records copied and released would cost more than
+// the encoding itself.
+void GlobalScript::encodeCurrent(std::string& out) {
+    SaveData d = makeSaveData(false);
+    ConstructionScript* c = ConstructionScript::r;
+    auto lend = [&] {
+        std::swap(d.campaign, currentCampaign);
+        if (!c) return;
+        std::swap(d.placedLbs, c->placedLbs);
+        std::swap(d.workerPrioList, c->workerPrioList);
+        std::swap(d.currentFireSpots, c->currentFireSpots);
+        std::swap(d.earthQuakeBlds, c->earthQuakeBlds);
+    };
+    lend();
+    saves::encodeTo(out, d);
+    lend();  // and back
+}
+
+bool GlobalScript::save(int32_t version) {
+    const uint64_t ticket = queueSave(version);
+    if (ticket == 0) return false;
+    eng::Engine::r->writer.wait(ticket);
+    return deliverSaves(ticket);
+}
+
+uint64_t GlobalScript::queueSave(int32_t version) {
+    const std::string city = currentEpisode().cityName;
+    if (version != 0 && version != 1) {
+        eng::log("save: unknown version " + std::to_string(version));
+        return 0;
+    }
+    if (!isCatalogueCity(city)) {
+        eng::log("save: '" + city + "' is not a city of the catalogue; nothing written");
+        return 0;
+    }
+    std::string bytes = eng::Engine::r->writer.takeBuffer();
+    encodeCurrent(bytes);
+    const std::string rel = saveName(city, version);
+    eng::Files& f = files();
+    const uint64_t ticket = eng::Engine::r->writer.submit(
+        rel, std::move(bytes),
+        [&f, rel](const std::string& b, std::string& why) { return writeSaveFile(f, rel, b, why); });
+    queuedSaves_[ticket] = {rel, city, version, currentCampaign.campName};
+    return ticket;
+}
+
+bool GlobalScript::deliverSaves(uint64_t ticket) {
+    bool result = false;
+    for (const eng::FileWriter::Result& r : eng::Engine::r->writer.takeResults()) {
+        auto it = queuedSaves_.find(r.ticket);
+        if (it == queuedSaves_.end()) continue;
+        const QueuedSave q = it->second;
+        // Older saves of the same file that were dropped for this one are settled with it.
+        for (auto k = queuedSaves_.begin(); k != queuedSaves_.end() && k->first <= r.ticket;)
+            k = k->second.rel == q.rel ? queuedSaves_.erase(k) : std::next(k);
+        if (r.ticket == ticket) result = r.ok;
+        tellSaveResult(q, r.ok, r.why);
+    }
+    return result;
+}
+
+void GlobalScript::settleSaves() {
+    if (!eng::Engine::r) return;
+    eng::Engine::r->writer.waitIdle();
+    deliverSaves(0);
+}
+
+void GlobalScript::tellSaveResult(const QueuedSave& q, bool ok, const std::string& why) {
     if (!ok) {
-        files().remove(fresh);
-        eng::log("Could not write save data for '" + city + "' in " + files().dataDir() + " (version " +
-                 versionText(version) + "): " + why);
+        eng::log("Could not write save data for '" + q.city + "' in " + files().dataDir() + " (version " +
+                 versionText(q.version) + "): " + why);
         if (!saveFailureShown && UIScript::r) {
             UIScript::r->message("Saving failed",
                                  "The game could not be saved (" + why + "). Your previous save is kept.", 2,
                                  "");
         }
         saveFailureShown = true;
-        return false;
+        return;
     }
     saveFailureShown = false;
-
-    const std::string full = files().path(rel);
+    const std::string full = files().path(q.rel);
     setPrefIfChanged("recentSave", full);
-    if (isCatalogueCampaign(currentCampaign.campName)) setPrefIfChanged(currentCampaign.campName, full);
-    setPrefIfChanged(city, full);
-    eng::log("Wrote save data for '" + city + "' successfully in " + files().dataDir() + " (version " +
-             versionText(version) + ")");
-    return true;
+    if (isCatalogueCampaign(q.campName)) setPrefIfChanged(q.campName, full);
+    setPrefIfChanged(q.city, full);
+    eng::log("Wrote save data for '" + q.city + "' successfully in " + files().dataDir() + " (version " +
+             versionText(q.version) + ")");
 }
 
 bool GlobalScript::readSaveFile(const std::string& fileName, bool startup, SaveData& d) {
+    settleSaves();  // a save still on its way to disk is part of the file
     const std::string rel = baseName(fileName);
     if (!isSaveName(rel)) {
         eng::log("CAN'T FIND FILE: " + fileName + " (not a save of a known city)");
@@ -330,6 +398,7 @@ void GlobalScript::removeSaveFile(const std::string& city, int32_t version) {
         eng::log("removeSaveFile: no save of '" + city + "' version " + std::to_string(version));
         return;
     }
+    settleSaves();
     const std::string rel = saveName(city, version);
     if (files().exists(rel)) files().remove(rel);
     if (files().exists(rel + ".bak")) files().remove(rel + ".bak");

@@ -62,7 +62,7 @@ void TimeScript::tickOnce() {
     dailyEvents();
     if (currentDay == 15) {
         midMonthlyEvents();
-        GlobalScript::r->save(0);
+        GlobalScript::r->queueSave(0);
     }
     if (currentDay == 31) {
         currentDay = 1;
@@ -78,7 +78,7 @@ void TimeScript::tickOnce() {
             yearlyEvents();
         }
         updateTimeUI(false);
-        GlobalScript::r->save(0);
+        GlobalScript::r->queueSave(0);
     }
     setDaySlider(currentDay);
     TutorialScript::r->checkStep();

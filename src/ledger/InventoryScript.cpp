@@ -192,8 +192,7 @@ void InventoryScript::updateAllValueUIs() {
     updateTreasuryUI();
     updateStockpileUI();
     updateAuthorityUI();
-    updateCitizenUI();
-    updateBuildingUI();
+    updateCitizenAndBuildingUI();
     updateArmyUI();
 }
 
@@ -239,34 +238,47 @@ void InventoryScript::updateAuthorityUI() {
     panel(topBarPanel).label("authority").text = signedText(items.authority);
 }
 
-void InventoryScript::updateCitizenUI() {
-    int32_t unhappy = 0;
-    ConstructionScript* c = ConstructionScript::r;
-    if (c && c->festivalHappiness == 0) {
-        int32_t month = TimeScript::r ? TimeScript::r->totalMonths : 0;
-        for (const auto& lb : c->placedLbs) {
-            if (!lb || !isResidential(lb->type) || !lb->active) continue;
-            if (lb->constructionCompletionMonth >= month) continue;
-            if (lb->unhappy != 0 || !lb->employed || lb->financeUnhappy) ++unhappy;
+// One pass over the buildings counts what both detail lines show.
+InventoryScript::CityCounts InventoryScript::countCity(bool citizens, bool buildings) const {
+    CityCounts n;
+    const ConstructionScript* c = ConstructionScript::r;
+    if (!c) return n;
+    citizens = citizens && c->festivalHappiness == 0;
+    const int32_t month = TimeScript::r ? TimeScript::r->totalMonths : 0;
+    for (const auto& p : c->placedLbs) {
+        if (!p) continue;
+        const LocalBuilding& lb = *p;
+        if (citizens && isResidential(lb.type) && lb.active && lb.constructionCompletionMonth < month &&
+            (lb.unhappy != 0 || !lb.employed || lb.financeUnhappy))
+            ++n.unhappy;
+        if (buildings && !lb.ruins && lb.constCompleted) {
+            ++n.buildings;
+            if (!lb.active) ++(isResidential(lb.type) ? n.abandoned : n.unstaffed);
         }
     }
-    panel(detailsPanelName).label("line3").text = "<b>Citizens " + std::to_string(items.workerSupply) +
-                                                  mediumGrey() + "</b>\n<size=30>Unhappy " +
-                                                  std::to_string(unhappy);
+    return n;
 }
 
-void InventoryScript::updateBuildingUI() {
-    int32_t n = 0, abandoned = 0, unstaffed = 0;
-    if (ConstructionScript* c = ConstructionScript::r) {
-        for (const auto& lb : c->placedLbs) {
-            if (!lb || lb->ruins || !lb->constCompleted) continue;
-            ++n;
-            if (!lb->active) ++(isResidential(lb->type) ? abandoned : unstaffed);
-        }
-    }
-    panel(detailsPanelName).label("line4").text = "<b>Buildings " + std::to_string(n) + mediumGrey() +
-                                                  "</b>\n<size=30>Abandoned " + std::to_string(abandoned) +
-                                                  "\nUnstaffed " + std::to_string(unstaffed);
+void InventoryScript::showCitizens(const CityCounts& n) {
+    panel(detailsPanelName).label("line3").text = "<b>Citizens " + std::to_string(items.workerSupply) +
+                                                  mediumGrey() + "</b>\n<size=30>Unhappy " +
+                                                  std::to_string(n.unhappy);
+}
+
+void InventoryScript::showBuildings(const CityCounts& n) {
+    panel(detailsPanelName).label("line4").text =
+        "<b>Buildings " + std::to_string(n.buildings) + mediumGrey() + "</b>\n<size=30>Abandoned " +
+        std::to_string(n.abandoned) + "\nUnstaffed " + std::to_string(n.unstaffed);
+}
+
+void InventoryScript::updateCitizenUI() { showCitizens(countCity(true, false)); }
+
+void InventoryScript::updateBuildingUI() { showBuildings(countCity(false, true)); }
+
+void InventoryScript::updateCitizenAndBuildingUI() {
+    const CityCounts n = countCity(true, true);
+    showCitizens(n);
+    showBuildings(n);
 }
 
 void InventoryScript::updateArmyUI() {

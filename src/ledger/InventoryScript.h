@@ -59,6 +59,8 @@ class InventoryScript {
     void updateAuthorityUI();
     void updateCitizenUI();
     void updateBuildingUI();
+    // Both, from one pass over the buildings.
+    void updateCitizenAndBuildingUI();
     void updateArmyUI();
     void updateThrowPanel();
 
@@ -76,4 +78,11 @@ class InventoryScript {
   private:
     eng::Json dumpItems() const;
     void afterStockOrTreasuryShown();
+
+    struct CityCounts {
+        int32_t unhappy = 0, buildings = 0, abandoned = 0, unstaffed = 0;
+    };
+    CityCounts countCity(bool citizens, bool buildings) const;
+    void showCitizens(const CityCounts& n);
+    void showBuildings(const CityCounts& n);
 };

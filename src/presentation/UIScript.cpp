@@ -322,24 +322,34 @@ BldPop* UIScript::findBldPop(const std::string& id) {
     return it == popIndex_.end() ? nullptr : &activeBldPops[it->second];
 }
 
+namespace {
+constexpr uint32_t kAlertBit = 1u << 31;
+}
+
 BldPop* UIScript::popOf(const std::shared_ptr<LocalBuilding>& lb, size_t* index) {
-    auto it = popByLb_.find(lb.get());
-    if (it == popByLb_.end()) return nullptr;
-    BldPop& p = activeBldPops[it->second];
-    // A record at a reused address is another building.
+    const uint32_t slot = lb->popSlot & ~kAlertBit;
+    if (slot == 0 || slot > activeBldPops.size()) return nullptr;
+    BldPop& p = activeBldPops[slot - 1];
+    // A copied record, or one at a reused address, is another building.
     if (p.key != lb.get() || p.lb.expired()) return nullptr;
-    if (index) *index = it->second;
+    if (index) *index = slot - 1;
     return &p;
+}
+
+// Tells the record of popup i where its popup now is.
+void UIScript::setSlot(size_t i) {
+    BldPop& p = activeBldPops[i];
+    if (auto lb = p.lb.lock(); lb && lb.get() == p.key)
+        lb->popSlot = uint32_t(i + 1) | (p.alertShown ? kAlertBit : 0);
 }
 
 BldPop& UIScript::getBldPop(const std::shared_ptr<LocalBuilding>& lb) {
     if (BldPop* p = popOf(lb)) return *p;
     if (BldPop* p = findBldPop(lb->id)) {
         // The same building under a new record (a reload): the popup follows the new one.
-        popByLb_.erase(p->key);
         p->lb = lb;
         p->key = lb.get();
-        popByLb_[lb.get()] = static_cast<size_t>(p - activeBldPops.data());
+        setSlot(static_cast<size_t>(p - activeBldPops.data()));
         return *p;
     }
     BldPop p;
@@ -356,7 +366,7 @@ BldPop& UIScript::getBldPop(const std::shared_ptr<LocalBuilding>& lb) {
     activeBldPops.push_back(p);
     popIndex_[p.id] = activeBldPops.size() - 1;
     activeBldPops.back().key = lb.get();
-    popByLb_[lb.get()] = activeBldPops.size() - 1;
+    setSlot(activeBldPops.size() - 1);
     return activeBldPops.back();
 }
 
@@ -384,6 +394,7 @@ void UIScript::newAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
     BldPop& p = getBldPop(lb);
     if (p.alertShown) return;  // already showing
     p.alertShown = true;
+    lb->popSlot |= kAlertBit;
     auto& panel = *p.panel;
     panel.image("alert").sprite = "alertSign";
     panel.image("alert").visible = true;
@@ -394,15 +405,12 @@ void UIScript::newAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
 void UIScript::destroyBldPop(size_t i) {
     ui().remove(activeBldPops[i].tr);
     popIndex_.erase(activeBldPops[i].id);
-    if (auto it = popByLb_.find(activeBldPops[i].key); it != popByLb_.end() && it->second == i)
-        popByLb_.erase(it);
+    if (auto lb = activeBldPops[i].lb.lock(); lb && lb.get() == activeBldPops[i].key) lb->popSlot = 0;
     // The last popup takes the freed place; their order means nothing.
     if (i + 1 != activeBldPops.size()) {
-        const size_t last = activeBldPops.size() - 1;
         activeBldPops[i] = std::move(activeBldPops.back());
         popIndex_[activeBldPops[i].id] = i;
-        if (auto it = popByLb_.find(activeBldPops[i].key); it != popByLb_.end() && it->second == last)
-            it->second = i;
+        setSlot(i);
     }
     activeBldPops.pop_back();
 }
@@ -426,12 +434,14 @@ void UIScript::removeCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
 }
 
 void UIScript::removeAlertPop(const std::shared_ptr<LocalBuilding>& lb) {
-    if (!lb) return;
+    // The common case in the monthly pass: nothing to hide, known from the record alone.
+    if (!lb || !(lb->popSlot & kAlertBit)) return;
     size_t i = 0;
     if (BldPop* found = popOf(lb, &i)) {
         BldPop& p = *found;
-        if (!p.alertShown) return;  // the common case in the monthly pass: nothing to hide
+        if (!p.alertShown) return;
         p.alertShown = false;
+        lb->popSlot &= ~kAlertBit;
         if (!p.collectShown)
             destroyBldPop(i);
         else
@@ -463,9 +473,10 @@ void UIScript::showCityInterface(bool on) {
 
 void UIScript::removeAllBldPops() {
     for (auto& p : activeBldPops) ui().remove(p.tr);
+    for (size_t i = 0; i < activeBldPops.size(); ++i)
+        if (auto lb = activeBldPops[i].lb.lock(); lb && lb.get() == activeBldPops[i].key) lb->popSlot = 0;
     activeBldPops.clear();
     popIndex_.clear();
-    popByLb_.clear();
 }
 
 // ---- Screenshot mode ----

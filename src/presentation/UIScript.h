@@ -147,9 +147,9 @@ class UIScript {
     int32_t nextPop_ = 1;
     // Where each building's popup sits in activeBldPops: thousands of popups stay cheap.
     std::unordered_map<std::string, size_t> popIndex_;
-    // The same by record: the monthly pass asks about every building, so no string hashing.
-    std::unordered_map<const LocalBuilding*, size_t> popByLb_;
+    // By the slot the record keeps: the monthly pass asks about every building.
     BldPop* popOf(const std::shared_ptr<LocalBuilding>& lb, size_t* index = nullptr);
+    void setSlot(size_t i);
     void placePop(BldPop& p);
     eng::Json dumpFields() const;
     void fingerPosition(float& x, float& y) const;

@@ -3,8 +3,16 @@
 #include <cmath>
 #include <utility>
 
+#include "battle/BattleScript.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
 
@@ -56,19 +64,19 @@ void WorldScript::endConflict() {
 void WorldScript::displayDispatchPanel(int32_t type) {
     City* c = panelCity();
     if (!c) return;
-    if (wl::armySize() == 0) {
-        wl::infoBox("No soldiers available!");
+    if (InventoryScript::r->items.currentArmySize == 0) {
+        UIScript::r->infoBox("No soldiers available!");
         return;
     }
-    if (wl::authority() <= 3) {
-        wl::infoBox("Not enough authority!");
+    if (InventoryScript::r->items.authority <= 3) {
+        UIScript::r->infoBox("Not enough authority!");
         return;
     }
     if (conflictData.running() && conflictData.enemyCity != panelCityNr) {
         eng::log("displayDispatchPanel: another conflict is running");
         return;
     }
-    wl::forcePause();
+    TimeScript::r->forcePause();
     eng::Engine::r->ui.show("dispatchPanel");
     if (conflictData.enemyCity == 99) conflictData.enemyCity = panelCityNr;
     if (c->status == cityStatus::overlord)
@@ -82,7 +90,7 @@ void WorldScript::displayDispatchPanel(int32_t type) {
     p.label("soldiers").text = "Soldiers to send:  <size=53>0";
     eng::UiSlider& s = p.slider("soldiers");
     s.min = 0;
-    s.max = static_cast<float>(wl::armySize());
+    s.max = static_cast<float>(InventoryScript::r->items.currentArmySize);
     s.value = 0;
     s.onChange = [this](float) { getNrSoldiers(); };
     p.button("send").visible = true;
@@ -103,9 +111,9 @@ void WorldScript::getNrSoldiers() {
 }
 
 void WorldScript::dispatch() {
-    int32_t n = std::min(soldiersToDispatch, wl::armySize());
+    int32_t n = std::min(soldiersToDispatch, InventoryScript::r->items.currentArmySize);
     if (n <= 0) {
-        wl::infoBox("Not enough soldiers!");
+        UIScript::r->infoBox("Not enough soldiers!");
         return;
     }
     if (!cityAt(conflictData.enemyCity)) {
@@ -113,25 +121,25 @@ void WorldScript::dispatch() {
         return;
     }
     conflictData.playerSoldiers = n;
-    wl::changeArmy(-n, false);
+    InventoryScript::r->changeCurrentArmySize(-n, true, false);
     conflictData.enemySoldiers = getEnemySoldiers(conflictData.enemyCity);
-    conflictData.battleMonth = wl::month() + rnd().range(3, 5);
+    conflictData.battleMonth = TimeScript::r->totalMonths + rnd().range(3, 5);
     conflictData.armyHome = false;
     conflictData.battleType = static_cast<uint8_t>(tempType);
     eng::Engine::r->ui.hide("dispatchPanel");
     eng::Engine::r->ui.hide("interractionPanel");
-    wl::changeAuthority(-4);
-    wl::announcement("Army is marching!");
-    wl::cue("dispatch");
-    wl::returnPausePlay();
-    wl::save();
+    InventoryScript::r->changeAuthority(-4, true);
+    UIScript::r->announcement("Army is marching!");
+    SoundScript::r->playDispatch();
+    TimeScript::r->returnPausePlay();
+    GlobalScript::r->queueSave(0);
 }
 
 void WorldScript::cancelDispatch() {
     // The panel named the enemy; nothing was sent, so no conflict remains.
     if (conflictData.battleType == 99) conflictData.enemyCity = 99;
     eng::Engine::r->ui.hide("dispatchPanel");
-    wl::returnPausePlay();
+    TimeScript::r->returnPausePlay();
 }
 
 void WorldScript::beforeBattle(bool testing) {
@@ -145,12 +153,12 @@ void WorldScript::beforeBattle(bool testing) {
     eng::Engine::r->ui.show("battleAnnouncement");
     if (!testing) {
         wl::cancelPlacement();
-        wl::cue("beginBattle");
-        wl::forcePause();
+        SoundScript::r->playBeginBattle();
+        TimeScript::r->forcePause();
     }
     ConflictData& cd = conflictData;
     if (defence(cd.battleType)) {
-        cd.northernBattle = wl::episodeNorthernBattle();
+        cd.northernBattle = GlobalScript::r->currentEpisode().northernBattle;
         cd.enemySoldiers = getEnemySoldiers(cd.enemyCity);
         if (cd.battleType == 6 && cd.enemySoldiers > 15) cd.enemySoldiers -= 3;
         bribeAmount = cd.enemySoldiers * 3 + (e->status == cityStatus::formerOverlord ? 25 : 5);
@@ -158,13 +166,13 @@ void WorldScript::beforeBattle(bool testing) {
         p.button("bribe").visible = true;
         p.button("fight").visible = true;
         p.button("bribe").label = str(bribeAmount) + "  <sprite=8>";
-        if (wl::armySize() <= 0) {
+        if (InventoryScript::r->items.currentArmySize <= 0) {
             p.button("fight").visible = false;
             p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) +
                                    " soldiers from " + e->name +
                                    " is approaching our city, but without an army we stand defenseless!";
         } else {
-            cd.playerSoldiers = wl::armySize();
+            cd.playerSoldiers = InventoryScript::r->items.currentArmySize;
             p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) +
                                    " soldiers from " + e->name +
                                    " is approaching our city, what should we do?!";
@@ -184,7 +192,7 @@ void WorldScript::goToBattle() {
     if (!cityAt(conflictData.enemyCity) || conflictData.battleType == 99) {
         eng::log("goToBattle: no conflict to fight");
         // The announcement held the clock: without its conflict nothing else would release it.
-        if (dropStaleConflictPanels()) wl::returnPausePlay();
+        if (dropStaleConflictPanels()) TimeScript::r->returnPausePlay();
         return;
     }
     if (defence(conflictData.battleType)) {
@@ -192,16 +200,16 @@ void WorldScript::goToBattle() {
         eng::Prefs& prefs = eng::Engine::r->prefs;
         if (prefs.getString("battleExpl") != "yes") {
             prefs.setString("battleExpl", "yes");
-            wl::inGameBattleExplain();
+            TutorialScript::r->inGameBattleExplain();
         }
     } else {
-        wl::startForeignFade();
+        BattleScript::r->startFade();
     }
     eng::Engine::r->ui.hide("battleAnnouncement");
     wl::hideCityInterface();
-    wl::cue("button");
-    wl::cue("battleMusic");
-    wl::setupBattle(conflictData);
+    SoundScript::r->playButtonPress();
+    SoundScript::r->beginBattle();
+    BattleScript::r->setupBattle(conflictData);
 }
 
 void WorldScript::surrender() {
@@ -211,24 +219,24 @@ void WorldScript::surrender() {
     eng::Engine::r->ui.hide("battleAnnouncement");
     conflictData.playerWon = false;
     handleBattleOutcome();
-    wl::cue("defeat");
+    SoundScript::r->playBattleLoose();
     endConflict();
-    if (!ousted) wl::returnPausePlay();
+    if (!ousted) TimeScript::r->returnPausePlay();
 }
 
 void WorldScript::bribe() {
     if (!defence(conflictData.battleType)) return;
-    if (wl::treasury() < bribeAmount) {
-        wl::infoBox("Not enough silver!");
+    if (InventoryScript::r->items.treasury < bribeAmount) {
+        UIScript::r->infoBox("Not enough silver!");
         return;
     }
     endConflict();
     eng::Engine::r->ui.hide("battleAnnouncement");
-    wl::changeTreasury(-bribeAmount);
-    wl::cue("buySell");
-    wl::message("Enemy bribed!", "Our deep coffers have saved the day!", 0, "");
+    InventoryScript::r->changeTreasury(-bribeAmount, true);
+    SoundScript::r->playBuySell();
+    UIScript::r->message("Enemy bribed!", "Our deep coffers have saved the day!", 0, "");
     handleBattleOutcome();
-    wl::returnPausePlay();
+    TimeScript::r->returnPausePlay();
 }
 
 void WorldScript::handleBattleOutcome() {
@@ -247,11 +255,12 @@ void WorldScript::handleBattleOutcome() {
                 } else {
                     setOpinion(*e, 1);
                     e->status = cityStatus::tributary;
-                    wl::message(name + " conquered!",
-                                "Our victorious army managed to conquer " + name +
-                                    " thanks to your brilliant leadership! " + name +
-                                    " must now pay us an annual tribute, further empowering our city!",
-                                0, "");
+                    UIScript::r->message(
+                        name + " conquered!",
+                        "Our victorious army managed to conquer " + name +
+                            " thanks to your brilliant leadership! " + name +
+                            " must now pay us an annual tribute, further empowering our city!",
+                        0, "");
                     setIconMarkers(nr);
                 }
                 break;
@@ -261,13 +270,13 @@ void WorldScript::handleBattleOutcome() {
                     if (e->status == cityStatus::rebelColony) e->status = cityStatus::colony;
                     if (e->status == cityStatus::rebelTributary) e->status = cityStatus::tributary;
                     e->rebellionMonths = 0;
-                    wl::message(
+                    UIScript::r->message(
                         "Rebellion in " + name + " quelled!",
                         "The pathetic uprising in " + name +
                             " has come to an end thanks to our superior army! We can now expect our tribute to arrive as it used to.",
                         0, "");
                 } else {
-                    wl::message(
+                    UIScript::r->message(
                         "Rebellion in " + name + " continues!",
                         "Somehow the rebel scum in " + name +
                             " managed to defeat our army. It would seem like the uprising will continue there for quite some time.",
@@ -281,12 +290,12 @@ void WorldScript::handleBattleOutcome() {
                 } else {
                     changeOpinion(nr, -1);
                     e->status = cityStatus::independent;
-                    wl::message("Independance!", "", 0, "");
+                    UIScript::r->message("Independance!", "", 0, "");
                 }
                 break;
             case 4:
                 if (cd.playerWon)
-                    wl::message(
+                    UIScript::r->message(
                         "Raid averted!",
                         "Our city has been spared! The enemy army was turned back, getting none of our valuable resources!",
                         0, "");
@@ -295,10 +304,10 @@ void WorldScript::handleBattleOutcome() {
                 break;
             case 5:
                 if (cd.playerWon) {
-                    wl::message("Conquest averted!",
-                                "The enemy army was turned back, thus halting " + name +
-                                    "'s ambition for more land to call its own.",
-                                0, "");
+                    UIScript::r->message("Conquest averted!",
+                                         "The enemy army was turned back, thus halting " + name +
+                                             "'s ambition for more land to call its own.",
+                                         0, "");
                 } else {
                     for (int i = 0; i < cityCount(); ++i)
                         if (cityAt(i)->status == cityStatus::overlord)
@@ -308,20 +317,21 @@ void WorldScript::handleBattleOutcome() {
                     City* p = getPlayerCity();
                     if (!p) p = cityAt(0);
                     std::string g = p->sellTypeA.empty() ? "silver" : p->sellTypeA;
-                    wl::message("Defeat!",
-                                "The army from " + name +
-                                    " has conquered our city! We must now pay them an annual tribute of " +
-                                    str(p->tributeAmount) + " " + g + " " + wl::txtSprite(g) +
-                                    " Oh the shame!",
-                                0, "");
-                    wl::checkgoals();
+                    UIScript::r->message(
+                        "Defeat!",
+                        "The army from " + name +
+                            " has conquered our city! We must now pay them an annual tribute of " +
+                            str(p->tributeAmount) + " " + g + " " + UIScript::r->getTxtSprite(g) +
+                            " Oh the shame!",
+                        0, "");
+                    GlobalScript::r->checkgoals();
                 }
                 break;
             case 6:
                 if (!cd.playerWon) {
-                    wl::gameOver(0);
+                    GlobalScript::r->gameOver(0);
                 } else {
-                    wl::message(
+                    UIScript::r->message(
                         "Independance gained!",
                         "We sent our old overlord marching back to their city defeated and humiliated. They have therefore been forced to accept our city as independent once more!",
                         0, "");
@@ -338,31 +348,31 @@ void WorldScript::handleBattleOutcome() {
 }
 
 void WorldScript::raidOnPlayer(City& enemy) {
-    int silver = std::max(0, wl::treasury());
+    int silver = std::max(0, InventoryScript::r->items.treasury);
     std::string good = "nothing";
     int amount = 0;
-    if (wl::checkItem("food") > 0) {
+    if (InventoryScript::r->checkItem("food") > 0) {
         good = "food";
-        amount = wl::checkItem("food");
+        amount = InventoryScript::r->checkItem("food");
     }
     // Dearer goods are worth taking even in smaller amounts.
     static const std::pair<const char*, double> weighted[] = {
         {"wool", 1.1},   {"oil", 1.2},    {"lumber", 1.3},   {"marble", 1.4},
         {"bronze", 1.6}, {"weapon", 2.0}, {"sculpture", 2.2}};
     for (const auto& [g, f] : weighted) {
-        int stock = wl::checkItem(g);
+        int stock = InventoryScript::r->checkItem(g);
         if (stock * f > amount) {
             good = g;
             amount = stock;
         }
     }
-    wl::changeTreasury(-silver);
-    if (amount > 0) wl::changeStockpile(good, -amount);
-    wl::message("Raid!",
-                "The army from " + enemy.name + " has raided our city, stealing " + str(silver) +
-                    " silver and " + str(amount) + " " + good +
-                    " from us! We must do our best to recover from this terrible setback!",
-                0, "");
+    InventoryScript::r->changeTreasury(-silver, true);
+    if (amount > 0) InventoryScript::r->changeStockpile(good, -amount, true);
+    UIScript::r->message("Raid!",
+                         "The army from " + enemy.name + " has raided our city, stealing " + str(silver) +
+                             " silver and " + str(amount) + " " + good +
+                             " from us! We must do our best to recover from this terrible setback!",
+                         0, "");
 }
 
 void WorldScript::armyReturns() {
@@ -370,21 +380,21 @@ void WorldScript::armyReturns() {
     int sent = cd.playerSoldiers;
     int lost = cd.playerLosses;
     if (cd.playerWon)
-        wl::message("Victorious soldiers return!",
-                    "Our glorious army is back. It suffered " + str(lost) +
-                        " casualties in the great battle, so " + str(sent - lost) + " out of the original " +
-                        str(sent) + " soldiers have returned.",
-                    0, "");
+        UIScript::r->message("Victorious soldiers return!",
+                             "Our glorious army is back. It suffered " + str(lost) +
+                                 " casualties in the great battle, so " + str(sent - lost) +
+                                 " out of the original " + str(sent) + " soldiers have returned.",
+                             0, "");
     else
-        wl::message("Defeated soldiers return!",
-                    "Our humbled army has come back. It suffered " + str(lost) +
-                        " casualties in the disastrous battle, so " + str(sent - lost) +
-                        " out of the original " + str(sent) + " soldiers have returned.",
-                    0, "");
+        UIScript::r->message("Defeated soldiers return!",
+                             "Our humbled army has come back. It suffered " + str(lost) +
+                                 " casualties in the disastrous battle, so " + str(sent - lost) +
+                                 " out of the original " + str(sent) + " soldiers have returned.",
+                             0, "");
     if (cd.battleType == 0 && cd.playerWon)
         if (City* raided = cityAt(cd.enemyCity)) raidLoot(*raided);
     // Survivors come home even beyond the army's capacity.
-    wl::changeArmy(std::max(0, sent - lost), false);
+    InventoryScript::r->changeCurrentArmySize(std::max(0, sent - lost), true, false);
     endConflict();
 }
 
@@ -394,11 +404,11 @@ void WorldScript::raidLoot(City& raided) {
     for (int k = 0; k < 2; ++k) {
         if (goods[k]->empty()) continue;
         amounts[k] = wl::largestPossible(rnd().range(5, 14), false);
-        if (amounts[k] > 0) wl::changeStockpile(*goods[k], amounts[k]);
+        if (amounts[k] > 0) InventoryScript::r->changeStockpile(*goods[k], amounts[k], true);
     }
     int silver = rnd().range(20, 49);
     if (amounts[0] <= 4 && amounts[1] <= 4) silver *= 3;
-    wl::changeTreasury(silver);
+    InventoryScript::r->changeTreasury(silver, true);
     std::vector<std::string> parts;
     for (int k = 0; k < 2; ++k)
         if (amounts[k] > 0) parts.push_back(str(amounts[k]) + " " + *goods[k]);
@@ -410,10 +420,10 @@ void WorldScript::raidLoot(City& raided) {
         list = parts[0] + " and " + silverPart;
     else
         list = silverPart;
-    wl::message("Raided loot arrives!",
-                "Our triumphant army has brought with them " + list + " which was taken by force from " +
-                    raided.name + ".",
-                0, "");
+    UIScript::r->message("Raided loot arrives!",
+                         "Our triumphant army has brought with them " + list +
+                             " which was taken by force from " + raided.name + ".",
+                         0, "");
 }
 
 void WorldScript::customRaid(int32_t months, int32_t city) {
@@ -426,13 +436,13 @@ void WorldScript::customRaid(int32_t months, int32_t city) {
         eng::log("customRaid: a conflict is running");
         return;
     }
-    int32_t m = wl::month();
+    int32_t m = TimeScript::r->totalMonths;
     conflictData.enemyCity = static_cast<uint8_t>(city);
     conflictData.battleType = 4;
     conflictData.battleMonth = m + months + 1;
     lastAiAttack = conflictData.battleMonth;
     waitingInterractions.push_back(Interraction{"aiAttackWarning", m + months, static_cast<uint8_t>(city)});
-    wl::message(
+    UIScript::r->message(
         "Raiders from " + c->name,
         "Rumour has it that a group of " + c->adjective +
             "s is preparing to raid our city! We should shore up our defenses as the enemy army is expected to arrive in " +

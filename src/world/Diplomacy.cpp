@@ -1,8 +1,16 @@
 // Diplomatic messages: gifts, requests, paid requests, independence and attack warnings.
 #include <algorithm>
 
+#include "battle/BattleScript.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
 
@@ -19,34 +27,34 @@ void WorldScript::addDipInter(const std::string& type) {
         return;
     }
     uint8_t nr = panelCityNr;
-    if (type == "breakFree" && wl::authority() < 4) {
-        wl::infoBox("Not enough authority!");
+    if (type == "breakFree" && InventoryScript::r->items.authority < 4) {
+        UIScript::r->infoBox("Not enough authority!");
         return;
     }
-    int32_t m = wl::month();
+    int32_t m = TimeScript::r->totalMonths;
     waitingInterractions.push_back(Interraction{type, m + 1, nr});
     if (type != "requestMet") c->lastInterraction = m;
     if (type == "breakFree") {
-        wl::changeAuthority(-4);
+        InventoryScript::r->changeAuthority(-4, true);
         conflictData.enemyCity = nr;
         c->requestAmount = 0;
         c->requestType.clear();
         c->requestDeadline = -1;
         eng::Engine::r->ui.hide("requestPanel");
-        wl::announcement("Declared independance!");
+        UIScript::r->announcement("Declared independance!");
     }
     if (type == "requestMet")
-        wl::announcement("Request met!");
+        UIScript::r->announcement("Request met!");
     else if (type.rfind("gift", 0) == 0)
-        wl::announcement("Gift sent!");
+        UIScript::r->announcement("Gift sent!");
     else if (type.rfind("demand", 0) == 0)
-        wl::announcement("Request sent!");
+        UIScript::r->announcement("Request sent!");
     updateCityPanel(nr);
-    wl::save();
+    GlobalScript::r->queueSave(0);
 }
 
 void WorldScript::checkWaitingInterractions() {
-    int32_t m = wl::month();
+    int32_t m = TimeScript::r->totalMonths;
     // From the last entry to the first; handlers may append new entries behind the walk.
     for (size_t k = waitingInterractions.size(); k-- > 0;) {
         if (k >= waitingInterractions.size() || waitingInterractions[k].arrivalMonth != m) continue;
@@ -72,34 +80,34 @@ void WorldScript::sendGiftInterraction(int32_t kind) {
     City* c = panelCity();
     if (!c) return;
     if (c->opinion >= 10) {
-        wl::infoBox("Max opinion reached!");
+        UIScript::r->infoBox("Max opinion reached!");
         return;
     }
     if (kind == 2) {
-        if (wl::treasury() >= savedGiftCostSilver) {
-            wl::changeTreasury(-savedGiftCostSilver);
+        if (InventoryScript::r->items.treasury >= savedGiftCostSilver) {
+            InventoryScript::r->changeTreasury(-savedGiftCostSilver, true);
             addDipInter("gift2");
-            wl::cue("buySell");
+            SoundScript::r->playBuySell();
         } else {
-            wl::infoBox("Not enough silver!");
+            UIScript::r->infoBox("Not enough silver!");
         }
     } else if (kind == 0 || kind == 1) {
         const std::string& good = kind == 0 ? c->buyTypeA : c->buyTypeB;
         int32_t price = kind == 0 ? savedGiftCostResourceA : savedGiftCostResourceB;
         // No such need, or a good without a value: no gift is offered.
         if (good.empty() || price <= 0) return;
-        if (wl::checkItem(good) >= price) {
-            wl::changeStockpile(good, -price);
+        if (InventoryScript::r->checkItem(good) >= price) {
+            InventoryScript::r->changeStockpile(good, -price, true);
             addDipInter(kind == 0 ? "gift0" : "gift1");
         } else {
-            wl::infoBox("Not enough resources!");
+            UIScript::r->infoBox("Not enough resources!");
         }
     }
 }
 
 void WorldScript::demandInterraction(int32_t kind) {
-    if (wl::tutorialActive()) {
-        wl::infoBox("Can't do that in tutorial", -20, 0);
+    if (TutorialScript::r->tutorialActive) {
+        UIScript::r->infoBox("Can't do that in tutorial", -20, 0);
         return;
     }
     City* c = panelCity();
@@ -130,12 +138,12 @@ void WorldScript::sendGift(uint8_t city, const std::string& type) {
     changeOpinion(city, 1);
     refreshIfShown(*c);
     std::string good = type == "gift0" ? c->buyTypeA : (type == "gift1" ? c->buyTypeB : "silver");
-    wl::message("Thanks from " + c->name + " for gift",
-                "The gift of " + good + " we recently sent to " + c->name +
-                    " was greatly appriciated and has increased their opinion of us!",
-                0,
-                c->adjective + " opinion increased by 1\n" + wl::lightGreyTxt + str(before) + "  -->  " +
-                    str(c->opinion));
+    UIScript::r->message("Thanks from " + c->name + " for gift",
+                         "The gift of " + good + " we recently sent to " + c->name +
+                             " was greatly appriciated and has increased their opinion of us!",
+                         0,
+                         c->adjective + " opinion increased by 1\n" + wl::lightGreyTxt + str(before) +
+                             "  -->  " + str(c->opinion));
 }
 
 void WorldScript::demand(uint8_t city, const std::string& type) {
@@ -150,18 +158,19 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
             std::string good = type == "demand0" ? c->sellTypeA : c->sellTypeB;
             int amount = wl::largestPossible(3 + rnd().range(0, 6), false);
             if (good.empty()) amount = 0;
-            if (amount > 0) wl::changeStockpile(good, amount);
+            if (amount > 0) InventoryScript::r->changeStockpile(good, amount, true);
             if (amount >= 1) {
-                int stock = wl::checkItem(good);
-                wl::message(title,
-                            "The ruler of " + c->name + " has wisely complied with our request, sending " +
-                                str(amount) + " " + good +
-                                " to us. However, the request has naturally lowered their opinion of us.",
-                            0,
-                            "+" + str(amount) + " " + good + "\n" + wl::lightGreyTxt + str(stock - amount) +
-                                "  -->  " + str(stock));
+                int stock = InventoryScript::r->checkItem(good);
+                UIScript::r->message(
+                    title,
+                    "The ruler of " + c->name + " has wisely complied with our request, sending " +
+                        str(amount) + " " + good +
+                        " to us. However, the request has naturally lowered their opinion of us.",
+                    0,
+                    "+" + str(amount) + " " + good + "\n" + wl::lightGreyTxt + str(stock - amount) +
+                        "  -->  " + str(stock));
             } else {
-                wl::message(
+                UIScript::r->message(
                     title,
                     "The ruler of " + c->name +
                         " has wisely complied with our request. However, we could not accept their goods as our storage spaces are full!",
@@ -169,16 +178,16 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
             }
         } else {
             int silver = 10 + rnd().range(0, 29);
-            wl::changeTreasury(silver);
-            int t = wl::treasury();
-            wl::message(
+            InventoryScript::r->changeTreasury(silver, true);
+            int t = InventoryScript::r->items.treasury;
+            UIScript::r->message(
                 title,
                 "The ruler of " + c->name + " has wisely complied with our request, sending " + str(silver) +
                     " silver to us. However, the request has naturally lowered their opinion of us.",
                 0, "+" + str(silver) + " silver\n" + wl::lightGreyTxt + str(t - silver) + "  -->  " + str(t));
         }
     } else {
-        wl::message(
+        UIScript::r->message(
             c->name + " refuses our request",
             "The " + c->adjective +
                 "s have refused our humble request, calling it an insult, this has naturally lowered their opinion of us. Their stupidity knows no bounds!",
@@ -199,7 +208,7 @@ void WorldScript::requestMetResponse(uint8_t city) {
                 "Our recent tribute payment to " + c->name +
                 " seem to have given them the impression that we are loyal subjects, their opinion of us has therefore improved.";
         } else {
-            wl::message(
+            UIScript::r->message(
                 c->name + " acknowledges our tribute",
                 "A message from " + c->name +
                     " states that our tribute has been received, and that they will expect the same tribute next year...",
@@ -213,8 +222,8 @@ void WorldScript::requestMetResponse(uint8_t city) {
                " has improved due to us meeting their request. Our generosity is quite impressive!";
     }
     refreshIfShown(*c);
-    wl::message(title, text, 0,
-                "+1 opinion with " + c->name + "\n" + str(before) + "  -->  " + str(c->opinion));
+    UIScript::r->message(title, text, 0,
+                         "+1 opinion with " + c->name + "\n" + str(before) + "  -->  " + str(c->opinion));
 }
 
 void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
@@ -224,7 +233,7 @@ void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
         return;
     }
     const std::string& name = e->name;
-    int32_t m = wl::month();
+    int32_t m = TimeScript::r->totalMonths;
     if (firstWarning) {
         int a = rnd().range(3, 5);
         conflictData.battleType = static_cast<uint8_t>(type);
@@ -233,20 +242,21 @@ void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
         waitingInterractions.push_back(Interraction{"aiAttackWarning", m + a, conflictData.enemyCity});
         std::string months = str(a + 1);
         if (type == 6)
-            wl::message(name + " seek to oust you from power!",
-                        "Tired of your insubordinate behaviour " + name +
-                            " will launch an invasion to remove you from power, its army will arrive in " +
-                            months + " months! If we loose it will mean the end of your rule!",
-                        1, "");
+            UIScript::r->message(
+                name + " seek to oust you from power!",
+                "Tired of your insubordinate behaviour " + name +
+                    " will launch an invasion to remove you from power, its army will arrive in " + months +
+                    " months! If we loose it will mean the end of your rule!",
+                1, "");
         else if (type == 5)
-            wl::message(
+            UIScript::r->message(
                 name + " prepares to invade us!",
                 "Word has reached us that " + name +
                     " is planning to conquer our city, making us their tributary! We must prepare a defense within " +
                     months + " months!",
                 1, "");
         else if (type == 4)
-            wl::message(
+            UIScript::r->message(
                 name + " wish to raid our city!",
                 "Rumour has it that " + name +
                     " is preparing to raid our city! We should shore up our defenses as the enemy army is expected to arrive in " +
@@ -255,17 +265,18 @@ void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
         return;
     }
     if (type == 6)
-        wl::message("Enemy army will soon arrive!",
-                    "The " + e->adjective +
-                        " army will arrive in just one month! Their aim is to oust you from power!",
-                    1, "");
+        UIScript::r->message("Enemy army will soon arrive!",
+                             "The " + e->adjective +
+                                 " army will arrive in just one month! Their aim is to oust you from power!",
+                             1, "");
     else if (type == 5)
-        wl::message("Enemy army will soon arrive!",
-                    "The " + e->adjective +
-                        " army will arrive in just one month! They desire to subjugate our beloved city!",
-                    1, "");
+        UIScript::r->message(
+            "Enemy army will soon arrive!",
+            "The " + e->adjective +
+                " army will arrive in just one month! They desire to subjugate our beloved city!",
+            1, "");
     else if (type == 4)
-        wl::message(
+        UIScript::r->message(
             "Enemy army will soon arrive!",
             "The army from " + name + " will arrive in just one month! They seek to raid our fair city!", 1,
             "");
@@ -286,8 +297,8 @@ void WorldScript::openInterraction(const std::string& kind) {
     uint8_t nr = panelCityNr;
     const ConflictData& cd = conflictData;
     if (kind == "attack") {
-        if (wl::tutorialActive()) {
-            wl::infoBox("Can't do that in tutorial", -20, 0);
+        if (TutorialScript::r->tutorialActive) {
+            UIScript::r->infoBox("Can't do that in tutorial", -20, 0);
             return;
         }
         if (c->status == cityStatus::overlord) {

@@ -1,6 +1,14 @@
 // Console reach of the world manager: every operation and button, and the dump of its fields.
+#include "battle/BattleScript.h"
 #include "campaigns/Campaign.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
 
@@ -106,12 +114,12 @@ void WorldScript::registerConsole(eng::Registry& reg) {
                cd.enemyLosses = static_cast<int32_t>(a.i(2, 0));
                cd.battleMonth = -1;
                bool defending = cd.battleType >= 4 && cd.battleType <= 6;
-               cd.returnMonth = defending ? -1 : wl::month() + 2;
-               if (defending) wl::changeArmy(-cd.playerLosses, false);
+               cd.returnMonth = defending ? -1 : TimeScript::r->totalMonths + 2;
+               if (defending) InventoryScript::r->changeCurrentArmySize(-cd.playerLosses, true, false);
                changeMilStr(cd.enemyCity, cd.playerWon ? -3 : -2);
                eng::Engine::r->ui.hide("battleAnnouncement");
                handleBattleOutcome();
-               wl::returnPausePlay();
+               TimeScript::r->returnPausePlay();
            }));
     reg.op(w + "armyReturns", none([this](eng::Args&) { armyReturns(); }));
     reg.op(w + "customRaid", none([this](eng::Args& a) {

@@ -5,8 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/BattleScript.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 
 WorldScript* WorldScript::r = nullptr;
@@ -28,13 +36,13 @@ void WorldScript::start() { buildUi(); }
 // ---------------------------------------------------------------- city access
 
 City* WorldScript::cityAt(int nr) {
-    std::vector<City>* arr = cities ? cities : wl::campaignCities();
+    std::vector<City>* arr = cities ? cities : (&GlobalScript::r->currentCampaign.cities);
     if (!arr || nr < 0 || nr >= static_cast<int>(arr->size())) return nullptr;
     return &(*arr)[static_cast<size_t>(nr)];
 }
 
 int WorldScript::cityCount() const {
-    std::vector<City>* arr = cities ? cities : wl::campaignCities();
+    std::vector<City>* arr = cities ? cities : (&GlobalScript::r->currentCampaign.cities);
     return arr ? static_cast<int>(arr->size()) : 0;
 }
 
@@ -125,7 +133,7 @@ void WorldScript::setWorldMap(const std::string& map) {
 void WorldScript::monthlyEvents() {
     for (int i = 0; i < cityCount(); ++i) recurringCityStuff(*cityAt(i));
     if (eng::Engine::r->ui.shown("cityPanel")) updateCityPanel(currentCityIndex);
-    int32_t m = wl::month();
+    int32_t m = TimeScript::r->totalMonths;
     if (conflictData.battleMonth != -1 && conflictData.battleMonth < m) conflictData.battleMonth = m;
     if (conflictData.battleMonth == m) beforeBattle();
     if (conflictData.returnMonth == m) armyReturns();
@@ -133,7 +141,7 @@ void WorldScript::monthlyEvents() {
 
 void WorldScript::midMonthlyEvents() {
     checkWaitingInterractions();
-    wl::refreshTradeSlider();
+    ConstructionScript::r->updateTradeVolSlider();
 }
 
 void WorldScript::quarterlyEvents() { aiAggression(); }
@@ -147,7 +155,7 @@ void WorldScript::recurringCityStuff(City& c) {
 }
 
 void WorldScript::checkRequests(City& c) {
-    if (c.requestDeadline != wl::month()) return;
+    if (c.requestDeadline != TimeScript::r->totalMonths) return;
     std::string effect;
     if (c.opinion > -10) {
         int old = c.opinion;
@@ -164,7 +172,7 @@ void WorldScript::checkRequests(City& c) {
     else
         text = "We did not send the " + str(c.requestAmount) + " " + c.requestType + " that " + c.name +
                " had requested of us, and because of this their opinion of us has dropped.";
-    wl::message("Disappointment in " + c.name, text, 0, effect);
+    UIScript::r->message("Disappointment in " + c.name, text, 0, effect);
     c.requestAmount = 0;
     c.requestType.clear();
     c.requestDeadline = -1;
@@ -176,14 +184,14 @@ void WorldScript::meetRequest() {
         eng::log("meetRequest: the city has no request");
         return;
     }
-    if (wl::checkItem(c->requestType) < c->requestAmount) {
-        wl::infoBox("Don't have enough!");
+    if (InventoryScript::r->checkItem(c->requestType) < c->requestAmount) {
+        UIScript::r->infoBox("Don't have enough!");
         return;
     }
     if (c->requestType == "silver")
-        wl::changeTreasury(-c->requestAmount);
+        InventoryScript::r->changeTreasury(-c->requestAmount, true);
     else
-        wl::changeStockpile(c->requestType, -c->requestAmount);
+        InventoryScript::r->changeStockpile(c->requestType, -c->requestAmount, true);
     c->requestAmount = 0;
     c->requestType.clear();
     c->requestDeadline = -1;
@@ -197,7 +205,7 @@ void WorldScript::openCloseTrade(City& c) {
                  c.status == cityStatus::overlord;
     if (agree && !c.canTrade) {
         c.canTrade = true;
-        wl::message(
+        UIScript::r->message(
             "Trade agreement with " + c.name,
             "The rulers and merchants of " + c.name +
                 " have finally understood the benefit of trading with our great city! If we assign them a trade station the commerce can begin.",
@@ -213,7 +221,7 @@ void WorldScript::openCloseTrade(City& c) {
             refreshIfShown(c);
             c.lb.reset();
         }
-        wl::message(
+        UIScript::r->message(
             "Trade with " + c.name + " ends",
             "The " + c.adjective +
                 "s no longer seem to be interested in trading with us. Their merchants will no longer visit our city.",
@@ -223,7 +231,7 @@ void WorldScript::openCloseTrade(City& c) {
 
 void WorldScript::milStrIncr(City& c) {
     // While any battle is scheduled no city regrows.
-    if (!(conflictData.battleMonth < wl::month())) return;
+    if (!(conflictData.battleMonth < TimeScript::r->totalMonths)) return;
     if (rnd().value() < 0.95f) return;
     bool subject = paysTribute(c.status) || isRebel(c.status);
     int limit = subject ? c.maxMilitaryStr - 1 : c.maxMilitaryStr;
@@ -231,9 +239,10 @@ void WorldScript::milStrIncr(City& c) {
 }
 
 void WorldScript::checkRebellion(City& c) {
-    if (paysTribute(c.status) && c.opinion < 0 && rnd().value() < 0.07f && wl::choosenGod() != 0) {
+    if (paysTribute(c.status) && c.opinion < 0 && rnd().value() < 0.07f &&
+        ConstructionScript::r->choosenGod != 0) {
         c.status = c.status == cityStatus::colony ? cityStatus::rebelColony : cityStatus::rebelTributary;
-        wl::message(
+        UIScript::r->message(
             c.name + " revolts!",
             "Due to perceived mistreatment " + c.name +
                 " has risen up in rebellion against us. They are refusing to pay tribute and will break free from our rule in two years, unless we manage to raise their opinion to 3 or crush the rebellion militarily.",
@@ -241,13 +250,13 @@ void WorldScript::checkRebellion(City& c) {
         refreshIfShown(c);
     }
     if (!isRebel(c.status)) return;
-    if (c.opinion <= 2 && wl::choosenGod() != 0) {
+    if (c.opinion <= 2 && ConstructionScript::r->choosenGod != 0) {
         if (c.rebellionMonths < 255) ++c.rebellionMonths;
         int nr = nrOf(c);
         if (c.rebellionMonths >= 24 && nr != conflictData.enemyCity) {
             c.rebellionMonths = 0;
             c.status = cityStatus::independent;
-            wl::message(
+            UIScript::r->message(
                 c.name + " breaks free",
                 "With our authority now completely gone from " + c.name +
                     " both its own inhabitants and other city states consider it an independant entity.",
@@ -258,7 +267,7 @@ void WorldScript::checkRebellion(City& c) {
     } else {
         c.rebellionMonths = 0;
         c.status = c.status == cityStatus::rebelColony ? cityStatus::colony : cityStatus::tributary;
-        wl::message(
+        UIScript::r->message(
             "Rebellion in " + c.name + " ends peacefully",
             "Thanks to our skilled diplomacy the people of " + c.name +
                 " have realized the error of their ways and given up on their fruitless rebellion, becoming loyal to us once again.",
@@ -280,32 +289,33 @@ void WorldScript::checkTribute() {
             int received = 0;
             std::string shortfall;
             if (good == "silver") {
-                wl::changeTreasury(amount);
+                InventoryScript::r->changeTreasury(amount, true);
                 received = amount;
             } else {
                 received = wl::largestPossible(std::clamp(amount, 0, 255), false);
-                wl::changeStockpile(good, received);
+                InventoryScript::r->changeStockpile(good, received, true);
                 if (received < amount) shortfall = "<b>However, we did not have enough space for it all.</b>";
             }
-            int holding = wl::checkItem(good);
-            std::string effect = "+" + str(received) + " " + wl::txtSprite(good) + wl::lightGreyTxt + "\n" +
-                                 str(holding - received) + "  -->  " + str(holding);
+            int holding = InventoryScript::r->checkItem(good);
+            std::string effect = "+" + str(received) + " " + UIScript::r->getTxtSprite(good) +
+                                 wl::lightGreyTxt + "\n" + str(holding - received) + "  -->  " + str(holding);
             if (c.status == cityStatus::metropolis)
-                wl::message(c.name + " sends support",
-                            "Our metropolis " + c.name + " has sent their annual support of " + str(5) + " " +
-                                "silver" + ". " + shortfall + " Let's use it wisely!",
-                            0, effect);
+                UIScript::r->message(c.name + " sends support",
+                                     "Our metropolis " + c.name + " has sent their annual support of " +
+                                         str(5) + " " + "silver" + ". " + shortfall + " Let's use it wisely!",
+                                     0, effect);
             else
-                wl::message(c.name + " sends tribute",
-                            std::string(c.status == cityStatus::colony ? "Our colony " : "Our tributary ") +
-                                c.name + " has sent their annual tribute of " + str(c.tributeAmount) + " " +
-                                good + ". " + shortfall + " Their contribution will help glorify our city!",
-                            0, effect);
+                UIScript::r->message(
+                    c.name + " sends tribute",
+                    std::string(c.status == cityStatus::colony ? "Our colony " : "Our tributary ") + c.name +
+                        " has sent their annual tribute of " + str(c.tributeAmount) + " " + good + ". " +
+                        shortfall + " Their contribution will help glorify our city!",
+                    0, effect);
         } else if (isRebel(c.status)) {
-            wl::message(c.name + " refuses to pay tribute",
-                        "Due to the ongoing rebellion in " + c.name +
-                            " its leaders have decided to withhold the regular tribute.",
-                        0, "");
+            UIScript::r->message(c.name + " refuses to pay tribute",
+                                 "Due to the ongoing rebellion in " + c.name +
+                                     " its leaders have decided to withhold the regular tribute.",
+                                 0, "");
         } else if (c.status == cityStatus::overlord) {
             // At war with the overlord: the year's tribute pass stops here.
             if (i == conflictData.enemyCity) return;
@@ -314,12 +324,12 @@ void WorldScript::checkTribute() {
             std::string owed = p->sellTypeA.empty() ? "silver" : p->sellTypeA;
             c.requestType = owed;
             c.requestAmount = p->tributeAmount;
-            c.requestDeadline = wl::month() + 3;
+            c.requestDeadline = TimeScript::r->totalMonths + 3;
             refreshIfShown(c);
-            wl::message(
+            UIScript::r->message(
                 "Overlord demands tribute",
                 c.name + " expects us to send them " + str(p->tributeAmount) + " " + owed + " " +
-                    wl::txtSprite(owed) +
+                    UIScript::r->getTxtSprite(owed) +
                     " in tribute within 3 months. If we fail to comply it will sour the relations between our cities greatly!",
                 2, "");
         }
@@ -327,8 +337,10 @@ void WorldScript::checkTribute() {
 }
 
 void WorldScript::aiAggression() {
-    int32_t m = wl::month();
-    if (!wl::canBeAttacked() || conflictData.running() || m < 36 || m < lastAiAttack + 96) return;
+    int32_t m = TimeScript::r->totalMonths;
+    if (!GlobalScript::r->currentEpisode().canBeAttacked || conflictData.running() || m < 36 ||
+        m < lastAiAttack + 96)
+        return;
     bool hasOverlord = false;
     for (int i = 0; i < cityCount(); ++i)
         if (cityAt(i)->status == cityStatus::overlord) hasOverlord = true;
@@ -338,7 +350,7 @@ void WorldScript::aiAggression() {
         if (!(former || c.opinion <= -2)) continue;
         float draw = rnd().value();
         bool attacks = draw > conflictData.avoidChance - (former ? 0.1f : 0.0f) && c.militaryStr >= 2 &&
-                       c.militaryStr * minNrAiSoldiers >= wl::armySize();
+                       c.militaryStr * minNrAiSoldiers >= InventoryScript::r->items.currentArmySize;
         if (!attacks) continue;
         if (c.status == cityStatus::overlord) {
             conflictData.enemyCity = static_cast<uint8_t>(i);
@@ -388,7 +400,7 @@ City* WorldScript::getPlayerCity() {
 int32_t WorldScript::getPlayerMilStr() {
     int per = (maxNrAiSoldiers + minNrAiSoldiers) / 2;
     if (per <= 0) return 0;
-    return eng::roundHalfEven(static_cast<double>(wl::armySize()) / per);
+    return eng::roundHalfEven(static_cast<double>(InventoryScript::r->items.currentArmySize) / per);
 }
 
 void WorldScript::cityOnOff(bool on, uint8_t city, bool showMessage) {
@@ -402,11 +414,11 @@ void WorldScript::cityOnOff(bool on, uint8_t city, bool showMessage) {
         if (eng::SceneNode* n = eng::Engine::r->scene.get(cityIcons[city].node)) n->visible = on;
     if (!showMessage) return;
     if (on)
-        wl::message(
+        UIScript::r->message(
             c->name + " discovered!",
             "We've gotten knowledge of a city called '" + c->name +
                 "'. It would be wise for us to learn more about this foreign place, as it might benefit us in the future.",
             0, "");
     else
-        wl::message(c->name + " disappears!", "", 0, "");
+        UIScript::r->message(c->name + " disappears!", "", 0, "");
 }

@@ -1,8 +1,16 @@
 // The world map view as UI-model state: opening and closing, the selection and the city panel.
 #include <cstdlib>
 
+#include "battle/BattleScript.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "gameflow/GlobalScript.h"
+#include "gameflow/TimeScript.h"
+#include "ledger/InventoryScript.h"
+#include "presentation/SoundScript.h"
+#include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
 
@@ -76,14 +84,14 @@ void WorldScript::openWorld() {
     // An army on the march, ours or the enemy's, has its own entry.
     view.button("army").visible =
         !conflictData.armyHome || (conflictData.battleType >= 4 && conflictData.battleType <= 6);
-    wl::closeSpecialPanels();
+    ConstructionScript::r->closeSpecialPanels();
     if (wl::detailsPanelShown()) {
         wl::showDetailsPanel(false);
         detailsPanelWasOpen = true;
     }
     openCityPanel(currentCityIndex);
     pressTime = now;
-    wl::clearInds();
+    TutorialScript::r->clearInds();
     eng::Engine::r->scheduler.stopAll("worldFade");
     eng::Engine::r->scheduler.start(fadeThen(this, true), "worldFade");
 }
@@ -151,14 +159,14 @@ void WorldScript::openCityPanel(int32_t i) {
 
 void WorldScript::pressCityIcon(int32_t i) {
     openCityPanel(i);
-    wl::cue("citySelect");
+    SoundScript::r->playCitySelection();
 }
 
 void WorldScript::updateCityPanel(int32_t i) {
     eng::UiPanel& cp = panel("cityPanel");
     eng::UiModel& ui = eng::Engine::r->ui;
     const ConflictData& cd = conflictData;
-    int32_t m = wl::month();
+    int32_t m = TimeScript::r->totalMonths;
     auto setParts = [&](bool slots, bool action, bool captions) {
         for (const char* im : {"slot1", "slot2", "slot3", "slot4"}) cp.image(im).visible = slots;
         cp.button("attack").visible = action;
@@ -221,10 +229,10 @@ void WorldScript::updateCityPanel(int32_t i) {
             break;
         case cityStatus::colony:
         case cityStatus::tributary:
-            line = "Pays   " + str(c->tributeAmount) + "  " + wl::txtSprite(g) + "   in tribute";
+            line = "Pays   " + str(c->tributeAmount) + "  " + UIScript::r->getTxtSprite(g) + "   in tribute";
             break;
         case cityStatus::metropolis:
-            line = "Sends  5  " + wl::txtSprite("silver") + "  in support";
+            line = "Sends  5  " + UIScript::r->getTxtSprite("silver") + "  in support";
             break;
         case cityStatus::rebelColony:
             line = "Colony - rebelling!";
@@ -247,36 +255,38 @@ void WorldScript::updateCityPanel(int32_t i) {
     for (const char* im : {"slot1", "slot2", "slot3", "slot4"}) cp.image(im).sprite = "empty";
     for (const char* b : {"gift0", "gift1", "demand0", "demand1"}) ip.button(b).visible = false;
     auto giftPrice = [&](const std::string& good) {
-        int32_t val = wl::resourceVal(good);
+        int32_t val = InventoryScript::r->items.getResourceVal(good);
         return val > 0 ? savedGiftCostSilver / val + 1 : 0;
     };
     savedGiftCostResourceA = c->buyTypeA.empty() ? 0 : giftPrice(c->buyTypeA);
     savedGiftCostResourceB = c->buyTypeB.empty() ? 0 : giftPrice(c->buyTypeB);
     if (!c->buyTypeA.empty()) {
-        cp.image("slot1").sprite = wl::resourceSprite(c->buyTypeA);
+        cp.image("slot1").sprite = UIScript::r->getResourceSprite(c->buyTypeA);
         if (savedGiftCostResourceA > 0) {
             ip.button("gift0").visible = true;
-            ip.button("gift0").label = str(savedGiftCostResourceA) + " " + wl::txtSprite(c->buyTypeA);
+            ip.button("gift0").label =
+                str(savedGiftCostResourceA) + " " + UIScript::r->getTxtSprite(c->buyTypeA);
         }
     }
     if (!c->buyTypeB.empty()) {
-        cp.image("slot2").sprite = wl::resourceSprite(c->buyTypeB);
+        cp.image("slot2").sprite = UIScript::r->getResourceSprite(c->buyTypeB);
         if (savedGiftCostResourceB > 0) {
             ip.button("gift1").visible = true;
-            ip.button("gift1").label = str(savedGiftCostResourceB) + " " + wl::txtSprite(c->buyTypeB);
+            ip.button("gift1").label =
+                str(savedGiftCostResourceB) + " " + UIScript::r->getTxtSprite(c->buyTypeB);
         }
     }
     if (!c->sellTypeA.empty()) {
-        cp.image("slot3").sprite = wl::resourceSprite(c->sellTypeA);
+        cp.image("slot3").sprite = UIScript::r->getResourceSprite(c->sellTypeA);
         ip.button("demand0").visible = true;
-        ip.button("demand0").label = wl::txtSprite(c->sellTypeA);
+        ip.button("demand0").label = UIScript::r->getTxtSprite(c->sellTypeA);
     }
     if (!c->sellTypeB.empty()) {
-        cp.image("slot4").sprite = wl::resourceSprite(c->sellTypeB);
+        cp.image("slot4").sprite = UIScript::r->getResourceSprite(c->sellTypeB);
         ip.button("demand1").visible = true;
-        ip.button("demand1").label = wl::txtSprite(c->sellTypeB);
+        ip.button("demand1").label = UIScript::r->getTxtSprite(c->sellTypeB);
     }
-    ip.button("demand2").label = wl::txtSprite("silver");
+    ip.button("demand2").label = UIScript::r->getTxtSprite("silver");
     cp.label("opinion").text =
         "Opinion  <size=36>" + str(c->opinion) + "</size>       Military  <size=36>" + str(c->militaryStr);
     cp.label("captions").text = c->canTrade ? "Buys\n\nSells" : "Needs\n\nProduces";
@@ -286,8 +296,8 @@ void WorldScript::updateCityPanel(int32_t i) {
     } else {
         int left = c->requestDeadline - m;
         panel("requestPanel").label("text").text = "Requesting\n<size=40>" + str(c->requestAmount) + " " +
-                                                   wl::txtSprite(c->requestType) + "</size>\n" + str(left) +
-                                                   (left == 1 ? " month" : " months") + " left";
+                                                   UIScript::r->getTxtSprite(c->requestType) + "</size>\n" +
+                                                   str(left) + (left == 1 ? " month" : " months") + " left";
         ui.show("requestPanel");
     }
 }

@@ -123,4 +123,22 @@ inline SaveData city(int count = 12) {
     return d;
 }
 
+// The same city with its buildings packed onto a map of `grid` tiles a side (one or two
+// tiles wide, one deep, two columns apart), so that a real city map holds all of them.
+inline SaveData cityOnGrid(int count, int grid) {
+    SaveData d = city(count);
+    const int perRow = grid / 2;
+    for (int i = 0; i < count; ++i) {
+        LocalBuilding& lb = *d.placedLbs[size_t(i)];
+        const int x = (i % perRow) * 2, z = i / perRow;
+        lb.id = std::to_string(x) + " " + std::to_string(z);
+        lb.xPos = uint8_t(x);
+        lb.zPos = uint8_t(z);
+        lb.depth = 1;
+        lb.accessX = uint8_t(x + lb.width < grid ? x + lb.width : x);
+        lb.accessZ = uint8_t(z);
+    }
+    return d;
+}
+
 }  // namespace samples
