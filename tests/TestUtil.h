@@ -1,26 +1,19 @@
 #pragma once
 // Small helpers shared by the tests: a fresh data folder and a game driven through the console.
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "TempRoot.h"
 #include "console/Console.h"
 #include "gameflow/Game.h"
 
 namespace testutil {
 
-// An empty folder under the system's temp folder, unique to this test.
-inline std::string freshDataDir(const std::string& name) {
-    namespace fs = std::filesystem;
-    fs::path p = fs::temp_directory_path() / ("oikist-test-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
-}
+// An empty folder unique to this test, removed when the test process ends.
+inline std::string freshDataDir(const std::string& name) { return tempFolder("test-" + name); }
 
 // A started game with a console whose output is collected.
 struct ConsoleGame {

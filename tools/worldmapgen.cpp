@@ -2,6 +2,8 @@
 // every city of the catalogue. Writes "world maps/<name>.png" and, beside it, the world
 // rectangle the picture covers ("<name>.json"), so the map view can put the cities on it.
 // Deterministic: the same catalogue gives the same bytes.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -129,7 +131,20 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir =
         argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(OIKIST_ASSET_DIR) / "world maps";
     GameOptions o;
-    o.dataDir = (std::filesystem::temp_directory_path() / "oikist-worldmapgen").string();
+    // The game only lends its campaigns here; its data folder is a private one, removed after.
+    std::string data = (std::filesystem::temp_directory_path() / "oikist-worldmapgen-XXXXXX").string();
+    if (!::mkdtemp(data.data())) {
+        std::perror("worldmapgen: cannot make a temporary folder");
+        return 1;
+    }
+    struct Remove {
+        std::string dir;
+        ~Remove() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } removeAfter{data};
+    o.dataDir = data;
     Game game(o);
     CampaignMaker& cm = *CampaignMaker::r;
     // Every map name an episode uses, with every city of its campaign.

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "TempRoot.h"
 #include "engine/Scene.h"
 #include "frontend/Gl.h"
 #include "frontend/Renderer.h"
@@ -158,18 +159,13 @@ static void BM_ScreenshotFrameCost(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    char tmpl[] = "/tmp/oikist-shot-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    const std::string dir = testutil::tempFolder("bench-shot");
     frontend::ScreenshotWriter shots;
     glClearColor(0.3f, 0.5f, 0.7f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     int n = 0;
     for (auto _ : state) {
-        std::string path = std::string(dir) + "/s" + std::to_string(n++ % 4) + ".png";
+        std::string path = dir + "/s" + std::to_string(n++ % 4) + ".png";
         shots.request(path, 1280, 720, nullptr);
         // The frames after the request: each polls once, as the window loop does.
         while (true) {
@@ -181,7 +177,6 @@ static void BM_ScreenshotFrameCost(benchmark::State& state) {
             if (handed) break;
         }
     }
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ScreenshotFrameCost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -191,15 +186,9 @@ static void BM_ScreenshotBlocking(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    char tmpl[] = "/tmp/oikist-shot-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    const std::string dir = testutil::tempFolder("bench-shot");
     glClearColor(0.3f, 0.5f, 0.7f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     for (auto _ : state) frontend::saveScreenshot(std::string(dir) + "/s.png", 1280, 720, nullptr);
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ScreenshotBlocking)->Unit(benchmark::kMillisecond)->UseRealTime();

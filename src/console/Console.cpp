@@ -1,5 +1,6 @@
 #include "console/Console.h"
 
+#include <cstdint>
 #include <iostream>
 #include <istream>
 #include <ostream>
@@ -12,6 +13,90 @@
 namespace console {
 
 using eng::Json;
+
+namespace {
+
+// A longer line is no command of ours: it is refused without being kept.
+constexpr size_t kMaxLineBytes = 64 * 1024;
+
+// The time commands stop at 100,000 months (about 8,300 years); tick and wait at as much time
+// at the clock's normal pace, so no single line runs for hours.
+constexpr int64_t kMaxMonths = 100000;
+constexpr int64_t kMaxDays = kMaxMonths * 30;
+constexpr int64_t kMaxTicks = kMaxDays;
+constexpr double kMaxWaitSeconds = 0.3 * double(kMaxTicks);
+
+enum class LineRead { line, tooLong, end };
+
+// One line of at most kMaxLineBytes, without its newline; the rest of a longer one is read
+// and dropped.
+LineRead readLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* sb = in.rdbuf();
+    bool any = false, tooLong = false;
+    while (sb) {
+        const int c = sb->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < kMaxLineBytes)
+            line.push_back(char(c));
+        else
+            tooLong = true;
+    }
+    if (!any) return LineRead::end;
+    return tooLong ? LineRead::tooLong : LineRead::line;
+}
+
+// Length of the valid UTF-8 sequence at s[i], 0 when the byte there starts none.
+size_t utf8SequenceAt(const std::string& s, size_t i) {
+    const auto b = [&](size_t k) { return uint8_t(s[k]); };
+    const uint8_t c = b(i);
+    if (c < 0x80) return 1;
+    size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    if (c == 0xE0 && b(i + 1) < 0xA0) return 0;
+    if (c == 0xED && b(i + 1) > 0x9F) return 0;
+    if (c == 0xF0 && b(i + 1) < 0x90) return 0;
+    if (c == 0xF4 && b(i + 1) > 0x8F) return 0;
+    return n;
+}
+
+// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string validUtf8(std::string s) {
+    size_t i = 0;
+    while (i < s.size() && uint8_t(s[i]) < 0x80) ++i;
+    if (i == s.size()) return s;
+    std::string out = s.substr(0, i);
+    while (i < s.size()) {
+        const size_t n = utf8SequenceAt(s, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+// A time command's count: a whole number from 0 to max.
+int64_t timeCount(const eng::Args& args, const char* cmd, int64_t max) {
+    if (args.size() == 0) throw eng::ArgError(std::string(cmd) + " needs a count");
+    const int64_t n = args.i(0);
+    if (n < 0) throw eng::ArgError(std::string(cmd) + " takes a count of 0 or more");
+    if (n > max) throw eng::ArgError(std::string(cmd) + " takes a count of at most " + std::to_string(max));
+    return n;
+}
+
+}  // namespace
 
 bool tokenize(const std::string& line, std::vector<Json>& out, std::string* error) {
     size_t p = 0;
@@ -86,7 +171,7 @@ Console::~Console() {
 }
 
 void Console::print(const Json& j) {
-    out_ << j.dump() << '\n';
+    out_ << validUtf8(j.dump()) << '\n';
     out_.flush();
 }
 
@@ -97,6 +182,10 @@ static Json error(const std::string& m) {
 }
 
 bool Console::execLine(const std::string& raw) {
+    if (raw.size() > kMaxLineBytes) {
+        print(error("line longer than 64 KiB; ignored"));
+        return !quit_;
+    }
     std::string line = raw;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     size_t first = line.find_first_not_of(" \t");
@@ -126,7 +215,14 @@ bool Console::execLine(const std::string& raw) {
 
 void Console::run(std::istream& in) {
     std::string line;
-    while (!quit_ && std::getline(in, line)) execLine(line);
+    while (!quit_) {
+        const LineRead got = readLine(in, line);
+        if (got == LineRead::end) break;
+        if (got == LineRead::tooLong)
+            print(error("line longer than 64 KiB; ignored"));
+        else
+            execLine(line);
+    }
 }
 
 void Console::advanceTicks(double n) {
@@ -165,17 +261,16 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         j.set("result", result);
         print(j);
     } else if (cmd == "tick") {
-        double n = static_cast<double>(args.i(0, 1));
-        if (n < 0) throw eng::ArgError("tick takes a count of 0 or more");
-        advanceTicks(n);
+        advanceTicks(static_cast<double>(args.size() ? timeCount(args, "tick", kMaxTicks) : 1));
     } else if (cmd == "wait") {
         double s = args.f(0);
-        if (s < 0) throw eng::ArgError("wait takes seconds of 0 or more");
+        if (!(s >= 0 && s <= kMaxWaitSeconds))
+            throw eng::ArgError("wait takes seconds from 0 to " + std::to_string(int64_t(kMaxWaitSeconds)));
         game_.advance(s);
     } else if (cmd == "days") {
-        advanceDays(args.i(0), false);
+        advanceDays(timeCount(args, "days", kMaxDays), false);
     } else if (cmd == "months") {
-        advanceDays(args.i(0), true);
+        advanceDays(timeCount(args, "months", kMaxMonths), true);
     } else if (cmd == "dump") {
         std::string path = args.s(0, "");
         Json j = Json::object();
@@ -187,6 +282,11 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         if (!panel.empty() && !e.ui.find(panel)) throw eng::ArgError("unknown panel " + panel);
         Json j = Json::object();
         j.set("ui", e.ui.toJson(panel));
+        print(j);
+    } else if (cmd == "layout") {
+        if (!layoutReport) throw eng::ArgError("layout needs the window: the headless game draws nothing");
+        Json j = Json::object();
+        j.set("layout", layoutReport());
         print(j);
     } else if (cmd == "press") {
         std::string why, panel = args.s(0), button = args.s(1);
@@ -203,7 +303,7 @@ void Console::runCommand(const std::string& cmd, std::vector<Json>& toks) {
         if (args.size() > 1) {
             const Json& v = args.raw(1);
             if (v.isInt())
-                e.prefs.setInt(key, static_cast<int>(v.asInt()));
+                e.prefs.setInt(key, static_cast<int>(args.i(1, INT32_MIN, INT32_MAX, "a stored number")));
             else
                 e.prefs.setString(key, args.s(1));
         }

@@ -1,5 +1,6 @@
 #pragma once
 // The headless console: one command per line in, JSON lines out.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class Console {
     bool quitRequested() const { return quit_; }
 
     void print(const eng::Json& j);
+    // What the window draws this frame, for `layout`; headless there is none.
+    std::function<eng::Json()> layoutReport;
 
   private:
     void runCommand(const std::string& cmd, std::vector<eng::Json>& args);

@@ -1,24 +1,24 @@
 #include "console/SaveDump.h"
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "engine/Files.h"
 #include "gameflow/SaveData.h"
+#include "gameflow/SaveValidation.h"
 
 namespace console {
 
 int saveDump(const std::string& file, std::ostream& out, std::ostream& err) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) {
-        err << "oikist: cannot read " << file << "\n";
+    // Relative names from where the tool runs; a huge file or a pipe is refused unread.
+    eng::Files here(".");
+    std::string why;
+    auto bytes = here.readLimited(file, saves::maxFileBytes, &why);
+    if (!bytes) {
+        err << "oikist: cannot read " << file << ": " << why << "\n";
         return 1;
     }
-    std::ostringstream bytes;
-    bytes << f.rdbuf();
     SaveData d;
-    std::string why;
-    if (!saves::decode(bytes.str(), d, &why)) {
+    if (!saves::decode(*bytes, d, &why)) {
         err << "oikist: " << file << " is not a readable save: " << why << "\n";
         return 1;
     }

@@ -1,5 +1,6 @@
 // oikist: the game. With --headless, the console; otherwise the desktop window.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -19,7 +20,7 @@ namespace {
 
 void usage(std::ostream& o) {
     o << "Usage: oikist [--headless] [--data-dir DIR] [--seed N] [--script FILE]\n"
-         "              [--screenshot OUT.png] [--exit]\n"
+         "              [--window WxH] [--fullscreen] [--screenshot OUT.png] [--exit]\n"
          "       oikist --help | --version\n\n"
          "  --headless         run without a window or sound, reading console commands\n"
          "                     from FILE or standard input and writing JSON lines\n"
@@ -29,6 +30,8 @@ void usage(std::ostream& o) {
          "  --script FILE      console commands to run\n"
          "  --screenshot FILE  with a window: save the frame after the script as PNG\n"
          "  --exit             with a window: quit after the script\n"
+         "  --window WxH       the window's size in pixels (default 1280x720)\n"
+         "  --fullscreen       start in full screen\n"
          "       oikist --map-tool CITY [--map-out DIR] [--overwrite-shipped]\n"
          "                     paint a city's map image (saved to DIR, default the\n"
          "                     data folder's maps/)\n"
@@ -45,6 +48,8 @@ struct CommandLine {
     bool headless = false;
     std::string script, screenshot;
     bool exitAfter = false;
+    int width = 1280, height = 720;  // --window WxH
+    bool fullscreen = false;
     std::string mapTool, mapOut;
     bool overwriteShipped = false;
 };
@@ -89,6 +94,21 @@ int parseArgs(int argc, char** argv, CommandLine& c) {
             if (!need("a file", c.screenshot)) return 2;
         } else if (a == "--exit") {
             c.exitAfter = true;
+        } else if (a == "--window") {
+            std::string v;
+            if (!need("a size such as 1280x720", v)) return 2;
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+                w < 320 || h < 240 || w > 16384 || h > 16384) {
+                std::cerr << "oikist: --window needs WIDTHxHEIGHT between 320x240 and 16384x16384, not " << v
+                          << "\n";
+                return 2;
+            }
+            c.width = w;
+            c.height = h;
+        } else if (a == "--fullscreen") {
+            c.fullscreen = true;
         } else if (a == "--map-tool") {
             if (!need("a city name", c.mapTool)) return 2;
         } else if (a == "--map-out") {
@@ -175,6 +195,9 @@ int main(int argc, char** argv) {
         w.script = c.script;
         w.screenshot = c.screenshot;
         w.exitAfterScript = c.exitAfter;
+        w.width = c.width;
+        w.height = c.height;
+        w.fullscreen = c.fullscreen;
         w.warnAboutDataDir = [](const Game& g) { warnAboutDefaultFolder(g); };
         return frontend::runWindow(w);
     }
@@ -187,6 +210,10 @@ int main(int argc, char** argv) {
     GameOptions opt = c.game;
     opt.headless = true;
     Game game(opt);
+    if (!game.dataDirInUse.empty()) {
+        std::cerr << "oikist: " << game.dataDirInUse << "\n";
+        return 2;
+    }
     warnAboutDefaultFolder(game);
     console::Console con(game, std::cout);
     game.start();

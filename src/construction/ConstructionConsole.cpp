@@ -74,19 +74,19 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
             return eng::Json();
         });
     };
-    op0("defineBuildingTypes", [this] { defineBuildingTypes(); });
-    op0("initialization", [this] { initialization(); });
-    op0("build", [this] { build(); });
+    reg.bind("ConstructionScript.defineBuildingTypes", &ConstructionScript::defineBuildingTypes);
+    reg.bind("ConstructionScript.initialization", &ConstructionScript::initialization);
+    reg.bind("ConstructionScript.build", &ConstructionScript::build);
     reg.op("ConstructionScript.instantiateBld", [this](eng::Args& a) {
         instantiateBld(typeArg(*this, a, 0));
         return eng::Json();
     });
-    op0("rotateBld", [this] { rotateBld(); });
-    op0("confirmBld", [this] { confirmBld(); });
-    op0("cancelBld", [this] { cancelBld(); });
-    op0("endBuild", [this] { endBuild(); });
+    reg.bind("ConstructionScript.rotateBld", &ConstructionScript::rotateBld);
+    reg.bind("ConstructionScript.confirmBld", &ConstructionScript::confirmBld);
+    reg.bind("ConstructionScript.cancelBld", &ConstructionScript::cancelBld);
+    reg.bind("ConstructionScript.endBuild", &ConstructionScript::endBuild);
 #ifdef OIKIST_DEV
-    op0("finishAllConst", [this] { finishAllConst(); });
+    reg.bind("ConstructionScript.finishAllConst", &ConstructionScript::finishAllConst);
 #endif
     reg.op("ConstructionScript.applyImmidiateBldEffects", [this](eng::Args& a) {
         applyImmidiateBldEffects(lbArg(*this, a, 0), a.b(1, true));
@@ -106,13 +106,13 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
         changeRoadVals(lbArg(*this, a, 0), a.b(1));
         return eng::Json();
     });
-    op0("makeRoads", [this] { makeRoads(); });
+    reg.bind("ConstructionScript.makeRoads", &ConstructionScript::makeRoads);
     reg.op("ConstructionScript.displayZone", [this](eng::Args& a) {
         displayZone(static_cast<int>(a.i(0, 0, 10, "zoneType")), a.b(1, false), a.b(2, false));
         return eng::Json();
     });
-    op0("clearZone", [this] { clearZone(); });
-    op0("updateAccessText", [this] { updateAccessText(); });
+    reg.bind("ConstructionScript.clearZone", &ConstructionScript::clearZone);
+    reg.bind("ConstructionScript.updateAccessText", &ConstructionScript::updateAccessText);
     reg.op("ConstructionScript.demolitionQuote", [this](eng::Args& a) {
         demolitionQuote(lbArg(*this, a, 0));
         return eng::Json();
@@ -122,8 +122,8 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
         demolitionQuote(currentLb);
         return lbRef(currentLb);
     });
-    op0("demolishBld", [this] { demolishBld(); });
-    op0("clearRubble", [this] { clearRubble(); });
+    reg.bind("ConstructionScript.demolishBld", &ConstructionScript::demolishBld);
+    reg.bind("ConstructionScript.clearRubble", &ConstructionScript::clearRubble);
     reg.op("ConstructionScript.removeBuilding", [this](eng::Args& a) {
         removeBuilding(lbArg(*this, a, 0), a.b(1, false));
         return eng::Json();
@@ -139,9 +139,9 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
         insertBlds(lbs);
     });
     op0("displayZoneLiveUpdate", [this] { displayZoneLiveUpdate(instLb); });
-    op0("resetValuesForNewCity", [this] { resetValuesForNewCity(); });
-    op0("returnToCityValues", [this] { returnToCityValues(); });
-    op0("openBldCatPanel", [this] { openBldCatPanel(); });
+    reg.bind("ConstructionScript.resetValuesForNewCity", &ConstructionScript::resetValuesForNewCity);
+    reg.bind("ConstructionScript.returnToCityValues", &ConstructionScript::returnToCityValues);
+    reg.bind("ConstructionScript.openBldCatPanel", &ConstructionScript::openBldCatPanel);
     reg.op("ConstructionScript.closeBldCatPanel", [this](eng::Args& a) {
         closeBldCatPanel(a.b(0, true));
         return eng::Json();
@@ -166,10 +166,10 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
         bldIconPop(typeArg(*this, a, 0));
         return eng::Json();
     });
-    op0("resetBldIconPop", [this] { resetBldIconPop(); });
-    op0("closeBldPanel", [this] { closeBldPanel(); });
-    op0("displayBldInd", [this] { displayBldInd(); });
-    op0("normalizeBldMaterials", [this] { normalizeBldMaterials(); });
+    reg.bind("ConstructionScript.resetBldIconPop", &ConstructionScript::resetBldIconPop);
+    reg.bind("ConstructionScript.closeBldPanel", &ConstructionScript::closeBldPanel);
+    reg.bind("ConstructionScript.displayBldInd", &ConstructionScript::displayBldInd);
+    reg.bind("ConstructionScript.normalizeBldMaterials", &ConstructionScript::normalizeBldMaterials);
 
     reg.command("place", [this](eng::Args& a) {
         // Four turns bring a building back round: a huge count must not spin for minutes.

@@ -7,6 +7,7 @@
 
 #include "engine/Audio.h"
 #include "engine/FileWriter.h"
+#include "engine/DataLock.h"
 #include "engine/Files.h"
 #include "engine/Input.h"
 #include "engine/Json.h"
@@ -42,6 +43,7 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     bool headless;
+    DataLock dataLock;  // before the files: released last
     Files files;
     // Saves go to disk on their own thread; destroyed before the files, after writing all.
     FileWriter writer;

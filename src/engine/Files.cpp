@@ -1,6 +1,7 @@
 #include "engine/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,7 +79,7 @@ bool Files::writeAtomic(const std::string& rel, const std::string& bytes, std::s
     }
     std::error_code ec;
     fs::create_directories(fs::path(target).parent_path(), ec);
-    std::string tmp = target + ".tmp";
+    std::string tmp = tempPathFor(target);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (why) *why = std::strerror(errno);
@@ -157,6 +158,62 @@ bool Files::syncFolderOf(const std::string& rel, std::string* why) {
     ::close(fd);
     if (!ok && why) *why = std::strerror(err);
     return ok;
+}
+
+bool Files::occupied(const std::string& rel) const {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path(rel), ec));
+}
+
+std::optional<std::string> Files::readLimited(const std::string& rel, size_t maxBytes,
+                                              std::string* why) const {
+    auto refuse = [&](const std::string& w) -> std::optional<std::string> {
+        if (why) *why = w;
+        return std::nullopt;
+    };
+    // Non-blocking, so that a pipe in the file's place cannot hang the game.
+    int fd = ::open(path(rel).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return refuse(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file");
+    }
+    if (uint64_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return refuse("it is " + std::to_string(st.st_size) + " bytes, more than the " +
+                      std::to_string(maxBytes) + " it may be");
+    }
+    std::string bytes(size_t(st.st_size), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(got);  // a file that shrank while read is judged by what was there
+    return bytes;
+}
+
+int64_t Files::modifiedTime(const std::string& rel) const {
+    struct stat st {};
+    if (::lstat(path(rel).c_str(), &st) != 0) return 0;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::string Files::tempPathFor(const std::string& target) {
+    return target + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+void Files::removeStaleTemps() {
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(dataDir_, ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0 && e.is_regular_file(ec))
+            fs::remove(e.path(), ec);
+    }
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 // Data folder and file access: the only door from the rules to the file system.
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,19 @@ class Files {
     bool copy(const std::string& from, const std::string& to);
     bool makeDirs(const std::string& rel);
     std::vector<std::string> list(const std::string& rel) const;
+
+    // Something is there (a file, a folder, a link even if it leads nowhere, a pipe, ...).
+    bool occupied(const std::string& rel) const;
+    // A regular file of at most maxBytes, read whole; anything else is refused by its size or
+    // kind before a byte is read, with the reason.
+    std::optional<std::string> readLimited(const std::string& rel, size_t maxBytes, std::string* why) const;
+    // Nanoseconds since the epoch of the last change of the file, 0 when there is none.
+    int64_t modifiedTime(const std::string& rel) const;
+    // Removes the temporary files of writes that never finished (a game killed mid-write).
+    // Only safe while this process holds the data folder's lock.
+    void removeStaleTemps();
+    // The per-process temporary name for a write to target, so two writers never share one.
+    static std::string tempPathFor(const std::string& target);
 
     // Absolute-path helpers for shipped content.
     static std::optional<std::string> readAbsolute(const std::string& path);

@@ -16,7 +16,12 @@ Json::Json(float v) : kind_(Kind::Real) {
 
 int64_t Json::asInt() const {
     if (kind_ == Kind::Int) return i_;
-    if (kind_ == Kind::Real) return static_cast<int64_t>(d_);
+    if (kind_ == Kind::Real) {
+        // Outside int64's range (or not a number) the cast itself would be undefined.
+        if (!(d_ > -9223372036854775808.0)) return d_ < 0 ? INT64_MIN : 0;
+        if (!(d_ < 9223372036854775808.0)) return INT64_MAX;
+        return static_cast<int64_t>(d_);
+    }
     if (kind_ == Kind::Bool) return b_ ? 1 : 0;
     return 0;
 }

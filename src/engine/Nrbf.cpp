@@ -13,10 +13,19 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// The simple name of an assembly's full name ("Oikist, Version=..." gives "Oikist").
 }  // namespace
 
+// The simple name of an assembly's full name ("Oikist, Version=..." gives "Oikist").
 std::string_view simpleName(std::string_view full) { return trim(full.substr(0, full.find(','))); }
+
+// The system library's full name, as the platform's serializer writes it.
+constexpr std::string_view mscorlibFullName =
+    "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+
+// Library names are taken only exactly as written: ours, or the system library's.
+bool exactLibraryName(std::string_view full, std::string_view ours) {
+    return full == ours || full == mscorlibFullName;
+}
 
 bool sameNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -238,6 +238,8 @@ constexpr std::string_view listPrefix = "System.Collections.Generic.List`1[[";
 // The simple name of an assembly's full name ("Oikist, Version=..." gives "Oikist").
 std::string_view simpleName(std::string_view full);
 bool sameNoCase(std::string_view a, std::string_view b);
+// Library names are taken only exactly as written: ours, or the system library's.
+bool exactLibraryName(std::string_view full, std::string_view ours);
 // Splits a generic list's name into its element class and the element's assembly.
 bool parseListName(std::string_view name, std::string_view& cls, std::string_view& assembly);
 inline bool isListName(std::string_view name) { return name.substr(0, listPrefix.size()) == listPrefix; }

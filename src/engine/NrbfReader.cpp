@@ -166,6 +166,7 @@ class Reader {
     void readLibrary() {
         int32_t id = i32();
         std::string_view name = str();
+        if (!exactLibraryName(name, s_.libraryFullName)) fail("unknown library " + std::string(name));
         if (!libs_.emplace(id, std::string(simpleName(name))).second) fail("library id used twice");
     }
 
@@ -173,7 +174,7 @@ class Reader {
     std::string canonical(std::string_view name) const {
         std::string_view cls, assembly;
         if (parseListName(name, cls, assembly)) {
-            if (!sameNoCase(simpleName(assembly), s_.library))
+            if (assembly != s_.libraryFullName)
                 fail("list of a class from another library: " + std::string(name));
             return listName(cls, s_.libraryFullName);
         }

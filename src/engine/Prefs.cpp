@@ -9,11 +9,12 @@ Prefs::Prefs(Files& files, std::string fileName) : files_(files), fileName_(std:
 
 void Prefs::load() {
     values_.clear();
-    auto bytes = files_.read(fileName_);
-    if (!bytes) return;
-    Json j;
+    setAsideAs_.clear();
+    if (!files_.occupied(fileName_)) return;  // a first start
     std::string err;
-    bool ok = Json::parse(*bytes, j, &err) && j.isObject();
+    auto bytes = files_.readLimited(fileName_, maxFileBytes, &err);
+    Json j;
+    bool ok = bytes && Json::parse(*bytes, j, &err) && j.isObject();
     if (ok) {
         for (auto& [k, v] : j.members()) {
             if (v.isString())
@@ -27,9 +28,10 @@ void Prefs::load() {
     }
     // Keep the damaged file for the player; start empty.
     int n = 1;
-    while (files_.exists(fileName_ + ".damaged-" + std::to_string(n))) ++n;
+    while (files_.occupied(fileName_ + ".damaged-" + std::to_string(n))) ++n;
     std::string aside = fileName_ + ".damaged-" + std::to_string(n);
     files_.rename(fileName_, aside);
+    setAsideAs_ = aside;
     log("prefs: " + fileName_ + " is damaged (" + err + "); set aside as " + aside +
         ", starting with no preferences");
 }

@@ -1,5 +1,6 @@
 #include "engine/Registry.h"
 
+#include <cfloat>
 #include <charconv>
 
 namespace eng {
@@ -31,8 +32,13 @@ int64_t Args::i(size_t k, int64_t lo, int64_t hi, const char* what) const {
 
 double Args::f(size_t k) const {
     const Json& j = raw(k);
-    if (j.isNumber()) return j.asDouble();
-    throw ArgError("argument " + std::to_string(k + 1) + " must be a number");
+    if (!j.isNumber()) throw ArgError("argument " + std::to_string(k + 1) + " must be a number");
+    // Every real the game keeps is a float: anything beyond one is no sane value, and turning
+    // it into one (or into a whole number) would be undefined.
+    const double d = j.asDouble();
+    if (!(d >= -FLT_MAX && d <= FLT_MAX))
+        throw ArgError("argument " + std::to_string(k + 1) + " is out of range");
+    return d;
 }
 
 bool Args::b(size_t k) const {

@@ -213,8 +213,8 @@ void EventScript::gift() {
         "We've received a generous gift of " + str(n) + " " + good + " from our friends in " + c->name +
             "! Apparently they had far too much of it and thought we might have some use for it.",
         0,
-        "+" + str(n) + " " + good + " " + UIScript::r->getTxtSprite(good) + "\n" + grey + str(old) +
-            "  -->  " + str(InventoryScript::r->checkItem(good)));
+        std::string("+").append(str(n)) + " " + good + " " + UIScript::r->getTxtSprite(good) + "\n" + grey +
+            str(old) + "  -->  " + str(InventoryScript::r->checkItem(good)));
 }
 
 // Would need months of treasury deficit counted, which nothing counts: it never happens.
@@ -312,7 +312,7 @@ void EventScript::theatreContest() {
         "A great spectacle",
         "A group of excellent plays have been performed at the theatre recently. Large parts of the populace have seen these great works of art and have come to be prouder of their city and more trusting towards the ones ruling it as a result.",
         0,
-        "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " +
+        std::string("+").append(str(3)) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " +
             str(InventoryScript::r->items.authority));
 }
 
@@ -370,7 +370,7 @@ void EventScript::financialRelief() {
         "Financial relief",
         "Our citizens have seen the sorry state of our current finances, and have decided to help the government by donating some silver. They expect you to use their contribution wisely for the benefit of the city.",
         0,
-        "+" + str(20) + " silver <sprite=8>\n" + grey + str(old) + "  -->  " +
+        std::string("+").append(str(20)) + " silver <sprite=8>\n" + grey + str(old) + "  -->  " +
             str(InventoryScript::r->items.treasury));
 }
 
@@ -384,7 +384,7 @@ void EventScript::authorityRelief() {
         "Renewed trust",
         "Your authority is not what it used to be, and it's starting to become a problem. Luckily your most devoted supporters have managed to convince some people that you are in fact quite enlightened, thus increasing the people's trust in you as their ruler.",
         0,
-        "+" + str(3) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " +
+        std::string("+").append(str(3)) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " +
             str(InventoryScript::r->items.authority));
 }
 
@@ -402,8 +402,8 @@ void EventScript::tutGift() {
         "We've received a generous gift of " + str(n) + " marble from our friends in " + giver->name +
             "! Apparently they had far too much of it and thought we might have some use for it.",
         0,
-        "+" + str(n) + " " + giver->sellTypeA + " " + UIScript::r->getTxtSprite("marble") + "\n" + grey +
-            str(old) + "  -->  " + str(InventoryScript::r->checkItem("marble")));
+        std::string("+").append(str(n)) + " " + giver->sellTypeA + " " + UIScript::r->getTxtSprite("marble") +
+            "\n" + grey + str(old) + "  -->  " + str(InventoryScript::r->checkItem("marble")));
 }
 
 void EventScript::checkReminders() {

@@ -102,11 +102,9 @@ std::string plainText(const std::string& s) {
     for (auto& r : parseRichText(s)) {
         if (r.lineBreak)
             out += '\n';
-        else if (r.sprite >= 0) {
-            out += '[';
-            out += spriteName(r.sprite);
-            out += ']';
-        } else if (r.space > 0)
+        else if (r.sprite >= 0)
+            out += spriteName(r.sprite);  // the good's word, as a tooltip reads it
+        else if (r.space > 0)
             out += ' ';
         else
             out += r.text;

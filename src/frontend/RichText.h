@@ -17,7 +17,7 @@ struct TextRun {
 };
 
 std::vector<TextRun> parseRichText(const std::string& s);
-// The text without any markup (sprites become their short names).
+// The text without any markup (inline icons become their goods' words).
 std::string plainText(const std::string& s);
 const char* spriteName(int n);
 

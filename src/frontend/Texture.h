@@ -1,5 +1,5 @@
 #pragma once
-// An RGBA image as an OpenGL texture, for pictures drawn through Dear ImGui.
+// An RGBA image as an OpenGL texture (the world maps, the map tool's pictures).
 #include "engine/Png.h"
 
 namespace frontend {

@@ -18,6 +18,7 @@
 
 #include "battle/BattleScript.h"
 #include "console/Console.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "frontend/AudioOut.h"
 #include "frontend/CityView.h"
@@ -26,6 +27,7 @@
 #include "frontend/Screenshot.h"
 #include "frontend/UiRenderer.h"
 #include "frontend/WorldView.h"
+#include "gameflow/TimeScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/UIScript.h"
 
@@ -87,52 +89,87 @@ std::string uniqueShotPath(const std::string& dataDir) {
     return {};
 }
 
-// The front end's own settings: interface scale, full screen, quality, and the game's sound
-// switches. What the player picks is kept in the preference store.
-void drawSettings(eng::Engine& e, UiRenderer& ui, ImGuiIO& io, bool& open, bool& fullscreen,
-                  SDL_Window* win) {
-    ImGui::SetNextWindowPos(ImVec2(10, io.DisplaySize.y - 10), ImGuiCond_Always, ImVec2(0, 1));
-    ImGui::Begin(
-        "##settingsButton", nullptr,
-        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
-    if (ImGui::Button("Settings")) open = !open;
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Interface scale, full screen, quality, sound (F10)");
-    ImGui::End();
-    if (!open) return;
-    ImGui::SetNextWindowPos(ImVec2(10, io.DisplaySize.y - 50), ImGuiCond_Appearing, ImVec2(0, 1));
-    ImGui::Begin("Settings", &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
-    int pct = static_cast<int>(ui.scale * 100 + 0.5f);
-    if (ImGui::SliderInt("Interface scale %", &pct, 75, 200)) {
-        ui.scale = static_cast<float>(pct) / 100.0f;
-        io.FontGlobalScale = ui.scale;
-        e.prefs.setInt("uiScale", pct);
+// The front end's own settings (interface size, full screen, quality) beside the game's sound
+// switches, as panels of the UI model drawn like every other. What the player picks is kept in
+// the preference store.
+struct Settings {
+    eng::Engine& e;
+    UiRenderer& ui;
+    SDL_Window* win;
+    bool fullscreen = false;
+
+    void setUp() {
+        auto& open = e.ui.panel("settingsButton");
+        open.button("open").onClick = [this] { toggle(); };
+        e.ui.show("settingsButton");
+        auto& p = e.ui.panel("windowSettings");
+        p.button("scaleDown").onClick = [this] { setScale(ui.scale - 0.25f); };
+        p.button("scaleUp").onClick = [this] { setScale(ui.scale + 0.25f); };
+        p.button("qualityDown").onClick = [this] { setQuality(e.screen.qualityLevel - 1); };
+        p.button("qualityUp").onClick = [this] { setQuality(e.screen.qualityLevel + 1); };
+        p.button("fullscreen").onClick = [this] { setFullscreen(!fullscreen); };
+        p.button("music").onClick = [this] { pressSound("music"); };
+        p.button("sound").onClick = [this] { pressSound("ui"); };
+        p.button("close").onClick = [this] { e.ui.hide("windowSettings"); };
+        refresh();
     }
-    if (ImGui::Checkbox("Full screen (F11)", &fullscreen)) {
-        SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        e.prefs.setInt("fullscreen", fullscreen ? 1 : 0);
+    void toggle() {
+        refresh();
+        e.ui.show("windowSettings", !e.ui.shown("windowSettings"));
     }
-    int q = e.screen.qualityLevel;
-    if (ImGui::SliderInt("Quality", &q, 0, 5)) e.screen.qualityLevel = q;
-    if (auto* p = e.ui.find(SoundScript::settingsPanel)) {
-        for (const char* b : {"music", "ui"}) {
-            auto it = p->buttons.find(b);
-            if (it == p->buttons.end() || !it->second.onClick) continue;
-            std::string label =
-                frontend::plainText(it->second.label.empty() ? b : it->second.label) + "##" + b;
-            if (ImGui::Button(label.c_str())) {
-                auto fn = it->second.onClick;
-                fn();
-            }
+    void refresh() {
+        auto& p = e.ui.panel("windowSettings");
+        p.label("scale").text =
+            "Interface size  <b>" + std::to_string(static_cast<int>(std::lround(ui.scale * 100))) + "%</b>";
+        p.label("quality").text =
+            "Picture quality  <b>" + std::to_string(e.screen.qualityLevel) + "</b> of 5";
+        p.button("fullscreen").label = fullscreen ? "Full screen: on" : "Full screen: off";
+        p.button("scaleDown").enabled = ui.scale > 0.76f;
+        p.button("scaleUp").enabled = ui.scale < 1.99f;
+        p.button("qualityDown").enabled = e.screen.qualityLevel > 0;
+        p.button("qualityUp").enabled = e.screen.qualityLevel < 5;
+        const eng::UiPanel* sound = e.ui.find(SoundScript::settingsPanel);
+        for (auto [mine, theirs] : {std::pair<const char*, const char*>{"music", "music"}, {"sound", "ui"}}) {
+            auto& b = p.button(mine);
+            auto it = sound ? sound->buttons.find(theirs) : decltype(sound->buttons.end()){};
+            b.visible = sound && it != sound->buttons.end() && it->second.onClick;
+            if (b.visible)
+                b.label = it->second.label.empty() ? (std::string(mine) == "music" ? "Music" : "Sounds")
+                                                   : it->second.label;
         }
     }
-    ImGui::End();
-}
+    void setScale(float s) {
+        ui.scale = std::clamp(std::round(s * 4) / 4, 0.75f, 2.0f);
+        e.prefs.setInt("uiScale", static_cast<int>(std::lround(ui.scale * 100)));
+        refresh();
+    }
+    void setQuality(int q) {
+        e.screen.qualityLevel = std::clamp(q, 0, 5);
+        refresh();
+    }
+    void setFullscreen(bool on) {
+        fullscreen = on;
+        SDL_SetWindowFullscreen(win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        e.prefs.setInt("fullscreen", on ? 1 : 0);
+        refresh();
+    }
+    void pressSound(const char* which) {
+        auto* sound = e.ui.find(SoundScript::settingsPanel);
+        if (!sound) return;
+        auto it = sound->buttons.find(which);
+        if (it != sound->buttons.end() && it->second.onClick) {
+            auto fn = it->second.onClick;
+            fn();
+        }
+        refresh();
+    }
+};
 
 // Full-screen fades: the battle's (its panel shows for the whole fade, darkest at the middle)
 // and the world map's (a routine runs while the view goes dark, then the map fades in).
 struct Fades {
     double battleSince = -1, worldSince = -1, worldEnded = -1;
-    void draw(eng::Engine& e, float w, float h) {
+    float alpha(eng::Engine& e) {
         double now = e.scheduler.seconds();
         float alpha = 0;
         if (e.ui.shown("fade")) {
@@ -158,11 +195,19 @@ struct Fades {
             else
                 alpha = std::max(alpha, static_cast<float>(1 - t));
         }
-        if (alpha > 0.01f)
-            ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(w, h),
-                                                          IM_COL32(0, 0, 0, static_cast<int>(alpha * 255)));
+        return alpha;
     }
 };
+
+// The developer's overlay (F9 in developer builds): the frame's panels and the draw cost.
+void drawDeveloperOverlay(eng::Engine& e, UiRenderer& ui) {
+    ImGui::SetNextWindowPos(ImVec2(8, 200), ImGuiCond_Appearing);
+    ImGui::Begin("Developer", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::Text("interface quads: %zu", ui.drawList().quads());
+    for (auto& [name, p] : e.ui.panels())
+        if (p.shown) ImGui::BulletText("%s (order %d)", name.c_str(), p.order);
+    ImGui::End();
+}
 
 }  // namespace
 
@@ -177,6 +222,15 @@ bool displayAvailable(std::string* why) {
 }
 
 int runWindow(const WindowOptions& o) {
+    // The data folder first: a second game on it stops before a window opens.
+    GameOptions go = o.game;
+    go.headless = false;
+    Game game(go);
+    if (!game.dataDirInUse.empty()) {
+        std::cerr << "oikist: " << game.dataDirInUse << "\n";
+        return 2;
+    }
+    if (o.warnAboutDataDir) o.warnAboutDataDir(game);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::cerr << "oikist: cannot open a window (" << SDL_GetError()
                   << "). Is there a display? Run `oikist --headless` for the console game.\n";
@@ -205,25 +259,18 @@ int runWindow(const WindowOptions& o) {
     }
     SDL_GL_MakeCurrent(win, gl);
 
+    // Dear ImGui serves the developer's tools only (the overlay behind F9 in developer builds).
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     ImGui::StyleColorsDark();
-    ImGui::GetStyle().WindowRounding = 6;
     const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     struct stat st;
-    if (::stat(font, &st) == 0) {
-        io.Fonts->AddFontFromFileTTF(font, 16.0f);
-        io.Fonts->AddFontFromFileTTF(font, 80.0f);  // titles
-    }
+    if (::stat(font, &st) == 0) io.Fonts->AddFontFromFileTTF(font, 15.0f);
     ImGui_ImplSDL2_InitForOpenGL(win, gl);
     ImGui_ImplOpenGL3_Init("#version 330");
 
-    GameOptions go = o.game;
-    go.headless = false;
-    Game game(go);
-    if (o.warnAboutDataDir) o.warnAboutDataDir(game);
     console::Console con(game, std::cout);
     CityView view;
     if (!view.init()) {
@@ -231,9 +278,39 @@ int runWindow(const WindowOptions& o) {
         return 1;
     }
     UiRenderer uiDraw;
+    if (!uiDraw.init(eng::Files::assetDir(), true)) {
+        std::cerr << "oikist: the interface could not start\n";
+        return 1;
+    }
+    // Fixed screenshots show panels at rest, not half way through appearing.
+    uiDraw.animate = o.screenshot.empty();
+#ifdef OIKIST_DEV
+    uiDraw.developer = true;
+#endif
     int winW = o.width, winH = o.height;
     uiDraw.project = [&](float x, float y, float z, float& sx, float& sy) {
         return view.worldToScreen({x, y, z}, winW, winH, sx, sy);
+    };
+    uiDraw.pixelsPerWorldUnit = [&]() -> float {
+        // Two points a world unit apart at the view's centre: how far apart the camera sees them.
+        V3 c;
+        if (!view.screenToGround(static_cast<float>(winW) / 2, static_cast<float>(winH) / 2, winW, winH, 0,
+                                 c))
+            return 0;
+        float ax, ay, bx, by;
+        if (!view.worldToScreen(c, winW, winH, ax, ay) ||
+            !view.worldToScreen({c.x + 1, c.y, c.z}, winW, winH, bx, by))
+            return 0;
+        return std::hypot(bx - ax, by - ay);
+    };
+    uiDraw.collect = [](int x, int z) {
+        auto& reg = eng::Engine::r->registry;
+        eng::Args a({eng::Json(x), eng::Json(z)});
+        try {
+            if (reg.hasCommand("collect")) reg.runCommand("collect", a);
+        } catch (const eng::ArgError&) {
+            // the building went in the meantime: nothing to collect
+        }
     };
     WorldView worldView;
     Fades fades;
@@ -243,7 +320,14 @@ int runWindow(const WindowOptions& o) {
     uiDraw.scale = eng.prefs.hasKey("uiScale") ? static_cast<float>(eng.prefs.getInt("uiScale", 100)) / 100.0f
                                                : std::clamp(dpi / 96.0f, 1.0f, 2.0f);
     if (uiDraw.scale < 0.5f || uiDraw.scale > 3.0f) uiDraw.scale = 1.0f;
-    io.FontGlobalScale = uiDraw.scale;
+    // The rules ask whether a screen point is over the interface (origin bottom left).
+    eng.ui.hitTest = [&](const std::string&, float x, float y) {
+        return uiDraw.over(x, static_cast<float>(winH) - y);
+    };
+    con.layoutReport = [&] {
+        uiDraw.build(eng.ui, winW, winH, 0);
+        return uiDraw.layoutReport();
+    };
     AudioOut audio;
     audio.open();
     // Every frame hands the new cues to the sound device, also the frames a script runs.
@@ -267,15 +351,16 @@ int runWindow(const WindowOptions& o) {
     // The game's keys are bound by its managers (the same as `key NAME` headless); the window
     // adds only its own settings and full-screen switch.
 
-    bool settingsOpen = false;
-    eng.input.onKey("F10", [&] { settingsOpen = !settingsOpen; });
-    bool fullscreen = eng.prefs.getInt("fullscreen", 0) == 1;
-    if (fullscreen) SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    eng.input.onKey("F11", [&] {
-        fullscreen = !fullscreen;
-        eng.prefs.setInt("fullscreen", fullscreen ? 1 : 0);
-        SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    });
+    Settings settings{eng, uiDraw, win};
+    settings.fullscreen = o.fullscreen || eng.prefs.getInt("fullscreen", 0) == 1;
+    settings.setUp();
+    eng.input.onKey("F10", [&] { settings.toggle(); });
+    if (settings.fullscreen) SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    eng.input.onKey("F11", [&] { settings.setFullscreen(!settings.fullscreen); });
+    bool devOverlay = false;
+#ifdef OIKIST_DEV
+    eng.input.onKey("F9", [&] { devOverlay = !devOverlay; });
+#endif
 
     // The script runs against the windowed game before the first frame is shown.
     if (!o.script.empty()) {
@@ -301,12 +386,34 @@ int runWindow(const WindowOptions& o) {
         eng.input.screenWidth = w;
         eng.input.screenHeight = h;
         while (SDL_PollEvent(&ev)) {
-            ImGui_ImplSDL2_ProcessEvent(&ev);
+            if (devOverlay) ImGui_ImplSDL2_ProcessEvent(&ev);
             if (ev.type == SDL_QUIT) running = false;
-            bool uiWantsMouse = io.WantCaptureMouse || uiDraw.pointerOverUi();
-            view.handleEvent(ev, eng.input, uiWantsMouse, io.WantCaptureKeyboard, w, h);
-            if (ev.type == SDL_KEYDOWN && !ev.key.repeat && !io.WantCaptureKeyboard) {
-                eng.input.pressKey(keyName(ev.key.keysym.sym));
+            // The interface sees the pointer first; what it takes never reaches the city.
+            bool took = false;
+            if (ev.type == SDL_MOUSEMOTION)
+                took = uiDraw.pointerMove(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
+            else if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT)
+                took = uiDraw.pointerDown(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            else if (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT) {
+                took = uiDraw.pointerUp(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+                if (!took)
+                    took = worldView.click(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            } else if (ev.type == SDL_MOUSEWHEEL) {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                took = uiDraw.wheel(static_cast<float>(mx), static_cast<float>(my),
+                                    static_cast<float>(ev.wheel.y));
+            } else if (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERMOTION || ev.type == SDL_FINGERUP) {
+                took =
+                    uiDraw.over(ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h));
+            }
+            bool devMouse = devOverlay && io.WantCaptureMouse;
+            bool uiWantsMouse = took || devMouse || uiDraw.pointerOverUi();
+            bool devKeys = devOverlay && io.WantCaptureKeyboard;
+            view.handleEvent(ev, eng.input, uiWantsMouse, devKeys, w, h);
+            if (ev.type == SDL_KEYDOWN && !ev.key.repeat && !devKeys) {
+                std::string k = keyName(ev.key.keysym.sym);
+                if (!uiDraw.key(k)) eng.input.pressKey(k);
             }
         }
         Uint64 now = SDL_GetPerformanceCounter();
@@ -316,24 +423,27 @@ int runWindow(const WindowOptions& o) {
         // A scripted shot is taken on the game's own clock: the same script draws the same frame.
         if (!o.screenshot.empty() && o.exitAfterScript) dt = 1.0 / 30;
         view.update(eng.input, dt);
-        game.frame(dt);
+        // While the menu's pages cover the city, the city's time waits (the rules' own pause state
+        // stays as it was, so nothing has to be given back when the menu goes).
+        game.frame(eng.ui.shown("mainMenu") ? 0.0 : dt);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         // The world map covers the city while it is open.
-        if (!worldView.draw(eng, w, h))
+        bool world = worldView.draw(eng, w, h, uiDraw);
+        if (!world)
             view.draw(eng, w, h);
         else {
             glClearColor(0.1f, 0.2f, 0.4f, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
-        uiDraw.draw(eng.ui, w, h);
-        view.drawOverlay(eng, w, h);
-        fades.draw(eng, static_cast<float>(w), static_cast<float>(h));
-        drawSettings(eng, uiDraw, io, settingsOpen, fullscreen, win);
+        if (devOverlay) drawDeveloperOverlay(eng, uiDraw);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        uiDraw.fadeAlpha = fades.alpha(eng);
+        uiDraw.build(eng.ui, w, h, dt);
+        uiDraw.render(w, h);
         ++frames;
         if (!pendingShot.empty()) {
             std::string path = pendingShot;

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop front end: an SDL2 window with OpenGL 3.3 and Dear ImGui, drawing the scene
-// graph and the UI model, feeding real frame time and input to the game.
+// The desktop front end: an SDL2 window with OpenGL 3.3, drawing the scene graph and (with our
+// own UI renderer) the UI model, feeding real frame time and input to the game.
 #include <functional>
 #include <string>
 
@@ -14,6 +14,7 @@ struct WindowOptions {
     std::string screenshot;  // PNG of the frame drawn after the script
     bool exitAfterScript = false;
     int width = 1280, height = 720;
+    bool fullscreen = false;
     // Told about a default data folder that cannot be used (the game plays on unsaved).
     std::function<void(const Game&)> warnAboutDataDir;
 };

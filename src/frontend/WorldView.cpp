@@ -1,7 +1,5 @@
 #include "frontend/WorldView.h"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Png.h"
 #include "frontend/Texture.h"
+#include "frontend/UiRenderer.h"
 #include "world/WorldScript.h"
 
 namespace frontend {
@@ -67,14 +66,13 @@ const WorldView::MapImage* WorldView::mapFor(const std::string& name) {
     return &m;
 }
 
-bool WorldView::draw(eng::Engine& e, int w, int h) {
+bool WorldView::draw(eng::Engine& e, int w, int h, UiRenderer& ui) {
+    icons_.clear();
     WorldScript* ws = WorldScript::r;
     if (!ws || !ws->worldOpen) return false;
-    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    ui::DrawList& dl = ui.backdrop();
     float W = static_cast<float>(w), H = static_cast<float>(h);
-    dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(W, H), IM_COL32(40, 90, 150, 255),
-                                IM_COL32(40, 90, 150, 255), IM_COL32(25, 60, 120, 255),
-                                IM_COL32(25, 60, 120, 255));
+    dl.gradient({0, 0, W, H}, 0x285A96FFu, 0x193C78FFu);  // the open sea, darker to the south
 
     // Fit every visible icon onto the screen with a margin.
     float minX = std::numeric_limits<float>::max(), minY = minX, maxX = -minX, maxY = -minX;
@@ -95,73 +93,83 @@ bool WorldView::draw(eng::Engine& e, int w, int h) {
     float spanX = std::max(50.0f, maxX - minX), spanY = std::max(50.0f, maxY - minY);
     float k = std::min((W * 0.8f) / spanX, (H * 0.7f) / spanY);
     float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
-    auto toScreen = [&](float x, float y) { return ImVec2(W / 2 + (x - cx) * k, H * 0.55f - (y - cy) * k); };
+    struct P {
+        float x, y;
+    };
+    auto toScreen = [&](float x, float y) { return P{W / 2 + (x - cx) * k, H * 0.55f - (y - cy) * k}; };
 
-    std::function<ImVec2(float, float)> place = toScreen;
-    if (const MapImage* m = mapFor(ws->worldMap)) {
+    std::function<P(float, float)> place = toScreen;
+    const MapImage* m = mapFor(ws->worldMap);
+    if (m) {
         // The painted map fills the screen (cropped to its shape); the cities stand on it.
         float s = std::max(W / static_cast<float>(m->width), H / static_cast<float>(m->height));
         float iw = static_cast<float>(m->width) * s, ih = static_cast<float>(m->height) * s;
-        ImVec2 o((W - iw) / 2, (H - ih) / 2);
-        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(m->texture)), o,
-                     ImVec2(o.x + iw, o.y + ih));
+        P o{(W - iw) / 2, (H - ih) / 2};
+        dl.quad({o.x, o.y, iw, ih}, 0, 0, 1, 1, 0xFFFFFFFFu, ui::Mode::texel,
+                ui::DrawList::externalTexture(m->texture));
         place = [=](float x, float y) {
-            return ImVec2(o.x + (x - m->minX) / (m->maxX - m->minX) * iw,
-                          o.y + (1 - (y - m->minY) / (m->maxY - m->minY)) * ih);
+            return P{o.x + (x - m->minX) / (m->maxX - m->minX) * iw,
+                     o.y + (1 - (y - m->minY) / (m->maxY - m->minY)) * ih};
         };
     }
     // Without a picture, land is painted around the cities; noise shapes the coasts.
     uint32_t seed = hashOf(ws->worldMap);
     const float cell = 12;
-    for (float sy = 0; !mapFor(ws->worldMap) && sy < H; sy += cell) {
+    for (float sy = 0; !m && sy < H; sy += cell) {
         for (float sx = 0; sx < W; sx += cell) {
             float land = 0;
             for (auto& icon : ws->cityIcons) {
                 const eng::SceneNode* n = e.scene.get(icon.node);
                 if (!n) continue;
-                ImVec2 p = toScreen(n->pos.x, n->pos.y);
+                P p = toScreen(n->pos.x, n->pos.y);
                 float d = std::hypot(p.x - sx, p.y - sy) / 140.0f;
                 land = std::max(land, 1.0f - d);
             }
             land += (noise(sx / 90.0f, sy / 90.0f, seed) - 0.5f) * 0.9f +
                     (noise(sx / 30.0f, sy / 30.0f, seed + 1) - 0.5f) * 0.3f;
             if (land > 0.18f) {
-                int g = 150 + static_cast<int>(noise(sx / 50.0f, sy / 50.0f, seed + 2) * 40);
-                ImU32 col = land > 0.26f ? IM_COL32(170, g, 100, 255) : IM_COL32(210, 195, 140, 255);
-                dl->AddRectFilled(ImVec2(sx, sy), ImVec2(sx + cell, sy + cell), col);
+                uint32_t g = 150 + static_cast<uint32_t>(noise(sx / 50.0f, sy / 50.0f, seed + 2) * 40);
+                uint32_t col = land > 0.26f ? (170u << 24) | (g << 16) | (100u << 8) | 0xFFu : 0xD2C38CFFu;
+                dl.fill({sx, sy, cell, cell}, col);
             }
         }
     }
 
     // Icons, markers, highlight and names; a click selects the city.
-    ImGuiIO& io = ImGui::GetIO();
     for (auto& icon : ws->cityIcons) {
         const eng::SceneNode* n = e.scene.get(icon.node);
         if (!n || !n->visible) continue;
-        ImVec2 p = place(n->pos.x, n->pos.y);
-        float r = 9 * n->scale.x;
+        P p = place(n->pos.x, n->pos.y);
+        float r = 11 * n->scale.x * ui.unit();
         const eng::SceneNode* hl = e.scene.get(icon.highlight);
-        if (hl && hl->visible) dl->AddCircleFilled(p, r + 6, IM_COL32(255, 225, 90, 200));
-        ImU32 col = n->model == "playerCity"  ? IM_COL32(50, 100, 220, 255)
-                    : n->model == "greekCity" ? IM_COL32(245, 240, 225, 255)
-                                              : IM_COL32(170, 115, 80, 255);
-        dl->AddCircleFilled(p, r, col);
-        dl->AddCircle(p, r, IM_COL32(40, 30, 20, 255), 0, 2);
-        for (int m = 0; m < 3; ++m) {
-            const eng::SceneNode* mk = e.scene.get(icon.markers[m]);
-            if (!mk || !mk->visible) continue;
-            uint32_t t = mk->tint;
-            dl->AddTriangleFilled(ImVec2(p.x - 12 + m * 12, p.y - r - 14),
-                                  ImVec2(p.x - 6 + m * 12, p.y - r - 4), ImVec2(p.x + m * 12, p.y - r - 14),
-                                  IM_COL32((t >> 24) & 255, (t >> 16) & 255, (t >> 8) & 255, 255));
+        bool chosen = hl && hl->visible;
+        if (chosen)
+            ui.icon(dl, "selectionMark", {p.x - 2.75f * r, p.y - 2.75f * r, 5.5f * r, 5.5f * r}, 0xFFFFFFFFu);
+        uint32_t col = n->model == "playerCity"  ? 0x3264DCFFu
+                       : n->model == "greekCity" ? 0xF5F0E1FFu
+                                                 : 0xAA7350FFu;
+        ui.icon(dl, chosen ? "markerSelected" : "marker", {p.x - r, p.y - r, 2 * r, 2 * r},
+                chosen ? 0xFFFFFFFFu : col);
+        for (int mk = 0; mk < 3; ++mk) {
+            const eng::SceneNode* mn = e.scene.get(icon.markers[mk]);
+            if (!mn || !mn->visible) continue;
+            float s = 12 * ui.unit();
+            ui.icon(dl, "arrowDown", {p.x - 1.5f * s + static_cast<float>(mk) * s, p.y - r - s - 2, s, s},
+                    mn->tint | 0xFFu);
         }
-        ImVec2 ts = ImGui::CalcTextSize(n->name.c_str());
-        dl->AddText(ImVec2(p.x - ts.x / 2 + 1, p.y + r + 3), IM_COL32(0, 0, 0, 200), n->name.c_str());
-        dl->AddText(ImVec2(p.x - ts.x / 2, p.y + r + 2), IM_COL32(255, 255, 255, 255), n->name.c_str());
-        bool hovered = std::hypot(io.MousePos.x - p.x, io.MousePos.y - p.y) < r + 4;
-        if (hovered && ImGui::IsMouseClicked(0) && !io.WantCaptureMouse) ws->pressCityIcon(icon.index);
+        ui.label(dl, n->name, p.x, p.y + r + 2, 14, 0xFFFFFFFFu);
+        icons_.push_back({p.x, p.y, r + 4, icon.index});
     }
     return true;
+}
+
+bool WorldView::click(float x, float y) {
+    for (auto& i : icons_)
+        if (std::hypot(x - i.x, y - i.y) < i.r) {
+            if (WorldScript::r) WorldScript::r->pressCityIcon(i.index);
+            return true;
+        }
+    return false;
 }
 
 }  // namespace frontend

@@ -4,14 +4,19 @@
 #include <map>
 #include <string>
 
+#include <vector>
+
 #include "engine/Engine.h"
+#include "frontend/UiRenderer.h"
 
 namespace frontend {
 
 class WorldView {
   public:
-    // Draws behind the panels while the world map is open; true when it drew.
-    bool draw(eng::Engine& e, int w, int h);
+    // Draws behind the panels (the interface's backdrop) while the world map is open; true when it drew.
+    bool draw(eng::Engine& e, int w, int h, UiRenderer& ui);
+    // A click the interface did not take: selects the city under it. True when there was one.
+    bool click(float x, float y);
 
   private:
     // The campaign's painted map (made by tools/worldmapgen) and the world rectangle it covers.
@@ -22,6 +27,11 @@ class WorldView {
     };
     std::map<std::string, MapImage> maps_;
     const MapImage* mapFor(const std::string& name);
+    struct Icon {
+        float x, y, r;
+        int index;
+    };
+    std::vector<Icon> icons_;  // where the last frame drew the cities' icons
 };
 
 }  // namespace frontend

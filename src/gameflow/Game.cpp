@@ -26,7 +26,7 @@ Game::Game(const GameOptions& o) {
     eo.headless = o.headless;
     engine = std::make_unique<eng::Engine>(eo);
     if (!engine->files.prepare(&dataDirProblem)) eng::log("data folder: " + dataDirProblem);
-    engine->prefs.load();
+    takeDataFolder();
 
     standardColors = std::make_unique<StandardColors>();
     ui = std::make_unique<UIScript>();
@@ -60,6 +60,21 @@ Game::Game(const GameOptions& o) {
     events->registerConsole(reg);
     tutorial->registerConsole(reg);
     global->registerConsole(reg);
+}
+
+void Game::takeDataFolder() {
+    std::string why;
+    if (!engine->dataLock.acquire(engine->files.dataDir(), &why)) {
+        eng::log("data folder: " + why);
+        // Another game plays on this folder: touch nothing in it, not even a damaged setting.
+        if (engine->dataLock.busy()) {
+            dataDirInUse = why;
+            return;
+        }
+    }
+    // With the folder ours, a temporary file in it is what a killed game left behind.
+    engine->files.removeStaleTemps();
+    engine->prefs.load();
 }
 
 Game::~Game() {

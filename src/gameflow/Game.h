@@ -46,6 +46,7 @@ class Game {
 
     bool started() const { return started_; }
     std::string dataDirProblem;  // set when the data folder cannot be used
+    std::string dataDirInUse;    // set when another game holds the data folder (the front ends exit 2)
 
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<StandardColors> standardColors;
@@ -64,5 +65,6 @@ class Game {
     std::unique_ptr<GlobalScript> global;
 
   private:
+    void takeDataFolder();
     bool started_ = false;
 };

@@ -49,8 +49,12 @@ void GlobalScript::start() {
     // cannot be read counts as none.
     // A save in the middle of its renames has no main file for a moment: load() finds the
     // backup or the new file itself, so nothing is tested beforehand.
+    tellIfSettingsReset();
     std::string recent = savePathFromPref("recentSave");
     bool resumed = !recent.empty() && load(recent, true);
+    // Without it (settings lost, or its file unreadable) the newest save that reads is played:
+    // the tutorial would write over a save nobody has read.
+    if (!resumed) resumed = resumeNewestSave(recent);
     if (!resumed) {
         if (!recent.empty()) eng::log("start-up: could not resume '" + recent + "'; the tutorial begins");
         // Like every other start, the calendar is set first so that its day count and month
@@ -197,39 +201,39 @@ void GlobalScript::registerConsole(eng::Registry& reg) {
         };
     };
     // Campaign menu.
-    reg.op("GlobalScript.openCampSelection", none([this](eng::Args&) { openCampSelection(); }));
-    reg.op("GlobalScript.returnFromCampSelection", none([this](eng::Args&) { returnFromCampSelection(); }));
-    reg.op("GlobalScript.selectCamp", none([this](eng::Args& a) { selectCamp(a.s(0)); }));
-    reg.op("GlobalScript.pressCampStart", none([this](eng::Args&) { pressCampStart(); }));
-    reg.op("GlobalScript.startCamp", none([this](eng::Args&) { startCamp(); }));
-    reg.op("GlobalScript.continueCamp", none([this](eng::Args&) { continueCamp(); }));
+    reg.bind("GlobalScript.openCampSelection", &GlobalScript::openCampSelection);
+    reg.bind("GlobalScript.returnFromCampSelection", &GlobalScript::returnFromCampSelection);
+    reg.bind("GlobalScript.selectCamp", &GlobalScript::selectCamp);
+    reg.bind("GlobalScript.pressCampStart", &GlobalScript::pressCampStart);
+    reg.bind("GlobalScript.startCamp", &GlobalScript::startCamp);
+    reg.bind("GlobalScript.continueCamp", &GlobalScript::continueCamp);
     // Sandbox menu.
-    reg.op("GlobalScript.openSandboxMenu", none([this](eng::Args&) { openSandboxMenu(); }));
-    reg.op("GlobalScript.selectSandboxCity", none([this](eng::Args& a) { selectSandboxCity(a.s(0)); }));
+    reg.bind("GlobalScript.openSandboxMenu", &GlobalScript::openSandboxMenu);
+    reg.bind("GlobalScript.selectSandboxCity", &GlobalScript::selectSandboxCity);
     reg.op("GlobalScript.startSandboxCity", none([this](eng::Args& a) { startSandboxCity(a.b(0, true)); }));
-    reg.op("GlobalScript.continueSandboxCity", none([this](eng::Args&) { continueSandboxCity(); }));
-    reg.op("GlobalScript.setFreeModeSwitch", none([this](eng::Args& a) { setFreeModeSwitch(a.b(0)); }));
+    reg.bind("GlobalScript.continueSandboxCity", &GlobalScript::continueSandboxCity);
+    reg.bind("GlobalScript.setFreeModeSwitch", &GlobalScript::setFreeModeSwitch);
     // In the city.
     reg.op("GlobalScript.openEpisodePanel",
            none([this](eng::Args& a) { openEpisodePanel(a.s(0, "player")); }));
-    reg.op("GlobalScript.closeEpisodePanel", none([this](eng::Args&) { closeEpisodePanel(); }));
-    reg.op("GlobalScript.openRestartConfirm", none([this](eng::Args&) { openRestartConfirm(); }));
+    reg.bind("GlobalScript.closeEpisodePanel", &GlobalScript::closeEpisodePanel);
+    reg.bind("GlobalScript.openRestartConfirm", &GlobalScript::openRestartConfirm);
     reg.op("GlobalScript.resetEpisode", none([this](eng::Args& a) { resetEpisode(a.b(0, false)); }));
     reg.op("GlobalScript.gameOver",
            none([this](eng::Args& a) { gameOver(static_cast<int32_t>(a.i(0, 0))); }));
-    reg.op("GlobalScript.closeGameOverPanel", none([this](eng::Args&) { closeGameOverPanel(); }));
-    reg.op("GlobalScript.openScreenShotUI", none([this](eng::Args&) { openScreenShotUI(); }));
-    reg.op("GlobalScript.openMainMenu", none([this](eng::Args&) { openMainMenu(); }));
-    reg.op("GlobalScript.resetGame", none([this](eng::Args&) { resetGame(); }));
+    reg.bind("GlobalScript.closeGameOverPanel", &GlobalScript::closeGameOverPanel);
+    reg.bind("GlobalScript.openScreenShotUI", &GlobalScript::openScreenShotUI);
+    reg.bind("GlobalScript.openMainMenu", &GlobalScript::openMainMenu);
+    reg.bind("GlobalScript.resetGame", &GlobalScript::resetGame);
     // Campaigns.
     reg.op("GlobalScript.readCampaign",
            none([this](eng::Args& a) { readCampaign(a.s(0), static_cast<int32_t>(a.i(1, 0))); }));
     reg.op("GlobalScript.applyEpisode", none([this](eng::Args& a) { applyEpisode(a.b(0, false)); }));
-    reg.op("GlobalScript.nextEpisode", none([this](eng::Args&) { nextEpisode(); }));
-    reg.op("GlobalScript.checkgoals", none([this](eng::Args&) { checkgoals(); }));
-    reg.op("GlobalScript.monthlyEvents", none([this](eng::Args&) { monthlyEvents(); }));
-    reg.op("GlobalScript.midMonthlyEvents", none([this](eng::Args&) { midMonthlyEvents(); }));
-    reg.op("GlobalScript.checkEpisodeModifiers", none([this](eng::Args&) { checkEpisodeModifiers(); }));
+    reg.bind("GlobalScript.nextEpisode", &GlobalScript::nextEpisode);
+    reg.bind("GlobalScript.checkgoals", &GlobalScript::checkgoals);
+    reg.bind("GlobalScript.monthlyEvents", &GlobalScript::monthlyEvents);
+    reg.bind("GlobalScript.midMonthlyEvents", &GlobalScript::midMonthlyEvents);
+    reg.bind("GlobalScript.checkEpisodeModifiers", &GlobalScript::checkEpisodeModifiers);
     // The episode's own modifier number k, as its month end would apply it.
     reg.op("GlobalScript.applyEpisodeModifier", [this](eng::Args& a) {
         auto& mods = currentEpisode().modifiers;
@@ -237,22 +241,22 @@ void GlobalScript::registerConsole(eng::Registry& reg) {
         applyEpisodeModifier(mods[static_cast<size_t>(k)]);
         return eng::Json();
     });
-    reg.op("GlobalScript.checkChallenges", none([this](eng::Args&) { checkChallenges(); }));
-    reg.op("GlobalScript.checkHeroChallange", none([this](eng::Args&) { checkHeroChallange(); }));
-    reg.op("GlobalScript.openChallenges", none([this](eng::Args&) { openChallenges(); }));
-    reg.op("GlobalScript.openChallenge", none([this](eng::Args& a) { openChallenge(a.s(0)); }));
-    reg.op("GlobalScript.closeChallenges", none([this](eng::Args&) { closeChallenges(); }));
-    reg.op("GlobalScript.setComplInds", none([this](eng::Args&) { setComplInds(); }));
+    reg.bind("GlobalScript.checkChallenges", &GlobalScript::checkChallenges);
+    reg.bind("GlobalScript.checkHeroChallange", &GlobalScript::checkHeroChallange);
+    reg.bind("GlobalScript.openChallenges", &GlobalScript::openChallenges);
+    reg.bind("GlobalScript.openChallenge", &GlobalScript::openChallenge);
+    reg.bind("GlobalScript.closeChallenges", &GlobalScript::closeChallenges);
+    reg.bind("GlobalScript.setComplInds", &GlobalScript::setComplInds);
     reg.op("GlobalScript.nrOfActiveBlds",
            [this](eng::Args& a) { return eng::Json(nrOfActiveBlds(static_cast<int32_t>(a.i(0)))); });
     // Frame rate.
     reg.op("GlobalScript.fpsCalc", none([this](eng::Args& a) { fpsCalc(static_cast<float>(a.f(0))); }));
-    reg.op("GlobalScript.autoQual", none([this](eng::Args&) { autoQual(); }));
+    reg.bind("GlobalScript.autoQual", &GlobalScript::autoQual);
     // Save games.
     registerSaveConsole(reg);
 #ifdef OIKIST_DEV
-    reg.op("GlobalScript.unlockAllSandboxes", none([this](eng::Args&) { unlockAllSandboxes(); }));
-    reg.op("GlobalScript.lockAllSandboxes", none([this](eng::Args&) { lockAllSandboxes(); }));
+    reg.bind("GlobalScript.unlockAllSandboxes", &GlobalScript::unlockAllSandboxes);
+    reg.bind("GlobalScript.lockAllSandboxes", &GlobalScript::lockAllSandboxes);
 #endif
     reg.dump("GlobalScript", [this] { return dumpFields(); });
 }

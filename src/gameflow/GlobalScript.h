@@ -142,6 +142,17 @@ class GlobalScript {
     void openEmptyCity(const std::string& cityName);
     void registerSaveConsole(eng::Registry& reg);
     bool saveFailureShown = false;  // a failed write is told once until a save succeeds
+    // Tells the player, once until a save succeeds again, that saving failed and why.
+    void tellSaveFailed(const std::string& why);
+    // The saves of known cities in the data folder (also those left only as a backup or an
+    // unfinished write), the most recently written first.
+    std::vector<std::string> savesNewestFirst() const;
+    // Start-up without a usable "recentSave": loads the newest save that reads, telling the
+    // player. Every save tried on the way that cannot be read is set aside as damaged, so the
+    // tutorial that starts when none reads writes over nothing unread.
+    bool resumeNewestSave(const std::string& tried);
+    // A damaged preference file was set aside at start: the player hears of it.
+    void tellIfSettingsReset();
 #ifdef OIKIST_DEV
     void removeSaveCampFiles();
     void changeRecentSave();

@@ -1188,6 +1188,7 @@ class Decoder {
     void readLibrary() {
         const int32_t id = c_.i32();
         const std::string_view name = c_.str();
+        if (!eng::nrbf::exactLibraryName(name, libraryName)) fail("unknown library " + std::string(name));
         if (!libs_.emplace(id, eng::nrbf::simpleName(name)).second) fail("library id used twice");
     }
     std::string_view libraryOf(int32_t id) {
@@ -1200,7 +1201,7 @@ class Decoder {
     static std::string canonical(std::string_view name) {
         std::string_view cls, assembly;
         if (eng::nrbf::parseListName(name, cls, assembly)) {
-            if (!eng::nrbf::sameNoCase(eng::nrbf::simpleName(assembly), "Oikist"))
+            if (assembly != libraryName)
                 fail("list of a class from another library: " + std::string(name));
             return eng::nrbf::listName(cls, libraryName);
         }

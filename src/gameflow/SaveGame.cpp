@@ -1,6 +1,7 @@
 // Save games: writing the running city to its file, reading a file back into the managers,
 // and the stored preferences that point at the files.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "campaigns/CampaignMaker.h"
@@ -10,6 +11,7 @@
 #include "engine/Log.h"
 #include "gameflow/GlobalScript.h"
 #include "gameflow/SaveData.h"
+#include "gameflow/SaveValidation.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/UIScript.h"
@@ -76,22 +78,34 @@ std::string cityOfSave(const std::string& rel) {
 std::string damagedName(const std::string& rel) {
     for (int n = 1;; ++n) {
         std::string d = rel + ".damaged-" + std::to_string(n);
-        if (!files().exists(d)) return d;
+        if (!files().occupied(d)) return d;
     }
 }
 
-bool readSave(const std::string& rel, const std::string& city, SaveData& d, std::string& why) {
-    auto bytes = files().read(rel);
-    if (!bytes) {
-        why = "it cannot be opened";
-        return false;
-    }
-    if (!saves::decode(*bytes, d, &why)) return false;
+// Reads and checks a save; its bytes are kept in `bytes` for a restore.
+bool readSave(const std::string& rel, const std::string& city, SaveData& d, std::string& why,
+              std::string* bytes = nullptr) {
+    // Refused by its size or kind (a folder, a pipe, a link to nothing) before it is read.
+    auto got = files().readLimited(rel, saves::maxFileBytes, &why);
+    if (!got) return false;
+    if (!saves::decode(*got, d, &why)) return false;
     // Buildings are checked against the saved city's own grid: the city on screen may be a
     // smaller one (a campaign returning from its colony).
     int32_t grid = ConstructionScript::mapGridSize(city);
     if (grid <= 0) grid = ConstructionScript::r ? ConstructionScript::r->gridSize : 100;
-    return saves::validate(d, grid, &why);
+    if (!saves::validate(d, grid, &why) || !saves::obeysRules(d, city, grid, &why)) return false;
+    if (bytes) *bytes = std::move(*got);
+    return true;
+}
+
+// Puts the backup just loaded back in the save's place, so the next start finds the save
+// itself and the pair is whole again.
+void rewriteFromBackup(const std::string& rel, const std::string& bytes) {
+    std::string why;
+    if (files().writeAtomic(rel, bytes, &why))
+        eng::log("Rewrote " + rel + " from its backup");
+    else if (GlobalScript::r)
+        GlobalScript::r->tellSaveFailed("the restored save could not be written back (" + why + ")");
 }
 
 // Reads a save, or its backup when the save is missing or unreadable. A file that exists
@@ -99,7 +113,8 @@ bool readSave(const std::string& rel, const std::string& city, SaveData& d, std:
 bool readWithBackup(const std::string& rel, const std::string& city, SaveData& d) {
     const std::string bak = rel + ".bak";
     std::string why;
-    bool mainExists = files().exists(rel);
+    // Whatever is in the save's place counts: a folder or a dangling link is a damaged save.
+    bool mainExists = files().occupied(rel);
     if (mainExists) {
         if (readSave(rel, city, d, why)) return true;
         std::string aside = damagedName(rel);
@@ -111,15 +126,16 @@ bool readWithBackup(const std::string& rel, const std::string& city, SaveData& d
         eng::log("Completed the interrupted save " + rel);
         return true;
     }
-    if (!files().exists(bak)) {
+    if (!files().occupied(bak)) {
         if (mainExists && UIScript::r)
             UIScript::r->message("Save damaged",
                                  "The save of " + city + " could not be read. It was set aside.", 2, "");
         return false;
     }
-    std::string whyBak;
-    if (readSave(bak, city, d, whyBak)) {
+    std::string whyBak, bakBytes;
+    if (readSave(bak, city, d, whyBak, &bakBytes)) {
         eng::log("Loaded the backup " + bak);
+        rewriteFromBackup(rel, bakBytes);
         if (UIScript::r)
             UIScript::r->message(
                 "Save restored",
@@ -145,6 +161,14 @@ void setPrefIfChanged(const std::string& key, const std::string& value) {
 
 }  // namespace
 
+void GlobalScript::tellSaveFailed(const std::string& why) {
+    // Once until a save succeeds again: a full disk would otherwise bury every other message.
+    if (!saveFailureShown && UIScript::r)
+        UIScript::r->message("Saving failed",
+                             "The game could not be saved (" + why + "). Your previous save is kept.", 2, "");
+    saveFailureShown = true;
+}
+
 bool GlobalScript::isCatalogueCity(const std::string& city) {
     return catalogueNames().cities.count(city) > 0;
 }
@@ -161,6 +185,52 @@ std::string GlobalScript::savePathFromPref(const std::string& key) const {
     std::string name = baseName(prefs().getString(key));
     if (!isSaveName(name)) return "";
     return files().path(name);
+}
+
+std::vector<std::string> GlobalScript::savesNewestFirst() const {
+    std::set<std::string> saves;
+    std::map<std::string, int64_t> lastWrite;  // city -> last write of any of its files
+    for (const std::string& name : files().list("")) {
+        std::string rel = name;
+        for (const char* tail : {".bak", ".new"})
+            if (rel.ends_with(tail)) rel.resize(rel.size() - std::string(tail).size());
+        if (!isSaveName(rel)) continue;
+        saves.insert(rel);
+        int64_t& t = lastWrite[cityOfSave(rel)];
+        t = std::max(t, files().modifiedTime(name));
+    }
+    std::vector<std::string> out(saves.begin(), saves.end());
+    // The city played most recently first; of one city the running save before the episode's
+    // snapshot, which can only be older in play.
+    std::stable_sort(out.begin(), out.end(), [&](const std::string& a, const std::string& b) {
+        const int64_t ta = lastWrite[cityOfSave(a)], tb = lastWrite[cityOfSave(b)];
+        if (ta != tb) return ta > tb;
+        return a < b;
+    });
+    return out;
+}
+
+bool GlobalScript::resumeNewestSave(const std::string& tried) {
+    for (const std::string& rel : savesNewestFirst()) {
+        if (files().path(rel) == tried) continue;
+        if (!load(files().path(rel), true)) continue;
+        eng::log("start-up: resumed the newest save " + rel);
+        if (UIScript::r)
+            UIScript::r->message("Game resumed",
+                                 "The game played last could not be found, so the newest save, of " +
+                                     currentEpisode().cityName + ", was loaded.",
+                                 1, "");
+        return true;
+    }
+    return false;
+}
+
+void GlobalScript::tellIfSettingsReset() {
+    const std::string& kept = prefs().setAsideAs();
+    if (kept.empty() || !UIScript::r) return;
+    UIScript::r->message(
+        "Settings reset",
+        "Settings were reset: the settings file could not be read. It was kept as " + kept + ".", 1, "");
 }
 
 SaveData GlobalScript::makeSaveData(bool lists) const {
@@ -252,10 +322,12 @@ uint64_t GlobalScript::queueSave(int32_t version) {
     const std::string city = currentEpisode().cityName;
     if (version != 0 && version != 1) {
         eng::log("save: unknown version " + std::to_string(version));
+        tellSaveFailed("there is no save slot " + std::to_string(version));
         return 0;
     }
     if (!isCatalogueCity(city)) {
         eng::log("save: '" + city + "' is not a city of the catalogue; nothing written");
+        tellSaveFailed("the city on screen is none the game knows");
         return 0;
     }
     std::string bytes = eng::Engine::r->writer.takeBuffer();
@@ -294,12 +366,7 @@ void GlobalScript::tellSaveResult(const QueuedSave& q, bool ok, const std::strin
     if (!ok) {
         eng::log("Could not write save data for '" + q.city + "' in " + files().dataDir() + " (version " +
                  versionText(q.version) + "): " + why);
-        if (!saveFailureShown && UIScript::r) {
-            UIScript::r->message("Saving failed",
-                                 "The game could not be saved (" + why + "). Your previous save is kept.", 2,
-                                 "");
-        }
-        saveFailureShown = true;
+        tellSaveFailed(why);
         return;
     }
     saveFailureShown = false;
@@ -318,7 +385,7 @@ bool GlobalScript::readSaveFile(const std::string& fileName, bool startup, SaveD
         eng::log("CAN'T FIND FILE: " + fileName + " (not a save of a known city)");
         return false;
     }
-    if (!files().exists(rel) && !files().exists(rel + ".bak") && !files().exists(rel + ".new")) {
+    if (!files().occupied(rel) && !files().occupied(rel + ".bak") && !files().exists(rel + ".new")) {
         eng::log("CAN'T FIND FILE: " + fileName);
         return false;
     }

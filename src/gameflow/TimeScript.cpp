@@ -199,21 +199,15 @@ std::string TimeScript::getMonthName(int32_t m) const {
 void TimeScript::registerConsole(eng::Registry& reg) {
     using eng::Args;
     using eng::Json;
-    auto plain = [this, &reg](const char* name, void (TimeScript::*fn)()) {
-        reg.op(std::string("TimeScript.") + name, [this, fn](Args&) {
-            (this->*fn)();
-            return Json();
-        });
-    };
-    plain("pausePlay", &TimeScript::pausePlay);
-    plain("forcePause", &TimeScript::forcePause);
-    plain("returnPausePlay", &TimeScript::returnPausePlay);
-    plain("changeSpeed", &TimeScript::changeSpeed);
-    plain("dailyEvents", &TimeScript::dailyEvents);
-    plain("midMonthlyEvents", &TimeScript::midMonthlyEvents);
-    plain("monthlyEvents", &TimeScript::monthlyEvents);
-    plain("quarterlyEvents", &TimeScript::quarterlyEvents);
-    plain("yearlyEvents", &TimeScript::yearlyEvents);
+    reg.bind("TimeScript.pausePlay", &TimeScript::pausePlay);
+    reg.bind("TimeScript.forcePause", &TimeScript::forcePause);
+    reg.bind("TimeScript.returnPausePlay", &TimeScript::returnPausePlay);
+    reg.bind("TimeScript.changeSpeed", &TimeScript::changeSpeed);
+    reg.bind("TimeScript.dailyEvents", &TimeScript::dailyEvents);
+    reg.bind("TimeScript.midMonthlyEvents", &TimeScript::midMonthlyEvents);
+    reg.bind("TimeScript.monthlyEvents", &TimeScript::monthlyEvents);
+    reg.bind("TimeScript.quarterlyEvents", &TimeScript::quarterlyEvents);
+    reg.bind("TimeScript.yearlyEvents", &TimeScript::yearlyEvents);
     reg.op("TimeScript.loadTime", [this](Args& a) {
         loadTime(static_cast<int32_t>(a.i(0, 0, INT32_MAX, "day count")));
         return Json();

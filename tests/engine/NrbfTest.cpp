@@ -244,7 +244,7 @@ TEST(Nrbf, ReadsWhatThePlatformSerializerWrites) {
             b.str(n);
         for (int t : {0, 0, 0, 0, 0, 0, 1, 1, 1, 7, 4, 4, 4}) b.u8(t);
         b.u8(1).u8(2).u8(10).u8(7).u8(8).u8(11).u8(2);
-        b.str("Outer+Part").i32(2).str("Outer+Part[]").i32(2).str(listName("Outer+Part", "Game")).i32(9);
+        b.str("Outer+Part").i32(2).str("Outer+Part[]").i32(2).str(listName("Outer+Part", lib)).i32(9);
         b.i32(2);
         b.u8(1).u8(7).u8(0xFF).u8(0x34).u8(0x12).i32(99).i32(0x3F800000);
         b.u8(0x06).i32(20).str("x").u8(0x09).i32(20).u8(0x0A);
@@ -254,13 +254,7 @@ TEST(Nrbf, ReadsWhatThePlatformSerializerWrites) {
         b.u8(0x07).i32(32).u8(0).i32(1).i32(300).u8(4).str("Outer+Part").i32(2);
         b.u8(0x09).i32(31).u8(0x0D).u8(255).u8(0x0D).u8(44);
         b.library(9, "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089");
-        b.u8(0x05)
-            .i32(33)
-            .str(listName("Outer+Part", "Game, Version=2.0.0.0"))
-            .i32(3)
-            .str("_items")
-            .str("_size")
-            .str("_version");
+        b.u8(0x05).i32(33).str(listName("Outer+Part", lib)).i32(3).str("_items").str("_size").str("_version");
         b.u8(4).u8(0).u8(0).str("Outer+Part[]").i32(2).u8(8).u8(8).i32(9);
         b.u8(0x09).i32(34).i32(1).i32(1);
         b.u8(0x07).i32(34).u8(0).i32(1).i32(4).u8(4).str("Outer+Part").i32(2);
@@ -291,6 +285,19 @@ TEST(Nrbf, ReadsWhatThePlatformSerializerWrites) {
     EXPECT_EQ(g.stringOf(g.values(items[0].ref)[0].ref), "q");
     EXPECT_EQ(g.values(g.values(items[0].ref)[1].ref)[0].i, 2) << "enum met again through ClassWithId";
     EXPECT_EQ(g.values(items[0].ref)[2].i, 3);
+
+    // Names are taken exactly: a list of a class from a library spelt any other way is refused.
+    for (const char* bad : {"Game, VXrsion=1.0.0.0", "game, Version=1.0.0.0", "Game, Version=2.0.0.0"}) {
+        std::string b = cases[1].bytes;
+        const std::string from = "[[Outer+Part, Game, Version=1.0.0.0";
+        const size_t at = b.find(from);
+        ASSERT_NE(at, std::string::npos);
+        b.replace(at, from.size(), std::string("[[Outer+Part, ") + bad);
+        Graph bg;
+        std::string err;
+        EXPECT_FALSE(read(b, s, bg, &err)) << bad;
+        EXPECT_NE(err.find("another library"), std::string::npos) << bad << ": " << err;
+    }
 }
 
 TEST(Nrbf, RejectsMalformedOrForeignStreams) {
@@ -316,7 +323,11 @@ TEST(Nrbf, RejectsMalformedOrForeignStreams) {
         {"wrong member name", patched("\x04name", "\x04nome"), "member 0"},
         {"wrong member type", patched(std::string("\x01\x04\x00", 3), std::string("\x01\x04\x01", 3)),
          "wrong type"},
-        {"foreign library", patched("Game, Version", "Evil, Version"), "unexpected library"},
+        {"foreign library", patched("Game, Version", "Evil, Version"), "unknown library"},
+        {"library name misspelt", patched("Version=1.0.0.0", "VXrsion=1.0.0.0"), "unknown library"},
+        {"library name in other case", patched("Game, Version", "game, Version"), "unknown library"},
+        {"library of another version", patched("Version=1.0.0.0", "Version=1.0.0.1"), "unknown library"},
+        {"class name in other case", patched("\x0AOuter+Part", "\x0Aouter+Part"), "not allowed"},
         {"unknown record",
          patched(std::string("\x06\x08\x00\x00\x00", 5), std::string("\x13\x08\x00\x00\x00", 5)),
          "unknown record type 0x13"},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TempRoot.h"
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Png.h"
@@ -253,9 +254,7 @@ TEST(UiArt, EveryPictureNameHasAPicture) {
 // The committed files are exactly what the tool draws now (so no one edits a PNG by hand or
 // forgets to run the tool after changing it).
 TEST(UiArt, CommittedFilesMatchAFreshRun) {
-    std::string tmpl = (fs::temp_directory_path() / "oikist-uiart-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(tmpl.data()));
-    fs::path dir = tmpl;
+    fs::path dir = testutil::tempFolder("uiart");  // removed when the test ends, pass or fail
     std::string cmd = std::string("\"") + OIKIST_UIARTGEN + "\" \"" + dir.string() + "\" > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (const auto& e : fs::recursive_directory_iterator(dir / "ui")) {
@@ -280,7 +279,6 @@ TEST(UiArt, CommittedFilesMatchAFreshRun) {
         for (const auto& e : fs::directory_iterator(kAssets / "ui" / "pictures"))
             EXPECT_TRUE(fs::exists(dir / "ui" / "pictures" / e.path().filename())) << e.path() << " is stale";
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "TempRoot.h"
 #include "engine/Files.h"
 #include "frontend/MapTool.h"
 
@@ -56,8 +57,7 @@ TEST(MapTool, SavesWholeToItsOwnFolderAndRefusesShippedMapsAndOddNames) {
     auto r = fresh(8);
     r.setTileType("nothing");
     r.check(0.3f / 8, 0.3f / 8, true);
-    std::string dir = (fs::temp_directory_path() / "oikist-maptool-test").string();
-    fs::remove_all(dir);
+    std::string dir = testutil::tempFolder("maptool") + "/maps";
     std::string why;
     ASSERT_TRUE(r.saveImg(dir, "Testia", false, &why)) << why;
     frontend::RegistrationScript back;

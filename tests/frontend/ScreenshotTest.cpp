@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "TempRoot.h"
 #include "engine/Files.h"
 #include "engine/Png.h"
 
@@ -20,20 +21,19 @@ bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 // Runs the script in the window and returns the decoded frame (empty on failure).
 eng::Image shoot(const std::string& name, const std::string& script) {
     fs::create_directories(OIKIST_ARTIFACT_DIR);
-    std::string dir = (fs::temp_directory_path() / ("oikist-shot-" + name)).string();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    std::string dir = testutil::tempFolder("shot-" + name);
     std::string scriptFile = dir + "/script.txt";
     std::ofstream(scriptFile) << script;
     std::string out = std::string(OIKIST_ARTIFACT_DIR) + "/" + name + ".png";
     fs::remove(out);
+    // No sound server for a picture: it would leave its runtime folder in /tmp for a user without one.
     std::string cmd = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' '" +
                       std::string(OIKIST_BINARY) + "' --data-dir '" + dir + "/data' --seed 3 --script '" +
                       scriptFile + "' --screenshot '" + out + "' --exit > '" + dir + "/out.txt' 2>&1";
     // Parallel runs may race for a display number: one retry covers that.
     int rc = std::system(cmd.c_str());
     if (rc != 0) rc = std::system(cmd.c_str());
-    EXPECT_EQ(rc, 0) << cmd;
+    EXPECT_EQ(rc, 0) << cmd << "\n" << eng::Files::readAbsolute(dir + "/out.txt").value_or("");
     eng::Image img;
     auto bytes = eng::Files::readAbsolute(out);
     std::string why;
@@ -65,7 +65,21 @@ bool sandy(int r, int g, int b) { return r > 150 && g > 130 && b > 80 && r > b +
 
 }  // namespace
 
-bool panelDark(int r, int g, int b) { return r < 40 && g < 40 && b < 45 && std::abs(r - g) < 12; }
+// Marble and parchment surfaces of the interface's panels.
+bool panelLight(int r, int g, int b) { return r > 200 && g > 185 && b > 150 && r >= b && r - b < 70; }
+
+// Share of sampled pixels in a box that differ clearly between two frames of the same view.
+double changedShare(const eng::Image& a, const eng::Image& b, float x0, float y0, float x1, float y1) {
+    if (a.width != b.width || a.height != b.height) return 0;
+    int n = 0, hit = 0;
+    for (int y = int(y0 * a.height); y < int(y1 * a.height); y += 3)
+        for (int x = int(x0 * a.width); x < int(x1 * a.width); x += 3) {
+            const uint8_t *p = a.pixel(x, y), *q = b.pixel(x, y);
+            ++n;
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60) ++hit;
+        }
+    return n ? double(hit) / n : 0;
+}
 bool zoneYellow(int r, int g, int b) { return r > 150 && g > 120 && b < 70; }
 bool sea(int r, int g, int b) { return b > 100 && b > r + 50 && b > g + 20; }
 bool soldierBlue(int r, int g, int b) { return b > 70 && b > 2 * r && b > g + 30; }
@@ -122,19 +136,22 @@ TEST_F(Screenshot, BuildingPanelAndConstructionMenuOpenOverTheCity) {
     eng::Image menu =
         shoot("construction-menu", closed + "press cornerButtons b2\ncall ConstructionScript.openCat 0\n");
     ASSERT_FALSE(city.empty() || panel.empty() || menu.empty());
-    double base = share(city, 0, 0, 1, 1, panelDark);
-    EXPECT_GT(share(panel, 0, 0, 1, 1, panelDark), base + 0.01) << "the building panel adds a panel";
-    EXPECT_GT(share(menu, 0, 0, 1, 1, panelDark), base + 0.005) << "the category adds a panel";
+    // The panels dock at the left: they change that side of the frame and leave the city's middle alone.
+    EXPECT_GT(changedShare(panel, city, 0, 0.1f, 0.28f, 0.4f), 0.3)
+        << "the building panel stands at the left";
+    EXPECT_GT(changedShare(menu, city, 0, 0.1f, 0.28f, 0.8f), 0.4)
+        << "the menu and its cards stand at the left";
+    EXPECT_LT(changedShare(menu, city, 0.6f, 0.3f, 0.8f, 0.7f), 0.05) << "the city's middle stays in view";
 }
 
 TEST_F(Screenshot, TutorialPanelAndMainMenu) {
     eng::Image tut = shoot("tutorial-panel", "tick 1\n");
     ASSERT_FALSE(tut.empty());
-    EXPECT_GT(share(tut, 0.3f, 0.08f, 0.7f, 0.3f, panelDark), 0.3)
-        << "the large tutorial panel stands top centre";
+    EXPECT_GT(share(tut, 0.3f, 0.4f, 0.7f, 0.6f, panelLight), 0.3)
+        << "the large tutorial panel stands in the middle, over the dimmed city";
     eng::Image menu = shoot("main-menu", "press tutorialLarge close\ncall GlobalScript.openMainMenu\n");
     ASSERT_FALSE(menu.empty());
-    EXPECT_GT(share(menu, 0.3f, 0.25f, 0.7f, 0.6f, panelDark), 0.01)
+    EXPECT_GT(share(menu, 0.35f, 0.4f, 0.65f, 0.7f, panelLight), 0.2)
         << "the menu's page stands in the middle";
     EXPECT_GT(share(menu, 0.2f, 0.65f, 1, 0.9f, [](int r, int g, int b) { return b > r + 30 && b > g + 20; }),
               0.9)
@@ -143,13 +160,15 @@ TEST_F(Screenshot, TutorialPanelAndMainMenu) {
 
 TEST_F(Screenshot, WorldMapWithASelectedCity) {
     eng::Image img = shoot("world-map",
-                           "press tutorialLarge close\ncall WorldScript.openWorld\nwait 1\n"
+                           "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+                           "call TutorialScript.leaveTutorial\ncall WorldScript.openWorld\nwait 1\n"
                            "call WorldScript.pressCityIcon 1\nwait 1\n");
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0, 0, 1, 1, sea), 0.25) << "the sea of the world map";
-    EXPECT_GT(share(img, 0, 0, 1, 1, [](int r, int g, int b) { return r > 230 && g > 200 && b < 120; }),
+    EXPECT_GT(share(img, 0, 0, 1, 1,
+                    [](int r, int g, int b) { return r > 220 && g > 180 && b < 120 && r > b + 100; }),
               0.0002)
-        << "the selected city's highlight";
+        << "the selected city's golden highlight";
 }
 
 TEST_F(Screenshot, BattleInProgressShowsBothArmies) {
@@ -283,7 +302,7 @@ TEST_F(Screenshot, F12WritesAPngFromAWorkerThread) {
     // and the file is whole by the time the game exits.
     eng::Image frame = shoot("f12", "press tutorialLarge close\nkey F12\n");
     ASSERT_FALSE(frame.empty());
-    std::string dir = (fs::temp_directory_path() / "oikist-shot-f12" / "data" / "screenshots").string();
+    std::string dir = testutil::tempRoot() + "/shot-f12/data/screenshots";
     int pngs = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".png") continue;

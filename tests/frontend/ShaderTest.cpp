@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "TempRoot.h"
 #include "frontend/Renderer.h"
 
 namespace fs = std::filesystem;
@@ -17,8 +18,7 @@ bool haveValidator() { return std::system("command -v glslangValidator >/dev/nul
 
 // Writes prelude + body to a file with the stage's extension and runs the compiler on it.
 bool compiles(const std::string& prelude, const char* body, const char* stage, std::string& log) {
-    fs::path dir = fs::temp_directory_path() / ("oikist-shader-" + std::to_string(std::rand()));
-    fs::create_directories(dir);
+    fs::path dir = testutil::tempFolder("shader");
     fs::path src = dir / (std::string("shader.") + stage);
     std::ofstream(src) << prelude << body;
     fs::path out = dir / "log.txt";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "TempRoot.h"
 #include "engine/Audio.h"
 #include "frontend/RichText.h"
 #include "frontend/Synth.h"
@@ -83,7 +84,7 @@ TEST(RichText, ParsesTagsIntoRuns) {
     EXPECT_EQ(runs[2].color & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(runs[3].sprite, 8);
     EXPECT_TRUE(runs[4].lineBreak);
-    EXPECT_EQ(frontend::plainText("<size=30>Hi</size> <sprite=0>"), "Hi [food]");
+    EXPECT_EQ(frontend::plainText("<size=30>Hi</size> <sprite=0>"), "Hi food");
     EXPECT_EQ(frontend::plainText("a < b"), "a < b") << "an unknown tag stays text";
 }
 
@@ -91,8 +92,7 @@ TEST(RichText, ParsesTagsIntoRuns) {
 // the music follows the playlist in order.
 TEST(Mixer, PlaysTheGamesCuesAndItsPlaylistInOrder) {
     GameOptions o;
-    o.dataDir = (std::filesystem::temp_directory_path() / "oikist-mixer-test").string();
-    std::filesystem::remove_all(o.dataDir);
+    o.dataDir = testutil::tempFolder("mixer");
     Game game(o);
     game.start();
     frontend::Mixer m;

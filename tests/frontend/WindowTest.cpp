@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "TempRoot.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,12 +37,7 @@ GameRun runGame(const std::string& env, const std::string& args) {
     return r;
 }
 
-std::string freshDir(const std::string& name) {
-    fs::path d = fs::temp_directory_path() / ("oikist-window-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d.string();
-}
+std::string freshDir(const std::string& name) { return testutil::tempFolder("window-" + name); }
 
 // The window with an explicitly chosen offscreen video driver and sound through the dummy driver.
 const char* kWindowEnv = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";

@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include "FuzzFolder.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Log.h"
 #include "engine/Png.h"
@@ -20,7 +21,7 @@ namespace {
 Game& game() {
     static std::unique_ptr<Game> g = [] {
         GameOptions o;
-        o.dataDir = "/tmp/oikist-map-fuzz";
+        o.dataDir = fuzzing::privateFolder();
         return std::make_unique<Game>(o);
     }();
     return *g;

@@ -1,28 +1,20 @@
 // Fuzz target for the preference store: any file contents either load as text and whole
 // numbers that survive a save and a reload unchanged, or are set aside untouched while the
 // store starts empty.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 
 namespace {
 
-std::string folder() {
-    static const std::string dir = [] {
-        auto p = std::filesystem::temp_directory_path() / ("oikist-prefs-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        return p.string();
-    }();
-    return dir;
-}
+const std::string& folder() { return fuzzing::privateFolder(); }
 
 void clear(const std::string& dir) {
     std::error_code ec;

@@ -5,6 +5,7 @@
 #   tests/fuzz/run-all.sh [SECONDS]   seconds per target (default 60)
 #   FUZZ_TARGETS="prefs_fuzz map_image_fuzz"  runs only these (default: all, save reader too)
 #   FUZZ_OUT=DIR                               build and work folder (default build-fuzz)
+#   FUZZ_BUILD_ONLY=1                          builds the targets into DIR and runs none
 # The committed corpora (corpus-<target>/) are only read; new inputs go to DIR/work-<target>.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -39,10 +40,14 @@ build_lib() {
     ar qc "$lib" "${objs[@]}"
 }
 
+build_target() {
+    clang++ "${flags[@]}" -fsanitize=fuzzer "$here/$1.cpp" "$lib" -lpng -lz -o "$out/$1"
+}
+
 run_target() {
     local t="$1"
     mkdir -p "$out/work-$t"
-    clang++ "${flags[@]}" -fsanitize=fuzzer "$here/$t.cpp" "$lib" -lpng -lz -o "$out/$t"
+    build_target "$t"
     echo "== $t: $seconds s"
     "$out/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len="${2:-65536}" -timeout=20 \
         -print_final_stats=1 -artifact_prefix="$out/$t-" "$out/work-$t" "$here/corpus-$t"
@@ -51,6 +56,12 @@ run_target() {
 needs_lib=0
 for t in $targets; do [ "$t" != save_reader_fuzz ] && needs_lib=1; done
 [ "$needs_lib" = 1 ] && build_lib
+if [ "${FUZZ_BUILD_ONLY:-0}" = 1 ]; then
+    for t in $targets; do
+        if [ "$t" = save_reader_fuzz ]; then FUZZ_OUT="$out" "$here/run.sh" build; else build_target "$t"; fi
+    done
+    exit 0
+fi
 for t in $targets; do
     case "$t" in
         save_reader_fuzz) FUZZ_OUT="$out" "$here/run.sh" "$seconds" ;;

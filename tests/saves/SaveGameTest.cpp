@@ -350,9 +350,15 @@ TEST(SaveGame, KillingTheGameDuringSavesNeverLeavesAnUnloadableCity) {
     RecordProperty("killedMidRun", killedMidRun);
     std::printf("killed %d of %d runs mid-run\n", killedMidRun, rounds);
     EXPECT_GT(killedMidRun, rounds / 2);
-    // And a game started on what is left, after one more complete run, goes on with the city.
+    // Whatever half-written temporary files the kills left, the next start removes them; and
+    // a game started on what is left, after one more complete run, goes on with the city.
+    int temps = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) temps += e.path().extension() == ".tmp";
+    std::printf("%d temporary files left by the kills\n", temps);
     waitpid(spawn(shortScript), &status, 0);
     GameIn g(dir);
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path() << " left after the kills";
     EXPECT_EQ(GlobalScript::r->currentEpisode().cityName, "Neapolis");
     EXPECT_FALSE(ConstructionScript::r->placedLbs.empty());
 }

@@ -1,21 +1,15 @@
 #pragma once
 // File helpers for the save tests.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "TempRoot.h"
+
 namespace savetest {
 
-inline std::string tempDir(const std::string& name) {
-    namespace fs = std::filesystem;
-    fs::path p = fs::temp_directory_path() / ("oikist-save-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
-}
+inline std::string tempDir(const std::string& name) { return testutil::tempFolder("save-" + name); }
 
 inline std::string readFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

@@ -1,0 +1,186 @@
+#include "frontend/ui/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace frontend::ui {
+
+namespace {
+
+FT_Library lib(void* p) { return static_cast<FT_Library>(p); }
+FT_Face ftFace(void* p) { return static_cast<FT_Face>(p); }
+
+uint64_t glyphKey(Face f, int px, uint32_t cp) {
+    return (uint64_t(f) << 56) | (uint64_t(px & 0xFFFF) << 32) | cp;
+}
+
+bool readable(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+uint32_t nextCodepoint(const std::string& s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    if (c < 0x80) return c;
+    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0) return 0xFFFD;
+    uint32_t cp = c & (0x3Fu >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return cp;
+}
+
+Font::Font() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) {
+        eng::log("ui: FreeType did not start; the interface draws no text");
+        return;
+    }
+    library_ = l;
+    // A solid texel at (0,0) for fills drawn through the glyph path.
+    pixels_[0] = 255;
+}
+
+Font::~Font() {
+    // Faces may share one FT_Face when a role fell back to the body face: free each once.
+    std::vector<void*> freed;
+    for (void* f : faces_)
+        if (f && std::find(freed.begin(), freed.end(), f) == freed.end()) {
+            FT_Done_Face(ftFace(f));
+            freed.push_back(f);
+        }
+    if (library_) FT_Done_FreeType(lib(library_));
+}
+
+bool Font::load(const std::vector<std::string>& body, const std::vector<std::string>& bold,
+                const std::vector<std::string>& title) {
+    if (!library_) return false;
+    auto open = [&](const std::vector<std::string>& paths, const char* role) -> void* {
+        for (auto& p : paths) {
+            if (!readable(p)) continue;
+            FT_Face f = nullptr;
+            if (FT_New_Face(lib(library_), p.c_str(), 0, &f) == 0) return f;
+        }
+        eng::log(std::string("ui: no font for ") + role + "; using the body face");
+        return nullptr;
+    };
+    faces_[0] = open(body, "body text");
+    if (!faces_[0]) return false;
+    faces_[1] = open(bold, "bold text");
+    faces_[2] = open(title, "titles");
+    if (!faces_[1]) faces_[1] = faces_[0];
+    if (!faces_[2]) faces_[2] = faces_[1];
+    return true;
+}
+
+void* Font::face(Face f) const { return faces_[static_cast<int>(f)]; }
+
+bool Font::setSize(Face f, int px) {
+    void* fc = face(f);
+    return fc && FT_Set_Pixel_Sizes(ftFace(fc), 0, static_cast<FT_UInt>(px)) == 0;
+}
+
+void Font::wipe() {
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    pixels_[0] = 255;
+    glyphs_.clear();
+    shelfX_ = 1;
+    shelfY_ = 1;
+    shelfH_ = 0;
+    ++generation_;
+    dirty_ = true;
+}
+
+bool Font::pack(int w, int h, int& x, int& y) {
+    if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) return false;
+    if (shelfX_ + w + 1 > kAtlasSize) {
+        shelfY_ += shelfH_ + 1;
+        shelfX_ = 1;
+        shelfH_ = 0;
+    }
+    if (shelfY_ + h + 1 > kAtlasSize) return false;
+    x = shelfX_;
+    y = shelfY_;
+    shelfX_ += w + 1;
+    shelfH_ = std::max(shelfH_, h);
+    return true;
+}
+
+const Glyph& Font::glyph(Face f, int px, uint32_t cp) {
+    px = std::clamp(px, 4, 200);
+    uint64_t key = glyphKey(f, px, cp);
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    if (setSize(f, px)) {
+        FT_Face fc = ftFace(face(f));
+        FT_UInt index = FT_Get_Char_Index(fc, cp);
+        if (index == 0 && face(f) != faces_[0]) {
+            // The title face lacks it (Didot has no arrows, for one): the body face draws it.
+            return glyphs_[key] = glyph(Face::body, px, cp);
+        }
+        if (FT_Load_Glyph(fc, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+            FT_GlyphSlot s = fc->glyph;
+            g.w = static_cast<int>(s->bitmap.width);
+            g.h = static_cast<int>(s->bitmap.rows);
+            g.left = static_cast<float>(s->bitmap_left);
+            g.top = static_cast<float>(s->bitmap_top);
+            g.advance = static_cast<float>(s->advance.x) / 64.0f;
+            if (g.w > 0 && g.h > 0) {
+                if (!pack(g.w, g.h, g.x, g.y)) {
+                    wipe();
+                    if (!pack(g.w, g.h, g.x, g.y)) g.w = g.h = 0;
+                }
+                for (int row = 0; row < g.h; ++row) {
+                    const unsigned char* src = s->bitmap.buffer + row * s->bitmap.pitch;
+                    std::copy(src, src + g.w, pixels_.begin() + (g.y + row) * kAtlasSize + g.x);
+                }
+                dirty_ = true;
+            }
+        }
+    }
+    return glyphs_[key] = g;
+}
+
+FaceMetrics Font::metrics(Face f, int px) {
+    px = std::clamp(px, 4, 200);
+    uint32_t key = (uint32_t(f) << 16) | uint32_t(px);
+    auto it = metrics_.find(key);
+    if (it != metrics_.end()) return it->second;
+    FaceMetrics m;
+    if (setSize(f, px)) {
+        FT_Size_Metrics sm = ftFace(face(f))->size->metrics;
+        m.ascent = static_cast<float>(sm.ascender) / 64.0f;
+        m.descent = -static_cast<float>(sm.descender) / 64.0f;
+        m.lineHeight = std::max(static_cast<float>(sm.height) / 64.0f, m.ascent + m.descent);
+    } else {
+        m.ascent = px * 0.8f;
+        m.descent = px * 0.2f;
+        m.lineHeight = px * 1.2f;
+    }
+    return metrics_[key] = m;
+}
+
+float Font::kerning(Face f, int px, uint32_t left, uint32_t right) {
+    void* fc = face(f);
+    if (!fc || !FT_HAS_KERNING(ftFace(fc)) || !setSize(f, px)) return 0;
+    FT_Vector k;
+    FT_Face ff = ftFace(fc);
+    if (FT_Get_Kerning(ff, FT_Get_Char_Index(ff, left), FT_Get_Char_Index(ff, right), FT_KERNING_DEFAULT,
+                       &k) != 0)
+        return 0;
+    return static_cast<float>(k.x) / 64.0f;
+}
+
+}  // namespace frontend::ui

@@ -1,0 +1,181 @@
+#include "frontend/ui/Skin.h"
+
+#include <algorithm>
+
+#include "engine/Files.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
+
+namespace frontend::ui {
+
+namespace {
+
+std::optional<eng::Json> readJson(const std::string& path) {
+    auto bytes = eng::Files::readAbsolute(path);
+    if (!bytes) return std::nullopt;
+    eng::Json j;
+    std::string err;
+    if (!eng::Json::parse(*bytes, j, &err)) {
+        eng::log("ui: " + path + " is not valid JSON (" + err + ")");
+        return std::nullopt;
+    }
+    return j;
+}
+
+float num(const eng::Json& a, size_t i) { return i < a.size() ? static_cast<float>(a.at(i).asDouble()) : 0; }
+
+}  // namespace
+
+const char* spriteIconName(int n) {
+    static const char* const names[] = {"food",   "wool",      "oil",    "lumber",  "marble",   "bronze",
+                                        "weapon", "sculpture", "silver", "soldier", "authority"};
+    return (n >= 0 && n < 11) ? names[n] : "";
+}
+
+std::string iconName(const std::string& name) {
+    if (name.rfind("icon:", 0) == 0) return name.substr(5);
+    if (name.rfind("sprite", 0) == 0 && name.size() > 6 && std::isdigit(static_cast<unsigned char>(name[6])))
+        return spriteIconName(std::atoi(name.c_str() + 6));
+    return name;
+}
+
+void Skin::reportMissing(const std::string& what) const {
+    if (reported_.insert(what).second) eng::log("ui: the art has no " + what + "; drawing a stand-in");
+}
+
+void Skin::load(const std::string& assetDir) {
+    assetDir_ = assetDir;
+    std::string dir = assetDir + "/ui/";
+    if (auto j = readJson(dir + "atlas.json")) {
+        float W = static_cast<float>((*j)["width"].asDouble()),
+              H = static_cast<float>((*j)["height"].asDouble());
+        if (auto bytes = eng::Files::readAbsolute(dir + "atlas.png")) {
+            std::string why;
+            if (!eng::decodePng(*bytes, atlas_, &why)) eng::log("ui: atlas.png unreadable (" + why + ")");
+        } else {
+            eng::log("ui: no " + dir + "atlas.png");
+        }
+        if (!atlas_.empty()) {
+            W = static_cast<float>(atlas_.width);
+            H = static_cast<float>(atlas_.height);
+        }
+        if (const eng::Json* s = j->find("sprites"); s && s->isObject() && W > 0 && H > 0)
+            for (auto& [name, v] : s->members()) {
+                const eng::Json& rc = v["rect"];
+                Sprite sp;
+                float x = num(rc, 0), y = num(rc, 1);
+                sp.w = num(rc, 2);
+                sp.h = num(rc, 3);
+                sp.u0 = x / W;
+                sp.v0 = y / H;
+                sp.u1 = (x + sp.w) / W;
+                sp.v1 = (y + sp.h) / H;
+                if (const eng::Json* sl = v.find("slice"); sl && sl->isArray() && sl->size() == 4) {
+                    sp.l = num(*sl, 0);
+                    sp.t = num(*sl, 1);
+                    sp.r = num(*sl, 2);
+                    sp.b = num(*sl, 3);
+                    sp.sliced = true;
+                }
+                sprites_[name] = sp;
+            }
+    } else {
+        eng::log("ui: no " + dir + "atlas.json; the interface draws plain stand-ins");
+    }
+    if (atlas_.empty()) sprites_.clear();
+    if (auto j = readJson(dir + "pictures.json"); j && j->isObject())
+        for (auto& [name, v] : j->members())
+            if (v.isString()) picturePaths_[name] = v.asString();
+}
+
+const Sprite* Skin::sprite(const std::string& name) const {
+    auto it = sprites_.find(name);
+    if (it != sprites_.end()) return &it->second;
+    std::string alias = iconName(name);
+    if (alias != name) {
+        it = sprites_.find(alias);
+        if (it != sprites_.end()) return &it->second;
+    }
+    return nullptr;
+}
+
+bool Skin::isPicture(const std::string& name) const {
+    return picturePaths_.count(name) || name.find('/') != std::string::npos || name.rfind("bldIcon:", 0) == 0;
+}
+
+int Skin::picture(const std::string& name) {
+    if (name.empty()) return -1;
+    auto it = pictureSlots_.find(name);
+    if (it != pictureSlots_.end())
+        return pictures_[static_cast<size_t>(it->second)].missing ? -1 : it->second;
+    PictureSlot slot;
+    auto pp = picturePaths_.find(name);
+    if (pp != picturePaths_.end())
+        slot.path = pp->second;
+    else if (name.find('/') != std::string::npos)
+        slot.path =
+            name + ".png";  // the rules name shipped pictures by their path ("campaign pictures/Athens")
+    if (slot.path.empty() || slot.path.find("..") != std::string::npos) {
+        slot.missing = true;
+    } else {
+        auto bytes = eng::Files::readAbsolute(assetDir_ + "/" + slot.path);
+        std::string why;
+        if (!bytes || !eng::decodePng(*bytes, slot.image, &why)) slot.missing = true;
+        slot.width = slot.image.width;
+        slot.height = slot.image.height;
+    }
+    if (slot.missing) reportMissing("picture " + name);
+    int index = static_cast<int>(pictures_.size());
+    pictures_.push_back(std::move(slot));
+    pictureSlots_[name] = index;
+    return pictures_.back().missing ? -1 : index;
+}
+
+void Skin::frame(DrawList& d, const std::string& name, const Rect& r, uint32_t tint, float unit,
+                 uint32_t fallback) const {
+    const Sprite* s = sprite(name);
+    if (!s) {
+        reportMissing("frame " + name);
+        float b = std::max(1.0f, unit);
+        uint32_t edge = ((fallback >> 1) & 0x7F7F7F00u) | (fallback & 255);
+        d.fill(r, edge);
+        d.fill(r.inset(b), fallback);
+        return;
+    }
+    if (!s->sliced) {
+        d.quad(r, s->u0, s->v0, s->u1, s->v1, tint, Mode::texel);
+        return;
+    }
+    // Screen insets: the art is drawn at twice the interface unit.
+    float l = s->l * unit * 0.5f, t = s->t * unit * 0.5f, rr = s->r * unit * 0.5f, b = s->b * unit * 0.5f;
+    float k = std::min({1.0f, r.w / std::max(1.0f, l + rr), r.h / std::max(1.0f, t + b)});
+    l *= k;
+    rr *= k;
+    t *= k;
+    b *= k;
+    float du = (s->u1 - s->u0) / s->w, dv = (s->v1 - s->v0) / s->h;
+    float xs[4] = {r.x, r.x + l, r.right() - rr, r.right()};
+    float ys[4] = {r.y, r.y + t, r.bottom() - b, r.bottom()};
+    float us[4] = {s->u0, s->u0 + s->l * du, s->u1 - s->r * du, s->u1};
+    float vs[4] = {s->v0, s->v0 + s->t * dv, s->v1 - s->b * dv, s->v1};
+    for (int iy = 0; iy < 3; ++iy)
+        for (int ix = 0; ix < 3; ++ix)
+            d.quad({xs[ix], ys[iy], xs[ix + 1] - xs[ix], ys[iy + 1] - ys[iy]}, us[ix], vs[iy], us[ix + 1],
+                   vs[iy + 1], tint, Mode::texel);
+}
+
+bool Skin::icon(DrawList& d, const std::string& name, const Rect& r, uint32_t tint) const {
+    const Sprite* s = sprite(name);
+    if (!s) {
+        reportMissing("icon " + name);
+        d.fill(r.inset(r.w * 0.15f), 0xA0704AFFu);
+        return false;
+    }
+    // Keep the icon's own shape inside the box.
+    float k = std::min(r.w / std::max(1.0f, s->w), r.h / std::max(1.0f, s->h));
+    float w = s->w * k, h = s->h * k;
+    d.quad({r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h}, s->u0, s->v0, s->u1, s->v1, tint, Mode::texel);
+    return true;
+}
+
+}  // namespace frontend::ui
