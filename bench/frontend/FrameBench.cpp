@@ -3,18 +3,25 @@
 // `xvfb-run -a -s '-screen 0 1280x720x24'` for Mesa's software renderer.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "TempRoot.h"
+#include "engine/Files.h"
 #include "engine/Scene.h"
+#include "engine/UiModel.h"
 #include "frontend/Gl.h"
 #include "frontend/Renderer.h"
 #include "frontend/Screenshot.h"
+#include "frontend/UiRenderer.h"
+#include "gameflow/Game.h"
+#include "presentation/UIScript.h"
 
 namespace {
 
@@ -39,10 +46,24 @@ Context& context() {
     return c;
 }
 
+// CPU time of the whole process (the driver's rasteriser threads included), in milliseconds: on a
+// busy machine this is steadier than the wall time, which also counts waiting for a core.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+void countProcessCpu(benchmark::State& state, double startMs) {
+    if (state.iterations() > 0)
+        state.counters["allThreadsCpuMs"] =
+            (processCpuMs() - startMs) / static_cast<double>(state.iterations());
+}
+
 constexpr int kSide = 128;
 
 // 2,500 buildings of every kind in rows two tiles apart, with roads between them; walkers,
-// chimney smoke and a few fires when `busy`.
+// chimney smoke and a few fires when `busy` (and then the interface with its bubbles on top).
 void fillCity(eng::Scene& scene, int n, bool busy) {
     for (int i = 0; i < n; ++i) {
         int id = scene.create("b" + std::to_string(i), "bld:" + std::to_string(i % 31));
@@ -79,6 +100,60 @@ frontend::TerrainSource terrain() {
     return t;
 }
 
+// The interface over the close-up: a game's own screen with 60 building bubbles over the
+// buildings in view, laid out and drawn by the game's interface renderer every frame.
+struct Interface {
+    std::string dir;
+    std::unique_ptr<Game> game;
+    frontend::UiRenderer ui;
+    bool open(const frontend::M4& vp) {
+        dir = testutil::tempFolder("bench-frame-ui");
+        GameOptions o;
+        o.dataDir = dir;
+        game = std::make_unique<Game>(o);
+        game->start();
+        auto& model = game->engine->ui;
+        model.hide("tutorialLarge");
+        for (int i = 0; i < 60; ++i) {
+            BldPop p;
+            p.id = std::to_string(i);
+            p.tr = "bldPop" + std::to_string(i);  // as the game names them
+            p.x = 46.9f + static_cast<float>(i % 10) * 4;
+            p.z = 26.9f + static_cast<float>(i / 10) * 4;
+            p.collectShown = i % 4 != 0;
+            p.alertShown = i % 4 == 0;
+            p.collectSprite = "icon:food";
+            p.collectAmount = 3 + i % 5;
+            eng::UiPanel& panel = model.panel(p.tr);
+            panel.layer = "popups";
+            panel.label("collect").text = std::to_string(p.collectAmount);
+            p.panel = &panel;
+            model.show(p.tr);
+            UIScript::r->activeBldPops.push_back(p);
+        }
+        if (!ui.init(eng::Files::assetDir(), true)) return false;
+        ui.project = [vp](float x, float y, float z, float& sx, float& sy) {
+            float cx = vp(0, 0) * x + vp(0, 1) * y + vp(0, 2) * z + vp(0, 3),
+                  cy = vp(1, 0) * x + vp(1, 1) * y + vp(1, 2) * z + vp(1, 3),
+                  w = vp(3, 0) * x + vp(3, 1) * y + vp(3, 2) * z + vp(3, 3);
+            if (w <= 0) return false;
+            sx = (cx / w * 0.5f + 0.5f) * 1280;
+            sy = (0.5f - cy / w * 0.5f) * 720;
+            return true;
+        };
+        return true;
+    }
+    void draw() {
+        ui.build(game->engine->ui, 1280, 720, 1.0 / 30);
+        ui.render(1280, 720);
+    }
+    ~Interface() {
+        if (game && UIScript::r) UIScript::r->activeBldPops.clear();
+        game.reset();
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+};
+
 struct Camera {
     frontend::V3 eye, at;
 };
@@ -103,16 +178,30 @@ void cityFrame(benchmark::State& state, const Camera& cam, bool busy) {
     fillCity(scene, n, busy);
     frontend::TerrainSource t = terrain();
     frontend::M4 vp = viewProj(cam);
+    std::unique_ptr<Interface> ui;
+    if (busy) {
+        ui = std::make_unique<Interface>();
+        if (!ui->open(vp)) {
+            state.SkipWithError("the interface did not start");
+            return;
+        }
+    }
     double time = 0;
-    for (auto _ : state) {
+    auto frame = [&] {
         r.setTime(time += 1.0 / 30);
         r.beginFrame(1280, 720, 0x9CC4E0);
         r.setViewProj(vp, {-0.4f, -1, -0.3f}, cam.eye);
         r.setFog(0x9CC4E0, cam.eye.y * 2.2f, cam.eye.y * 5.5f);
-        if ((n > 0 || busy) && !std::getenv("NO_TERRAIN")) r.drawTerrain(t);
+        if (n > 0 || busy) r.drawTerrain(t);
         r.drawScene(scene, {"city"});
+        if (ui) ui->draw();
         glFinish();
-    }
+    };
+    // The first frame builds the ground's meshes, which a city does once: not a frame's cost.
+    frame();
+    double cpu0 = processCpuMs();
+    for (auto _ : state) frame();
+    countProcessCpu(state, cpu0);
     state.counters["drawCalls"] = r.drawCalls();
     state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
@@ -137,6 +226,7 @@ static void BM_InstancedBoxes(benchmark::State& state) {
     eng::Scene scene;
     int n = static_cast<int>(state.range(0));
     frontend::M4 vp = viewProj(kFar);
+    double cpu0 = processCpuMs();
     for (auto _ : state) {
         r.beginFrame(1280, 720, 0x9CC4E0);
         r.setViewProj(vp, {-0.4f, -1, -0.3f}, kFar.eye);
@@ -147,6 +237,7 @@ static void BM_InstancedBoxes(benchmark::State& state) {
         r.drawScene(scene, {"city"});
         glFinish();
     }
+    countProcessCpu(state, cpu0);
     state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
 }

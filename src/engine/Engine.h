@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/Audio.h"
-#include "engine/FileWriter.h"
 #include "engine/DataLock.h"
+#include "engine/FileWriter.h"
 #include "engine/Files.h"
 #include "engine/Input.h"
 #include "engine/Json.h"

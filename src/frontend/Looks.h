@@ -16,6 +16,7 @@ enum class Shape : uint8_t {
     Post,     // six-sided column without one (columns under an entablature, trunks)
     Cone,     // eight-sided cone
     Blob,     // a rough ball: crowns, smoke, rubble, flames
+    Walls,    // a box without its lid, for a block whose top a roof hides
     Count
 };
 

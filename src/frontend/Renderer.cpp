@@ -16,8 +16,14 @@ namespace frontend {
 namespace {
 
 // Lighting and fog are worked out per vertex: the fragment stage only writes the colour, which
-// keeps a software rasteriser's per-pixel work to a minimum.
+// keeps a software rasteriser's per-pixel work to a minimum. Each way of drawing (MODE) is its
+// own program: a software rasteriser runs both sides of a branch, so a branch on a uniform
+// would make every pixel pay for the ground's texture fetch and every vertex for the waves.
 const char* kVert = R"(
+#ifndef MODE
+#define MODE 0
+#endif
+const int uMode = MODE;
 layout(location=0) in vec3 aPos;
 layout(location=1) in vec3 aNormal;
 layout(location=2) in vec4 aColor;
@@ -27,7 +33,6 @@ layout(location=5) in vec4 iM2;
 layout(location=6) in vec4 iM3;
 layout(location=7) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform int uMode;
 uniform vec3 uLight;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
@@ -75,10 +80,13 @@ void main() {
 )";
 
 const char* kFrag = R"(
+#ifndef MODE
+#define MODE 0
+#endif
+const int uMode = MODE;
 in vec4 vColor;
 in vec2 vUV;
 in float vFog;
-uniform highp int uMode;  // the same precision as in the vertex stage, as GLSL ES requires
 uniform vec3 uFogColor;
 uniform sampler2D uGround;
 out vec4 frag;
@@ -137,17 +145,20 @@ const char* Renderer::vertexSource() { return kVert; }
 const char* Renderer::fragmentSource() { return kFrag; }
 
 bool Renderer::init() {
-    program_ = buildProgram(kVert, kFrag);
-    if (!program_) return false;
-    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
-    uLight_ = glGetUniformLocation(program_, "uLight");
-    uMode_ = glGetUniformLocation(program_, "uMode");
-    uEye_ = glGetUniformLocation(program_, "uEye");
-    uFogColor_ = glGetUniformLocation(program_, "uFogColor");
-    uFog_ = glGetUniformLocation(program_, "uFog");
-    uTime_ = glGetUniformLocation(program_, "uTime");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "uGround"), 0);
+    for (int mode : kModes) {
+        Program& p = programs_[static_cast<size_t>(mode)];
+        std::string define = "#define MODE " + std::to_string(mode) + "\n";
+        p.id = buildProgram(kVert, kFrag, define.c_str());
+        if (!p.id) return false;
+        p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+        p.light = glGetUniformLocation(p.id, "uLight");
+        p.eye = glGetUniformLocation(p.id, "uEye");
+        p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+        p.fog = glGetUniformLocation(p.id, "uFog");
+        p.time = glGetUniformLocation(p.id, "uTime");
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "uGround"), 0);
+    }
     makeMeshes();
     glGenVertexArrays(1, &decalVao_);
     glGenBuffers(1, &decalVbo_);
@@ -160,9 +171,13 @@ bool Renderer::init() {
 }
 
 void Renderer::shutdown() {
-    if (program_) glDeleteProgram(program_);
-    program_ = 0;
+    for (Program& p : programs_) {
+        if (p.id) glDeleteProgram(p.id);
+        p.id = 0;
+    }
 }
+
+void Renderer::useMode(int mode) { glUseProgram(programs_[static_cast<size_t>(mode)].id); }
 
 void Renderer::makeMeshes() {
     for (int s = 0; s < kShapes; ++s) {
@@ -216,12 +231,15 @@ void Renderer::beginFrame(int width, int height, uint32_t clear) {
 void Renderer::setViewProj(const M4& vp, V3 light, V3 eye) {
     eye_ = eye;
     vp_ = vp;
-    glUseProgram(program_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
     V3 l = normalize(light);
-    glUniform3f(uLight_, l.x, l.y, l.z);
-    glUniform3f(uEye_, eye.x, eye.y, eye.z);
-    glUniform1f(uTime_, static_cast<float>(std::fmod(time_, 3600.0)));
+    for (int mode : kModes) {
+        const Program& p = programs_[static_cast<size_t>(mode)];
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, vp.m);
+        glUniform3f(p.light, l.x, l.y, l.z);
+        glUniform3f(p.eye, eye.x, eye.y, eye.z);
+        glUniform1f(p.time, static_cast<float>(std::fmod(time_, 3600.0)));
+    }
     // The clip planes, for culling (rows of the matrix added and subtracted).
     for (int p = 0; p < 6; ++p) {
         int row = p / 2;
@@ -235,10 +253,13 @@ void Renderer::setViewProj(const M4& vp, V3 light, V3 eye) {
 }
 
 void Renderer::setFog(uint32_t rgb, float start, float end) {
-    glUseProgram(program_);
-    glUniform3f(uFogColor_, static_cast<float>((rgb >> 16) & 255) / 255.0f,
-                static_cast<float>((rgb >> 8) & 255) / 255.0f, static_cast<float>(rgb & 255) / 255.0f);
-    glUniform2f(uFog_, start, end);
+    for (int mode : kModes) {
+        const Program& p = programs_[static_cast<size_t>(mode)];
+        glUseProgram(p.id);
+        glUniform3f(p.fogColor, static_cast<float>((rgb >> 16) & 255) / 255.0f,
+                    static_cast<float>((rgb >> 8) & 255) / 255.0f, static_cast<float>(rgb & 255) / 255.0f);
+        glUniform2f(p.fog, start, end);
+    }
 }
 
 bool Renderer::sphereVisible(V3 c, float r) const {
@@ -335,10 +356,16 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
     g.pendingWater = true;
 }
 
+bool Renderer::beyond(const GroundChunk& ch, float distance) const {
+    float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x,
+          cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
+    float dy = eye_.y - ch.maxY;
+    return cx * cx + cz * cz + dy * dy > distance * distance;
+}
+
 void Renderer::drawGround(GroundGl& g) {
     g.pendingGround = false;
-    glUseProgram(program_);
-    glUniform1i(uMode_, 4);
+    useMode(kGroundMode);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.texture);
     glBindVertexArray(g.vao);
@@ -347,11 +374,7 @@ void Renderer::drawGround(GroundGl& g) {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
     for (int c : g.visible) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x,
-              cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
-        float dy = eye_.y - ch.maxY;
-        bool coarse =
-            cx * cx + cz * cz + dy * dy > coarseDistance * coarseDistance && ch.coarseCount < ch.count;
+        bool coarse = beyond(ch, coarseDistance) && ch.coarseCount < ch.count;
         uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
         if (!ranges.empty() && ranges.back().second == first)
             ranges.back().second += count;
@@ -384,7 +407,7 @@ void Renderer::drawGround(GroundGl& g) {
 void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visible) {
     const auto& chunks = far ? g.mesh.detailFarChunks : g.mesh.detailChunks;
     const auto& vbos = far ? g.farVbo : g.detailVbo;
-    glUniform1i(uMode_, 0);
+    useMode(kInstanceMode);
     for (int s = 0; s < kShapes; ++s) {
         Mesh& m = shapes_[static_cast<size_t>(s)];
         bool bound = false;
@@ -415,16 +438,19 @@ void Renderer::drawWater() {
     for (auto& g : grounds_) {
         if (!g.pendingWater) continue;
         g.pendingWater = false;
-        glUniform1i(uMode_, 2);
+        useMode(kWaterMode);
         glBindVertexArray(g.wvao);
         // The open sea hides its bed: no blending there, only over the shallows.
         for (int c : g.visible) {
             const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            if (!ch.deepCount) continue;
-            glDrawElements(GL_TRIANGLES, static_cast<int>(ch.deepCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<size_t>(ch.deepFirst) * sizeof(uint32_t)));
+            bool coarse = beyond(ch, coarseDistance) && ch.deepCoarseCount < ch.deepCount;
+            uint32_t first = coarse ? ch.deepCoarseFirst : ch.deepFirst,
+                     count = coarse ? ch.deepCoarseCount : ch.deepCount;
+            if (!count) continue;
+            glDrawElements(GL_TRIANGLES, static_cast<int>(count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
             ++drawCalls_;
-            triangles_ += ch.deepCount / 3;
+            triangles_ += count / 3;
         }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -572,15 +598,26 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         stage = st.progress < 0.34f ? 0 : (st.progress < 0.67f ? 1 : 2);
         stageTop = stage == 0 ? 0.12f : top * (stage == 1 ? 0.45f : 0.8f);
     }
-    size_t idx = 0;
-    for (const Part& part : look) {
-        ++idx;
+    // Which parts are drawn, first: a block under a drawn roof loses its hidden lid.
+    drawnParts_.assign(look.size(), 0);
+    for (size_t idx = 1; idx <= look.size(); ++idx) {
+        const Part& part = look[idx - 1];
         // Far away a building is its main body and roof: the details would not show.
         if (far && (part.fine || idx > 2)) break;
         // Half way, the small things (columns, jars, fences) are left out.
         if (middle && part.fine) continue;
         if (underway && (part.roof || part.y0 >= stageTop)) continue;
         if (st.abandoned && part.roof && idx % 2 == 0) continue;  // fallen roofs
+        drawnParts_[idx - 1] = 1;
+    }
+    // A sagging roof or a see-through preview shows what is under it.
+    const std::vector<int>* lids = underway || st.abandoned || preview ? nullptr : &lidsOf(look);
+    for (size_t i = 0; i < look.size(); ++i) {
+        if (!drawnParts_[i]) continue;
+        const Part& part = look[i];
+        Shape shape = part.shape;
+        if (lids && (*lids)[i] >= 0 && drawnParts_[static_cast<size_t>((*lids)[i])])
+            shape = shape == Shape::Box ? Shape::Walls : Shape::Post;
         uint32_t rgb = part.rgb;
         float alpha = 1, shade = 1;
         if (underway) rgb = stage == 0 ? 0xB8AE98 : mixRgb(rgb, 0xC8B08A, 0.5f);
@@ -605,7 +642,7 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         a(0, 3) = part.x0 * w0 + 0.5f * sx;
         a(1, 3) = y0;
         a(2, 3) = part.z0 * d0 + 0.5f * sz;
-        addShape(part.shape, world * a, rgb, alpha, shade);
+        addShape(shape, world * a, rgb, alpha, shade);
     }
     int seed = static_cast<int>(n.pos.x * 131 + n.pos.z * 7);
     if (underway && !far) {
@@ -650,6 +687,34 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
             addSmoke({c(0, 3), c(1, 3), c(2, 3)}, seed, 0x8A8A88, 0.7f);
         }
     }
+}
+
+const std::vector<int>& Renderer::lidsOf(const std::vector<Part>& look) {
+    auto [it, fresh] = lids_.try_emplace(&look);
+    if (!fresh) return it->second;
+    // A part covers a block's top when it stands right on it and its base holds the whole top:
+    // its own faces then hide the lid from every side the lid could be seen from.
+    std::vector<int>& out = it->second;
+    out.assign(look.size(), -1);
+    auto rectBase = [](Shape s) {
+        return s == Shape::Box || s == Shape::Roof || s == Shape::RoofZ || s == Shape::Pyramid;
+    };
+    for (size_t i = 0; i < look.size(); ++i) {
+        const Part& p = look[i];
+        if (p.shape != Shape::Box && p.shape != Shape::Cyl) continue;
+        for (size_t j = 0; j < look.size(); ++j) {
+            const Part& c = look[j];
+            bool fits = rectBase(c.shape) ||
+                        (p.shape == Shape::Cyl && (c.shape == Shape::Cone || c.shape == Shape::Cyl));
+            const float e = 1e-4f;
+            if (j == i || !fits || std::fabs(c.y0 - p.y1) > 1e-3f || c.x0 > p.x0 + e || c.z0 > p.z0 + e ||
+                c.x1 < p.x1 - e || c.z1 < p.z1 - e)
+                continue;
+            out[i] = static_cast<int>(j);
+            break;
+        }
+    }
+    return out;
 }
 
 void Renderer::addRubble(const eng::SceneNode& n) {
@@ -823,7 +888,7 @@ void Renderer::addShoals() {
 
 void Renderer::drawDecals(std::vector<Vtx>& verts, bool blend) {
     if (verts.empty()) return;
-    glUniform1i(uMode_, 1);
+    useMode(kPlainMode);
     glBindVertexArray(decalVao_);
     glBindBuffer(GL_ARRAY_BUFFER, decalVbo_);
     size_t bytes = verts.size() * sizeof(Vtx);
@@ -956,8 +1021,7 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
                          static_cast<float>(cx + 8), static_cast<float>(z) + 0.02f, 0xFFFFFF, 0.22f, 0.06f);
     }
     addShoals();
-    glUseProgram(program_);
-    glUniform1i(uMode_, 0);
+    useMode(kInstanceMode);
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
     for (auto& g : grounds_)
@@ -969,7 +1033,7 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glUniform1i(uMode_, 0);
+    useMode(kInstanceMode);
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], glass_[static_cast<size_t>(s)]);
     glDepthMask(GL_TRUE);

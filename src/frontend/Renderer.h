@@ -29,7 +29,8 @@ struct BuildingState {
 
 class Renderer {
   public:
-    // The shader sources, without their #version line (see Shader.h).
+    // The shader sources, without their #version line (see Shader.h); a `#define MODE n` before
+    // them picks the way of drawing (0 instances, 1 plain, 2 water, 4 ground).
     static const char* vertexSource();
     static const char* fragmentSource();
     bool init();
@@ -78,6 +79,8 @@ class Renderer {
     void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();
     void drawGround(GroundGl& g);
+    // Whether all of a chunk lies further than `distance` from the eye.
+    bool beyond(const GroundChunk& ch, float distance) const;
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);
     void drawDecals(std::vector<Vtx>& verts, bool blend);
     bool sphereVisible(V3 c, float r) const;
@@ -93,6 +96,8 @@ class Renderer {
     void addArrow(const eng::SceneNode& n, V3 pos);
     void addSoldier(const eng::SceneNode& n, const M4& world);
     void addRubble(const eng::SceneNode& n);
+    // For each part of a look, a part that hides its top (its index), or -1.
+    const std::vector<int>& lidsOf(const std::vector<Part>& look);
     void addZoneTile(const eng::SceneNode& n);
     void addRoad(const eng::SceneNode& n);
     void addSelection(const eng::SceneNode& n);
@@ -102,8 +107,15 @@ class Renderer {
     float groundAt(float x, float z) const;
     float headingOf(int id, V3 pos);
 
-    unsigned program_ = 0;
-    int uViewProj_ = -1, uLight_ = -1, uMode_ = -1, uEye_ = -1, uFogColor_ = -1, uFog_ = -1, uTime_ = -1;
+    // One program for each way of drawing: instances, plain triangles, water, ground.
+    static constexpr int kInstanceMode = 0, kPlainMode = 1, kWaterMode = 2, kGroundMode = 4;
+    static constexpr int kModes[] = {kInstanceMode, kPlainMode, kWaterMode, kGroundMode};
+    struct Program {
+        unsigned id = 0;
+        int viewProj = -1, light = -1, eye = -1, fogColor = -1, fog = -1, time = -1;
+    };
+    void useMode(int mode);
+    std::array<Program, 5> programs_;
     std::array<Mesh, kShapes> shapes_;
     std::array<GroundGl, 2> grounds_;
     unsigned decalVao_ = 0, decalVbo_ = 0;
@@ -120,6 +132,8 @@ class Renderer {
     std::vector<Vtx> roads_, decals_;
     std::vector<uint8_t> zoneGrid_;
     std::unordered_map<int, std::pair<V3, float>> headings_;
+    std::unordered_map<const void*, std::vector<int>> lids_;
+    std::vector<char> drawnParts_;
 };
 
 }  // namespace frontend

@@ -17,8 +17,8 @@ const char* shaderPrelude() {
 
 namespace {
 
-unsigned compile(unsigned type, const char* body) {
-    std::string src = std::string(shaderPrelude()) + body;
+unsigned compile(unsigned type, const char* body, const char* defines) {
+    std::string src = std::string(shaderPrelude()) + defines + body;
     const char* text = src.c_str();
     unsigned s = glCreateShader(type);
     glShaderSource(s, 1, &text, nullptr);
@@ -37,8 +37,9 @@ unsigned compile(unsigned type, const char* body) {
 
 }  // namespace
 
-unsigned buildProgram(const char* vertexBody, const char* fragmentBody) {
-    unsigned vs = compile(GL_VERTEX_SHADER, vertexBody), fs = compile(GL_FRAGMENT_SHADER, fragmentBody);
+unsigned buildProgram(const char* vertexBody, const char* fragmentBody, const char* defines) {
+    unsigned vs = compile(GL_VERTEX_SHADER, vertexBody, defines),
+             fs = compile(GL_FRAGMENT_SHADER, fragmentBody, defines);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);

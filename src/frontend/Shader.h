@@ -5,6 +5,7 @@ namespace frontend {
 
 const char* shaderPrelude();
 // Compiles a vertex and a fragment shader and links them; 0 (with a log line) on failure.
-unsigned buildProgram(const char* vertexBody, const char* fragmentBody);
+// `defines` goes between the #version line and both bodies.
+unsigned buildProgram(const char* vertexBody, const char* fragmentBody, const char* defines = "");
 
 }  // namespace frontend

@@ -1201,8 +1201,7 @@ class Decoder {
     static std::string canonical(std::string_view name) {
         std::string_view cls, assembly;
         if (eng::nrbf::parseListName(name, cls, assembly)) {
-            if (assembly != libraryName)
-                fail("list of a class from another library: " + std::string(name));
+            if (assembly != libraryName) fail("list of a class from another library: " + std::string(name));
             return eng::nrbf::listName(cls, libraryName);
         }
         return std::string(name);

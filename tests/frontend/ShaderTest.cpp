@@ -35,9 +35,12 @@ TEST(Shaders, CompileForTheDesktopAndTheBrowser) {
     if (!haveValidator())
         GTEST_SKIP() << "glslangValidator is not installed (scripts/install-deps installs it)";
     const std::string desktop = "#version 330 core\n", browser = "#version 300 es\nprecision highp float;\n";
-    for (const std::string& prelude : {desktop, browser}) {
-        std::string log;
-        EXPECT_TRUE(compiles(prelude, frontend::Renderer::vertexSource(), "vert", log)) << prelude << log;
-        EXPECT_TRUE(compiles(prelude, frontend::Renderer::fragmentSource(), "frag", log)) << prelude << log;
-    }
+    // Every way of drawing is its own program, picked by a define.
+    for (const std::string& version : {desktop, browser})
+        for (int mode : {0, 1, 2, 4}) {
+            std::string prelude = version + "#define MODE " + std::to_string(mode) + "\n", log;
+            EXPECT_TRUE(compiles(prelude, frontend::Renderer::vertexSource(), "vert", log)) << prelude << log;
+            EXPECT_TRUE(compiles(prelude, frontend::Renderer::fragmentSource(), "frag", log))
+                << prelude << log;
+        }
 }

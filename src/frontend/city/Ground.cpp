@@ -410,14 +410,37 @@ GroundMesh buildGround(const TerrainSource& t) {
                 return out;
             };
             auto xs = cells(cx), zs = cells(cz);
+            std::vector<uint32_t> deep;
+            auto quad = [&](std::vector<uint32_t>& out, size_t i0, size_t i1, size_t j0, size_t j1) {
+                uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
+                         c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
+                out.insert(out.end(), {a, d, c, a, c, b});
+            };
+            auto hidden = [&](size_t i0, size_t i1, size_t j0, size_t j1) {
+                float hi = -1e9f;
+                for (size_t i = i0; i <= i1; ++i)
+                    for (size_t j = j0; j <= j1; ++j) hi = std::max(hi, h[at(i, j)]);
+                return hi < kWaterLevel - kOpaqueDepth;
+            };
             for (auto [i0, i1] : xs)
                 for (auto [j0, j1] : zs) {
+                    // The open sea far away: its waves are long enough for the coarse grid.
+                    if (hidden(i0, i1, j0, j1)) {
+                        quad(deep, i0, i1, j0, j1);
+                        continue;
+                    }
+                    for (size_t i = i0; i < i1; ++i)
+                        for (size_t j = j0; j < j1; ++j)
+                            if (hidden(i, i + 1, j, j + 1)) quad(deep, i, i + 1, j, j + 1);
                     uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
                              c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
                     if (std::max({h[a], h[b], h[c], h[d]}) < kWaterLevel - kOpaqueDepth) continue;
                     g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
                 }
             ch.coarseCount = static_cast<uint32_t>(g.ground.idx.size()) - ch.coarseFirst;
+            ch.deepCoarseFirst = static_cast<uint32_t>(g.water.idx.size());
+            ch.deepCoarseCount = static_cast<uint32_t>(deep.size());
+            g.water.idx.insert(g.water.idx.end(), deep.begin(), deep.end());
         }
     buildDetails(t, g);
     return g;

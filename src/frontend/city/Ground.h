@@ -32,10 +32,11 @@ constexpr int kShapes = static_cast<int>(Shape::Count);
 
 struct GroundChunk {
     float minX, minZ, maxX, maxZ, minY, maxY;
-    uint32_t first = 0, count = 0;              // ground indices
-    uint32_t coarseFirst = 0, coarseCount = 0;  // the same at half resolution, for far away
-    uint32_t waterFirst = 0, waterCount = 0;    // water indices, see-through
-    uint32_t deepFirst = 0, deepCount = 0;      // water too deep to see through: drawn unblended
+    uint32_t first = 0, count = 0;                      // ground indices
+    uint32_t coarseFirst = 0, coarseCount = 0;          // the same at half resolution, for far away
+    uint32_t waterFirst = 0, waterCount = 0;            // water indices, see-through
+    uint32_t deepFirst = 0, deepCount = 0;              // water too deep to see through: drawn unblended
+    uint32_t deepCoarseFirst = 0, deepCoarseCount = 0;  // the same at half resolution, for far away
 };
 
 struct DetailChunk {

@@ -31,14 +31,14 @@ void flatFace(MeshData& m, std::initializer_list<V3> pts) {
         addTriangle(m, base, base + static_cast<uint32_t>(i), base + static_cast<uint32_t>(i + 1), n);
 }
 
-MeshData box() {
+MeshData box(bool lid = true) {
     MeshData m;
     float a = -0.5f, b = 0.5f;
     flatFace(m, {{a, 0, b}, {b, 0, b}, {b, 1, b}, {a, 1, b}});
     flatFace(m, {{b, 0, a}, {a, 0, a}, {a, 1, a}, {b, 1, a}});
     flatFace(m, {{b, 0, b}, {b, 0, a}, {b, 1, a}, {b, 1, b}});
     flatFace(m, {{a, 0, a}, {a, 0, b}, {a, 1, b}, {a, 1, a}});
-    flatFace(m, {{a, 1, b}, {b, 1, b}, {b, 1, a}, {a, 1, a}});
+    if (lid) flatFace(m, {{a, 1, b}, {b, 1, b}, {b, 1, a}, {a, 1, a}});
     return m;
 }
 
@@ -133,6 +133,8 @@ MeshData unitShape(Shape s) {
             return lathe({{0.5f, 0}, {0.5f, 1}}, 6, false);
         case Shape::Cone:
             return lathe({{0.5f, 0}, {0.0f, 1}}, 6, false);
+        case Shape::Walls:
+            return box(false);
         case Shape::Blob:
         case Shape::Count:
             break;
