@@ -5,7 +5,10 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 MODE_FLAGS =
 
-.PHONY: play test deps configure build clean bench
+WEB_BUILD ?= build-web
+PORT ?= 8000
+
+.PHONY: play test deps configure build clean bench web web-serve
 
 deps:
 	@bash scripts/install-deps
@@ -31,3 +34,14 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The browser build (WebAssembly, WebGL2) with Debian's emscripten: index.html, oikist.js,
+# oikist.wasm and oikist.data in $(WEB_BUILD)/, ready for any static web host.
+web: deps
+	@command -v emcmake >/dev/null || { echo "make web: emscripten is missing (scripts/install-deps)"; exit 1; }
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DOIKIST_WERROR=OFF >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "Oikist in the browser: http://localhost:$(PORT)/ (Ctrl-C stops)"
+	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)

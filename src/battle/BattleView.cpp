@@ -40,6 +40,10 @@ void BattleScript::ensureUi() {
     hud.label("eMorale");
     hud.slider("pMoraleBar").enabled = false;
     hud.slider("eMoraleBar").enabled = false;
+    hud.label("pSoldiers");
+    hud.label("eSoldiers");
+    hud.slider("pSoldiersBar").enabled = false;
+    hud.slider("eSoldiersBar").enabled = false;
     hud.button("flee").label = "Flee";
     hud.button("flee").onClick = [this] { flee(true); };
 
@@ -125,6 +129,15 @@ void BattleScript::updateSizeUI() {
     eb.value = float(std::max(eMorale, 0));
     hud.label("pMorale").text = std::to_string(pMorale);
     hud.label("eMorale").text = std::to_string(eMorale);
+    // Soldiers standing out of those that took the field, beside the morale.
+    eng::UiSlider& ps = hud.slider("pSoldiersBar");
+    ps.max = float(std::max(pOrigArmySize, 1));
+    ps.value = float(std::max(pArmySize, 0));
+    eng::UiSlider& es = hud.slider("eSoldiersBar");
+    es.max = float(std::max(eOrigArmySize, 1));
+    es.value = float(std::max(eArmySize, 0));
+    hud.label("pSoldiers").text = std::to_string(std::max(pArmySize, 0));
+    hud.label("eSoldiers").text = std::to_string(std::max(eArmySize, 0));
 }
 
 void BattleScript::battleInfoPanel(bool before) {

@@ -39,6 +39,14 @@ struct BuildingPlacement {
 
 class City;  // Trade: a world city (world/City.h)
 
+// One price of a building type: the amount, the good it is paid in ("silver" for the treasury)
+// and whether the city can pay it now.
+struct PriceLine {
+    int amount = 0;
+    std::string good;
+    bool affordable = false;
+};
+
 class ConstructionScript {
   public:
     static ConstructionScript* r;
@@ -249,6 +257,11 @@ class ConstructionScript {
     void openCat(int cat);
     void selectBld(int type);
     void updateBuildReqs(int bldType);
+    // The prices of a type in the card's order (silver, lumber, marble, sculptures), each marked
+    // payable or not against the treasury and the stockpiles; empty when the type builds free.
+    std::vector<PriceLine> priceLines(int bldType) const;
+    // Why a type costs nothing now ("First one is free", "Free mode!"), empty when it costs.
+    std::string freeBuildNote(int bldType) const;
     void bldInfoOnOff(bool on);
     void bldIconPop(int icon);
     void resetBldIconPop();

@@ -33,6 +33,13 @@ void setCornerButton(int nr, bool visible) {
 
 std::string num(int v) { return std::to_string(v); }
 
+const char* priceSprite(const std::string& good) {
+    if (good == "silver") return "<sprite=8>";
+    if (good == "lumber") return "<sprite=3>";
+    if (good == "marble") return "<sprite=4>";
+    return "<sprite=7>";
+}
+
 }  // namespace
 
 const char* ConstructionScript::catTitle(int cat) {
@@ -216,26 +223,40 @@ void ConstructionScript::selectBld(int type) {
     if (type == BldType::market) TutorialScript::r->listen(2);
 }
 
+std::vector<PriceLine> ConstructionScript::priceLines(int bldType) const {
+    std::vector<PriceLine> lines;
+    if (bldType < 0 || bldType >= static_cast<int>(bldTypes.size()) || !freeBuildNote(bldType).empty())
+        return lines;
+    const Building& t = bldTypes[static_cast<size_t>(bldType)];
+    auto line = [&](int price, int have, const char* good) {
+        if (price > 0) lines.push_back({price, good, have >= price});
+    };
+    line(t.constMoney, InventoryScript::r->items.treasury, "silver");
+    line(t.constLumber, InventoryScript::r->checkItem("lumber"), "lumber");
+    line(t.constMarble, InventoryScript::r->checkItem("marble"), "marble");
+    line(t.constSculptures, InventoryScript::r->checkItem("sculpture"), "sculpture");
+    return lines;
+}
+
+std::string ConstructionScript::freeBuildNote(int bldType) const {
+    if (bldType == BldType::warehouse && !hasBuiltWarehouse) return "First one is free";
+    if (GlobalScript::r->freeMode) return "Free mode!";
+    return {};
+}
+
 void ConstructionScript::updateBuildReqs(int bldType) {
     if (bldType < 0 || bldType >= static_cast<int>(bldTypes.size())) return;
-    const Building& t = bldTypes[static_cast<size_t>(bldType)];
-    std::string text;
-    if (bldType == BldType::warehouse && !hasBuiltWarehouse) {
-        text = "Construction\n<size=28>First one is free";
-    } else if (GlobalScript::r->freeMode) {
-        text = "Construction\n<size=28>" + StandardColors::r->goodGreenTxt + "Free mode!";
+    std::string text = "Construction";
+    const std::string note = freeBuildNote(bldType);
+    if (!note.empty()) {
+        text += "\n<size=28>" +
+                (bldType == BldType::warehouse && !hasBuiltWarehouse ? std::string() : StandardColors::r->goodGreenTxt) + note;
     } else {
-        text = "Construction";
-        auto line = [&](int price, int have, const char* sprite) {
-            if (price <= 0) return;
-            text += have >= price ? StandardColors::r->goodGreenTxt + "\n•  </color>"
-                                  : StandardColors::r->badRedTxt + "\nx  </color>";
-            text += num(price) + sprite;
-        };
-        line(t.constMoney, InventoryScript::r->items.treasury, "  <sprite=8>");
-        line(t.constLumber, InventoryScript::r->checkItem("lumber"), "  <sprite=3>");
-        line(t.constMarble, InventoryScript::r->checkItem("marble"), "  <sprite=4>");
-        line(t.constSculptures, InventoryScript::r->checkItem("sculpture"), "  <sprite=7>");
+        for (const PriceLine& p : priceLines(bldType)) {
+            text +=
+                p.affordable ? StandardColors::r->goodGreenTxt + "\n•  </color>" : StandardColors::r->badRedTxt + "\nx  </color>";
+            text += num(p.amount) + "  " + priceSprite(p.good);
+        }
     }
     ui().panel("bldInfo").label("reqs").text = text;
 }

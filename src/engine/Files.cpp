@@ -111,17 +111,25 @@ bool Files::writeAtomic(const std::string& rel, const std::string& bytes, std::s
         ::unlink(tmp.c_str());
         return false;
     }
+    changed();
     return true;
+}
+
+void Files::changed() {
+    if (onChanged) onChanged();
 }
 
 bool Files::remove(const std::string& rel) {
     std::error_code ec;
-    return fs::remove(path(rel), ec);
+    bool removed = fs::remove(path(rel), ec);
+    if (removed) changed();
+    return removed;
 }
 
 bool Files::rename(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(path(from), path(to), ec);
+    if (!ec) changed();
     return !ec;
 }
 

@@ -2,6 +2,7 @@
 // Data folder and file access: the only door from the rules to the file system.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ class Files {
     // Absolute-path helpers for shipped content.
     static std::optional<std::string> readAbsolute(const std::string& path);
 
+    // Called after every change that reached the folder (a write, a rename, a removal): the
+    // browser build copies its in-memory folder to the page's persistent store then.
+    std::function<void()> onChanged;
+
     // Fault injection for tests: every write fails as a full disk would.
     // Read by the writer thread too.
     std::atomic<bool> failWrites = false;
@@ -57,6 +62,7 @@ class Files {
     std::atomic<bool> flushWrites = true;
 
   private:
+    void changed();
     std::string dataDir_;
 };
 

@@ -1,16 +1,97 @@
 #include "engine/Json.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace eng {
 
+// Shortest text that reads back as the same number, in fixed or scientific form, whichever is
+// shorter (fixed on a tie): what std::to_chars prints, for standard libraries without it (the
+// browser build's), so both builds print every number alike. Tests hold it to std::to_chars.
+template <class T>
+static char* portableShortest(char* buf, size_t n, T v) {
+    char sci[48];
+    int digits = 1;
+    for (; digits <= 17; ++digits) {
+        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(v));
+        T back = sizeof(T) == sizeof(float) ? static_cast<T>(std::strtof(sci, nullptr))
+                                            : static_cast<T>(std::strtod(sci, nullptr));
+        if (back == v) break;
+    }
+    // sci is [-]d[.ddd]e[+-]XX: take the digits and the exponent apart.
+    std::string text(sci);
+    bool neg = text[0] == '-';
+    if (neg) text.erase(0, 1);
+    size_t e = text.find('e');
+    std::string mant = text.substr(0, e);
+    int exp10 = std::atoi(text.c_str() + e + 1);
+    std::string ds;
+    for (char c : mant)
+        if (c != '.') ds.push_back(c);
+    while (ds.size() > 1 && ds.back() == '0') ds.pop_back();
+    std::string s1 = ds.substr(0, 1);
+    if (ds.size() > 1) s1 += "." + ds.substr(1);
+    char ex[16];
+    std::snprintf(ex, sizeof ex, "e%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
+    s1 += ex;
+    std::string fixed;
+    int point = exp10 + 1;  // digits before the decimal point
+    if (point <= 0) {
+        fixed = "0." + std::string(static_cast<size_t>(-point), '0') + ds;
+    } else if (static_cast<size_t>(point) >= ds.size()) {
+        // A whole number: of the texts of that length, the exact value is the closest one.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(v)));
+        fixed = whole;
+    } else {
+        fixed = ds.substr(0, static_cast<size_t>(point)) + "." + ds.substr(static_cast<size_t>(point));
+    }
+    std::string out = (neg ? "-" : "") + (fixed.size() <= s1.size() ? fixed : s1);
+    size_t len = std::min(out.size(), n);
+    std::memcpy(buf, out.data(), len);
+    return buf + len;
+}
+
+char* shortestReal(char* buf, size_t n, double v) { return portableShortest(buf, n, v); }
+char* shortestReal(char* buf, size_t n, float v) { return portableShortest(buf, n, v); }
+
+namespace {
+
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+template <class T>
+char* formatReal(char* buf, size_t n, T v) {
+    return std::to_chars(buf, buf + n, v).ptr;
+}
+bool parseReal(std::string_view s, double& d) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+#else
+template <class T>
+char* formatReal(char* buf, size_t n, T v) {
+    return shortestReal(buf, n, v);
+}
+bool parseReal(std::string_view s, double& d) {
+    std::string z(s);
+    char* end = nullptr;
+    errno = 0;
+    d = std::strtod(z.c_str(), &end);
+    return !z.empty() && errno != ERANGE && end == z.c_str() + z.size();
+}
+#endif
+
+}  // namespace
+
 Json::Json(float v) : kind_(Kind::Real) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    char buf[48];
+    char* end = formatReal(buf, sizeof buf, v);
     double d = 0;
-    std::from_chars(buf, r.ptr, d);
+    parseReal(std::string_view(buf, static_cast<size_t>(end - buf)), d);
     d_ = d;
 }
 
@@ -131,9 +212,8 @@ void Json::dumpTo(std::string& out) const {
                 out.append(buf, r.ptr);
                 break;
             }
-            char buf[40];
-            auto r = std::to_chars(buf, buf + sizeof buf, d_);
-            out.append(buf, r.ptr);
+            char buf[48];
+            out.append(buf, formatReal(buf, sizeof buf, d_));
             break;
         }
         case Kind::String:
@@ -411,8 +491,7 @@ struct Parser {
             }
             if (real) {
                 double d = 0;
-                auto r = std::from_chars(num.data(), num.data() + num.size(), d);
-                if (r.ec != std::errc() || r.ptr != num.data() + num.size())
+                if (!parseReal(num, d))
                     ok = fail("bad number");
                 else
                     out = Json(d);

@@ -9,6 +9,12 @@
 
 namespace eng {
 
+// The shortest text that reads back as v (as std::to_chars prints it), written at buf (at most n
+// chars); returns its end. Json prints numbers with std::to_chars where the standard library has
+// it for floating point, and with this where it has not (the browser build), alike.
+char* shortestReal(char* buf, size_t n, double v);
+char* shortestReal(char* buf, size_t n, float v);
+
 class Json {
   public:
     enum class Kind { Null, Bool, Int, Real, String, Array, Object };

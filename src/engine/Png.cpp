@@ -1,6 +1,8 @@
 #include "engine/Png.h"
 
+#ifndef OIKIST_PNG_STB
 #include <png.h>
+#endif
 
 #include <csetjmp>
 #include <cstring>
@@ -24,6 +26,8 @@ void Image::flipRows() {
                          rgba.begin() + static_cast<ptrdiff_t>(bottom * stride));
     }
 }
+
+#ifndef OIKIST_PNG_STB
 
 namespace {
 
@@ -181,5 +185,7 @@ bool encodePng(const Image& img, std::string& out, std::string* why) {
     }
     return true;
 }
+
+#endif  // OIKIST_PNG_STB
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 #include "frontend/CityView.h"
 
+#ifndef __EMSCRIPTEN__
 #include <imgui.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +84,7 @@ bool CityView::worldToScreen(V3 p, int w, int h, float& sx, float& sy) const {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse, bool uiHasKeys, int w,
                            int h) {
     switch (ev.type) {
@@ -200,6 +203,8 @@ void CityView::handleEvent(const SDL_Event& ev, eng::Input& in, bool uiHasMouse,
     (void)uiHasKeys;
 }
 
+#endif
+
 void CityView::zoomNotch(bool in) {
     if (CameraScript* cam = CameraScript::r) {
         cam->zoomNotch(in);  // the rig's own limits
@@ -208,6 +213,7 @@ void CityView::zoomNotch(bool in) {
     distance_ = std::clamp(distance_ * (in ? 0.8f : 1.25f), 8.0f, 300.0f);
 }
 
+#ifndef __EMSCRIPTEN__
 void CityView::update(eng::Input& in, double dt) {
     // Keys held pan, turn and zoom at a steady rate.
     const Uint8* ks = SDL_GetKeyboardState(nullptr);
@@ -249,6 +255,7 @@ void CityView::update(eng::Input& in, double dt) {
         distance_ = std::min(300.0f, distance_ * (1 + static_cast<float>(dt)));
     (void)in;
 }
+#endif
 
 namespace {
 
@@ -418,6 +425,7 @@ void CityView::draw(eng::Engine& e, int w, int h) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
 void CityView::drawOverlay(eng::Engine& e, int w, int h) {
     (void)e;
     (void)h;
@@ -437,5 +445,6 @@ void CityView::drawOverlay(eng::Engine& e, int w, int h) {
     }
     ImGui::End();
 }
+#endif
 
 }  // namespace frontend

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "construction/Building.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -744,7 +745,7 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         auto it = p.labels.find(n);
         return it != p.labels.end() && it->second.visible ? it->second.text : std::string();
     };
-    // A battle's two sides: each name over its morale, a bar that shows and cannot be dragged.
+    // A battle's two sides: each name over its soldiers and its morale, bars that show and cannot be dragged.
     if (p.labels.count("pName") && p.labels.count("eName")) {
         float colW = (f.inner() - U2(16)) / 2;
         float top = f.y, bottom = f.y;
@@ -757,22 +758,30 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
                         side == 0 ? 0x8FC3EBFFu : 0xF0A08AFFu);
             f.addText(nm, x, y);
             y += nm.height + U2(4);
-            auto sl = p.sliders.find(k + "MoraleBar");
-            if (sl != p.sliders.end()) {
-                float v =
-                    (sl->second.value - sl->second.min) / std::max(1e-3f, sl->second.max - sl->second.min);
-                // Our side in Aegean blue, the enemy's in red: the art's own fills, untinted.
-                f.bar({x, y + U2(18), colW, U2(12)}, v, side == 0 ? colours::aegean : 0xFFFFFFFFu,
-                      side == 0 ? "barFill" : "barFillRed");
-                used.insert(k + "MoraleBar");
-            }
-            const ui::TextBlock& cap =
-                f.block("Morale  <b>" + visibleLabel((k + "Morale").c_str()) + "</b>", 13, Face::body, colW);
-            f.addText(cap, x, y);
-            y += U2(36);
+            // Our side in Aegean blue, the enemy's in red: the art's own fills, untinted.
+            auto row = [&](const char* what, const char* caption, const char* icon) {
+                std::string bar = k + what + "Bar", value = k + what;
+                if (!p.labels.count(value)) return;
+                f.icon(icon, {x, y, U2(18), U2(18)});
+                const ui::TextBlock& cap =
+                    f.block(std::string(caption) + "  <b>" + visibleLabel(value.c_str()) + "</b>", 13,
+                            Face::body, colW - U2(22));
+                f.addText(cap, x + U2(22), y);
+                auto sl = p.sliders.find(bar);
+                if (sl != p.sliders.end()) {
+                    float v = (sl->second.value - sl->second.min) /
+                              std::max(1e-3f, sl->second.max - sl->second.min);
+                    f.bar({x, y + U2(20), colW, U2(12)}, v, side == 0 ? colours::aegean : 0xFFFFFFFFu,
+                          side == 0 ? "barFill" : "barFillRed");
+                    used.insert(bar);
+                }
+                used.insert(value);
+                y += U2(38);
+            };
+            row("Soldiers", "Soldiers", "soldier");
+            row("Morale", "Morale", "authority");
             bottom = std::max(bottom, y);
             used.insert(k + "Name");
-            used.insert(k + "Morale");
         }
         f.y = bottom + U2(4);
     }
@@ -1050,9 +1059,49 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         f.y += U2(52);
     }
 
-    // Controls: building cards in a grid, the rest flowing in rows.
+    // Controls: building cards in a grid, the rest flowing in rows. A building's card shows its
+    // picture, its name, its prices marked payable or not, its main effect and its building time.
     if (spec.form == "grid") {
-        float cw = (f.inner() - U2(8)) / 2, ch = U2(124);
+        float cw = (f.inner() - U2(8)) / 2, ch = U2(196), rowH = U2(20);
+        constexpr uint32_t green = 0x2A6B2EFFu, red = 0xA8261CFFu;
+        struct Piece {
+            std::string text, icon;
+            uint32_t colour;
+            std::string mark;  // a tick or a cross before a price
+        };
+        // Mark, text, icon, piece after piece; a piece that does not fit starts the next row when
+        // the row may wrap and is left out otherwise. Gives the top of the row after the last.
+        auto pieces = [&](const std::vector<Piece>& row, float left, float y, float right, bool wrap) {
+            float x = left;
+            bool any = false;
+            for (const Piece& pc : row) {
+                float maxW = std::max(right - left, U2(8));
+                const ui::TextBlock* t =
+                    pc.text.empty() ? nullptr : &f.block(pc.text, 12, Face::bold, maxW, false, pc.colour);
+                float need = (pc.mark.empty() ? 0 : U2(15)) + (t ? t->width + U2(2) : 0) +
+                             (pc.icon.empty() ? 0 : U2(19));
+                if (x + need > right + 0.5f) {
+                    if (!wrap || x == left) break;
+                    x = left;
+                    y += rowH + U2(2);
+                }
+                if (!pc.mark.empty()) {
+                    f.icon(pc.mark, {x, y + U2(3), U2(14), U2(14)});
+                    x += U2(15);
+                }
+                if (t) {
+                    f.addText(*t, x, y + (rowH - t->height) / 2);
+                    x += t->width + U2(2);
+                }
+                if (!pc.icon.empty()) {
+                    f.icon(pc.icon, {x, y + U2(1), U2(18), U2(18)});
+                    x += U2(19);
+                }
+                x += U2(5);
+                any = true;
+            }
+            return any ? y + rowH + U2(2) : y;
+        };
         int col = 0;
         for (auto& bn : ordered(p.buttons)) {
             auto& btn = p.buttons[bn];
@@ -1063,7 +1112,10 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
             bool dimmed = im != p.images.end() && (im->second.tint & 255) < 200;
             int index = static_cast<int>(b.buttons.size());
             f.frame(btn.enabled ? "card" : "buttonDisabled", card, 0xF4EEE2FFu, index);
-            Rect pic{card.x + U2(6), card.y + U2(6), card.w - U2(12), ch - U2(44)};
+            // The picture keeps its proportions on the wide cards of an upright phone.
+            float picW = std::min(card.w - U2(12), U2(150));
+            Rect pic{card.x + (card.w - picW) / 2, card.y + U2(6), picW, U2(70)};
+            int type = -1;
             if (im != p.images.end() && !im->second.sprite.empty()) {
                 int slot = skin_->picture(im->second.sprite);
                 UiRenderer::Element e;
@@ -1073,10 +1125,50 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
                 e.colour = dimmed ? 0xFFFFFF90u : 0xFFFFFFFFu;
                 b.els.push_back(e);
                 b.pictures.push_back({pic, im->second.sprite, slot < 0});
+                if (im->second.sprite.rfind("bldIcon:", 0) == 0)
+                    type = std::atoi(im->second.sprite.c_str() + 8);
             }
             const ui::TextBlock& t = f.block("<b>" + btn.label + "</b>", 14, Face::bold, card.w - U2(12),
-                                             true, btn.enabled ? colours::ink : 0x6A6058FFu);
-            f.addText(t, card.x + U2(6), card.bottom() - U2(34) + (U2(30) - t.height) / 2);
+                                             true, btn.enabled ? colours::ink : 0x6A6058FFu, 1);
+            f.addText(t, card.x + U2(6), pic.bottom() + U2(3));
+            const ConstructionScript* cs = ConstructionScript::r;
+            if (cs && type >= 0 && type < static_cast<int>(cs->bldTypes.size())) {
+                const Building& bt = cs->bldTypes[static_cast<size_t>(type)];
+                float left = card.x + U2(7), right = card.right() - U2(5), ry = pic.bottom() + U2(26);
+                std::vector<Piece> price;
+                const std::string note = cs->freeBuildNote(type);
+                if (!note.empty()) price.push_back({note, "", green, ""});
+                for (const PriceLine& pl : cs->priceLines(type))
+                    price.push_back({std::to_string(pl.amount), pl.good, pl.affordable ? green : red,
+                                     pl.affordable ? "tick" : "cross"});
+                ry = pieces(price, left, ry, right, true);
+                std::vector<Piece> effect;
+                if (!bt.outputType.empty() && bt.outputAmount > 0) {
+                    effect.push_back({std::to_string(bt.outputAmount), bt.outputType, colours::ink, ""});
+                    if (bt.outputCooldown > 0)
+                        effect.push_back(
+                            {"/ " + std::to_string(bt.outputCooldown) + " m", "", colours::inkSoft, ""});
+                }
+                if (bt.workerSupply > 0)
+                    effect.push_back({"+" + std::to_string(bt.workerSupply), "workers", green, ""});
+                if (bt.authorityIncr != 0)
+                    effect.push_back({(bt.authorityIncr > 0 ? "+" : "") + std::to_string(bt.authorityIncr),
+                                      "authority", bt.authorityIncr > 0 ? green : red, ""});
+                if (bt.storageIncr > 0)
+                    effect.push_back({"+" + std::to_string(bt.storageIncr), "storage", green, ""});
+                if (bt.maxArmySizeIncr > 0)
+                    effect.push_back({"+" + std::to_string(bt.maxArmySizeIncr), "soldier", green, ""});
+                if (bt.zoneType == "market")
+                    effect.insert(effect.end(), {{"Sells", "food", colours::ink, ""},
+                                                 {"", "wool", colours::ink, ""},
+                                                 {"", "oil", colours::ink, ""}});
+                if (effect.empty() && bt.zoneType == "fancy") effect.push_back({"Fancy area", "", green, ""});
+                ry = pieces(effect, left, ry, right, false);
+                pieces({{"", "time", colours::ink, ""},
+                        {std::to_string(bt.constTime) + (bt.constTime == 1 ? " month" : " months"), "",
+                         colours::inkSoft, ""}},
+                       left - U2(1), ry, right, false);
+            }
             Button hit;
             hit.panel = name;
             hit.name = bn;

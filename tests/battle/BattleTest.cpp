@@ -486,6 +486,25 @@ TEST_F(BattleTest, AnArrowKillsItsTargetWhenItLands) {
     }
 }
 
+TEST_F(BattleTest, TheHudCountsEachSidesSoldiersOnBarsThatCannotBeDragged) {
+    city(1).towers = 1;
+    ASSERT_TRUE(setup(10, 12, 1, true));
+    auto& hud = panel("battleHud");
+    EXPECT_EQ(hud.label("pSoldiers").text, "10");
+    EXPECT_EQ(hud.label("eSoldiers").text, "12");
+    for (const char* bar : {"pSoldiersBar", "eSoldiersBar", "pMoraleBar", "eMoraleBar"})
+        EXPECT_FALSE(panel("battleHud").slider(bar).enabled) << bar;
+    EXPECT_FLOAT_EQ(panel("battleHud").slider("eSoldiersBar").max, 12.0f);
+    b->startBattle();
+    b->towerActions();  // an arrow at the attacker: the player's side loses one
+    for (int i = 0; i < 40 && !b->arrows.empty(); ++i) b->tick();
+    ASSERT_EQ(b->pArmySize, 9);
+    EXPECT_EQ(panel("battleHud").label("pSoldiers").text, "9");
+    EXPECT_FLOAT_EQ(panel("battleHud").slider("pSoldiersBar").value, 9.0f);
+    EXPECT_FLOAT_EQ(panel("battleHud").slider("pSoldiersBar").max, 10.0f);
+    EXPECT_EQ(panel("battleHud").label("eSoldiers").text, "12");
+}
+
 TEST_F(BattleTest, AnArrowWhoseTargetFellDoesNoHarm) {
     city(1).towers = 2;
     ASSERT_TRUE(setup(10, 10, 1, true));

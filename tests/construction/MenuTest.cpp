@@ -36,6 +36,34 @@ TEST_F(ConstructionMenu, PriceLinesTurnRedWhereTheCityCannotPay) {
     EXPECT_EQ(label("reqs"), "Construction\n<size=28>" + green + "Free mode!");
 }
 
+// The menu's cards read the same prices as the card's lines, without touching the ledger.
+TEST_F(ConstructionMenu, PriceLinesForEveryCardAreMarkedAgainstTheLedger) {
+    items.treasury = 4;
+    items.lumberStockpile = 10;
+    auto lines = c.priceLines(0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].good, "silver");
+    EXPECT_EQ(lines[0].amount, 5);
+    EXPECT_FALSE(lines[0].affordable);
+    EXPECT_EQ(lines[1].good, "lumber");
+    EXPECT_EQ(lines[1].amount, 4);
+    EXPECT_TRUE(lines[1].affordable);
+    EXPECT_EQ(items.treasury, 4);  // asking changes nothing
+    EXPECT_EQ(items.lumberStockpile, 10);
+    items.treasury = 5;
+    EXPECT_TRUE(c.priceLines(0)[0].affordable);  // exactly the price is enough
+    EXPECT_TRUE(c.freeBuildNote(0).empty());
+
+    EXPECT_TRUE(c.priceLines(10).empty());
+    EXPECT_EQ(c.freeBuildNote(10), "First one is free");
+    GlobalScript::r->freeMode = true;
+    EXPECT_TRUE(c.priceLines(0).empty());
+    EXPECT_EQ(c.freeBuildNote(0), "Free mode!");
+    GlobalScript::r->freeMode = false;
+    EXPECT_TRUE(c.priceLines(-1).empty());
+    EXPECT_TRUE(c.priceLines(99).empty());
+}
+
 TEST_F(ConstructionMenu, CardTexts) {
     struct Case {
         int type;

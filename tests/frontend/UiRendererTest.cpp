@@ -3,6 +3,7 @@
 // unlabelled controls, clicks kept off the city).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "construction/Building.h"
+#include "construction/ConstructionScript.h"
 #include "engine/Files.h"
 #include "engine/UiModel.h"
 #include "frontend/UiRenderer.h"
@@ -18,6 +20,7 @@
 #include "frontend/ui/Text.h"
 #include "gameflow/Game.h"
 #include "presentation/UIScript.h"
+#include "tutorial/TutorialScript.h"
 
 namespace fs = std::filesystem;
 using namespace frontend;
@@ -325,4 +328,37 @@ TEST_F(Frame, AModalFadesInWithinAFewTenthsOfASecond) {
     EXPECT_GT(middle, start);
     EXPECT_LT(middle, end) << "still appearing after 80 ms";
     EXPECT_GE(end, 150) << "fully there after a third of a second";
+}
+
+TEST_F(Frame, BuildingCardsShowTheirPricesEffectAndBuildingTime) {
+    auto* cs = ConstructionScript::r;
+    ASSERT_NE(cs, nullptr);
+    if (TutorialScript::r) TutorialScript::r->leaveTutorial();
+    cs->openBldCatPanel();
+    cs->openCat(0);
+    auto texts = [&](const std::string& panel) {
+        std::vector<std::string> out;
+        eng::Json ps = panels();
+        for (auto& q : ps.items())
+            if (q["name"].asString() == panel)
+                for (auto& t : q["texts"].items()) out.push_back(t.asString());
+        return out;
+    };
+    auto has = [](const std::vector<std::string>& ts, const std::string& t) {
+        return std::find(ts.begin(), ts.end(), t) != ts.end();
+    };
+    std::vector<std::string> housing = texts("bldCat0");
+    for (int type : {0, 1, 2}) {
+        const Building& b = cs->bldTypes[static_cast<size_t>(type)];
+        SCOPED_TRACE(b.bldName);
+        EXPECT_TRUE(has(housing, b.bldName));
+        EXPECT_TRUE(has(housing, std::to_string(b.constMoney))) << "its silver price";
+        EXPECT_TRUE(has(housing, std::to_string(b.constTime) + " months"));
+        EXPECT_TRUE(has(housing, "+" + std::to_string(b.workerSupply))) << "its workers";
+    }
+    cs->openCat(2);
+    cs->hasBuiltWarehouse = false;
+    EXPECT_TRUE(has(texts("bldCat2"), "First one is free")) << "the warehouse before the first is placed";
+    cs->hasBuiltWarehouse = true;
+    EXPECT_FALSE(has(texts("bldCat2"), "First one is free"));
 }

@@ -1,0 +1,198 @@
+// The interface's glyphs in the browser build: the same ui::Font as the desktop's, read with
+// Debian's stb_truetype instead of FreeType (which the browser toolchain cannot get offline).
+// stb_truetype reads the TrueType faces and the CFF outlines of the title face alike. Sizes are
+// pixels per em, metrics rounded to whole pixels as FreeType does, so layouts match closely.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "frontend/ui/Font.h"
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+namespace frontend::ui {
+
+namespace {
+
+struct StbFace {
+    std::string bytes;
+    stbtt_fontinfo info{};
+};
+
+StbFace* stb(void* p) { return static_cast<StbFace*>(p); }
+
+uint64_t glyphKey(Face f, int px, uint32_t cp) {
+    return (uint64_t(f) << 56) | (uint64_t(px & 0xFFFF) << 32) | cp;
+}
+
+std::unique_ptr<StbFace> openFace(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    auto f = std::make_unique<StbFace>();
+    f->bytes = ss.str();
+    const auto* data = reinterpret_cast<const unsigned char*>(f->bytes.data());
+    int offset = stbtt_GetFontOffsetForIndex(data, 0);
+    if (offset < 0 || !stbtt_InitFont(&f->info, data, offset)) {
+        eng::log("ui: " + path + " is not a font stb_truetype can read");
+        return nullptr;
+    }
+    return f;
+}
+
+}  // namespace
+
+uint32_t nextCodepoint(const std::string& s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    if (c < 0x80) return c;
+    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0) return 0xFFFD;
+    uint32_t cp = c & (0x3Fu >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return cp;
+}
+
+Font::Font() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) {
+    // A solid texel at (0,0) for fills drawn through the glyph path.
+    pixels_[0] = 255;
+}
+
+Font::~Font() {
+    std::vector<void*> freed;
+    for (void* f : faces_)
+        if (f && std::find(freed.begin(), freed.end(), f) == freed.end()) {
+            delete stb(f);
+            freed.push_back(f);
+        }
+}
+
+bool Font::load(const std::vector<std::string>& body, const std::vector<std::string>& bold,
+                const std::vector<std::string>& title) {
+    auto open = [&](const std::vector<std::string>& paths, const char* role) -> void* {
+        for (auto& p : paths)
+            if (auto f = openFace(p)) return f.release();
+        eng::log(std::string("ui: no font for ") + role + "; using the body face");
+        return nullptr;
+    };
+    faces_[0] = open(body, "body text");
+    if (!faces_[0]) return false;
+    faces_[1] = open(bold, "bold text");
+    faces_[2] = open(title, "titles");
+    if (!faces_[1]) faces_[1] = faces_[0];
+    if (!faces_[2]) faces_[2] = faces_[1];
+    return true;
+}
+
+void* Font::face(Face f) const { return faces_[static_cast<int>(f)]; }
+
+bool Font::setSize(Face f, int px) { return face(f) != nullptr && px > 0; }
+
+void Font::wipe() {
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    pixels_[0] = 255;
+    glyphs_.clear();
+    shelfX_ = 1;
+    shelfY_ = 1;
+    shelfH_ = 0;
+    ++generation_;
+    dirty_ = true;
+}
+
+bool Font::pack(int w, int h, int& x, int& y) {
+    if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) return false;
+    if (shelfX_ + w + 1 > kAtlasSize) {
+        shelfY_ += shelfH_ + 1;
+        shelfX_ = 1;
+        shelfH_ = 0;
+    }
+    if (shelfY_ + h + 1 > kAtlasSize) return false;
+    x = shelfX_;
+    y = shelfY_;
+    shelfX_ += w + 1;
+    shelfH_ = std::max(shelfH_, h);
+    return true;
+}
+
+const Glyph& Font::glyph(Face f, int px, uint32_t cp) {
+    px = std::clamp(px, 4, 200);
+    uint64_t key = glyphKey(f, px, cp);
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    if (setSize(f, px)) {
+        StbFace* fc = stb(face(f));
+        int index = stbtt_FindGlyphIndex(&fc->info, static_cast<int>(cp));
+        if (index == 0 && face(f) != faces_[0]) {
+            // The title face lacks it (Didot has no arrows, for one): the body face draws it.
+            return glyphs_[key] = glyph(Face::body, px, cp);
+        }
+        float scale = stbtt_ScaleForMappingEmToPixels(&fc->info, static_cast<float>(px));
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&fc->info, index, &advance, &bearing);
+        g.advance = std::round(static_cast<float>(advance) * scale);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetGlyphBitmapBox(&fc->info, index, scale, scale, &x0, &y0, &x1, &y1);
+        g.w = x1 - x0;
+        g.h = y1 - y0;
+        g.left = static_cast<float>(x0);
+        g.top = static_cast<float>(-y0);
+        if (g.w > 0 && g.h > 0) {
+            if (!pack(g.w, g.h, g.x, g.y)) {
+                wipe();
+                if (!pack(g.w, g.h, g.x, g.y)) g.w = g.h = 0;
+            }
+            if (g.w > 0)
+                stbtt_MakeGlyphBitmap(&fc->info, pixels_.data() + g.y * kAtlasSize + g.x, g.w, g.h,
+                                      kAtlasSize, scale, scale, index);
+            dirty_ = true;
+        }
+    }
+    return glyphs_[key] = g;
+}
+
+FaceMetrics Font::metrics(Face f, int px) {
+    px = std::clamp(px, 4, 200);
+    uint32_t key = (uint32_t(f) << 16) | uint32_t(px);
+    auto it = metrics_.find(key);
+    if (it != metrics_.end()) return it->second;
+    FaceMetrics m;
+    if (setSize(f, px)) {
+        StbFace* fc = stb(face(f));
+        float scale = stbtt_ScaleForMappingEmToPixels(&fc->info, static_cast<float>(px));
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&fc->info, &ascent, &descent, &gap);
+        m.ascent = std::ceil(static_cast<float>(ascent) * scale);
+        m.descent = -std::floor(static_cast<float>(descent) * scale);
+        m.lineHeight =
+            std::max(std::round(static_cast<float>(ascent - descent + gap) * scale), m.ascent + m.descent);
+    } else {
+        m.ascent = px * 0.8f;
+        m.descent = px * 0.2f;
+        m.lineHeight = px * 1.2f;
+    }
+    return metrics_[key] = m;
+}
+
+float Font::kerning(Face f, int px, uint32_t left, uint32_t right) {
+    void* fc = face(f);
+    if (!fc || !setSize(f, px)) return 0;
+    StbFace* s = stb(fc);
+    float scale = stbtt_ScaleForMappingEmToPixels(&s->info, static_cast<float>(px));
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&s->info, static_cast<int>(left), static_cast<int>(right))) *
+           scale;
+}
+
+}  // namespace frontend::ui
