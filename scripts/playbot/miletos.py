@@ -13,7 +13,11 @@ ahead of the households with farms.
      the silver is saved up: a Grand temple (it counts as the temple and is the goal of the last
      episode), the palace raised to level 3, a Tower and, through a Weaponsmith and a Barracks,
      an army of twenty.  Returning later (with 70 silver taken) the city has them already.
-  3  Abydos: market, farm, quarries, then the Tower and the Barracks.
+  3  Abydos, without forest: the settlers' lumber goes to a market, a farm, a quarry, the
+     Barracks, a trade station and a fire station; the Tower waits for the quarries' marble,
+     with its lumber held back. The one trade station changes partner every six months: the
+     mother city Miletos buys marble, Smyrna sells lumber. Miletos is asked for silver while
+     its opinion stays above 6; Smyrna's requests are met and a gift keeps it at 5 or more.
   4  Fifteen soldiers in Abydos: smelters, a Weaponsmith, weapons, soldiers; raids are fought,
      answering every enemy stance (defend against "attack", attack into "open").
   5, 6  Back in Miletos: the goals stand already; the script only moves on (or finishes them).
@@ -49,6 +53,8 @@ class Player(BasePlayer):
         self.markets, self.fires, self.reserved, self.spots = [], [], [], {}
         self.log = []
         self.collects = 0
+        self.logged = 0
+        self.switched = -12
 
     # --- reading the game ------------------------------------------------------------------
     def items(self):
@@ -278,7 +284,7 @@ class Player(BasePlayer):
             if kind in STAFFED and kind != FIRE and self.spare_homes() <= 0:
                 # A job comes only with the household that will fill it.
                 shack = self.city.types[SHACK]
-                reserve = self.reserve()
+                reserve = self.reserve() if kind not in self.unreserved() else dict.fromkeys(self.RESERVE, 0)
                 pair = {k: shack[k] + reserve[k] for k in reserve}
                 if not self.afford(kind, it, extra=pair):
                     continue
@@ -286,7 +292,7 @@ class Player(BasePlayer):
                     self.place(SHACK)
                     it = self.items()
                 continue
-            if self.afford(kind, it, extra=None if kind in (MARKET, MILL) else self.reserve()):
+            if self.afford(kind, it, extra=None if kind in self.unreserved() else self.reserve()):
                 if self.place(kind, near):
                     it = self.items()
                     continue
@@ -301,8 +307,17 @@ class Player(BasePlayer):
     RESERVE = {"constMoney": 0, "constLumber": 10, "constMarble": 0, "constSculptures": 0}
 
     def reserve(self):
-        # Abydos has no mill to wait for: its lumber is bought, so nothing is held back.
-        return self.RESERVE if self.in_miletos(self.ep()) else dict.fromkeys(self.RESERVE, 0)
+        # Abydos has no mill to wait for: its lumber is bought. Until the Tower stands (it
+        # waits for the quarries' marble) its lumber and silver are held back for it.
+        if self.in_miletos(self.ep()):
+            return self.RESERVE
+        if self.have(self.lbs(), TOWER) == 0:
+            return {"constMoney": 10, "constLumber": 10, "constMarble": 0, "constSculptures": 0}
+        return dict.fromkeys(self.RESERVE, 0)
+
+    def unreserved(self):
+        # What the reserve is kept for, or comes before it.
+        return (MARKET, MILL) if self.in_miletos(self.ep()) else (MARKET, FARM, TOWER, QUARRY, BARRACKS, TRADE, FIRE)
 
     def spare_homes(self):
         lbs = self.lbs()
@@ -425,7 +440,8 @@ class Player(BasePlayer):
                 if temple or ep == 6:
                     self.raise_palace(lbs, 3)
         else:
-            self.buy_lumber()
+            self.diplomacy_abydos()
+            self.buy_lumber(upto=20 if it["treasury"] < 100 else 35)
             self.build(self.plan_abydos(ep, lbs, it))
             self.workshops(self.lbs(), 0, 15 if ep == 4 else 0)
         self.g.cmd("months 1")
@@ -433,17 +449,58 @@ class Player(BasePlayer):
         if self.months() % 12 == 0:
             self.status()
 
-    def buy_lumber(self, upto=20, reserve=25):
+    def buy_lumber(self, upto=20, reserve=10):
         """Abydos buys its lumber from Smyrna through its trade station, up to `upto` in store
         while the treasury keeps `reserve`."""
-        st = [b for b in self.lbs() if b["type"] == TRADE and b["constCompleted"] and b["active"]]
-        if not st:
-            return
-        b, g = st[0], self.g
+        for b in [b for b in self.lbs() if b["type"] == TRADE and b["constCompleted"] and b["active"]][:1]:
+            # One station serves two partners: Smyrna's lumber, and Miletos, which buys the
+            # quarries' marble. A partner may be changed every six months, and a newly chosen
+            # partner comes with a full trade volume.
+            partner, cs, it = b["tradeCity"], self.cities(), self.items()
+            want_lumber = it["lumberStockpile"] < upto and it["treasury"] >= reserve + 6
+            keep = 12 if self.have(self.lbs(), TOWER) else 20  # the Tower takes 18 marble
+            want_silver = it["marbleStockpile"] > keep + 4
+            choice = partner
+            if partner == 99:
+                choice = self.SMYRNA if want_lumber or not want_silver else 0
+            elif self.months() - self.switched >= 6:
+                # Short of silver with marble to spare: Miletos; with silver for lumber: Smyrna.
+                rich = it["treasury"] >= reserve + 30
+                if partner == self.SMYRNA and want_silver and (not want_lumber or not rich):
+                    choice = 0
+                elif partner == 0 and want_lumber and (rich or not want_silver):
+                    choice = self.SMYRNA
+            if choice != partner and cs[choice]["canTrade"] and not cs[choice]["trading"]:
+                self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
+                self.g.cmd("call ConstructionScript.openTradeRoutesPanel")
+                self.g.cmd("call ConstructionScript.selectTradeCity %d" % choice)
+                self.g.cmd("call ConstructionScript.closeBldPanel")
+                self.switched = self.months()
+                partner = choice
+                self.log.append("month %d: the trade station trades with %s" % (self.months(), cs[choice]["name"]))
+            if partner == self.SMYRNA:
+                self.buy_lumber_at(b, upto, reserve)
+            elif partner == 0:
+                self.sell_marble_at(b, keep)
+
+    def sell_marble_at(self, b, keep=12):
+        """The mother city buys marble: what the colony does not need pays for Smyrna's lumber."""
+        g = self.g
         g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
-        if b["tradeCity"] == 99:
-            g.cmd("call ConstructionScript.openTradeRoutesPanel")
-            g.cmd("call ConstructionScript.selectTradeCity %d" % self.SMYRNA)
+        sold = 0
+        while self.items()["marbleStockpile"] > keep and self.cities()[0]["remainingTradeVol"] > 0:
+            before = self.items()["marbleStockpile"]
+            g.cmd("call ConstructionScript.buySell2 2")
+            if self.items()["marbleStockpile"] == before:
+                break
+            sold += 1
+        g.cmd("call ConstructionScript.closeBldPanel")
+        if sold:
+            self.log.append("month %d: sold %d marble to Miletos" % (self.months(), sold))
+
+    def buy_lumber_at(self, b, upto, reserve):
+        g = self.g
+        g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
         bought = 0
         while True:
             it = self.items()
@@ -462,6 +519,48 @@ class Player(BasePlayer):
         if bought:
             self.log.append("month %d: bought %d lumber" % (self.months(), bought))
 
+    # --- Abydos' friends: Smyrna's lumber and the mother city's silver ---------------------------
+    def cities(self):
+        return self.g.dump("WorldScript.cities")
+
+    def diplomat_free(self, c):
+        return c["lastInterraction"] == -1 or self.months() - c["lastInterraction"] > 3
+
+    def envoy(self, nr, op, arg):
+        g = self.g
+        g.open_world()
+        g.call("WorldScript.pressCityIcon", nr)
+        if op == "WorldScript.meetRequest":
+            g.call(op)
+        else:
+            g.call("WorldScript.openInterraction", "giftDemand")
+            g.call(op, arg)
+        g.open_city()
+
+    def diplomacy_abydos(self):
+        """Smyrna trades only while its opinion of us is 5 or more, and an insult or a missed
+        request lowers it: its requests are met and a silver gift keeps it above the edge. The
+        mother city Miletos answers a request for silver almost surely, but each request costs
+        a point of opinion and it buys our marble only from 5: it is asked while above 6."""
+        cs, it = self.cities(), self.items()
+        c = cs[self.SMYRNA]
+        if c["requestDeadline"] >= 0 and c["requestAmount"] > 0:
+            have = it["treasury"] if c["requestType"] == "silver" else it.get(c["requestType"] + "Stockpile", 0)
+            if have >= c["requestAmount"] + (10 if c["requestType"] == "silver" else 0):
+                self.envoy(self.SMYRNA, "WorldScript.meetRequest", None)
+                self.log.append("month %d: met Smyrna's request" % self.months())
+                cs, it = self.cities(), self.items()
+        c = cs[self.SMYRNA]
+        price = 15 + 5 * abs(c["opinion"])
+        trading = any(b["type"] == TRADE and b["tradeCity"] == self.SMYRNA for b in self.lbs())
+        if c["opinion"] <= (5 if trading else 4) and self.diplomat_free(c) and it["treasury"] >= price + 30:
+            self.envoy(self.SMYRNA, "WorldScript.sendGiftInterraction", 2)
+            self.log.append("month %d: gift to Smyrna at opinion %d" % (self.months(), c["opinion"]))
+        m = cs[0]
+        if m["status"] == 3 and m["opinion"] >= 7 and self.diplomat_free(m) and it["treasury"] < 150:
+            self.envoy(0, "WorldScript.demandInterraction", 2)
+            self.log.append("month %d: asked Miletos for silver at opinion %d" % (self.months(), m["opinion"]))
+
     def status(self):
         it, lbs = self.items(), self.lbs()
         print("episode %d month %d: silver %d lumber %d marble %d food %d bronze %d sculpture %d "
@@ -472,9 +571,12 @@ class Player(BasePlayer):
                   it["maxArmySize"], it["workerSupply"], it["workerDemand"],
                   self.palace_level(lbs)), flush=True)
         if not self.in_miletos(self.ep()):
+            print("\n".join(l for l in self.log[self.logged:] if "Shack" not in l), flush=True)
+            self.logged = len(self.log)
             st = [(b["xPos"], b["zPos"], b["constCompleted"], b["active"], b["tradeCity"], b["ruins"])
                   for b in lbs if b["type"] == TRADE]
-            print("  authority %d store %d/%d trade %s smyrna volume %d" % (
+            print("  homes %d markets %d farms %d authority %d store %d/%d trade %s smyrna volume %d" % (
+                self.have(lbs, HOMES), self.have(lbs, MARKET), self.have(lbs, FARM),
                 it["authority"], it["currentStockpile"], it["stockpileCapacity"], st,
                 self.g.dump("WorldScript.cities")[self.SMYRNA]["remainingTradeVol"]), flush=True)
 
@@ -508,23 +610,33 @@ class Player(BasePlayer):
 
     def plan_abydos(self, ep, lbs, it):
         s = self.ABYDOS
-        want, homes, jobs = self.economy(lbs, it, s)
-        # No forest: the trade station that buys lumber comes first, the fire station before any
-        # fire can take what the lumber built, and only one quarry until the goals are met.
-        if self.have(lbs, TRADE) == 0:
-            # Nothing else until the station stands: the settlers' lumber would be gone.
-            want.append((TRADE, s["trade"], True))
-            return want
-        self.fire_station(want, lbs, it)
-        if self.have(lbs, QUARRY) == 0:
-            want.append((QUARRY, s["quarry"], False))
-        if self.have(lbs, MINT) == 0:
-            want.append((MINT, s["works"], False))
-        self.homes_for_jobs(want, homes, jobs)
+        # No forest: until the Tower stands the settlers' 75 lumber goes to the market, a farm,
+        # a quarry, the trade station that buys Smyrna's lumber and the Barracks, in that
+        # order, and what is left (and bought) is held for the Tower, which waits for marble.
         if self.have(lbs, TOWER) == 0:
-            want.append((TOWER, s["tower"], True))
+            homes, jobs = self.have(lbs, HOMES), self.have(lbs, STAFFED)
+            want = []
+            for kind, near, n in ((MARKET, None, 1), (FARM, s["farm"], 1), (QUARRY, s["quarry"], 1),
+                                  (BARRACKS, s["works"], 1), (TRADE, s["trade"], 1)):
+                if self.have(lbs, kind) < n:
+                    want.append((kind, near, True))
+            # The fire station before the Tower: a fire that takes the market empties the city.
+            if self.have(lbs, TRADE):
+                self.fire_station(want, lbs, it)
+            want.append((TOWER, s["tower"], it["marbleStockpile"] >= 18))
+            if self.have(lbs, QUARRY) < 2 and self.have(lbs, BARRACKS) and self.have(lbs, TRADE):
+                want.append((QUARRY, s["quarry"], False))
+            self.homes_for_jobs(want, homes, jobs)
+            return want
+        want, homes, jobs = self.economy(lbs, it, s)
+        self.fire_station(want, lbs, it)
+        self.homes_for_jobs(want, homes, jobs)
+        if self.have(lbs, QUARRY) < 2:
+            want.append((QUARRY, s["quarry"], False))
         if self.have(lbs, BARRACKS) == 0:
             want.append((BARRACKS, s["works"], True))
+        if self.have(lbs, MINT) == 0:
+            want.append((MINT, s["works"], False))
         if ep == 4:
             for _ in range(2 - self.have(lbs, SMELTER)):
                 want.append((SMELTER, s["smelter"], False))
@@ -552,11 +664,12 @@ The player builds a market, a fire station beside it, farms, quarries, a lumber 
 and only as many shacks as there are jobs; it collects every month and rebuilds what is lost.
 While Miletos saves its 70 silver for the colony it also builds what its later episodes ask for
 (a Grand temple, a level-3 palace, a Tower and twenty soldiers), so that returning it only moves on.
-Not yet the whole campaign: Abydos has no forest and buys its lumber from Smyrna, a plank or
-two at a time while its silver lasts, until Smyrna's trade ends (around month 276) and the
-colony has no lumber at all; its Tower and Barracks are never built and the play stops in
-episode 3 after 400 months there (a strategy for a colony without forest is still to come).
-"""
+Abydos has no forest: its settlers' 75 lumber goes to a market, a farm, a quarry, the Barracks,
+a trade station and a fire station, and the Tower waits for the quarries' marble. Its one trade
+station changes partner every six months (a new partner comes with a full trade volume):
+Miletos, its mother city, buys the marble, and the silver buys Smyrna's lumber. Miletos is
+asked for silver while its opinion stays above 6 (it trades from 5), and Smyrna gets a silver
+gift when its opinion sinks to 5, and its requests are met."""
 
 
 def main():
