@@ -7,6 +7,7 @@
 
 #include "BenchSupport.h"
 #include "console/Console.h"
+#include "construction/Building.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "gameflow/Game.h"
@@ -20,6 +21,18 @@
 static const SaveData& city2500() {
     static const SaveData d = [] {
         SaveData c = samples::cityOnGrid(2500, 96);
+        // Kinds that fit the sample's two-by-one plots, each at its own size, so the game's
+        // check of a loaded save takes the city as it would one it built itself.
+        static const uint8_t kinds[][3] = {{5, 1, 1}, {16, 2, 1}, {28, 1, 1}, {29, 1, 1}};
+        for (size_t i = 0; i < c.placedLbs.size(); ++i) {
+            LocalBuilding& lb = *c.placedLbs[i];
+            const uint8_t* k = kinds[i % 4];
+            lb.type = k[0];
+            lb.rotation = 0;
+            lb.width = k[1];
+            lb.depth = k[2];
+            lb.accessX = uint8_t(lb.xPos + lb.width < 96 ? lb.xPos + lb.width : lb.xPos);
+        }
         // For the platform-serializer comparison: the same graph as a file.
         if (const char* out = std::getenv("OIKIST_BENCH_SAVE_OUT")) {
             std::ofstream f(out, std::ios::binary);
