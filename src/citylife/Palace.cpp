@@ -200,6 +200,7 @@ void ConstructionScript::updateAdvisorPanel(int32_t pos) {
         if (cur < 8) p.image("entry" + std::to_string(cur)).tint = kCurrentTint;
     }
     p.label("description").text = "";
+    p.image("portrait").visible = false;  // until an advisor is chosen
 }
 
 void ConstructionScript::selectAdvisor(int32_t nr) {
@@ -208,6 +209,9 @@ void ConstructionScript::selectAdvisor(int32_t nr) {
     eng::UiPanel& p = eng::Engine::r->ui.panel("advisorPanel");
     for (int k = 0; k < 8; ++k) p.image("mark" + std::to_string(k)).visible = k == nr;
     p.label("description").text = advisorDescriptions[size_t(nr)];
+    eng::UiImage& portrait = p.image("portrait");
+    portrait.sprite = "advisor" + std::to_string(nr);
+    portrait.visible = true;
 }
 
 void ConstructionScript::confirmAdvisor() {

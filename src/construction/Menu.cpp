@@ -250,11 +250,13 @@ void ConstructionScript::updateBuildReqs(int bldType) {
     const std::string note = freeBuildNote(bldType);
     if (!note.empty()) {
         text += "\n<size=28>" +
-                (bldType == BldType::warehouse && !hasBuiltWarehouse ? std::string() : StandardColors::r->goodGreenTxt) + note;
+                (bldType == BldType::warehouse && !hasBuiltWarehouse ? std::string()
+                                                                     : StandardColors::r->goodGreenTxt) +
+                note;
     } else {
         for (const PriceLine& p : priceLines(bldType)) {
-            text +=
-                p.affordable ? StandardColors::r->goodGreenTxt + "\n•  </color>" : StandardColors::r->badRedTxt + "\nx  </color>";
+            text += p.affordable ? StandardColors::r->goodGreenTxt + "\n•  </color>"
+                                 : StandardColors::r->badRedTxt + "\nx  </color>";
             text += num(p.amount) + "  " + priceSprite(p.good);
         }
     }

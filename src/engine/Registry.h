@@ -109,7 +109,8 @@ class Registry {
     template <class X, class F, size_t... K>
     static Json invoke(F fn, Args& a, std::index_sequence<K...>) {
         if (a.size() > sizeof...(K))
-            throw ArgError("takes " + std::to_string(sizeof...(K)) + " arguments, not " + std::to_string(a.size()));
+            throw ArgError("takes " + std::to_string(sizeof...(K)) + " arguments, not " +
+                           std::to_string(a.size()));
         using R = decltype((X::r->*fn)(std::declval<std::decay_t<decltype(argType<K>(fn))>>()...));
         // Arguments are parsed in order (a braced list fixes it) before the call.
         auto call = [&](auto&&... v) -> Json {

@@ -692,12 +692,16 @@ std::unique_ptr<UiRenderer::Built> UiRenderer::buildPanel(const std::string& nam
         float w = f.inner(), h = w * 0.6f;
         if (slot >= 0) {
             auto& ps = skin_->pictures()[static_cast<size_t>(slot)];
-            if (ps.width > 0)
-                h = std::min(w * static_cast<float>(ps.height) / static_cast<float>(ps.width), U2(220));
+            if (ps.width > 0) {
+                // A picture keeps its proportions: capped in height, it narrows and is centred.
+                const float ratio = static_cast<float>(ps.height) / static_cast<float>(ps.width);
+                h = std::min(w * ratio, U2(220));
+                w = h / ratio;
+            }
         } else {
             h = U2(120);
         }
-        Rect r{f.pad, f.y, w, h};
+        Rect r{f.pad + (f.inner() - w) / 2, f.y, w, h};
         UiRenderer::Element e;
         e.kind = UiRenderer::Element::image;
         e.r = r;

@@ -253,8 +253,11 @@ TEST_F(CityLifePalace, PanelTexts) {
     const eng::UiPanel& a = eng::Engine::r->ui.panel("advisorPanel");
     EXPECT_EQ(a.labels.at("title").text, "Replace " + cs->advisorNames[6]);
     EXPECT_EQ(a.images.at("entry6").tint, 0xF0F0B5FFu);
+    EXPECT_FALSE(a.images.at("portrait").visible) << "no portrait before a choice";
     cs->selectAdvisor(2);
     EXPECT_EQ(a.labels.at("description").text, "<b>Merchant</b><size=28>\n-2 silver when buying");
+    EXPECT_TRUE(a.images.at("portrait").visible);
+    EXPECT_EQ(a.images.at("portrait").sprite, "advisor2") << "the chosen advisor's portrait";
 
     add(11, 60, 60);
     cs->openTemplePanel();
