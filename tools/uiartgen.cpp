@@ -2576,7 +2576,10 @@ void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed, Feature f
         float yTop =
             groundTop + 10 - 38 * std::sqrt(std::max(0.0f, 1 - (x - hx) * (x - hx) / (70.0f * 70.0f)));
         if (std::fabs(x - hx) < 26) continue;
-        tree(Pen{c, {x, yTop + q.range(3, 10)}, 0.22f}, 0, 0, 1.0f, q.next() < 0.6f ? 1 : 2);
+        // One draw at a time: the order of a call's arguments differs between compilers.
+        const int kind = q.next() < 0.6f ? 1 : 2;
+        const float dy = q.range(3, 10);
+        tree(Pen{c, {x, yTop + dy}, 0.22f}, 0, 0, 1.0f, kind);
     }
     bool grand = theme == Theme::grand;
     Pen top{c, {hx, groundTop - 25}, grand ? 0.36f : 0.3f};
@@ -2624,8 +2627,11 @@ void vista(Canvas& c, Theme theme, int light, bool sea, uint32_t seed, Feature f
             hoplite(Pen{c, {24 + float(i) * 26, H - 6 + (i % 2) * 2.0f}, 1.05f}, 0, 0, 1,
                     i % 3 == 0 ? pal::red : pal::aegean);
     else
-        for (int i = 0; i < 3; ++i)
-            tree(Pen{c, {q.range(0, W), H - 2}, q.range(0.9f, 1.3f)}, 0, 0, 1.0f, q.next() < 0.5f ? 1 : 2);
+        for (int i = 0; i < 3; ++i) {
+            const int kind = q.next() < 0.5f ? 1 : 2;
+            const Pen at{c, {q.range(0, W), H - 2}, q.range(0.9f, 1.3f)};
+            tree(at, 0, 0, 1.0f, kind);
+        }
 }
 
 Canvas wide() {
