@@ -2,14 +2,12 @@
 // Debian's stb_truetype instead of FreeType (which the browser toolchain cannot get offline).
 // stb_truetype reads the TrueType faces and the CFF outlines of the title face alike. Sizes are
 // pixels per em, metrics rounded to whole pixels as FreeType does, so layouts match closely.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "frontend/ui/Font.h"
 
@@ -33,13 +31,10 @@ uint64_t glyphKey(Face f, int px, uint32_t cp) {
 }
 
 std::unique_ptr<StbFace> openFace(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    std::optional<std::string> bytes = eng::Files::readAbsolute(path);
+    if (!bytes || bytes->empty()) return nullptr;
     auto f = std::make_unique<StbFace>();
-    f->bytes = ss.str();
+    f->bytes = std::move(*bytes);
     const auto* data = reinterpret_cast<const unsigned char*>(f->bytes.data());
     int offset = stbtt_GetFontOffsetForIndex(data, 0);
     if (offset < 0 || !stbtt_InitFont(&f->info, data, offset)) {
