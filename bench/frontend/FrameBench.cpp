@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,10 +55,20 @@ double processCpuMs() {
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
-void countProcessCpu(benchmark::State& state, double startMs) {
-    if (state.iterations() > 0)
+// CPU time of the calling thread: the driver's vertex stage and binning run there, the
+// rasteriser threads beside it.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+void countProcessCpu(benchmark::State& state, double startMs, double threadStartMs) {
+    if (state.iterations() > 0) {
         state.counters["allThreadsCpuMs"] =
             (processCpuMs() - startMs) / static_cast<double>(state.iterations());
+        state.counters["mainThreadCpuMs"] =
+            (threadCpuMs() - threadStartMs) / static_cast<double>(state.iterations());
+    }
 }
 
 constexpr int kSide = 128;
@@ -199,9 +210,14 @@ void cityFrame(benchmark::State& state, const Camera& cam, bool busy) {
     };
     // The first frame builds the ground's meshes, which a city does once: not a frame's cost.
     frame();
-    double cpu0 = processCpuMs();
+    // OIKIST_BENCH_SHOTS=DIR keeps a picture of what is timed, to compare a change's look.
+    if (const char* shots = std::getenv("OIKIST_BENCH_SHOTS"))
+        frontend::saveScreenshot(
+            std::string(shots) + "/" + (busy ? "close" : "far") + "-" + std::to_string(n) + ".png", 1280, 720,
+            nullptr);
+    double cpu0 = processCpuMs(), thread0 = threadCpuMs();
     for (auto _ : state) frame();
-    countProcessCpu(state, cpu0);
+    countProcessCpu(state, cpu0, thread0);
     state.counters["drawCalls"] = r.drawCalls();
     state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
@@ -226,7 +242,7 @@ static void BM_InstancedBoxes(benchmark::State& state) {
     eng::Scene scene;
     int n = static_cast<int>(state.range(0));
     frontend::M4 vp = viewProj(kFar);
-    double cpu0 = processCpuMs();
+    double cpu0 = processCpuMs(), thread0 = threadCpuMs();
     for (auto _ : state) {
         r.beginFrame(1280, 720, 0x9CC4E0);
         r.setViewProj(vp, {-0.4f, -1, -0.3f}, kFar.eye);
@@ -237,7 +253,7 @@ static void BM_InstancedBoxes(benchmark::State& state) {
         r.drawScene(scene, {"city"});
         glFinish();
     }
-    countProcessCpu(state, cpu0);
+    countProcessCpu(state, cpu0, thread0);
     state.counters["triangles"] = static_cast<double>(r.triangles());
     r.shutdown();
 }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/Scene.h"
 #include "frontend/Gl.h"
 #include "frontend/Looks.h"
@@ -38,14 +42,21 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform float uTime;
+// Opaque instances (MODE 5) pass no alpha: one value less to set up for every triangle.
+#if MODE == 5
+out vec3 vColor;
+#define COLOR_OUT vec3
+#else
 out vec4 vColor;
+#define COLOR_OUT vec4
+#endif
 out vec2 vUV;
 out float vFog;
 void main() {
     vec3 p;
     vec3 n;
     vec4 c;
-    if (uMode == 0) {
+    if (uMode == 0 || uMode == 5) {
         mat4 m = mat4(iM0, iM1, iM2, iM3);
         p = (m * vec4(aPos, 1.0)).xyz;
         vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
@@ -74,7 +85,7 @@ void main() {
     vUV = aColor.xy;
     // The ground takes its colour from its texture: here only the light and the haze.
     if (uMode == 4) lit = vec3(0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
-    vColor = uMode == 4 ? vec4(lit, 1.0) : vec4(mix(lit, uFogColor, vFog), c.a);
+    vColor = COLOR_OUT(uMode == 4 ? vec4(lit, 1.0) : vec4(mix(lit, uFogColor, vFog), c.a));
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
@@ -84,17 +95,24 @@ const char* kFrag = R"(
 #define MODE 0
 #endif
 const int uMode = MODE;
+#if MODE == 5
+in vec3 vColor;
+#else
 in vec4 vColor;
+#endif
 in vec2 vUV;
 in float vFog;
 uniform vec3 uFogColor;
 uniform sampler2D uGround;
 out vec4 frag;
 void main() {
-    if (uMode == 4)
-        frag = vec4(mix(texture(uGround, vUV).rgb * vColor.rgb, uFogColor, vFog), 1.0);
-    else
-        frag = vColor;
+#if MODE == 4
+    frag = vec4(mix(texture(uGround, vUV).rgb * vColor.rgb, uFogColor, vFog), 1.0);
+#elif MODE == 5
+    frag = vec4(vColor, 1.0);
+#else
+    frag = vColor;
+#endif
 }
 )";
 
@@ -145,6 +163,12 @@ const char* Renderer::vertexSource() { return kVert; }
 const char* Renderer::fragmentSource() { return kFrag; }
 
 bool Renderer::init() {
+#ifdef __GLIBC__
+    // A software driver takes and frees megabytes of binning memory every frame: handing the
+    // top of the heap back to the system each time costs page faults on the next frame.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+#endif
     for (int mode : kModes) {
         Program& p = programs_[static_cast<size_t>(mode)];
         std::string define = "#define MODE " + std::to_string(mode) + "\n";
@@ -179,32 +203,188 @@ void Renderer::shutdown() {
 
 void Renderer::useMode(int mode) { glUseProgram(programs_[static_cast<size_t>(mode)].id); }
 
+void Renderer::uploadMesh(Mesh& m, const MeshData& d) {
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glGenBuffers(1, &m.instanceVbo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(d.verts.size() * sizeof(Vtx)), d.verts.data(),
+                 GL_STATIC_DRAW);
+    vertexAttribs();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(d.idx.size() * sizeof(uint32_t)), d.idx.data(),
+                 GL_STATIC_DRAW);
+    instanceAttribs(m.instanceVbo, 0);
+    // A second binding of the same shape for the static instance buffers of the ground.
+    glGenVertexArrays(1, &m.staticVao);
+    glBindVertexArray(m.staticVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    vertexAttribs();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBindVertexArray(0);
+    m.indexCount = static_cast<int>(d.idx.size());
+}
+
 void Renderer::makeMeshes() {
-    for (int s = 0; s < kShapes; ++s) {
-        MeshData d = unitShape(static_cast<Shape>(s));
-        Mesh& m = shapes_[static_cast<size_t>(s)];
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glGenBuffers(1, &m.ibo);
-        glGenBuffers(1, &m.instanceVbo);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(d.verts.size() * sizeof(Vtx)), d.verts.data(),
-                     GL_STATIC_DRAW);
-        vertexAttribs();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(d.idx.size() * sizeof(uint32_t)),
-                     d.idx.data(), GL_STATIC_DRAW);
-        instanceAttribs(m.instanceVbo, 0);
-        // A second binding of the same shape for the static instance buffers of the ground.
-        glGenVertexArrays(1, &m.staticVao);
-        glBindVertexArray(m.staticVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        vertexAttribs();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBindVertexArray(0);
-        m.indexCount = static_cast<int>(d.idx.size());
+    for (int s = 0; s < kShapes; ++s)
+        uploadMesh(shapes_[static_cast<size_t>(s)], unitShape(static_cast<Shape>(s)));
+}
+
+void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway, float stageTop,
+                         bool abandoned, bool lids, std::vector<Shape>& out) {
+    // Which parts are drawn, first: a block under a drawn roof loses its hidden lid.
+    drawnParts_.assign(look.size(), 0);
+    for (size_t idx = 1; idx <= look.size(); ++idx) {
+        const Part& part = look[idx - 1];
+        // Far away a building is its main body and roof: the details would not show.
+        if (level == 2 && (part.fine || idx > 2)) break;
+        // Half way, the small things (columns, jars, fences) are left out.
+        if (level == 1 && part.fine) continue;
+        if (underway && (part.roof || part.y0 >= stageTop)) continue;
+        if (abandoned && part.roof && idx % 2 == 0) continue;  // fallen roofs
+        drawnParts_[idx - 1] = 1;
     }
+    const std::vector<int>* lid = lids ? &lidsOf(look) : nullptr;
+    out.assign(look.size(), Shape::Count);
+    for (size_t i = 0; i < look.size(); ++i) {
+        if (!drawnParts_[i]) continue;
+        Shape shape = look[i].shape;
+        if (lid && (*lid)[i] >= 0 && drawnParts_[static_cast<size_t>((*lid)[i])])
+            shape = shape == Shape::Box ? Shape::Walls : Shape::Post;
+        out[i] = shape;
+    }
+}
+
+Renderer::LookEntry& Renderer::lookEntry(const std::vector<Part>& look) {
+    auto [it, fresh] = lookIndex_.try_emplace(&look);
+    LookEntry& e = it->second;
+    if (fresh) {
+        e.mesh.fill(-1);
+        for (const Part& p : look) {
+            e.x0 = std::min(e.x0, p.x0);
+            e.z0 = std::min(e.z0, p.z0);
+            e.x1 = std::max(e.x1, p.x1);
+            e.z1 = std::max(e.z1, p.z1);
+        }
+    }
+    return e;
+}
+
+int Renderer::lookSide(const LookEntry& e, const M4& m, V3 eye) {
+    // The eye in the look's own frame: the instance turns and stretches, both along its axes.
+    V3 d{eye.x - m(0, 3), eye.y - m(1, 3), eye.z - m(2, 3)};
+    auto along = [&](int c) {
+        float len2 = m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c);
+        return (m(0, c) * d.x + m(1, c) * d.y + m(2, c) * d.z) / std::max(len2, 1e-12f);
+    };
+    float ex = along(0), ez = along(2);
+    int sx = ex < e.x0 ? 0 : (ex > e.x1 ? 2 : 1), sz = ez < e.z0 ? 0 : (ez > e.z1 ? 2 : 1);
+    return sx * 3 + sz;
+}
+
+MeshData Renderer::withoutFacesTurnedAway(const MeshData& d, int side) {
+    // An upright face turned away from every eye on that side never shows: the rasteriser
+    // would cull it, but only after shading its corners and setting it up.
+    const int sx = side / 3, sz = side % 3;
+    auto away = [](float n, int s) { return std::fabs(n) < 1e-6f || (s == 0 && n > 0) || (s == 2 && n < 0); };
+    MeshData out;
+    std::vector<uint32_t> remap(d.verts.size(), ~0u);
+    for (size_t t = 0; t + 2 < d.idx.size(); t += 3) {
+        const float *a = d.verts[d.idx[t]].p, *b = d.verts[d.idx[t + 1]].p, *c = d.verts[d.idx[t + 2]].p;
+        V3 n = cross(V3{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, V3{c[0] - a[0], c[1] - a[1], c[2] - a[2]});
+        float len = std::sqrt(dot(n, n));
+        if (len > 0 && std::fabs(n.y) < 1e-4f * len && away(n.x / len, sx) && away(n.z / len, sz)) continue;
+        for (int k = 0; k < 3; ++k) {
+            uint32_t& r = remap[d.idx[t + static_cast<size_t>(k)]];
+            if (r == ~0u) {
+                r = static_cast<uint32_t>(out.verts.size());
+                out.verts.push_back(d.verts[d.idx[t + static_cast<size_t>(k)]]);
+            }
+            out.idx.push_back(r);
+        }
+    }
+    return out;
+}
+
+int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
+    int& index = lookEntry(look).mesh[static_cast<size_t>(level * 9 + side)];
+    if (index >= 0) return index;
+    // The parts in a footprint of 1 x 1 (x and z in fractions, y in tiles): the instance
+    // stretches it to the building's width and depth.
+    std::vector<Shape> shapes;
+    pickParts(look, level, false, 1e9f, false, true, shapes);
+    std::array<MeshData, kShapes> units;
+    MeshData d;
+    std::vector<size_t> firstIndex(look.size() + 1, 0);
+    for (size_t i = 0; i < look.size(); ++i) {
+        firstIndex[i] = d.idx.size();
+        if (shapes[i] == Shape::Count) continue;
+        const Part& p = look[i];
+        MeshData& u = units[static_cast<size_t>(shapes[i])];
+        if (u.verts.empty()) u = unitShape(shapes[i]);
+        M4 a;
+        a(0, 0) = p.x1 - p.x0;
+        a(1, 1) = p.y1 - p.y0;
+        a(2, 2) = p.z1 - p.z0;
+        a(0, 3) = (p.x0 + p.x1) / 2;
+        a(1, 3) = p.y0;
+        a(2, 3) = (p.z0 + p.z1) / 2;
+        const float c[4] = {static_cast<float>((p.rgb >> 16) & 255) / 255.0f,
+                            static_cast<float>((p.rgb >> 8) & 255) / 255.0f,
+                            static_cast<float>(p.rgb & 255) / 255.0f, 1};
+        appendPlaced(d, u, a, c);
+    }
+    firstIndex[look.size()] = d.idx.size();
+    index = static_cast<int>(lookMeshes_.size());
+    lookMeshes_.emplace_back();
+    MeshData whole = withoutHiddenFaces(look, shapes, firstIndex, d);
+    // Over the building (side 4) every wall may show.
+    uploadMesh(lookMeshes_.back().mesh, side == 4 ? whole : withoutFacesTurnedAway(whole, side));
+    return index;
+}
+
+MeshData Renderer::withoutHiddenFaces(const std::vector<Part>& look, const std::vector<Shape>& shapes,
+                                      const std::vector<size_t>& firstIndex, const MeshData& d) {
+    // A triangle lying inside (or on the surface of) another drawn block is never seen: the
+    // block's own faces cover it. Blocks are solid but open below, so a face turned downwards
+    // is kept unless that block stands on the ground. Of two equal blocks, both keep their faces.
+    const float e = 1e-4f;
+    auto inside = [&](const Part& b, const float* q) {
+        return q[0] >= b.x0 - e && q[0] <= b.x1 + e && q[1] >= b.y0 - e && q[1] <= b.y1 + e &&
+               q[2] >= b.z0 - e && q[2] <= b.z1 + e;
+    };
+    auto within = [&](const Part& a, const Part& b) {
+        return a.x0 >= b.x0 - e && a.x1 <= b.x1 + e && a.y0 >= b.y0 - e && a.y1 <= b.y1 + e &&
+               a.z0 >= b.z0 - e && a.z1 <= b.z1 + e;
+    };
+    MeshData out;
+    std::vector<uint32_t> remap(d.verts.size(), ~0u);
+    for (size_t i = 0; i < look.size(); ++i) {
+        for (size_t t = firstIndex[i]; t < firstIndex[i + 1]; t += 3) {
+            const float* v[3] = {d.verts[d.idx[t]].p, d.verts[d.idx[t + 1]].p, d.verts[d.idx[t + 2]].p};
+            V3 a{v[0][0], v[0][1], v[0][2]}, b{v[1][0], v[1][1], v[1][2]}, c{v[2][0], v[2][1], v[2][2]};
+            bool down = cross(b - a, c - a).y < -1e-6f;
+            bool hidden = false;
+            for (size_t j = 0; j < look.size() && !hidden; ++j) {
+                if (j == i || (shapes[j] != Shape::Box && shapes[j] != Shape::Walls)) continue;
+                const Part& block = look[j];
+                if (within(block, look[i]) || (down && block.y0 > 0.01f)) continue;
+                hidden = inside(block, v[0]) && inside(block, v[1]) && inside(block, v[2]);
+            }
+            if (hidden) continue;
+            for (int k = 0; k < 3; ++k) {
+                uint32_t& r = remap[d.idx[t + static_cast<size_t>(k)]];
+                if (r == ~0u) {
+                    r = static_cast<uint32_t>(out.verts.size());
+                    out.verts.push_back(d.verts[d.idx[t + static_cast<size_t>(k)]]);
+                }
+                out.idx.push_back(r);
+            }
+        }
+    }
+    return out;
 }
 
 void Renderer::beginFrame(int width, int height, uint32_t clear) {
@@ -407,7 +587,7 @@ void Renderer::drawGround(GroundGl& g) {
 void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visible) {
     const auto& chunks = far ? g.mesh.detailFarChunks : g.mesh.detailChunks;
     const auto& vbos = far ? g.farVbo : g.detailVbo;
-    useMode(kInstanceMode);
+    useMode(kSolidMode);
     for (int s = 0; s < kShapes; ++s) {
         Mesh& m = shapes_[static_cast<size_t>(s)];
         bool bound = false;
@@ -598,26 +778,24 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         stage = st.progress < 0.34f ? 0 : (st.progress < 0.67f ? 1 : 2);
         stageTop = stage == 0 ? 0.12f : top * (stage == 1 ? 0.45f : 0.8f);
     }
-    // Which parts are drawn, first: a block under a drawn roof loses its hidden lid.
-    drawnParts_.assign(look.size(), 0);
-    for (size_t idx = 1; idx <= look.size(); ++idx) {
-        const Part& part = look[idx - 1];
-        // Far away a building is its main body and roof: the details would not show.
-        if (far && (part.fine || idx > 2)) break;
-        // Half way, the small things (columns, jars, fences) are left out.
-        if (middle && part.fine) continue;
-        if (underway && (part.roof || part.y0 >= stageTop)) continue;
-        if (st.abandoned && part.roof && idx % 2 == 0) continue;  // fallen roofs
-        drawnParts_[idx - 1] = 1;
+    const int level = far ? 2 : (middle ? 1 : 0);
+    if (!underway && !st.abandoned && !preview && !inactive && !burning) {
+        // The usual case: the whole building as one instance of its look's merged mesh.
+        Instance in;
+        M4 m = world * scale({w0, 1, d0});
+        fillInstance(in, m, n.material == "tinted" ? n.tint >> 8 : 0xFFFFFF);
+        int side = lookSide(lookEntry(look), m, eye_);
+        lookMeshes_[static_cast<size_t>(lookMesh(look, level, side))].inst.push_back(in);
+        partShapes_.clear();
+    } else {
+        // A sagging roof or a see-through preview shows what is under it.
+        pickParts(look, level, underway, stageTop, st.abandoned, !(underway || st.abandoned || preview),
+                  partShapes_);
     }
-    // A sagging roof or a see-through preview shows what is under it.
-    const std::vector<int>* lids = underway || st.abandoned || preview ? nullptr : &lidsOf(look);
-    for (size_t i = 0; i < look.size(); ++i) {
-        if (!drawnParts_[i]) continue;
+    for (size_t i = 0; i < partShapes_.size(); ++i) {
+        if (partShapes_[i] == Shape::Count) continue;
         const Part& part = look[i];
-        Shape shape = part.shape;
-        if (lids && (*lids)[i] >= 0 && drawnParts_[static_cast<size_t>((*lids)[i])])
-            shape = shape == Shape::Box ? Shape::Walls : Shape::Post;
+        Shape shape = partShapes_[i];
         uint32_t rgb = part.rgb;
         float alpha = 1, shade = 1;
         if (underway) rgb = stage == 0 ? 0xB8AE98 : mixRgb(rgb, 0xC8B08A, 0.5f);
@@ -922,6 +1100,7 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
         glass_[static_cast<size_t>(s)].clear();
     }
     roads_.clear();
+    for (LookMesh& l : lookMeshes_) l.inst.clear();
     // Zone tiles first into a grid, so each can tell where its zone ends.
     int size = activeGround_ >= 0 ? grounds_[static_cast<size_t>(activeGround_)].mesh.size : 0;
     zoneGrid_.assign(static_cast<size_t>(std::max(size, 0) * std::max(size, 0)), 0);
@@ -1021,9 +1200,10 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
                          static_cast<float>(cx + 8), static_cast<float>(z) + 0.02f, 0xFFFFFF, 0.22f, 0.06f);
     }
     addShoals();
-    useMode(kInstanceMode);
+    useMode(kSolidMode);
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
+    for (LookMesh& l : lookMeshes_) drawInstances(l.mesh, l.inst);
     for (auto& g : grounds_)
         if (g.pendingGround) drawGround(g);
     drawDecals(roads_, false);

@@ -30,7 +30,8 @@ struct BuildingState {
 class Renderer {
   public:
     // The shader sources, without their #version line (see Shader.h); a `#define MODE n` before
-    // them picks the way of drawing (0 instances, 1 plain, 2 water, 4 ground).
+    // them picks the way of drawing (0 see-through instances, 1 plain, 2 water, 4 ground, 5 opaque
+    // instances).
     static const char* vertexSource();
     static const char* fragmentSource();
     bool init();
@@ -75,6 +76,30 @@ class Renderer {
         std::vector<int> visible, nearby, distant;  // chunks in view this frame
     };
     void makeMeshes();
+    static void uploadMesh(Mesh& m, const MeshData& d);
+    // A look drawn as one mesh at a level of detail (0 near, 1 half way, 2 far): its parts moved
+    // into place in a unit footprint, so a building is one instance instead of one per part.
+    struct LookMesh {
+        Mesh mesh;
+        std::vector<Instance> inst;
+    };
+    // A look's meshes by level and by the side the eye is on (see lookSide), and its footprint's
+    // bounds in fractions (parts may stand out of it a little).
+    struct LookEntry {
+        std::array<int, 27> mesh;
+        float x0 = 0, z0 = 0, x1 = 1, z1 = 1;
+    };
+    LookEntry& lookEntry(const std::vector<Part>& look);
+    int lookMesh(const std::vector<Part>& look, int level, int side);
+    // Where the eye is beside a look (0 below, 1 within, 2 beyond its bounds, along x then z):
+    // walls facing away from every eye on that side are left out of its mesh.
+    static int lookSide(const LookEntry& e, const M4& instance, V3 eye);
+    static MeshData withoutFacesTurnedAway(const MeshData& d, int side);
+    static MeshData withoutHiddenFaces(const std::vector<Part>& look, const std::vector<Shape>& shapes,
+                                       const std::vector<size_t>& firstIndex, const MeshData& d);
+    // Which parts of a look are drawn at a level, and in which shape (a hidden lid left off).
+    void pickParts(const std::vector<Part>& look, int level, bool underway, float stageTop, bool abandoned,
+                   bool lids, std::vector<Shape>& out);
     void uploadGround(GroundGl& g, bool details);
     void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();
@@ -107,15 +132,16 @@ class Renderer {
     float groundAt(float x, float z) const;
     float headingOf(int id, V3 pos);
 
-    // One program for each way of drawing: instances, plain triangles, water, ground.
-    static constexpr int kInstanceMode = 0, kPlainMode = 1, kWaterMode = 2, kGroundMode = 4;
-    static constexpr int kModes[] = {kInstanceMode, kPlainMode, kWaterMode, kGroundMode};
+    // One program for each way of drawing: see-through instances, plain triangles, water,
+    // ground, opaque instances.
+    static constexpr int kInstanceMode = 0, kPlainMode = 1, kWaterMode = 2, kGroundMode = 4, kSolidMode = 5;
+    static constexpr int kModes[] = {kInstanceMode, kPlainMode, kWaterMode, kGroundMode, kSolidMode};
     struct Program {
         unsigned id = 0;
         int viewProj = -1, light = -1, eye = -1, fogColor = -1, fog = -1, time = -1;
     };
     void useMode(int mode);
-    std::array<Program, 5> programs_;
+    std::array<Program, 6> programs_;
     std::array<Mesh, kShapes> shapes_;
     std::array<GroundGl, 2> grounds_;
     unsigned decalVao_ = 0, decalVbo_ = 0;
@@ -134,6 +160,9 @@ class Renderer {
     std::unordered_map<int, std::pair<V3, float>> headings_;
     std::unordered_map<const void*, std::vector<int>> lids_;
     std::vector<char> drawnParts_;
+    std::vector<Shape> partShapes_;
+    std::vector<LookMesh> lookMeshes_;
+    std::unordered_map<const void*, LookEntry> lookIndex_;
 };
 
 }  // namespace frontend

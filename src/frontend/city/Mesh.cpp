@@ -1,5 +1,6 @@
 #include "frontend/city/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -116,6 +117,29 @@ MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool c
 }
 
 }  // namespace
+
+void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float color[4]) {
+    const uint32_t base = static_cast<uint32_t>(out.verts.size());
+    // Squared lengths of the columns: with a turn times a scale, n / s^2 turned is the
+    // inverse transpose's normal (as the instanced vertex shader works it out).
+    float s2[3];
+    for (int c = 0; c < 3; ++c)
+        s2[c] = std::max(m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c), 1e-12f);
+    for (const Vtx& v : shape.verts) {
+        Vtx o;
+        for (int r = 0; r < 3; ++r) {
+            o.p[r] = m(r, 0) * v.p[0] + m(r, 1) * v.p[1] + m(r, 2) * v.p[2] + m(r, 3);
+            o.n[r] = m(r, 0) * v.n[0] / s2[0] + m(r, 1) * v.n[1] / s2[1] + m(r, 2) * v.n[2] / s2[2];
+        }
+        V3 nn = normalize({o.n[0], o.n[1], o.n[2]});
+        o.n[0] = nn.x;
+        o.n[1] = nn.y;
+        o.n[2] = nn.z;
+        for (int k = 0; k < 4; ++k) o.c[k] = v.c[k] * color[k];
+        out.verts.push_back(o);
+    }
+    for (uint32_t i : shape.idx) out.idx.push_back(base + i);
+}
 
 MeshData unitShape(Shape s) {
     switch (s) {

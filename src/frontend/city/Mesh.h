@@ -25,6 +25,10 @@ struct MeshData {
 // Geometry of a unit shape (see Shape), white, flat-shaded.
 MeshData unitShape(Shape s);
 
+// Appends `shape` moved into place by the affine `m` (normals by its inverse transpose), its
+// colour multiplied by `color` (RGBA in 0..1): what the instanced shader would draw for it.
+void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float color[4]);
+
 inline void fillInstance(Instance& in, const M4& m, uint32_t rgb, float alpha = 1, float shade = 1) {
     for (int i = 0; i < 16; ++i) in.model[i] = m.m[i];
     in.color[0] = static_cast<float>((rgb >> 16) & 255) / 255.0f * shade;
