@@ -1203,7 +1203,7 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     useMode(kSolidMode);
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
-    for (LookMesh& l : lookMeshes_) drawInstances(l.mesh, l.inst);
+    drawLooksNearFirst();
     for (auto& g : grounds_)
         if (g.pendingGround) drawGround(g);
     drawDecals(roads_, false);
@@ -1220,6 +1220,29 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     glDisable(GL_BLEND);
     // Forget the headings of things that are gone.
     if (headings_.size() > 4096) headings_.clear();
+}
+
+void Renderer::drawLooksNearFirst() {
+    // Nearer buildings first, so the pixels they hide behind them fail the depth test before
+    // they are shaded.
+    auto dist2 = [&](const Instance& in) {
+        float dx = in.model[12] - eye_.x, dy = in.model[13] - eye_.y, dz = in.model[14] - eye_.z;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    lookOrder_.clear();
+    for (size_t i = 0; i < lookMeshes_.size(); ++i) {
+        auto& inst = lookMeshes_[i].inst;
+        if (inst.empty()) continue;
+        keyed_.clear();
+        for (const Instance& in : inst) keyed_.push_back({dist2(in), &in - inst.data()});
+        std::sort(keyed_.begin(), keyed_.end());
+        sorted_.clear();
+        for (auto [d, k] : keyed_) sorted_.push_back(inst[static_cast<size_t>(k)]);
+        inst.swap(sorted_);
+        lookOrder_.push_back({keyed_.front().first, i});
+    }
+    std::sort(lookOrder_.begin(), lookOrder_.end());
+    for (auto [d, i] : lookOrder_) drawInstances(lookMeshes_[i].mesh, lookMeshes_[i].inst);
 }
 
 void Renderer::drawInstances(Mesh& m, const std::vector<Instance>& inst) {

@@ -3,6 +3,7 @@
 // and every scene node as instanced low-poly shapes, so a city of thousands of buildings takes
 // a few dozen draw calls. Everything that moves is driven by the game's own clock.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,6 +108,7 @@ class Renderer {
     // Whether all of a chunk lies further than `distance` from the eye.
     bool beyond(const GroundChunk& ch, float distance) const;
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);
+    void drawLooksNearFirst();
     void drawDecals(std::vector<Vtx>& verts, bool blend);
     bool sphereVisible(V3 c, float r) const;
     bool boxVisible(float x0, float y0, float z0, float x1, float y1, float z1) const;
@@ -162,6 +164,9 @@ class Renderer {
     std::vector<char> drawnParts_;
     std::vector<Shape> partShapes_;
     std::vector<LookMesh> lookMeshes_;
+    std::vector<std::pair<float, size_t>> lookOrder_;
+    std::vector<std::pair<float, std::ptrdiff_t>> keyed_;
+    std::vector<Instance> sorted_;
     std::unordered_map<const void*, LookEntry> lookIndex_;
 };
 
