@@ -272,42 +272,6 @@ Renderer::LookEntry& Renderer::lookEntry(const std::vector<Part>& look) {
     return e;
 }
 
-int Renderer::lookSide(const LookEntry& e, const M4& m, V3 eye) {
-    // The eye in the look's own frame: the instance turns and stretches, both along its axes.
-    V3 d{eye.x - m(0, 3), eye.y - m(1, 3), eye.z - m(2, 3)};
-    auto along = [&](int c) {
-        float len2 = m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c);
-        return (m(0, c) * d.x + m(1, c) * d.y + m(2, c) * d.z) / std::max(len2, 1e-12f);
-    };
-    float ex = along(0), ez = along(2);
-    int sx = ex < e.x0 ? 0 : (ex > e.x1 ? 2 : 1), sz = ez < e.z0 ? 0 : (ez > e.z1 ? 2 : 1);
-    return sx * 3 + sz;
-}
-
-MeshData Renderer::withoutFacesTurnedAway(const MeshData& d, int side) {
-    // An upright face turned away from every eye on that side never shows: the rasteriser
-    // would cull it, but only after shading its corners and setting it up.
-    const int sx = side / 3, sz = side % 3;
-    auto away = [](float n, int s) { return std::fabs(n) < 1e-6f || (s == 0 && n > 0) || (s == 2 && n < 0); };
-    MeshData out;
-    std::vector<uint32_t> remap(d.verts.size(), ~0u);
-    for (size_t t = 0; t + 2 < d.idx.size(); t += 3) {
-        const float *a = d.verts[d.idx[t]].p, *b = d.verts[d.idx[t + 1]].p, *c = d.verts[d.idx[t + 2]].p;
-        V3 n = cross(V3{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, V3{c[0] - a[0], c[1] - a[1], c[2] - a[2]});
-        float len = std::sqrt(dot(n, n));
-        if (len > 0 && std::fabs(n.y) < 1e-4f * len && away(n.x / len, sx) && away(n.z / len, sz)) continue;
-        for (int k = 0; k < 3; ++k) {
-            uint32_t& r = remap[d.idx[t + static_cast<size_t>(k)]];
-            if (r == ~0u) {
-                r = static_cast<uint32_t>(out.verts.size());
-                out.verts.push_back(d.verts[d.idx[t + static_cast<size_t>(k)]]);
-            }
-            out.idx.push_back(r);
-        }
-    }
-    return out;
-}
-
 int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
     int& index = lookEntry(look).mesh[static_cast<size_t>(level * 9 + side)];
     if (index >= 0) return index;
@@ -341,7 +305,7 @@ int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
     lookMeshes_.emplace_back();
     MeshData whole = withoutHiddenFaces(look, shapes, firstIndex, d);
     // Over the building (side 4) every wall may show.
-    uploadMesh(lookMeshes_.back().mesh, side == 4 ? whole : withoutFacesTurnedAway(whole, side));
+    uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAway(whole, side));
     return index;
 }
 
@@ -784,7 +748,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         Instance in;
         M4 m = world * scale({w0, 1, d0});
         fillInstance(in, m, n.material == "tinted" ? n.tint >> 8 : 0xFFFFFF);
-        int side = lookSide(lookEntry(look), m, eye_);
+        const LookEntry& e = lookEntry(look);
+        int side = sideOfEye(m, eye_, e.x0, e.z0, e.x1, e.z1);
         lookMeshes_[static_cast<size_t>(lookMesh(look, level, side))].inst.push_back(in);
         partShapes_.clear();
     } else {

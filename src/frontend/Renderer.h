@@ -92,10 +92,7 @@ class Renderer {
     };
     LookEntry& lookEntry(const std::vector<Part>& look);
     int lookMesh(const std::vector<Part>& look, int level, int side);
-    // Where the eye is beside a look (0 below, 1 within, 2 beyond its bounds, along x then z):
-    // walls facing away from every eye on that side are left out of its mesh.
-    static int lookSide(const LookEntry& e, const M4& instance, V3 eye);
-    static MeshData withoutFacesTurnedAway(const MeshData& d, int side);
+
     static MeshData withoutHiddenFaces(const std::vector<Part>& look, const std::vector<Shape>& shapes,
                                        const std::vector<size_t>& firstIndex, const MeshData& d);
     // Which parts of a look are drawn at a level, and in which shape (a hidden lid left off).

@@ -2,6 +2,7 @@
 // mesh made from a city's tiles. No window needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "frontend/Looks.h"
@@ -117,4 +118,93 @@ TEST(CityMesh, TreesStandOnForestAndGiveWayToBuildings) {
     t.occupancy = 2;
     buildDetails(t, g);
     EXPECT_EQ(trees(g), 0u);
+}
+
+namespace {
+
+// Every part of a look in a footprint of 1 x 1, as one mesh.
+MeshData wholeLook(const std::vector<Part>& look) {
+    MeshData d;
+    for (const Part& p : look) {
+        M4 a;
+        a(0, 0) = p.x1 - p.x0;
+        a(1, 1) = p.y1 - p.y0;
+        a(2, 2) = p.z1 - p.z0;
+        a(0, 3) = (p.x0 + p.x1) / 2;
+        a(1, 3) = p.y0;
+        a(2, 3) = (p.z0 + p.z1) / 2;
+        const float white[4] = {1, 1, 1, 1};
+        appendPlaced(d, unitShape(p.shape), a, white);
+    }
+    return d;
+}
+
+int facing(const MeshData& m, V3 eye) {
+    int n = 0;
+    for (size_t i = 0; i < m.idx.size(); i += 3) {
+        V3 a = at(m, m.idx[i]), b = at(m, m.idx[i + 1]), c = at(m, m.idx[i + 2]);
+        if (dot(cross(b - a, c - a), eye - a) > 1e-7f) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(CityMesh, FacesLeftOutForASideOfTheEyeNeverFaceAnEyeThere) {
+    // A building's mesh for one side of the eye drops upright faces turned away from it; from
+    // any eye on that side it must show every face the whole mesh shows.
+    const float along[3][2] = {{-6, -0.3f}, {0.15f, 0.85f}, {1.3f, 9}};
+    for (int kind = 0; kind < 31; ++kind)
+        for (int variant = 0; variant < 2; ++variant) {
+            MeshData whole = wholeLook(buildingLook(kind, variant));
+            float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+            for (const Vtx& v : whole.verts) {
+                x0 = std::min(x0, v.p[0]), x1 = std::max(x1, v.p[0]);
+                z0 = std::min(z0, v.p[2]), z1 = std::max(z1, v.p[2]);
+            }
+            for (int side = 0; side < 9; ++side) {
+                MeshData kept = withoutFacesTurnedAway(whole, side);
+                if (side == 4) {
+                    EXPECT_EQ(kept.idx.size(), whole.idx.size()) << "nothing is dropped over it";
+                }
+                // Sample eyes in the side's region of the look's own bounds.
+                auto span = [&](int s, float lo, float hi, int k) {
+                    float t = along[s][k];
+                    return s == 0 ? lo + t : (s == 2 ? hi + t - 1 : lo + (hi - lo) * t);
+                };
+                for (int i = 0; i < 2; ++i)
+                    for (int j = 0; j < 2; ++j)
+                        for (float y : {0.3f, 2.5f, 40.0f}) {
+                            V3 eye{span(side / 3, x0, x1, i), y, span(side % 3, z0, z1, j)};
+                            EXPECT_EQ(facing(kept, eye), facing(whole, eye))
+                                << "kind " << kind << " look " << variant << " side " << side << " eye "
+                                << eye.x << " " << eye.y << " " << eye.z;
+                        }
+            }
+        }
+    // Seen from a corner, a plain block loses the two walls turned away.
+    MeshData block = unitShape(Shape::Box);
+    EXPECT_EQ(withoutFacesTurnedAway(block, 0).idx.size(), block.idx.size() - 12);
+}
+
+TEST(CityMesh, SideOfTheEyeFollowsTheBuildingsTurnAndStretch) {
+    // The eye is placed at known points of the building's own frame and must be found there.
+    struct Case {
+        V3 local;
+        int side;
+    };
+    const Case cases[] = {{{-0.5f, 4, 0.5f}, 1}, {{2, 4, -3}, 6},  {{0.5f, 9, 0.5f}, 4},
+                          {{0.9f, 1, 1.2f}, 5},  {{-3, 2, -3}, 0}, {{1.1f, 3, 0.2f}, 7}};
+    for (int quarter = 0; quarter < 4; ++quarter)
+        for (V3 size : {V3{1, 1, 1}, V3{2, 1, 3}}) {
+            M4 m = translate({10, 0.2f, 20}) * rotateY(90.0f * static_cast<float>(quarter)) * scale(size);
+            for (const Case& c : cases) {
+                V3 eye{m(0, 0) * c.local.x + m(0, 1) * c.local.y + m(0, 2) * c.local.z + m(0, 3),
+                       m(1, 0) * c.local.x + m(1, 1) * c.local.y + m(1, 2) * c.local.z + m(1, 3),
+                       m(2, 0) * c.local.x + m(2, 1) * c.local.y + m(2, 2) * c.local.z + m(2, 3)};
+                EXPECT_EQ(sideOfEye(m, eye, 0, 0, 1, 1), c.side)
+                    << "quarter " << quarter << " size " << size.x << "x" << size.z << " at " << c.local.x
+                    << " " << c.local.z;
+            }
+        }
 }

@@ -29,6 +29,14 @@ MeshData unitShape(Shape s);
 // colour multiplied by `color` (RGBA in 0..1): what the instanced shader would draw for it.
 void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float color[4]);
 
+// Which side of a mesh's bounds [x0, x1] x [z0, z1] (in its own frame) the eye is on, as
+// 3 * sx + sz with 0 below, 1 within and 2 beyond the bounds along x and z; `instance` places
+// the mesh (a turn times a stretch along its axes, and a move).
+int sideOfEye(const M4& instance, V3 eye, float x0, float z0, float x1, float z1);
+// The mesh without the upright faces that are turned away from every eye on that side (none
+// for side 4, over the mesh): they would only be culled after their corners were shaded.
+MeshData withoutFacesTurnedAway(const MeshData& d, int side);
+
 inline void fillInstance(Instance& in, const M4& m, uint32_t rgb, float alpha = 1, float shade = 1) {
     for (int i = 0; i < 16; ++i) in.model[i] = m.m[i];
     in.color[0] = static_cast<float>((rgb >> 16) & 255) / 255.0f * shade;
