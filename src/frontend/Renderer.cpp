@@ -227,9 +227,31 @@ void Renderer::uploadMesh(Mesh& m, const MeshData& d) {
     m.indexCount = static_cast<int>(d.idx.size());
 }
 
+int Renderer::sidedIndex(Shape s) {
+    switch (s) {
+        case Shape::Box:
+            return 0;
+        case Shape::Walls:
+            return 1;
+        case Shape::Cyl:
+            return 2;
+        case Shape::Post:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
 void Renderer::makeMeshes() {
-    for (int s = 0; s < kShapes; ++s)
-        uploadMesh(shapes_[static_cast<size_t>(s)], unitShape(static_cast<Shape>(s)));
+    for (int s = 0; s < kShapes; ++s) {
+        MeshData d = unitShape(static_cast<Shape>(s));
+        uploadMesh(shapes_[static_cast<size_t>(s)], d);
+        int k = sidedIndex(static_cast<Shape>(s));
+        if (k < 0) continue;
+        for (int side = 0; side < 9; ++side)
+            if (side != 4)
+                uploadMesh(sidedShapes_[static_cast<size_t>(k * 9 + side)], withoutFacesTurnedAway(d, side));
+    }
 }
 
 void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway, float stageTop,
@@ -622,7 +644,13 @@ void Renderer::addBox(V3 base, V3 size, uint32_t rgb) {
 void Renderer::addShape(Shape s, const M4& m, uint32_t rgb, float alpha, float shade) {
     Instance in;
     fillInstance(in, m, rgb, alpha, shade);
-    (alpha < 0.999f ? glass_ : opaque_)[static_cast<size_t>(s)].push_back(in);
+    if (alpha < 0.999f) {
+        glass_[static_cast<size_t>(s)].push_back(in);
+        return;
+    }
+    // Upright walls turned away from the eye are left out (see withoutFacesTurnedAway).
+    int k = sidedIndex(s), side = k < 0 ? 4 : sideOfEye(m, eye_, -0.5f, -0.5f, 0.5f, 0.5f);
+    (side == 4 ? opaque_[static_cast<size_t>(s)] : sided_[static_cast<size_t>(k * 9 + side)]).push_back(in);
 }
 
 void Renderer::quadOnGround(std::vector<Vtx>& out, float x0, float z0, float x1, float z1, uint32_t rgb,
@@ -1061,6 +1089,7 @@ void Renderer::drawDecals(std::vector<Vtx>& verts, bool blend) {
 void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>& layers) {
     for (int s = 0; s < kShapes; ++s) {
         opaque_[static_cast<size_t>(s)].swap(extra_[static_cast<size_t>(s)]);
+        for (int side = 0; side < 9 && s < 4; ++side) sided_[static_cast<size_t>(s * 9 + side)].clear();
         extra_[static_cast<size_t>(s)].clear();
         glass_[static_cast<size_t>(s)].clear();
     }
@@ -1168,6 +1197,7 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     useMode(kSolidMode);
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
+    for (size_t k = 0; k < sided_.size(); ++k) drawInstances(sidedShapes_[k], sided_[k]);
     drawLooksNearFirst();
     for (auto& g : grounds_)
         if (g.pendingGround) drawGround(g);

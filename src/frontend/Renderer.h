@@ -154,6 +154,11 @@ class Renderer {
     double time_ = 0;
     int activeGround_ = -1;
     std::array<std::vector<Instance>, kShapes> opaque_, glass_, extra_;
+    // Blocks and columns without their walls turned away from the eye: four shapes (see
+    // sidedIndex) times the eight sides beside them (side 4, over them, is the whole shape).
+    static int sidedIndex(Shape s);
+    std::array<Mesh, 4 * 9> sidedShapes_;
+    std::array<std::vector<Instance>, 4 * 9> sided_;
     std::vector<Vtx> roads_, decals_;
     std::vector<uint8_t> zoneGrid_;
     std::unordered_map<int, std::pair<V3, float>> headings_;
