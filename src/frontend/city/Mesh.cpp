@@ -101,17 +101,16 @@ MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool c
             }
         }
     if (capTop && prof.back().first > 0.0001f) {
-        uint32_t centre = static_cast<uint32_t>(m.verts.size());
-        addVertex(m, {0, prof.back().second, 0}, {0, 1, 0});
+        // The flat cap as a fan from one corner: two triangles fewer than a fan from the middle.
         uint32_t ring = static_cast<uint32_t>((rings - 1) * seg);
         uint32_t capBase = static_cast<uint32_t>(m.verts.size());
         for (int s = 0; s < seg; ++s) {
             const Vtx& v = m.verts[ring + static_cast<uint32_t>(s)];
             addVertex(m, {v.p[0], v.p[1], v.p[2]}, {0, 1, 0});
         }
-        for (int s = 0; s < seg; ++s)
-            addTriangle(m, centre, capBase + static_cast<uint32_t>(s),
-                        capBase + static_cast<uint32_t>((s + 1) % seg), {0, 1, 0});
+        for (int s = 1; s + 1 < seg; ++s)
+            addTriangle(m, capBase, capBase + static_cast<uint32_t>(s),
+                        capBase + static_cast<uint32_t>(s + 1), {0, 1, 0});
     }
     return m;
 }
