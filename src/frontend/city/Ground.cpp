@@ -240,7 +240,7 @@ void addWood(const TerrainSource& t, Details& near, Details& far, int chunk, int
         int species = pick < 0.12f ? 2 : (pick < 0.12f + 0.88f * pines ? 0 : 1);
         addTree(near, chunk, species, {wx + fx, ground(fx, fz) - 0.04f, wz + fz}, size, r * 360, r, open > 0);
     }
-    if (hash01(x, z, seed + 81) < 0.45f - 0.3f * thick) {
+    if (hash01(x, z, seed + 81) < 0.35f - 0.25f * thick) {
         // Undergrowth in the free cell after the trees.
         int cell = cells[trees];
         float fx = (static_cast<float>(cell % 3) + 0.5f) / 3, fz = (static_cast<float>(cell / 3) + 0.5f) / 3;
