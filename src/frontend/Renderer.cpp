@@ -546,11 +546,11 @@ void Renderer::addFlames(const M4& world, float w0, float d0, float top, int see
         float flick = 0.7f + 0.3f * std::sin(t * 11.0f + static_cast<float>(i) * 1.7f) +
                       0.15f * std::sin(t * 23.0f + static_cast<float>(i));
         float h = (0.8f + 0.6f * hash01(seed, i, 3)) * flick;
-        M4 base = world * translate({fx, top * 0.6f, fz});
-        // Fire gives its own light: brighter than the sun would make it.
-        addShape(Shape::Cone, base * scale({0.8f, h * 1.6f, 0.8f}), 0xF06010, 1, 1.4f);
-        addShape(Shape::Cone, base * translate({0, 0.05f, 0}) * scale({0.45f, h * 1.1f, 0.45f}), 0xFFD040, 1,
-                 1.4f);
+        M4 base = world * translate({fx, top * 0.6f, fz}) * rotateY(hash01(seed, i, 5) * 60);
+        // Fire gives its own light: brighter than the sun would make it. Slim tongues licking up
+        // out of a wider yellow heart, so both show.
+        addShape(Shape::Cone, base * scale({0.6f, h * 1.2f, 0.6f}), 0xF06010, 1, 1.4f);
+        addShape(Shape::Cone, base * scale({0.85f, h * 0.55f, 0.85f}), 0xFFD040, 1, 1.4f);
         float ember = fract(t * 0.9f + hash01(seed, i, 4));
         addShape(Shape::Box,
                  base * translate({0.1f, h * 1.2f + ember * 1.2f, 0}) * scale({0.06f, 0.06f, 0.06f}),
