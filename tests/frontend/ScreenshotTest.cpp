@@ -179,7 +179,8 @@ TEST_F(Screenshot, BattleInProgressShowsBothArmies) {
         "call InventoryScript.changeCurrentArmySize 25 false true\ncall WorldScript.openWorld\n"
         "call WorldScript.pressCityIcon 1\ncall WorldScript.displayDispatchPanel 1\n"
         "call WorldScript.setSoldiersToDispatch 20\ncall WorldScript.dispatch\ncall WorldScript.openCity\n"
-        "months 6\npress battleAnnouncement fight\nwait 1\npress battlePanel start\nwait 2\n");
+        "months 6\npress battleAnnouncement fight\nwait 1\npress battlePanel start\nwait 2\n"
+        "press battleExplanation next\npress battleExplanation close\nwait 1\n");
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0, 0, 1, 1, soldierBlue), 0.0001) << "our soldiers";
     EXPECT_GT(share(img, 0, 0, 1, 1, soldierRed), 0.0001) << "the enemy's soldiers";
