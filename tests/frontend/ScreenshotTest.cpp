@@ -245,9 +245,10 @@ TEST_F(Screenshot, GrownTownFromAboveAndCloseUp) {
         << "closer, the roofs fill more of the view";
 }
 
-TEST_F(Screenshot, ConstructionRisesFromFoundationToWallsInScaffolding) {
+TEST_F(Screenshot, ConstructionRisesFromFoundationThroughScaffoldingToRoof) {
     // A Residence takes four months: after one only its foundation is laid, after two its
-    // walls stand half high in scaffolding, after five it is finished with its roof.
+    // walls stand half high in scaffolding, after three its roof is a timber frame, after five
+    // it is finished with its roof.
     const std::string start =
         "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
         "call TutorialScript.leaveTutorial\ncall InventoryScript.changeTreasury 500\n"
@@ -259,8 +260,9 @@ TEST_F(Screenshot, ConstructionRisesFromFoundationToWallsInScaffolding) {
     eng::Image foundation = shoot("site-foundation", after(1));
     eng::Image again = shoot("site-foundation-again", after(1));
     eng::Image walls = shoot("site-walls", after(2));
+    eng::Image frame = shoot("site-roof-frame", after(3));
     eng::Image done = shoot("site-finished", after(5));
-    ASSERT_FALSE(empty.empty() || foundation.empty() || walls.empty() || done.empty());
+    ASSERT_FALSE(empty.empty() || foundation.empty() || walls.empty() || frame.empty() || done.empty());
     EXPECT_GT(distinctColours(foundation), 200u) << "not a blank frame";
     EXPECT_TRUE(sameImage(foundation, again)) << "the same script and seed draw the same frame";
     // Laid stone of the foundation, scaffolding poles of timber, and light walls, in the middle.
@@ -281,6 +283,9 @@ TEST_F(Screenshot, ConstructionRisesFromFoundationToWallsInScaffolding) {
     EXPECT_GT(mid(walls, wall), mid(foundation, wall) + 0.01) << "the walls rise";
     EXPECT_GT(mid(walls, timber), mid(foundation, timber)) << "poles and planks of the scaffolding";
     EXPECT_LT(mid(walls, roofRed), 0.002) << "no roof on walls in scaffolding";
+    // Stage three: the roof's trusses and ridge in timber over the finished walls.
+    EXPECT_GT(mid(frame, timber), 2 * mid(walls, timber)) << "the roof's timber frame";
+    EXPECT_LT(mid(frame, roofRed), 0.002) << "no tiles on the roof's frame yet";
     // Finished: the terracotta roof is on.
     EXPECT_GT(mid(done, roofRed), 0.02);
 }
