@@ -187,6 +187,14 @@ TEST(CityMesh, ForestsStandThickAndGiveWayToBuildings) {
     for (const Instance& in : g.detailFar[static_cast<size_t>(Shape::Grove)])
         EXPECT_GE(in.model[12] - 1, 21 - 0.01f) << "a grove spans two tiles each way from its low corner";
     EXPECT_GT(treesWhere(g.detail, [](int x, int z) { return x >= 21 && z >= 18; }), 0u);
+    // Next to it the trees stay small: no crown reaches into its tiles.
+    for (Shape s : {Shape::Pine, Shape::Broadleaf, Shape::Cypress})
+        for (const Instance& in : g.detail[static_cast<size_t>(s)]) {
+            float halfWidth = std::sqrt(in.model[0] * in.model[0] + in.model[2] * in.model[2]) / 2;
+            if (in.model[12] >= 21 && in.model[14] >= 18) {
+                EXPECT_GT(in.model[12] - halfWidth, 21 - 0.1f);
+            }
+        }
     // Built over entirely, the wood is gone.
     t.occupied = [](int x, int z) { return x >= 18 && z >= 18; };
     t.occupancy = 3;

@@ -224,8 +224,16 @@ void addWood(const TerrainSource& t, Details& near, Details& far, int chunk, int
     const float wx = static_cast<float>(x) + t.originX, wz = static_cast<float>(z) + t.originZ;
     const float thick = valueNoise(wx, wz, 4.5f, t.seed + 5), pines = valueNoise(wx, wz, 7, t.seed + 9);
     // Open sides inside the map: the wood goes on beyond the map's edge.
-    const int open = !woodAt(t, x - 1, z, true) + !woodAt(t, x + 1, z, true) + !woodAt(t, x, z - 1, true) +
-                     !woodAt(t, x, z + 1, true);
+    int open = !woodAt(t, x - 1, z, true) + !woodAt(t, x + 1, z, true) + !woodAt(t, x, z - 1, true) +
+               !woodAt(t, x, z + 1, true);
+    // Beside a building the trees stay small and keep to the tile's middle, so no crown reaches
+    // into its walls.
+    bool cramped = false;
+    for (int i = 0; i < 9 && t.occupied; ++i) {
+        int ax = x + i % 3 - 1, az = z + i / 3 - 1;
+        if (ax >= 0 && az >= 0 && ax < t.size && az < t.size && t.occupied(ax, az)) cramped = true;
+    }
+    if (cramped) open = std::max(open, 1);
     const int trees = std::max(1, 2 + (thick > 0.55f) + (thick > 0.75f) - (open > 1));
     int cells[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     for (int i = 8; i > 0; --i)
@@ -235,7 +243,8 @@ void addWood(const TerrainSource& t, Details& near, Details& far, int chunk, int
         float fx = (static_cast<float>(cells[i] % 3) + 0.2f + 0.6f * hash01(x, z, seed + 31 + i)) / 3,
               fz = (static_cast<float>(cells[i] / 3) + 0.2f + 0.6f * hash01(x, z, seed + 41 + i)) / 3;
         float r = hash01(x, z, seed + 71 + i);
-        float size = (0.8f + 0.55f * hash01(x, z, seed + 51 + i)) * (open ? 0.85f : 1.0f);
+        float size = (0.8f + 0.55f * hash01(x, z, seed + 51 + i)) * (cramped ? 0.55f : (open ? 0.85f : 1.0f));
+        if (cramped) fx = 0.3f + 0.4f * fx, fz = 0.3f + 0.4f * fz;
         float pick = hash01(x, z, seed + 61 + i);
         int species = pick < 0.12f ? 2 : (pick < 0.12f + 0.88f * pines ? 0 : 1);
         addTree(near, chunk, species, {wx + fx, ground(fx, fz) - 0.04f, wz + fz}, size, r * 360, r, open > 0);
