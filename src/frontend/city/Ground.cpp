@@ -247,9 +247,14 @@ void addWood(const TerrainSource& t, Details& near, Details& far, int chunk, int
         if (cramped) fx = 0.3f + 0.4f * fx, fz = 0.3f + 0.4f * fz;
         float pick = hash01(x, z, seed + 61 + i);
         int species = pick < 0.12f ? 2 : (pick < 0.12f + 0.88f * pines ? 0 : 1);
-        addTree(near, chunk, species, {wx + fx, ground(fx, fz) - 0.04f, wz + fz}, size, r * 360, r, open > 0);
+        // A trunk shows only on a tree in the row facing the open: the row hides those behind it.
+        const int col = cells[i] % 3, row = cells[i] / 3;
+        const bool seen =
+            (col == 0 && !woodAt(t, x - 1, z, true)) || (col == 2 && !woodAt(t, x + 1, z, true)) ||
+            (row == 0 && !woodAt(t, x, z - 1, true)) || (row == 2 && !woodAt(t, x, z + 1, true));
+        addTree(near, chunk, species, {wx + fx, ground(fx, fz) - 0.04f, wz + fz}, size, r * 360, r, seen);
     }
-    if (hash01(x, z, seed + 81) < 0.35f - 0.25f * thick) {
+    if (hash01(x, z, seed + 81) < 0.28f - 0.2f * thick) {
         // Undergrowth in the free cell after the trees.
         int cell = cells[trees];
         float fx = (static_cast<float>(cell % 3) + 0.5f) / 3, fz = (static_cast<float>(cell / 3) + 0.5f) / 3;

@@ -168,7 +168,8 @@ MeshData tree(Shape s) {
             addPart(m, lathe({{0.5f, 0}, {0.0f, 1}}, 5, false), {0, 0, 0}, 1.0f, 1.0f, 0x27482A);
             break;
         case Shape::Shrub:
-            addPart(m, lathe({{0.0f, 0}, {0.5f, 0.4f}, {0.0f, 1}}, 4, false), {0, 0, 0}, 1.0f, 1.0f,
+            // Five sides: with four a bush reads as a green square from above.
+            addPart(m, lathe({{0.0f, 0}, {0.5f, 0.35f}, {0.0f, 1}}, 5, false), {0, 0, 0}, 1.0f, 1.0f,
                     0x4E6E2C);
             break;
         case Shape::Grove:
