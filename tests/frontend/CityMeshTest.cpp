@@ -187,8 +187,13 @@ TEST(CityMesh, ForestsStandThickAndGiveWayToBuildings) {
     for (const Instance& in : g.detailFar[static_cast<size_t>(Shape::Grove)])
         EXPECT_GE(in.model[12] - 1, 21 - 0.01f) << "a grove spans two tiles each way from its low corner";
     EXPECT_GT(treesWhere(g.detail, [](int x, int z) { return x >= 21 && z >= 18; }), 0u);
-    // Next to it the trees stay small: no crown reaches into its tiles.
-    for (Shape s : {Shape::Pine, Shape::Broadleaf, Shape::Cypress})
+    // Next to it the trees and bushes stay small: no crown reaches into its tiles, and the open
+    // land against it grows no young trees.
+    for (const Instance& in : g.detail[static_cast<size_t>(Shape::Shrub)])
+        EXPECT_FALSE(in.model[12] >= 17 && in.model[12] < 18 && in.model[14] >= 18)
+            << "a bush against the building";
+    EXPECT_EQ(treesWhere(g.detail, [](int x, int z) { return x == 17 && z >= 18; }), 0u);
+    for (Shape s : {Shape::Pine, Shape::Broadleaf, Shape::Cypress, Shape::Shrub})
         for (const Instance& in : g.detail[static_cast<size_t>(s)]) {
             float halfWidth = std::sqrt(in.model[0] * in.model[0] + in.model[2] * in.model[2]) / 2;
             if (in.model[12] >= 21 && in.model[14] >= 18) {

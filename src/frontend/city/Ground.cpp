@@ -183,8 +183,14 @@ bool woodAt(const TerrainSource& t, int x, int z, bool outside = false) {
     return t.kind && t.kind(x, z) == Ground::Forest;
 }
 
-// Open land next to a wood, where a young tree or a bush may stand.
+bool builtAt(const TerrainSource& t, int x, int z) {
+    return t.occupied && x >= 0 && z >= 0 && x < t.size && z < t.size && t.occupied(x, z);
+}
+
+// Open land next to a wood, where a young tree or a bush may stand (but not against a building).
 bool besideWood(const TerrainSource& t, int x, int z) {
+    if (builtAt(t, x - 1, z) || builtAt(t, x + 1, z) || builtAt(t, x, z - 1) || builtAt(t, x, z + 1))
+        return false;
     return woodAt(t, x - 1, z) || woodAt(t, x + 1, z) || woodAt(t, x, z - 1) || woodAt(t, x, z + 1);
 }
 
@@ -229,10 +235,7 @@ void addWood(const TerrainSource& t, Details& near, Details& far, int chunk, int
     // Beside a building the trees stay small and keep to the tile's middle, so no crown reaches
     // into its walls.
     bool cramped = false;
-    for (int i = 0; i < 9 && t.occupied; ++i) {
-        int ax = x + i % 3 - 1, az = z + i / 3 - 1;
-        if (ax >= 0 && az >= 0 && ax < t.size && az < t.size && t.occupied(ax, az)) cramped = true;
-    }
+    for (int i = 0; i < 9; ++i) cramped = cramped || builtAt(t, x + i % 3 - 1, z + i / 3 - 1);
     if (cramped) open = std::max(open, 1);
     const int trees = std::max(1, 2 + (thick > 0.55f) + (thick > 0.75f) - (open > 1));
     int cells[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -258,6 +261,7 @@ void addWood(const TerrainSource& t, Details& near, Details& far, int chunk, int
         // Undergrowth in the free cell after the trees.
         int cell = cells[trees];
         float fx = (static_cast<float>(cell % 3) + 0.5f) / 3, fz = (static_cast<float>(cell / 3) + 0.5f) / 3;
+        if (cramped) fx = 0.3f + 0.4f * fx, fz = 0.3f + 0.4f * fz;
         float r = hash01(x, z, seed + 91);
         addDetail(near, chunk, Shape::Shrub, {wx + fx, ground(fx, fz) - 0.03f, wz + fz},
                   {0.45f + 0.25f * r, 0.28f + 0.12f * r, 0.45f + 0.25f * r}, r * 180, leafTint(r),
