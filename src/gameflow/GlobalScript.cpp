@@ -4,6 +4,7 @@
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "gameflow/SaveJson.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/CameraScript.h"
@@ -176,8 +177,8 @@ void GlobalScript::lockAllSandboxes() {
 
 eng::Json GlobalScript::dumpFields() const {
     eng::Json j = eng::Json::object();
-    j.set("currentCampaign", toJson(currentCampaign));
-    j.set("currentEpisode", toJson(currentEpisode()));
+    j.set("currentCampaign", saves::toJson(currentCampaign));
+    j.set("currentEpisode", saves::toJson(currentEpisode()));
     j.set("freeMode", freeMode);
     j.set("selectedCamp", selectedCamp);
     j.set("selectedSandboxCity", selectedSandboxCity);
