@@ -263,6 +263,14 @@ TemplatePoint ConstructionScript::placePoint(const LocalBuilding& lb, const Buil
     return {q.x + lb.xPos, q.z + lb.zPos};
 }
 
+int32_t ConstructionScript::nrOfBldsOf(int kind) const {
+    return kind >= 0 && size_t(kind) < nrOfBlds.size() ? nrOfBlds[size_t(kind)] : 0;
+}
+
+int32_t ConstructionScript::nrOfBldsComplOf(int kind) const {
+    return kind >= 0 && size_t(kind) < nrOfBldsCompl.size() ? nrOfBldsCompl[size_t(kind)] : 0;
+}
+
 eng::Json ConstructionScript::lbJson(const LocalBuilding& lb) {
     eng::Json j = saves::toJson(lb);
     if (lb.id.empty()) j.set("id", eng::Json());  // the preview has no id yet

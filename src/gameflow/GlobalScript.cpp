@@ -32,6 +32,12 @@ const Episode& GlobalScript::currentEpisode() const {
     return noEpisode_;
 }
 
+uint32_t GlobalScript::campaignTint() const {
+    const std::vector<uint8_t>& c = currentCampaign.campaignColor;
+    if (c.size() < 3) return 0xFFFFFFFF;
+    return (uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | 0xFFu;
+}
+
 void GlobalScript::start() {
     auto* e = eng::Engine::r;
     buildMenus();

@@ -10,7 +10,6 @@
 #include "presentation/SoundScript.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
-#include "world/Links.h"
 #include "world/WorldScript.h"
 
 namespace {
