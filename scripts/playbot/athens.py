@@ -280,11 +280,12 @@ ATHENS_PLAN = [
 ]
 
 # Back in Athens the city arms itself: Andros (strength 3) defends with 15 to 21 soldiers and a
-# barracks trains one soldier every three months. Two barracks also make room for an army above
-# 25, which Sparta (strength 5) no longer dares to attack; the tower shoots at attackers.
+# barracks trains one soldier every three months. One barracks keeps room for an army of 25: a
+# bigger one would keep Sparta (strength 5, insulted into hostility) from attacking, and the city
+# means to meet that attack at home, where the tower shoots at the attackers.
 ARMY_PLAN = [
     ("Bronze smelter", COPPER_AT), ("Weaponsmith", BIG_AT), ("Barracks", BIG_AT), ("Tower", ROCK_AT),
-    ("Barracks", BIG_AT), ("Weaponsmith", BIG_AT), ("Warehouse", BIG_AT),
+    ("Weaponsmith", BIG_AT), ("Warehouse", BIG_AT),
 ]
 MARCH_AT = 16   # a lost battle still costs Andros two strength points, so marching early pays
 SECOND_BLOCK = ((28, 76), (31, 79))   # market and fire station of the second housing block

@@ -234,7 +234,26 @@ class Naxos(Player):
     }
 
     def waiting_cost(self):
+        if self.waiting == "rebuilding" and self.lost:
+            t = self.city.types[self.lost[0][0]]
+            return t["constMoney"], t["constLumber"], t["constMarble"]
         return self.COSTS.get(self.waiting, (0, 0, 0))
+
+    def rebuild_first(self, kind):
+        """Households before the jobs they fill, then food and the fire station; the market
+        comes back through its own wish, warehouses are not missed."""
+        if kind in (MARKET_T, WAREHOUSE, B.park):
+            return None
+        if kind in HOUSES:
+            return 0
+        return {FISHERY: 1, FIRE_T: 2, TRADE: 3, QUARRY: 4}.get(kind, 5)
+
+    def rebuild_lost(self):
+        done = self.rebuild()
+        self.read()
+        if done:
+            self.say("rebuilt what was lost")
+        return done
 
     def wishes(self, ep):
         """(name, wanted now, action, blocking), most urgent first. Nothing produces before a
@@ -251,6 +270,9 @@ class Naxos(Player):
             # it the households go hungry and leave, and the trade stations lose their staff.
             ("lost market", n(MARKET_T) == 0 and not first_year,
              lambda: self.on_reserved(MARKET_T, MARKET), True),
+            # Then what else an earthquake or a fire took, the households first: their jobs
+            # still stand and wait for them.
+            ("rebuilding", bool(self.lost) and n(MARKET_T) > 0, self.rebuild_lost, True),
             ("houses", homes < 6, self.house, True),
             ("quarry", n(QUARRY) == 0, lambda: self.staffed(QUARRY, (37, 40), ring=0), True),
             ("warehouse", n(WAREHOUSE) == 0 and (first_year or n(MARKET_T) > 0), lambda: self.place(WAREHOUSE, (48, 38)), False),

@@ -12,8 +12,12 @@ scenario test replays exactly the same game.
     g.expect("All goals have been achieved!")  # checked now, and recorded as "> ..."
     g.write("tests/scenarios/campaign_x.scn", header)
 
-A campaign script's player subclasses Player, which holds the moves every player makes (reading
-the ledger and the buildings, clearing rubble); the script keeps only its strategy.
+A campaign script's player subclasses Player, which holds the moves every player makes: reading
+the store, the buildings and the world; collecting, ordering at workshops, clearing rubble and
+building again what collapsed; the palace's advisors, tax and expansion; trade stations and
+their deals; diplomats and marches on the world map (waiting out its guard); the battle routine
+with every enemy stance answered; the episode panels and the campaign's completion. The script
+keeps only its strategy: what to build when, which trade, when to march.
 """
 import json
 import os
@@ -153,6 +157,7 @@ class Game:
                     f.write(("# " + h if h else "#") + "\n")
                 for l in self.lines:
                     f.write(l + "\n")
+            os.chmod(tmp, 0o644)
             os.replace(tmp, path)
         except BaseException:
             os.unlink(tmp)
@@ -462,22 +467,24 @@ class Player:
     def rebuild(self, keep=0):
         """Builds again what collapsed or burnt, most needed first (rebuild_first), on its own
         ground when that is still free. Stops at the first one it cannot pay, so the silver
-        waits for it; returns whether anything was lost and is not back yet."""
-        self.lost = [l for l in self.lost if self.rebuild_first(l[0]) is not None]
+        waits for it; returns whether everything lost is back."""
+        standing = {(b["type"], b["xPos"], b["zPos"]) for b in self.placed() if not b["ruins"]}
+        # Put back already (by the script's own plan), or not to be put back.
+        self.lost = [l for l in self.lost if l not in standing and self.rebuild_first(l[0]) is not None]
         self.lost.sort(key=lambda l: self.rebuild_first(l[0]))
         while self.lost:
             kind, x, z = self.lost[0]
             if not self.affordable(kind, keep):
-                return True
+                return False
             self.city.refresh()
             if self.city.fits(kind, x, z, ring=0) and self.city.try_at(kind, x, z) is None:
                 at = (x, z)
             else:
                 at = self.city.place(kind, near=(x, z), ring=0)
             if at is None:
-                return True
+                return False
             self.lost.pop(0)
-        return False
+        return True
 
     # --- the palace ------------------------------------------------------------------------
     def hire(self, pos, nr):
