@@ -126,6 +126,7 @@ class Bot(Player):
         self.collect()
         for lb in self.clear_ruins():
             self.note("cleared the ruin of %s" % self.kind(lb))
+        self.rebuild()
 
     # --- episodes --------------------------------------------------------------------------
     def wait_for_goals(self, step, limit):
@@ -157,11 +158,21 @@ class Bot(Player):
             self.build(name, near=near, keep=keep)  # no ground left: the next entry
 
     def new_quarter(self, keep):
-        """The markets' blocks are full: a market for the next block of households."""
+        """The markets' blocks are full: a market for the next block of households, and once
+        it stands a fire station beside it (households go only where one covers them)."""
         for c in self.quarters:
             if not any(abs(lb["xPos"] - c[0]) <= 2 and abs(lb["zPos"] - c[1]) <= 2 for lb in self.mine("Market")):
                 self.build("Market", near=c, keep=keep)
                 return
+            if self.mine("Fire station") and not any(abs(lb["xPos"] - c[0] - 3) <= 3 and abs(lb["zPos"] - c[1]) <= 3
+                                                     for lb in self.mine("Fire station")):
+                self.build("Fire station", near=(c[0] + 3, c[1]), keep=keep)
+                return
+
+    def rebuild_first(self, kind):
+        """After a fire or an earthquake: the market that feeds the households, the households,
+        the fire station, then the rest."""
+        return {B.market: 0, B.shack: 1, B.abode: 1, B.residence: 1, B.fireStation: 2}.get(kind, 3)
 
     def residences(self, wanted=2):
         """Two households on the block's east edge become residences: a fountain gives them
@@ -299,7 +310,7 @@ def glorious_corinth(b):
     g.cmd("press episodePanel close")
     b.city = City(g)
     b.spaced = False
-    b.quarters = []
+    b.quarters = [(16, 40), (16, 48)]  # open ground north of the block, for the twelve citizens
     b.watch = ["Delivery from Anaktorion"]
     plan = [("Trade station", 2, (36, 16)), ("Sculptor", 1, (46, 26)), ("Herder", 1, (60, 20)),
             ("Farm", 1, (64, 20)), ("Fishery", 4, (22, 10))]

@@ -330,8 +330,7 @@ class Player(BasePlayer):
         self.answer_panels()
         ep = self.ep()
         self.collect(first=(FARM, FISHERY))
-        for b in self.clear_ruins():
-            self.city.taken -= {(b["xPos"] + i, b["zPos"] + j) for i in range(b["width"]) for j in range(b["depth"])}
+        self.clear_ruins()
         lbs, it = self.lbs(), self.items()
         if self.in_miletos(ep):
             self.build(self.plan_miletos(ep, lbs, it))

@@ -23,10 +23,11 @@ wish list (build); a blocking wish it cannot pay stops the list, so it saves for
   is expanded when it can be paid;
 - episode 3: the palace is expanded (the expanded palace and the temple are safe from fire and
   earthquakes), more quarries, then the modest temple;
-- ruins from fires and earthquakes are cleared and what stood there is built again.
+- ruins from fires and earthquakes are cleared and what stood there is built again (the
+  shared player's rebuilding), households first, on their own ground.
 
 Run: python3 scripts/playbot/naxos.py  (OIKIST_BIN picks the binary, default build/oikist;
-NAXOS_RESEED picks the seed the play reseeds with (7), NAXOS_SEED and NAXOS_OUT try the
+NAXOS_RESEED makes the play reseed the game first (none), NAXOS_SEED and NAXOS_OUT try the
 strategy on another seed without touching the recording).
 """
 import os
@@ -54,7 +55,9 @@ given to Smyrna raise its opinion to 5, when it agrees to trade, and a second tr
 then sells it the sculptures the city does not need (18 silver each) and buys its lumber.
 Sculptures from the one copper deposit also go to the monuments and the temple; the palace is
 built, then expanded; a market lost to an earthquake is rebuilt first; ruins are cleared and
-rebuilt. With seed 1 earthquakes ruin the city twice before the temple: the play reseeds."""
+rebuilt, the households first (their jobs still stand): a fire at month 36 burns three houses,
+the earthquake of month 277 takes the market, the warehouse and six houses; the city comes
+back both times, and the campaign completes with the test's own seed."""
 
 
 class Naxos(Player):
@@ -99,8 +102,7 @@ class Naxos(Player):
 
     def start(self):
         g = self.g
-        # Seed 7: with the test's seed 1 earthquakes take the market twice before the temple.
-        reseed = os.environ.get("NAXOS_RESEED", "7")
+        reseed = os.environ.get("NAXOS_RESEED", "")
         if reseed:
             # The recording reseeds the game's random source first; the replay does the same.
             g.comment("The fires, earthquakes and raids of this play come from seed %s." % reseed)
@@ -209,6 +211,7 @@ class Naxos(Player):
     def clear_ruins(self):
         for lb in super().clear_ruins():
             self.say("cleared the ruin of a type %d at %s" % (lb["type"], lb["id"]))
+            self.city.taken = set()  # the ground is read again from the grid
         self.read()
 
     # --- what to build -----------------------------------------------------------------------
@@ -564,7 +567,7 @@ def main():
     bot.read()
     bot.ep = 0
     finished = False
-    for _ in range(int(os.environ.get("NAXOS_MONTHS", "400"))):
+    for _ in range(int(os.environ.get("NAXOS_MONTHS", "700"))):
         bot.play_month()
         bot.report()
         # The first episode's goals are met in its second month; the next episode starts at the

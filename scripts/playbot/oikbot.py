@@ -439,10 +439,11 @@ class Player:
         self.close_panel()
         return n
 
-    def clear_ruins(self):
+    def clear_ruins(self, free_ground=True):
         """Rubble holds its ground and costs authority until it is cleared, for removeBldCost
         silver each, while the treasury lasts. What stood there joins self.lost, to be built
-        again (rebuild); returns the records cleared."""
+        again (rebuild), and its ground is free again for City.place (unless free_ground is
+        False: a script that keeps its plan's sites). Returns the records cleared."""
         cost = self.g.dump("ConstructionScript.removeBldCost")
         cleared = []
         for b in self.placed():
@@ -456,8 +457,9 @@ class Player:
                 cleared.append(b)
                 self.lost.append((b["type"], b["xPos"], b["zPos"]))
             self.close_panel()
-        if cleared and self.city:
-            self.city.taken = set()  # the ground is read again from the grid
+        if free_ground and self.city:
+            for b in cleared:
+                self.city.taken -= {(b["xPos"] + i, b["zPos"] + j) for i in range(b["width"]) for j in range(b["depth"])}
         return cleared
 
     def rebuild_first(self, kind):
@@ -659,11 +661,12 @@ class Player:
             else:
                 return
 
-    def month(self):
-        """One month on; panels that stop the clock are answered first."""
+    def month(self, retry=False):
+        """One month on, then whatever the month brought up is answered. With retry, a month
+        that a panel held back is tried again once the panel is answered."""
         before = self.now()
         out = self.g.cmd("months 1")
-        if self.now() == before:
+        if retry and self.now() == before:
             self.answer_panels()
             out += self.g.cmd("months 1")
         self.answer_panels()
@@ -706,7 +709,8 @@ class Player:
                 g.call("BattleScript.playerResponse", answer)
             g.cmd("wait 0.25")
         b = g.dump("BattleScript")
-        place = self.cities()[0]["name"] if defence else enemy
+        # A defence is fought at the city being played (status 0 on the world map).
+        place = next((c["name"] for c in self.cities() if c["status"] == 0), "?") if defence else enemy
         lost = b["pOrigArmySize"] - b["pArmySize"]
         g.cmd("ui battlePanel")
         g.expect(("Victory!" if b["playerWon"] else "Defeat!") + "</color><size=28>\\nIn the battle of " + place)

@@ -275,11 +275,12 @@ class Sparta(Player):
         self.move_worker(idle[0], donor)
 
     def play_month(self):
-        self.month()
+        self.month(retry=True)
         self.pay_requests()
         self.campaign_march()
         self.collect()
-        self.clear_ruins()
+        if self.clear_ruins():
+            self.city.taken = set()  # the ground is read again from the grid
         self.order_production()
         self.staff_farms()
         self.hire_forester()
