@@ -126,7 +126,10 @@ class Bot(Player):
         self.collect()
         for lb in self.clear_ruins():
             self.note("cleared the ruin of %s" % self.kind(lb))
-        self.rebuild()
+        if self.spaced:
+            self.lost = []  # the colony's lumber is all it will have: kept for its goals
+        elif self.rebuild() is False and self.lost:
+            self.note("waiting to rebuild %s" % self.city.types[self.lost[0][0]]["bldName"])
 
     # --- episodes --------------------------------------------------------------------------
     def wait_for_goals(self, step, limit):

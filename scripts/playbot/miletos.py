@@ -147,6 +147,12 @@ class Player(BasePlayer):
     ENOUGH = {QUARRY: ("marbleStockpile", 60), SMELTER: ("bronzeStockpile", 20),
               MILL: ("lumberStockpile", 60)}
 
+    # The battles look every half second and hold the line against any stance but an opening.
+    BATTLE_TICK = 0.5
+
+    def stance_answer(self, stance):
+        return "attack" if stance == "open" else "defend"
+
     def leave_in(self, b, it):
         if b["type"] == BARRACKS:
             return it["currentArmySize"] >= it["maxArmySize"]

@@ -672,6 +672,12 @@ class Player:
         self.answer_panels()
         return out
 
+    BATTLE_TICK = 0.25  # seconds between looks at the battle
+
+    def stance_answer(self, stance):
+        """The answer to an enemy stance: guard against a blow, strike into an opening."""
+        return {"attack": "defend", "open": "attack"}.get(stance)
+
     def battle_choice(self, panel, cd, it):
         """"fight", "bribe" or "surrender" for an announced battle: fight when there is an army."""
         return "fight" if "fight" in panel.get("buttons", {}) else "surrender"
@@ -704,10 +710,10 @@ class Player:
             b = g.dump("BattleScript")
             if b["battleHasEnded"] or not b["inBattle"]:
                 break
-            answer = {"attack": "defend", "open": "attack"}.get(b["currentEnemyStance"])
+            answer = self.stance_answer(b["currentEnemyStance"])
             if b["timeRemaining"] > 0 and answer:
                 g.call("BattleScript.playerResponse", answer)
-            g.cmd("wait 0.25")
+            g.cmd("wait %g" % self.BATTLE_TICK)
         b = g.dump("BattleScript")
         # A defence is fought at the city being played (status 0 on the world map).
         place = next((c["name"] for c in self.cities() if c["status"] == 0), "?") if defence else enemy
