@@ -322,8 +322,9 @@ NO_ENEMY = 99     # conflictData.enemyCity when no conflict is under way
 class Player:
     """The moves every campaign player makes; a campaign script subclasses it and keeps only its
     strategy (what to build when, which trade, when to march). Reads are not recorded; moves
-    are. Hooks a script may override: leave_in (goods left in a building), battle_choice (fight,
-    bribe or surrender), rebuild_first (what collapsed, in the order it comes back)."""
+    are. Hooks a script may override: leave_in (goods left in a building), rebuild_first (what
+    collapsed, in the order it comes back), battle_choice (fight, bribe or surrender),
+    stance_answer and BATTLE_TICK (how the battle is fought)."""
 
     def __init__(self, game=None):
         self.g = game or Game()
