@@ -11,8 +11,10 @@ starts with a lumber mill and a fire station before its first houses, because a 
 lumber stalls and a city without fire cover burns. Histiaia (episodes 3 and 4) is a farm colony
 that asks Athens for silver and sends two silver gifts in a row to Lamia to lift its opinion to
 five, which opens trade. Back in Athens a smelter, weaponsmiths and barracks raise an army that
-marches on Andros as soon as it is big enough; every battle (the march and any attack on the
-city) is fought through the battle routine with each enemy stance answered from the console.
+marches on Andros as soon as it is big enough. In the last episode the army is held at 25, the
+most that Sparta, hostile after its insults, still dares to attack, and its attack is met at
+home under the tower. Every battle (the march and the attack on the city) is fought through the
+shared battle routine with each enemy stance answered from the console.
 
     python3 scripts/playbot/athens.py     (OIKIST_BIN picks the binary)
 """
@@ -49,6 +51,7 @@ class Bot(Player):
         self.blocks_left = []  # further housing blocks, for when the first is full
         # goods beyond these stay in the buildings, so that the store keeps room for the rest
         self.keep = {"food": 30, "oil": 8, "wool": 8, "lumber": 45, "marble": 40}
+        self.army_cap = 99     # soldiers beyond this are not trained
 
     # --- placing -------------------------------------------------------------------------
     def new_city(self):
@@ -111,7 +114,7 @@ class Bot(Player):
 
     def tend(self):
         """What a player does every month: clear rubble, collect, order workshop production."""
-        for b in self.clear_ruins():
+        for b in self.clear_ruins(free_ground=False):
             # households come back through the house-per-job rule, the rest goes first in the plan
             if b["type"] not in HOUSES:
                 name = [n for n, v in T.items() if v == b["type"]][0]
@@ -129,10 +132,13 @@ class Bot(Player):
             return
         if b["type"] == T["Sculptor"] and self.sculptures_needed(inv) <= 0:
             return
-        if b["type"] == T["Barracks"] and inv["currentArmySize"] + b["productionQue"] + b["storedProduce"] \
-                >= inv["maxArmySize"]:
+        if b["type"] == T["Barracks"] and inv["currentArmySize"] + self.soldiers_coming() \
+                >= min(inv["maxArmySize"], self.army_cap):
             return
         self.order(b)
+
+    def soldiers_coming(self):
+        return sum(b["productionQue"] + b["storedProduce"] for b in self.standing(B.barracks))
 
     def sculptures_needed(self, inv):
         return self.want_sculptures - inv["sculptureStockpile"]
@@ -280,12 +286,10 @@ ATHENS_PLAN = [
 ]
 
 # Back in Athens the city arms itself: Andros (strength 3) defends with 15 to 21 soldiers and a
-# barracks trains one soldier every three months. One barracks keeps room for an army of 25: a
-# bigger one would keep Sparta (strength 5, insulted into hostility) from attacking, and the city
-# means to meet that attack at home, where the tower shoots at the attackers.
+# barracks trains one soldier every three months; the tower shoots at attackers.
 ARMY_PLAN = [
     ("Bronze smelter", COPPER_AT), ("Weaponsmith", BIG_AT), ("Barracks", BIG_AT), ("Tower", ROCK_AT),
-    ("Weaponsmith", BIG_AT), ("Warehouse", BIG_AT),
+    ("Barracks", BIG_AT), ("Weaponsmith", BIG_AT), ("Warehouse", BIG_AT),
 ]
 MARCH_AT = 16   # a lost battle still costs Andros two strength points, so marching early pays
 SECOND_BLOCK = ((28, 76), (31, 79))   # market and fire station of the second housing block
@@ -439,6 +443,10 @@ def athens_jewel(bot):
     g.cmd("press episodePanel close")
     g.comment("Episode 6: a sculptor and quarries, a theatre and a grand temple, twelve citizens.")
     bot.want_sculptures = 7
+    # Sparta (strength 5, its opinion of us sunk by its insults) attacks only an army of at most
+    # five soldiers for each point of its strength: the army is held at 25, and the city meets
+    # the attack at home, where the tower shoots at the attackers.
+    bot.army_cap = 25
     plan = [("Sculptor", BIG_AT), ("Marble quarry", MARBLE_AT), ("Marble quarry", MARBLE_AT),
             ("Warehouse", BIG_AT), ("Theatre", BIG_AT), ("Marble quarry", MARBLE_AT), ("Grand temple", BIG_AT)]
     while not bot.goals_done():
@@ -468,8 +476,10 @@ Histiaia: farms, shacks, a market and a mint, and two silver gifts to Lamia that
 to five and open trade (third episode); two more farms and four parks for authority (fourth).
 Back in Athens (fifth episode) a smelter, weaponsmiths and barracks raise an army that conquers
 Andros in battle, and a tower stands on the rock; the sixth episode adds a sculptor, quarries, a
-theatre and a grand temple. Checked at the end: the campaign is completed, "Athens done" and
-"Histiaia done" are set and both cities are offered in the sandbox menu.
+theatre and a grand temple, and holds the army at 25, the most that Sparta (strength 5, hostile
+after its insults) still dares to attack: its attack of 34 is beaten off at Athens. Checked at
+the end: the campaign is completed, "Athens done" and "Histiaia done" are set and both cities
+are offered in the sandbox menu.
 """
 
 
