@@ -44,7 +44,6 @@ class Bot(Player):
         self.hub = None        # centre of the housing block: its market
         self.zones = []        # rectangles (x0, z0, x1, z1) where households get market and fire cover
         self.episode_months = []
-        self.rebuild = []      # (name, (x, z)) of buildings lost to fire or earthquake
         self.want_sculptures = 0
         self.fish_at = FISH_AT
         self.courting = None   # the world city that gets silver gifts
@@ -115,10 +114,6 @@ class Bot(Player):
     def tend(self):
         """What a player does every month: clear rubble, collect, order workshop production."""
         for b in self.clear_ruins(free_ground=False):
-            # households come back through the house-per-job rule, the rest goes first in the plan
-            if b["type"] not in HOUSES:
-                name = [n for n, v in T.items() if v == b["type"]][0]
-                self.rebuild.append((name, (b["xPos"], b["zPos"])))
             log("ruin", b["type"], b["xPos"], b["zPos"], "month", self.now())
         self.collect()
         for b in self.placed():
@@ -153,10 +148,17 @@ class Bot(Player):
             n.setdefault(k, 0)
         return n
 
+    def put_back_first(self, plan):
+        """What fire or an earthquake took goes first in the plan, near where it stood;
+        households come back through the house-per-job rule."""
+        while self.lost:
+            kind, x, z = self.lost.pop()
+            if kind not in HOUSES:
+                plan.insert(0, ([n for n, v in T.items() if v == kind][0], (x, z)))
+
     def grow(self, plan):
         """One building a month at most: rubble first, then a house for every job, then the plan."""
-        while self.rebuild:
-            plan.insert(0, self.rebuild.pop())
+        self.put_back_first(plan)
         n = self.tally()
         houses = n[0] + n[1] + n[2]
         inv = self.items()
@@ -203,9 +205,7 @@ class Bot(Player):
 
     def follow(self, plan):
         """A fixed plan, with whatever burnt down put back first."""
-        while self.rebuild:
-            name, at = self.rebuild.pop()
-            plan.insert(0, (name, at))
+        self.put_back_first(plan)
         if plan and self.cost_ok(plan[0][0]) and self.place(*plan[0]) is not None:
             plan.pop(0)
 

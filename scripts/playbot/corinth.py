@@ -147,18 +147,22 @@ class Bot(Player):
     def grow(self, plan, centre, keep=0):
         """Builds down `plan`, a list of (name, wanted count, near): the first missing entry
         that is affordable. A staffed building comes only after a household for it."""
-        for name, wanted, near in plan:
-            if self.count(name) >= wanted:
-                continue
-            if name in STAFFED and self.houses() <= self.jobs():
-                if not self.affordable("Shack", keep + self.cost(name)):
-                    return
-                if not self.build("Shack", near=centre, keep=keep):
-                    self.new_quarter(keep)
-                    return
-            if not self.affordable(name, keep):
-                return
-            self.build(name, near=near, keep=keep)  # no ground left: the next entry
+        def wish(name, wanted, near):
+            def act():
+                if self.count(name) >= wanted:
+                    return True
+                if name in STAFFED and self.houses() <= self.jobs():
+                    if not self.affordable("Shack", keep + self.cost(name)):
+                        return False
+                    if not self.build("Shack", near=centre, keep=keep):
+                        self.new_quarter(keep)
+                        return False
+                if not self.affordable(name, keep):
+                    return False
+                self.build(name, near=near, keep=keep)
+                return True  # or no ground left: the next entry all the same
+            return name, act, True
+        self.build_down([wish(*entry) for entry in plan])
 
     def new_quarter(self, keep):
         """The markets' blocks are full: a market for the next block of households, and once

@@ -195,28 +195,33 @@ class Player(BasePlayer):
             want.append((SHACK, None, False))
 
     def build(self, want):
-        it = self.items()
-        for kind, near, save in want:
-            if kind in STAFFED and kind != FIRE and self.spare_homes() <= 0:
-                # A job comes only with the household that will fill it.
-                shack = self.city.types[SHACK]
-                reserve = self.reserve() if kind not in self.unreserved() else dict.fromkeys(self.RESERVE, 0)
-                pair = {k: shack[k] + reserve[k] for k in reserve}
-                if not self.afford(kind, it, extra=pair):
-                    continue
-                if self.place(kind, near):
-                    self.place(SHACK)
-                    it = self.items()
-                continue
-            if self.afford(kind, it, extra=None if kind in self.unreserved() else self.reserve()):
-                if self.place(kind, near):
-                    it = self.items()
-                    continue
-            t = self.city.types[kind]
-            if save and it["lumberStockpile"] >= t["constLumber"] and \
-                    it["marbleStockpile"] >= t["constMarble"] and \
-                    it["sculptureStockpile"] >= t["constSculptures"]:
-                return  # only silver is short: it is saved for this one, later wants wait
+        seen = {"it": self.items()}  # the store as last read: read again after each building
+
+        def wish(kind, near, save):
+            def act():
+                it = seen["it"]
+                if kind in STAFFED and kind != FIRE and self.spare_homes() <= 0:
+                    # A job comes only with the household that will fill it.
+                    shack = self.city.types[SHACK]
+                    reserve = self.reserve() if kind not in self.unreserved() else dict.fromkeys(self.RESERVE, 0)
+                    pair = {k: shack[k] + reserve[k] for k in reserve}
+                    if self.afford(kind, it, extra=pair) and self.place(kind, near):
+                        self.place(SHACK)
+                        seen["it"] = self.items()
+                    return True  # built or not, the next want
+                if self.afford(kind, it, extra=None if kind in self.unreserved() else self.reserve()) \
+                        and self.place(kind, near):
+                    seen["it"] = self.items()
+                    return True
+                return False
+
+            def only_silver_short():
+                # Only silver is short: it is saved for this one, later wants wait.
+                it, t = seen["it"], self.city.types[kind]
+                return save and it["lumberStockpile"] >= t["constLumber"] and \
+                    it["marbleStockpile"] >= t["constMarble"] and it["sculptureStockpile"] >= t["constSculptures"]
+            return kind, act, only_silver_short
+        self.build_down([wish(*w) for w in want])
 
     # Lumber kept back for a market: a city whose market is lost cannot feed its households, and
     # without households no lumber mill works to bring the lumber for a new one.

@@ -220,15 +220,10 @@ class Naxos(Player):
         silver and lumber are saved for it rather than spent on the wishes below it."""
         if not self.city.taken:
             self.reserve_fire_site()
-        for name, wanted, act, blocking in self.wishes(ep):
-            if not wanted:
-                continue
-            if not act() and blocking:
-                if self.waiting != name:
-                    self.say("saving for %s" % name)
-                    self.waiting = name
-                return
-        self.waiting = None
+        _, name = self.build_down([(name, act, blocking) for name, wanted, act, blocking in self.wishes(ep) if wanted])
+        if name and self.waiting != name:
+            self.say("saving for %s" % name)
+        self.waiting = name
 
     COSTS = {  # what the blocking wishes cost: silver, lumber, marble (a house included)
         "market": (16, 10, 4), "fire station": (20, 10, 0), "lost market": (16, 10, 4), "palace": (25, 12, 10),

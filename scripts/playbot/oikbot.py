@@ -489,6 +489,23 @@ class Player:
             self.lost.pop(0)
         return True
 
+    # --- building in order -----------------------------------------------------------------
+    def build_down(self, wishes, once=False):
+        """Goes down a wish list in order: (name, act, blocking), where act() places what the
+        wish wants and says whether it did. A wish that fails while its blocking (a bool, or a
+        function asked after the failure) holds stops the list, so the silver and materials
+        wait for it rather than go to the wishes below. With once, the first wish built also
+        ends the round. Returns (the names built, the name waited for or None)."""
+        built = []
+        for name, act, blocking in wishes:
+            if act():
+                built.append(name)
+                if once:
+                    break
+            elif blocking() if callable(blocking) else blocking:
+                return built, name
+        return built, None
+
     # --- the palace ------------------------------------------------------------------------
     def hire(self, pos, nr):
         """Hires advisor nr for the palace's seat pos; the catalogue's prices are read again."""
@@ -577,12 +594,15 @@ class Player:
         """At the station bound to partner (an unbound one is bound first): sells are (button,
         good, keep), sold down to keep; buys are (button, good, upto, reserve), bought up to
         upto while the treasury keeps reserve and the store has room."""
-        b = self.stations(partner)
-        if not b:
+        bound = [b for b in self.standing(BldType.tradeStation, done=True) if b["tradeCity"] == partner]
+        if not bound:
             free = self.stations(NO_PARTNER)
             if free:
                 self.bind(free[0], partner)
             return {}
+        b = [s for s in bound if s["active"]]
+        if not b:
+            return {}  # its station waits for a worker
 
         def choose(it):
             for button, good, keep in sells:

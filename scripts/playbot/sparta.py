@@ -183,34 +183,40 @@ class Sparta(Player):
 
     def construct(self):
         """Builds down the wish list: a lack of silver waits (saving up for the next need), a lack
-        of marble or sculptures passes to the next wish."""
+        of marble or sculptures passes to the next wish. Up to six buildings a month."""
         for _ in range(6):
             lbs, it = self.placed(), self.items()
             # No more jobs than house slots: an unfilled job idles the newest building, which
             # may be the farm that feeds the town.
             jobs = sum(self.have(k, lbs=lbs) for k in STAFFED)
             cap = self.house_capacity(lbs)
-            placed = False
-            for kind in self.wanted(lbs, it):
-                t = self.city.types[kind]
-                if it["marbleStockpile"] < t["constMarble"] or it["sculptureStockpile"] < t["constSculptures"]:
-                    continue
-                # Houses and mills first; everything else leaves lumber for the next house.
-                reserve = 0 if kind in HOUSES or kind == B.lumberMill else 4
-                if it["treasury"] < t["constMoney"] or it["lumberStockpile"] - t["constLumber"] < reserve:
-                    return
-                if kind in STAFFED and jobs >= cap and kind not in (B.farm, B.herder):
-                    continue
-                if kind in HOUSES:
-                    placed = self.place_house(kind)
-                elif kind in (B.market, B.fireStation):
-                    placed = self.place_block(kind, lbs)
-                elif kind in SITES:
-                    placed = self.place_at(kind, SITES[kind])
-                else:
-                    placed = self.city.place(kind, near=NEAR.get(kind, WORKS), ring=0) is not None
-                break
-            if not placed:
+            stop = {}
+
+            def wish(kind):
+                def act():
+                    t = self.city.types[kind]
+                    if it["marbleStockpile"] < t["constMarble"] or it["sculptureStockpile"] < t["constSculptures"]:
+                        return False
+                    # Houses and mills first; everything else leaves lumber for the next house.
+                    reserve = 0 if kind in HOUSES or kind == B.lumberMill else 4
+                    if it["treasury"] < t["constMoney"] or it["lumberStockpile"] - t["constLumber"] < reserve:
+                        stop[kind] = True
+                        return False
+                    if kind in STAFFED and jobs >= cap and kind not in (B.farm, B.herder):
+                        return False
+                    if kind in HOUSES:
+                        placed = self.place_house(kind)
+                    elif kind in (B.market, B.fireStation):
+                        placed = self.place_block(kind, lbs)
+                    elif kind in SITES:
+                        placed = self.place_at(kind, SITES[kind])
+                    else:
+                        placed = self.city.place(kind, near=NEAR.get(kind, WORKS), ring=0) is not None
+                    stop[kind] = not placed  # no ground for it: the month's building ends
+                    return placed
+                return kind, act, lambda: stop.get(kind, False)
+            built, _ = self.build_down([wish(k) for k in self.wanted(lbs, it)], once=True)
+            if not built:
                 return
 
     def order_production(self):
