@@ -92,11 +92,6 @@ class Bot(Player):
         x, z = s
         return x <= r[2] and x + t["width"] - 1 >= r[0] and z <= r[3] and z + t["depth"] - 1 >= r[1]
 
-    def zone_of(self, name, x, z):
-        t = self.city.types[T[name]]
-        s = t["zoneSize"]
-        return (x - s, z - s, x + t["width"] + s - 1, z + t["depth"] + s - 1)
-
     def cost_ok(self, name, reserve=0):
         return self.affordable(T[name], reserve)
 
@@ -193,7 +188,7 @@ class Bot(Player):
             m, f = self.place("Market", market), self.place("Fire station", fire)
             if m and f:
                 self.hub = m
-                self.zones = [self.zone_of("Market", *m), self.zone_of("Fire station", *f)]
+                self.zones = [self.zone(B.market, *m), self.zone(B.fireStation, *f)]
 
     def house_kind(self):
         """Abodes pay three times a shack's tax and cost no authority, but each needs a wool a
@@ -308,7 +303,7 @@ def athens_first(bot):
     for i in range(FIRE[0] - 1, FIRE[0] + fire["width"] + 1):
         for j in range(FIRE[1] - 1, FIRE[1] + fire["depth"] + 1):
             bot.city.taken.add((i, j))
-    bot.zones = [bot.zone_of("Market", *MARKET), bot.zone_of("Fire station", *FIRE)]
+    bot.zones = [bot.zone(B.market, *MARKET), bot.zone(B.fireStation, *FIRE)]
     # lumber and fire cover first in the staffing order: without them the city stalls or burns
     bot.place("Lumber mill", MILL_AT)
     bot.place("Fire station", FIRE)

@@ -52,18 +52,12 @@ class Bot(Player):
         print("[%s] %s" % (self.now(), text), flush=True)
 
     # --- acting ----------------------------------------------------------------------------
-    def zones(self, name):
-        """Zone rectangles of the markets or fire stations, finished or not."""
-        s = self.city.types[self.city.type_of(name)]["zoneSize"]
-        return [(lb["xPos"] - s, lb["zPos"] - s, lb["xPos"] + lb["width"] + s - 1, lb["zPos"] + lb["depth"] + s - 1)
-                for lb in self.mine(name)]
-
     def house_site(self, near):
         """The nearest free household plot inside a market's reach and, once there is a fire
         station, inside its reach too: fed households that do not burn."""
         def inside(rects, x, z):
             return any(x + 1 >= a and x <= c and z + 1 >= b and z <= d for a, b, c, d in rects)
-        markets, stations = self.zones("Market"), self.zones("Fire station")
+        markets, stations = self.reach(B.market), self.reach(B.fireStation)
         self.city.refresh()
         ring = 2 if self.spaced else 1
         for x, z in self.city.sites("Shack", near, ring=ring):

@@ -131,8 +131,8 @@ class Player(BasePlayer):
             fires += self.reserved  # no fire breaks out in a city's first three years
         inside = lambda x, z, boxes: any(x0 <= x and x + 1 <= x1 and z0 <= z and z + 1 <= z1
                                          for x0, z0, x1, z1 in boxes)
-        mboxes = [(x - 5, z - 5, x + 6, z + 6) for x, z in markets]
-        fboxes = [(x - 7, z - 7, x + 8, z + 8) for x, z in fires]
+        mboxes = [self.zone(MARKET, x, z) for x, z in markets]
+        fboxes = [self.zone(FIRE, x, z) for x, z in fires]
         self.city.refresh()
         for mx, mz in markets:
             for x, z in self.city.sites(SHACK, near=(mx, mz)):

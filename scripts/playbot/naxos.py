@@ -148,13 +148,9 @@ class Naxos(Player):
     def in_town(self, site, t):
         """Every tile of the footprint is in some market's reach (5) and some fire station's (7)."""
         x, z = site
-        markets = [(lb["xPos"], lb["zPos"]) for lb in self.standing(MARKET_T, lbs=self.lbs)] or [MARKET]
-        fires = [(lb["xPos"], lb["zPos"]) for lb in self.standing(FIRE_T, lbs=self.lbs)] or [FIRE]
-
-        def near(pts, reach, i, j):
-            return any(px - reach <= i <= px + 1 + reach and pz - reach <= j <= pz + 1 + reach
-                       for px, pz in pts)
-        return all(near(markets, 5, i, j) and near(fires, 7, i, j)
+        markets = self.reach(MARKET_T, lbs=self.lbs) or [self.zone(MARKET_T, *MARKET)]
+        fires = self.reach(FIRE_T, lbs=self.lbs) or [self.zone(FIRE_T, *FIRE)]
+        return all(self.within(i, j, markets) and self.within(i, j, fires)
                    for i in (x, x + t["width"] - 1) for j in (z, z + t["depth"] - 1))
 
     def house(self):

@@ -388,6 +388,23 @@ class Player:
         now = self.now()
         return c["lastInterraction"] == -1 or now - c["lastInterraction"] > 3
 
+    def zone(self, kind, x, z):
+        """The tiles a building of kind at (x, z) reaches (a market's buyers, a fire station's
+        cover): (x0, z0, x1, z1), both ends included."""
+        t = self.city.types[self.city.type_of(kind)]
+        s = t["zoneSize"]
+        return x - s, z - s, x + t["width"] + s - 1, z + t["depth"] + s - 1
+
+    def reach(self, kind, lbs=None, planned=()):
+        """The zones of the standing buildings of kind (finished or not) and of planned sites."""
+        return ([self.zone(kind, b["xPos"], b["zPos"]) for b in self.standing(kind, lbs=lbs)]
+                + [self.zone(kind, x, z) for x, z in planned])
+
+    @staticmethod
+    def within(i, j, zones):
+        """Tile (i, j) lies in one of the zones."""
+        return any(x0 <= i <= x1 and z0 <= j <= z1 for x0, z0, x1, z1 in zones)
+
     def palace(self, lbs=None):
         done = self.standing(*PALACES, lbs=lbs, done=True)
         return done[0] if done else None
