@@ -410,12 +410,10 @@ class Player(BasePlayer):
         a point of opinion and it buys our marble only from 5: it is asked while above 6."""
         cs, it = self.cities(), self.items()
         c = cs[self.SMYRNA]
-        if c["requestDeadline"] >= 0 and c["requestAmount"] > 0:
-            have = it["treasury"] if c["requestType"] == "silver" else it.get(c["requestType"] + "Stockpile", 0)
-            if have >= c["requestAmount"] + (10 if c["requestType"] == "silver" else 0):
-                self.meet_request(self.SMYRNA)
-                self.log.append("month %d: met Smyrna's request" % self.now())
-                cs, it = self.cities(), self.items()
+        if self.can_meet(c, it, spare=10):
+            self.meet_request(self.SMYRNA)
+            self.log.append("month %d: met Smyrna's request" % self.now())
+            cs, it = self.cities(), self.items()
         c = cs[self.SMYRNA]
         price = 15 + 5 * abs(c["opinion"])
         trading = any(b["type"] == TRADE and b["tradeCity"] == self.SMYRNA for b in self.lbs())

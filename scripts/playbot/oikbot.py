@@ -650,6 +650,15 @@ class Player:
     def demand(self, nr, kind):
         self.envoy(nr, "WorldScript.demandInterraction %d" % kind)
 
+    def can_meet(self, c, it, spare=0):
+        """City c asks for something (an unmet request costs its opinion of us) that the store
+        holds, with spare silver left over when it asks for silver."""
+        if c["requestDeadline"] < 0 or c["requestAmount"] <= 0:
+            return False
+        silver = c["requestType"] == "silver"
+        have = it["treasury"] if silver else it.get(c["requestType"] + "Stockpile", 0)
+        return have >= c["requestAmount"] + (spare if silver else 0)
+
     def meet_request(self, nr):
         g = self.g
         g.open_world()

@@ -348,12 +348,8 @@ class Sparta(Player):
         city below zero may rise."""
         it = self.items()
         for c in self.cities():
-            if c["status"] != 4 or c["requestAmount"] <= 0 or c["requestDeadline"] < 0:
-                continue
-            have = it["treasury"] if c["requestType"] == "silver" else it.get(c["requestType"] + "Stockpile", 0)
-            if have < c["requestAmount"] + (20 if c["requestType"] == "silver" else 0):
-                continue
-            self.meet_request(c["index"])
+            if c["status"] == 4 and self.can_meet(c, it, spare=20):
+                self.meet_request(c["index"])
 
     def battle_choice(self, panel, cd, it):
         """A raid or conquest we would likely lose is bought off: silver is plentiful by then,
