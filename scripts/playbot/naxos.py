@@ -8,14 +8,15 @@ wish list (build); a blocking wish it cannot pay stops the list, so it saves for
 
 - month 0: six shacks, a quarry (episode 1), a trade station (Herakleia buys marble and sells
   food and lumber), the smelter on the one copper deposit, a second quarry and a fishery (the
-  island has no forest: its lumber comes from Herakleia, later also from Smyrna); the market
-  waits for the second year (households are not yet moving out);
+  island has no forest: its lumber comes from Herakleia, later also from Smyrna); the fire
+  station and the market wait for the second year (households are not yet moving out);
 - sculptures beyond the city's own wants go to Smyrna: as gifts until its opinion reaches 5
   and it agrees to trade (and again when an insult brings it back to the edge), then sold
   there through a second trade station, which also buys Smyrna's lumber;
 - a market lost to an earthquake or a fire is rebuilt before anything else;
-- then the market, a fire station before fires can break out (month 36) with every house in
-  its reach, a park whenever authority is too low for one more shack, the palace as soon as
+- then the fire station, long before fires can break out (month 36), with every house in its
+  reach (a fire that takes the market before it stands leaves too little silver to build it
+  again), the market, a park whenever authority is too low for one more shack, the palace as soon as
   there is marble, fisheries for food, sculptors for the bronze;
 - the architect in the palace (a quarter off silver prices), the extra tax every two years;
 - marble beyond what the awaited wish needs is sold; lumber and food are bought when short;
@@ -54,10 +55,10 @@ The island has no forest: marble sold to Herakleia pays for lumber bought there;
 given to Smyrna raise its opinion to 5, when it agrees to trade, and a second trade station
 then sells it the sculptures the city does not need (18 silver each) and buys its lumber.
 Sculptures from the one copper deposit also go to the monuments and the temple; the palace is
-built, then expanded; a market lost to an earthquake is rebuilt first; ruins are cleared and
-rebuilt, the households first (their jobs still stand): a fire at month 36 burns three houses,
-the earthquake of month 277 takes the market, the warehouse and six houses; the city comes
-back both times, and the campaign completes with the test's own seed."""
+built, then expanded. The fire station comes first in the second year, before the market: a
+fire that takes the market before the station stands leaves too little silver to build it
+again. Ruins are cleared and rebuilt, the households first (their jobs still stand), as after
+the earthquake of month 107; the campaign completes with the test's own seed."""
 
 
 class Naxos(Player):
@@ -69,6 +70,7 @@ class Naxos(Player):
         self.ep_months = []
         self.achieved = None  # month the current episode's goals were met
         self.waiting = None
+        self.had_market = False
 
     # --- reading the city ------------------------------------------------------------------
     def read(self):
@@ -76,6 +78,7 @@ class Naxos(Player):
         self.it = self.items()
         self.lbs = [lb for lb in self.placed() if lb["placed"]]
         self.m = self.now()
+        self.had_market = self.had_market or self.n(MARKET_T) > 0  # a market lost is one that stood
 
     def n(self, *types):
         return self.have(*types, lbs=self.lbs)
@@ -262,7 +265,7 @@ class Naxos(Player):
             # The first month: the goals of episode 1, and what pays in the second year.
             # A market lost to an earthquake or a fire comes back before anything else: without
             # it the households go hungry and leave, and the trade stations lose their staff.
-            ("lost market", n(MARKET_T) == 0 and not first_year,
+            ("lost market", n(MARKET_T) == 0 and self.had_market,
              lambda: self.on_reserved(MARKET_T, MARKET), True),
             # Then what else an earthquake or a fire took, the households first: their jobs
             # still stand and wait for them.
@@ -276,10 +279,11 @@ class Naxos(Player):
              lambda: self.staffed(QUARRY, (37, 40), ring=0), True),
             ("first fishery", n(FISHERY) == 0, lambda: self.staffed(FISHERY, (30, 6)), True),
             ("wait for the second year", first_year, lambda: None, True),
-            # From the second year: the market hands out food (no household leaves in the
-            # first year of an episode), the fire station, the palace.
+            # From the second year: the fire station (a fire that takes the market before it
+            # stands leaves too little silver to build it again), the market, which hands out
+            # food (no household leaves in the first year of an episode), the palace.
+            ("fire station", n(FIRE_T) == 0, self.fire_station, True),
             ("market", n(MARKET_T) == 0, lambda: self.on_reserved(MARKET_T, MARKET), True),
-            ("fire station", n(FIRE_T) == 0 and m >= 20, self.fire_station, True),
             # Sculptures sell in Smyrna for 18 silver, and its lumber doubles the island's supply.
             ("Smyrna's station", self.smyrna_wanted(), self.smyrna_station, True),
             ("palace", n(*PALACES) == 0 and self.stock("marble") >= 10,
