@@ -11,8 +11,10 @@ starts with a lumber mill and a fire station before its first houses, because a 
 lumber stalls and a city without fire cover burns. Histiaia (episodes 3 and 4) is a farm colony
 that asks Athens for silver and sends two silver gifts in a row to Lamia to lift its opinion to
 five, which opens trade. Back in Athens a smelter, weaponsmiths and barracks raise an army that
-marches on Andros as soon as it is big enough; every battle (the march and any attack on the
-city) is fought through the battle routine with each enemy stance answered from the console.
+marches on Andros as soon as it is big enough. In the last episode the army is held at 25, the
+most that Sparta, hostile after its insults, still dares to attack, and its attack is met at
+home under the tower. Every battle (the march and the attack on the city) is fought through the
+shared battle routine with each enemy stance answered from the console.
 
     python3 scripts/playbot/athens.py     (OIKIST_BIN picks the binary)
 """
@@ -20,12 +22,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import BldType as B, Game, City, Player, ROOT  # noqa: E402
+from oikbot import BldType as B, City, Player, ROOT, HOUSES, STAFFED  # noqa: E402
 
-OUT = os.path.join(ROOT, "tests", "scenarios", "campaign_athens.scn")
-HOUSES = (B.shack, B.abode, B.residence)
-JOBS = {B.farm, B.oliveGrove, B.lumberMill, B.marbleQuarry, B.bronzeSmelter, B.fishery, B.herder, B.sculptor,
-        B.weaponsmith, B.tradeStation, B.fireStation, B.barracks, B.mint}
+OUT = os.environ.get("ATHENS_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_athens.scn"))
 T = {"Shack": B.shack, "Abode": B.abode, "Market": B.market, "Palace": B.palace, "Farm": B.farm,
      "Olive grove": B.oliveGrove, "Park": B.park, "Lumber mill": B.lumberMill, "Marble quarry": B.marbleQuarry,
      "Bronze smelter": B.bronzeSmelter, "Fishery": B.fishery, "Herder": B.herder, "Sculptor": B.sculptor,
@@ -44,34 +43,14 @@ class Bot(Player):
         super().__init__()
         self.hub = None        # centre of the housing block: its market
         self.zones = []        # rectangles (x0, z0, x1, z1) where households get market and fire cover
-        self.battles = []
         self.episode_months = []
-        self.rebuild = []      # (name, (x, z)) of buildings lost to fire or earthquake
         self.want_sculptures = 0
         self.fish_at = FISH_AT
         self.courting = None   # the world city that gets silver gifts
         self.blocks_left = []  # further housing blocks, for when the first is full
         # goods beyond these stay in the buildings, so that the store keeps room for the rest
         self.keep = {"food": 30, "oil": 8, "wool": 8, "lumber": 45, "marble": 40}
-
-    # --- reading the game (not recorded) ---------------------------------------------------
-    def inv(self):
-        return self.g.dump("InventoryScript.items")
-
-    def lbs(self):
-        return [b for b in self.g.dump("ConstructionScript.placedLbs") or []]
-
-    def month_now(self):
-        return self.g.dump("TimeScript.totalMonths")
-
-    def goals(self):
-        return self.g.dump("GlobalScript.currentEpisode.goals")
-
-    def cities(self):
-        return self.g.dump("GlobalScript.currentCampaign.cities")
-
-    def shown(self, panel):
-        return panel in self.g.ui()
+        self.army_cap = 99     # soldiers beyond this are not trained
 
     # --- placing -------------------------------------------------------------------------
     def new_city(self):
@@ -97,7 +76,7 @@ class Bot(Player):
                 for i in range(x, x + t["width"]):
                     for j in range(z, z + t["depth"]):
                         c.taken.add((i, j))
-                log("placed", name, x, z, "month", self.month_now())
+                log("placed", name, x, z, "month", self.now())
                 return (x, z)
             self.g.cmd("call ConstructionScript.cancelBld")
             if "enough" in out or "Not" in out or "Can only" in out or "No " in out:
@@ -113,88 +92,74 @@ class Bot(Player):
         x, z = s
         return x <= r[2] and x + t["width"] - 1 >= r[0] and z <= r[3] and z + t["depth"] - 1 >= r[1]
 
-    def zone_of(self, name, x, z):
-        t = self.city.types[T[name]]
-        s = t["zoneSize"]
-        return (x - s, z - s, x + t["width"] + s - 1, z + t["depth"] + s - 1)
-
     def cost_ok(self, name, reserve=0):
-        t = self.city.types[T[name]]
-        i = self.inv()
-        return (i["treasury"] >= t["constMoney"] + reserve and i["lumberStockpile"] >= t["constLumber"]
-                and i["marbleStockpile"] >= t["constMarble"]
-                and i["sculptureStockpile"] >= t["constSculptures"])
+        return self.affordable(T[name], reserve)
 
     # --- the monthly round ---------------------------------------------------------------
-    def close_panels(self):
-        self.g.cmd("call ConstructionScript.closeBldPanel")
+    def leave_in(self, b, it):
+        """Silver is always fetched, soldiers while the army has room; goods beyond self.keep
+        stay in their buildings, so that the store keeps room for the rest."""
+        out = self.city.types[b["type"]]["outputType"]
+        if out == "silver":
+            return False
+        if out == "soldier":
+            return it["currentArmySize"] >= it["maxArmySize"]
+        return it["currentStockpile"] >= it["stockpileCapacity"] or it.get(out + "Stockpile", 0) >= self.keep.get(out, 100)
 
     def tend(self):
-        """What a player does every month: collect, clear rubble, order workshop production."""
-        inv = self.inv()
-        free = inv["stockpileCapacity"] - inv["currentStockpile"]
-        for b in self.clear_ruins():
-            # households come back through the house-per-job rule, the rest goes first in the plan
-            if b["type"] not in HOUSES:
-                name = [n for n, v in T.items() if v == b["type"]][0]
-                self.rebuild.append((name, (b["xPos"], b["zPos"])))
-            log("ruin", b["type"], b["xPos"], b["zPos"], "month", self.month_now())
-        for b in self.lbs():
-            x, z = b["xPos"], b["zPos"]
-            if b["ruins"] or not b["constCompleted"]:
-                continue
+        """What a player does every month: clear rubble, collect, order workshop production."""
+        for b in self.clear_ruins(free_ground=False):
+            log("ruin", b["type"], b["xPos"], b["zPos"], "month", self.now())
+        self.collect()
+        for b in self.placed():
             t = self.city.types[b["type"]]
-            if b["storedProduce"] > 0:
-                out = t["outputType"]
-                if out == "silver" or (out == "soldier" and inv["currentArmySize"] < inv["maxArmySize"]) \
-                        or (out not in ("silver", "soldier") and free > 0
-                            and inv.get(out + "Stockpile", 0) < self.keep.get(out, 100)):
-                    self.g.cmd("collect %d %d" % (x, z))
-                    inv = self.inv()
-                    free = inv["stockpileCapacity"] - inv["currentStockpile"]
-            if t["manualProd"] and b["active"] and b["productionQue"] < 2:
-                self.order(b, t, inv)
-                inv = self.inv()
+            if not b["ruins"] and b["constCompleted"] and t["manualProd"] and b["active"] and b["productionQue"] < 2:
+                self.produce(b, t, self.items())
 
-    def order(self, b, t, inv):
+    def produce(self, b, t, inv):
         a, bb = t["inputTypeA"], t["inputTypeB"]
         if inv[a + "Stockpile"] < 1 or (bb and inv[bb + "Stockpile"] < 1):
             return
         if b["type"] == T["Sculptor"] and self.sculptures_needed(inv) <= 0:
             return
-        if b["type"] == T["Barracks"] and inv["currentArmySize"] + b["productionQue"] + b["storedProduce"] \
-                >= inv["maxArmySize"]:
+        if b["type"] == T["Barracks"] and inv["currentArmySize"] + self.soldiers_coming() \
+                >= min(inv["maxArmySize"], self.army_cap):
             return
-        self.g.cmd("tap %d %d" % (b["xPos"], b["zPos"]))
-        self.g.cmd("press bldPanel prodOrder")
-        self.close_panels()
+        self.order(b)
+
+    def soldiers_coming(self):
+        return sum(b["productionQue"] + b["storedProduce"] for b in self.standing(B.barracks))
 
     def sculptures_needed(self, inv):
         return self.want_sculptures - inv["sculptureStockpile"]
 
     def tally(self):
         n = {"jobs": 0}
-        for b in self.lbs():
+        for b in self.placed():
             if not b["ruins"]:
                 n[b["type"]] = n.get(b["type"], 0) + 1
-                n["jobs"] += b["type"] in JOBS
+                n["jobs"] += b["type"] in STAFFED
         for k in range(31):
             n.setdefault(k, 0)
         return n
 
-    def all_complete(self):
-        return all(b["constCompleted"] and not b["ruins"] for b in self.lbs())
+    def put_back_first(self, plan):
+        """What fire or an earthquake took goes first in the plan, near where it stood;
+        households come back through the house-per-job rule."""
+        while self.lost:
+            kind, x, z = self.lost.pop()
+            if kind not in HOUSES:
+                plan.insert(0, ([n for n, v in T.items() if v == kind][0], (x, z)))
 
     def grow(self, plan):
         """One building a month at most: rubble first, then a house for every job, then the plan."""
-        while self.rebuild:
-            plan.insert(0, self.rebuild.pop())
+        self.put_back_first(plan)
         n = self.tally()
         houses = n[0] + n[1] + n[2]
-        inv = self.inv()
+        inv = self.items()
         # one household beyond the jobs when a job still stands empty (a barracks without its man)
         if houses < n["jobs"] or (houses == n["jobs"] and inv["workerDemand"] > inv["workerSupply"]):
-            kind = "Park" if self.inv()["authority"] < 6 else self.house_kind()
+            kind = "Park" if self.items()["authority"] < 6 else self.house_kind()
             if self.cost_ok(kind):
                 if self.place(kind, PARKS_AT if kind == "Park" else self.hub,
                               None if kind == "Park" else self.zones) is None:
@@ -202,7 +167,7 @@ class Bot(Player):
                     self.new_block()
             return
         # a fishery feeds four households, a herder keeps five abodes in wool
-        if 4 * n[T["Fishery"]] < houses + 1 and self.inv()["foodStockpile"] < 12:
+        if 4 * n[T["Fishery"]] < houses + 1 and self.items()["foodStockpile"] < 12:
             need = ("Fishery", self.fish_at)
         elif plan:
             need = plan[0]
@@ -223,96 +188,29 @@ class Bot(Player):
             m, f = self.place("Market", market), self.place("Fire station", fire)
             if m and f:
                 self.hub = m
-                self.zones = [self.zone_of("Market", *m), self.zone_of("Fire station", *f)]
+                self.zones = [self.zone(B.market, *m), self.zone(B.fireStation, *f)]
 
     def house_kind(self):
         """Abodes pay three times a shack's tax and cost no authority, but each needs a wool a
         year: a herder makes five."""
-        lbs = [b for b in self.lbs() if not b["ruins"]]
+        lbs = [b for b in self.placed() if not b["ruins"]]
         abodes = sum(b["type"] == T["Abode"] for b in lbs)
         herders = sum(b["type"] == T["Herder"] for b in lbs)
         return "Abode" if abodes < 5 * herders else "Shack"
 
     def follow(self, plan):
         """A fixed plan, with whatever burnt down put back first."""
-        while self.rebuild:
-            name, at = self.rebuild.pop()
-            plan.insert(0, (name, at))
+        self.put_back_first(plan)
         if plan and self.cost_ok(plan[0][0]) and self.place(*plan[0]) is not None:
             plan.pop(0)
 
-    def march(self, nr, soldiers):
-        g = self.g
-        mark = len(g.produced)
-        g.open_world()
-        g.call("WorldScript.pressCityIcon", nr)
-        g.call("WorldScript.openInterraction", "attack")
-        g.cmd("press interractionPanel attack")
-        g.call("WorldScript.setSoldiersToDispatch", soldiers)
-        g.cmd("press dispatchPanel send")
-        if not g.seen("Army is marching!"):
-            log("march refused, month", self.month_now(), [o[:160] for o in g.produced[mark:]], g.ui("interractionPanel"), self.cities()[nr])
-            raise RuntimeError("march refused")
-        g.expect('"text":"Army is marching!"')
-        g.open_city()
-        log("army of", soldiers, "marches, month", self.month_now())
-
-    def fight(self):
-        """Fights the announced battle (surrenders only when there is nobody to fight): every enemy
-        stance gets its answer ("defend" against an attack, "attack" into an opening) in time."""
-        g = self.g
-        panel = self.g.ui("battleAnnouncement").get("battleAnnouncement", {})
-        if "fight" not in panel.get("buttons", {}):
-            g.cmd("press battleAnnouncement surrender")
-            self.battles.append((self.month_now(), "surrendered", ""))
-            return
-        g.cmd("press battleAnnouncement fight")
-        g.cmd("wait 1")
-        before = self.g.ui("battlePanel").get("battlePanel", {}).get("labels", {})
-        log("battle:", before)
-        g.cmd("ui battlePanel")
-        g.expect(before.get("text", ""))
-        for _ in range(4000):
-            b = g.dump("BattleScript")
-            if not b["inBattle"]:
-                break
-            if b["battleHasEnded"]:
-                g.cmd("wait 2")
-                won = b["playerWon"]
-                lab = self.g.ui("battlePanel").get("battlePanel", {}).get("labels", {})
-                g.cmd("ui battlePanel")
-                g.expect(("Victory!" if won else "Defeat!") + "</color><size=28>\\nIn the battle of "
-                         + lab.get("title", "").split("In the battle of ")[-1])
-                self.battles.append((self.month_now(), "won" if won else "lost", lab.get("text")))
-                log("battle result", won, lab)
-                g.cmd("press battlePanel return")
-                for c in self.cities():
-                    if g.seen('"title":"%s conquered!"' % c["name"]):
-                        g.expect('"title":"%s conquered!"' % c["name"])
-                break
-            if not b["battleHasStarted"]:
-                g.cmd("press battlePanel start")
-            elif b["timeRemaining"] > 0:
-                answer = {"attack": "defend", "open": "attack"}.get(b["currentEnemyStance"])
-                if answer:
-                    g.call("BattleScript.playerResponse", answer)
-            g.cmd("wait 0.25")
-        t = g.dump("TimeScript")
-        if not t["play"] and not t.get("forced"):
-            g.call("TimeScript.pausePlay")
+    def send_army(self, nr, soldiers):
+        if not self.march(nr, soldiers):
+            raise RuntimeError("march refused, month %d: %s" % (self.now(), self.cities()[nr]))
+        log("army of", soldiers, "marches, month", self.now())
 
     def diplomat_free(self, c):
-        now = self.month_now()
-        return c["visable"] and (c["lastInterraction"] == -1 or now - c["lastInterraction"] > 3)
-
-    def world(self, nr, *actions):
-        g = self.g
-        g.open_world()
-        g.call("WorldScript.pressCityIcon", nr)
-        g.call("WorldScript.openInterraction", "giftDemand")
-        for op, arg in actions:
-            g.call(op, arg)
-        g.open_city()
+        return c["visable"] and super().diplomat_free(c)
 
     def diplomacy(self):
         """Silver gifts to the city being courted; silver asked of the mother city."""
@@ -322,9 +220,9 @@ class Bot(Player):
             price = 15 + 5 * abs(c["opinion"])
             # the gifts go in a row once both are paid for, before the opinion can sink again
             need = price if c["opinion"] >= 4 else price + price + 5
-            if not c["canTrade"] and self.diplomat_free(c) and self.inv()["treasury"] >= need:
-                self.world(self.courting, ("WorldScript.sendGiftInterraction", 2))
-                log("gift to", c["name"], price, "month", self.month_now())
+            if not c["canTrade"] and self.diplomat_free(c) and self.items()["treasury"] >= need:
+                self.gift(self.courting, 2)
+                log("gift to", c["name"], price, "month", self.now())
         for nr, c in enumerate(cs):
             if c["status"] == 3:
                 self.ask_silver(nr)
@@ -334,18 +232,16 @@ class Bot(Player):
         c = self.cities()[nr]
         if not self.diplomat_free(c):
             return
-        army = round(self.inv()["currentArmySize"] / 6)
+        army = round(self.items()["currentArmySize"] / 6)
         chance = (army - c["militaryStr"]) * 0.1 + 0.15 + c["opinion"] * 0.1 + (0.1 if c["canTrade"] else 0)
         if chance - 0.1 < 0.3:
             return
-        self.world(nr, ("WorldScript.demandInterraction", 2))
+        self.demand(nr, 2)
         log("asked", c["name"], "for silver, chance", chance - 0.1)
 
     def months(self, n=1):
         for _ in range(n):
-            self.g.cmd("months 1")
-            if self.shown("battleAnnouncement"):
-                self.fight()
+            self.month()
             self.tend()
 
     # --- the campaign --------------------------------------------------------------------
@@ -359,29 +255,14 @@ class Bot(Player):
         g.cmd("press episodePanel close")
 
     def check_panel(self, nr):
-        g = self.g
-        g.cmd("ui episodePanel")
-        g.expect("Athens campaign,  episode  %d" % nr)
-        lab = self.g.ui("episodePanel")["episodePanel"]["labels"]
-        g.cmd("ui episodePanel")
-        g.expect('"goals":"' + lab["goals"].replace("\n", "\\n"))
+        lab = self.read_episode_panel("Athens", nr)
         log("episode", nr, lab["goals"].replace("\n", " | "))
-
-    def episode_done(self):
-        return bool(self.g.dump("GlobalScript.epDone"))
 
     def next_episode(self, nr):
         """Records the end of episode nr and moves on with the panel's next button."""
-        g = self.g
-        g.expect("All goals have been achieved!")
-        g.cmd("dump GlobalScript.currentEpisode.goals")
-        g.cmd("dump TimeScript.totalMonths")
-        m = self.month_now()
-        g.expect('"value":%d' % m)
+        m = self.end_episode(last=nr == 6)
         self.episode_months.append(m)
         log("episode", nr, "done at month", m)
-        g.call("GlobalScript.openEpisodePanel", "player")
-        g.cmd("press episodePanel next")
 
 
 # --- Athens ----------------------------------------------------------------------------
@@ -400,8 +281,7 @@ ATHENS_PLAN = [
 ]
 
 # Back in Athens the city arms itself: Andros (strength 3) defends with 15 to 21 soldiers and a
-# barracks trains one soldier every three months. Two barracks also make room for an army above
-# 25, which Sparta (strength 5) no longer dares to attack; the tower shoots at attackers.
+# barracks trains one soldier every three months; the tower shoots at attackers.
 ARMY_PLAN = [
     ("Bronze smelter", COPPER_AT), ("Weaponsmith", BIG_AT), ("Barracks", BIG_AT), ("Tower", ROCK_AT),
     ("Barracks", BIG_AT), ("Weaponsmith", BIG_AT), ("Warehouse", BIG_AT),
@@ -423,7 +303,7 @@ def athens_first(bot):
     for i in range(FIRE[0] - 1, FIRE[0] + fire["width"] + 1):
         for j in range(FIRE[1] - 1, FIRE[1] + fire["depth"] + 1):
             bot.city.taken.add((i, j))
-    bot.zones = [bot.zone_of("Market", *MARKET), bot.zone_of("Fire station", *FIRE)]
+    bot.zones = [bot.zone(B.market, *MARKET), bot.zone(B.fireStation, *FIRE)]
     # lumber and fire cover first in the staffing order: without them the city stalls or burns
     bot.place("Lumber mill", MILL_AT)
     bot.place("Fire station", FIRE)
@@ -432,7 +312,7 @@ def athens_first(bot):
     bot.place("Olive grove", FERTILE_AT)
     for _ in range(2):
         bot.place("Park", PARKS_AT)
-    while not bot.episode_done():
+    while not bot.goals_done():
         bot.months(1)
     bot.next_episode(1)
 
@@ -449,14 +329,14 @@ def athens_build_up(bot):
     while True:
         bot.months(1)
         bot.grow(plan)
-        if bot.month_now() % 3 == 0:
+        if bot.now() % 3 == 0:
             bot.ask_silver(WORLD["Corinth"])
-        inv = bot.inv()
-        if bot.episode_done():
+        inv = bot.items()
+        if bot.goals_done():
             break
-        if bot.month_now() % 24 == 0:
-            log("month", bot.month_now(), "next", plan[:1], inv)
-        if bot.month_now() > 900:
+        if bot.now() % 24 == 0:
+            log("month", bot.now(), "next", plan[:1], inv)
+        if bot.now() > 900:
             raise RuntimeError("episode 2 did not finish")
     bot.athens = (bot.hub, bot.zones, bot.blocks_left)
     bot.next_episode(2)
@@ -490,11 +370,11 @@ def histiaia_found(bot):
         bot.place("Shack", HIST_HOMES)
     bot.courting = WORLD["Lamia"]
     plan = [("Market", HIST_HOMES), ("Mint", HIST_HOMES), ("Shack", HIST_HOMES)]
-    while not bot.episode_done():
+    while not bot.goals_done():
         bot.follow(plan)
         bot.diplomacy()
         bot.months(1)
-        if bot.month_now() > 2000:
+        if bot.now() > 2000:
             raise RuntimeError("episode 3 did not finish")
     bot.next_episode(3)
 
@@ -508,14 +388,14 @@ def histiaia_grow(bot):
     plan = [("Farm", HIST_FERTILE), ("Shack", HIST_HOMES), ("Farm", HIST_FERTILE), ("Shack", HIST_HOMES),
             ("Park", HIST_PARKS), ("Park", HIST_PARKS), ("Park", HIST_PARKS), ("Park", HIST_PARKS)]
     bot.courting = None
-    while not bot.episode_done():
+    while not bot.goals_done():
         # a park more whenever the plan is built and the authority still falls short
-        if not plan and bot.inv()["authority"] < 15:
+        if not plan and bot.items()["authority"] < 15:
             plan.append(("Park", HIST_PARKS))
         bot.follow(plan)
         bot.diplomacy()
         bot.months(1)
-        if bot.month_now() > 2000:
+        if bot.now() > 2000:
             raise RuntimeError("episode 4 did not finish")
     bot.next_episode(4)
 
@@ -531,21 +411,21 @@ def athens_return(bot):
     bot.hub, bot.zones, bot.blocks_left = bot.athens
     plan = list(ARMY_PLAN)
     andros = WORLD["Andros"]
-    while not bot.episode_done():
+    while not bot.goals_done():
         bot.months(1)
         bot.grow(plan)
-        inv = bot.inv()
+        inv = bot.items()
         conflict = g.dump("WorldScript.conflictData")
         c = bot.cities()[andros]
         enough = min(MARCH_AT, 5 * c["militaryStr"] + 1)
         if conflict["enemyCity"] == 99 and c["status"] == 1 and inv["authority"] >= 4 \
                 and inv["currentArmySize"] >= enough and bot.diplomat_free(c):
-            bot.march(andros, inv["currentArmySize"])
-        if bot.month_now() % 12 == 0:
-            log("month", bot.month_now(), "plan", plan[:1], "army", inv["currentArmySize"], inv["maxArmySize"],
+            bot.send_army(andros, inv["currentArmySize"])
+        if bot.now() % 12 == 0:
+            log("month", bot.now(), "plan", plan[:1], "army", inv["currentArmySize"], inv["maxArmySize"],
                 "treasury", inv["treasury"], "bronze", inv["bronzeStockpile"], "weapons", inv["weaponStockpile"],
                 "andros", c["militaryStr"], c["status"], conflict["battleType"])
-        if bot.month_now() > 1200:
+        if bot.now() > 1200:
             raise RuntimeError("episode 5 did not finish")
     bot.next_episode(5)
 
@@ -558,33 +438,27 @@ def athens_jewel(bot):
     g.cmd("press episodePanel close")
     g.comment("Episode 6: a sculptor and quarries, a theatre and a grand temple, twelve citizens.")
     bot.want_sculptures = 7
+    # Sparta (strength 5, its opinion of us sunk by its insults) attacks only an army of at most
+    # five soldiers for each point of its strength: the army is held at 25, and the city meets
+    # the attack at home, where the tower shoots at the attackers.
+    bot.army_cap = 25
     plan = [("Sculptor", BIG_AT), ("Marble quarry", MARBLE_AT), ("Marble quarry", MARBLE_AT),
             ("Warehouse", BIG_AT), ("Theatre", BIG_AT), ("Marble quarry", MARBLE_AT), ("Grand temple", BIG_AT)]
-    while not bot.episode_done():
+    while not bot.goals_done():
         bot.months(1)
         bot.grow(plan)
-        if bot.month_now() % 12 == 0:
-            inv = bot.inv()
-            log("month", bot.month_now(), "plan", plan[:1], "treasury", inv["treasury"], "marble",
+        if bot.now() % 12 == 0:
+            inv = bot.items()
+            log("month", bot.now(), "plan", plan[:1], "treasury", inv["treasury"], "marble",
                 inv["marbleStockpile"], "sculptures", inv["sculptureStockpile"], "citizens", inv["workerSupply"])
-        if bot.month_now() > 1800:
+        if bot.now() > 1800:
             raise RuntimeError("episode 6 did not finish")
     bot.next_episode(6)
 
 
 def check_completion(bot):
     """The campaign is complete, both cities are marked done and their sandboxes open."""
-    g = bot.g
-    g.comment("The campaign is complete; Athens and Histiaia are done and open in the sandbox menu.")
-    g.cmd("dump GlobalScript.currentCampaign.completed")
-    g.expect('"value":true')
-    for city in ("Athens", "Histiaia"):
-        g.cmd('pref "%s done"' % city)
-        g.expect('"value":1')
-    g.call("GlobalScript.openSandboxMenu")
-    g.cmd("ui sandboxPage")
-    g.expect('"city1":{"label":"Athens","enabled":true,"shown":true},'
-             '"city2":{"label":"Histiaia","enabled":true,"shown":true}')
+    bot.check_completion(("Athens done", "Histiaia done"), {"city1": "Athens", "city2": "Histiaia"})
 
 
 HEADER = """The whole Athens campaign from a fresh start, played with the ordinary operations only
@@ -597,8 +471,10 @@ Histiaia: farms, shacks, a market and a mint, and two silver gifts to Lamia that
 to five and open trade (third episode); two more farms and four parks for authority (fourth).
 Back in Athens (fifth episode) a smelter, weaponsmiths and barracks raise an army that conquers
 Andros in battle, and a tower stands on the rock; the sixth episode adds a sculptor, quarries, a
-theatre and a grand temple. Checked at the end: the campaign is completed, "Athens done" and
-"Histiaia done" are set and both cities are offered in the sandbox menu.
+theatre and a grand temple, and holds the army at 25, the most that Sparta (strength 5, hostile
+after its insults) still dares to attack: its attack of 34 is beaten off at Athens. Checked at
+the end: the campaign is completed, "Athens done" and "Histiaia done" are set and both cities
+are offered in the sandbox menu.
 """
 
 

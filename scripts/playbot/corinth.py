@@ -15,12 +15,11 @@ the colony's marble, the sculptor makes the grand temple's sculptures, and two h
 the block's edge go up to residences beside a fountain, with a herder's wool and Athens' oil.
 No city of this world is hostile, so no battle comes; the fighting routine is there for one.
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import BldType as B, Game, City, Player, ROOT  # noqa: E402
+from oikbot import BldType as B, City, Player, ROOT  # noqa: E402
 
 SCN = os.environ.get("CORINTH_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_corinth.scn"))
 
@@ -37,54 +36,28 @@ class Bot(Player):
         self.watch = []      # messages the recording expects once they come
 
     # --- reading the city ----------------------------------------------------------------
-    def items(self):
-        return self.g.dump("InventoryScript.items")
-
-    def months(self):
-        return self.g.dump("TimeScript.totalMonths")
-
-    def lbs(self):
-        return self.g.dump("ConstructionScript.placedLbs") or []
-
     def kind(self, lb):
         return self.city.types[lb["type"]]["bldName"]
 
-    def mine(self, name, done=None):
-        out = [lb for lb in self.lbs() if not lb["ruins"] and self.kind(lb) == name]
-        if done is not None:
-            out = [lb for lb in out if lb["constCompleted"] == done]
-        return out
+    def mine(self, name, done=False):
+        return self.standing(self.city.type_of(name), done=done)
 
     def count(self, name):
         return len(self.mine(name))
 
     def cost(self, name):
-        t = self.city.types[self.city.names[name]]
-        return t["constMoney"], t["constLumber"], t["constMarble"], t["constSculptures"]
-
-    def affordable(self, name, keep=0):
-        s, l, m, sc = self.cost(name)
-        it = self.items()
-        return (it["treasury"] - keep >= s and it["lumberStockpile"] >= l and it["marbleStockpile"] >= m
-                and it["sculptureStockpile"] >= sc)
+        return self.price(name)["treasury"]
 
     def note(self, text):
-        print("[%s] %s" % (self.months(), text), flush=True)
+        print("[%s] %s" % (self.now(), text), flush=True)
 
     # --- acting ----------------------------------------------------------------------------
-    def zones(self, name):
-        """Zone rectangles of the markets or fire stations, finished or not."""
-        t = self.city.types[self.city.names[name]]
-        s = t["zoneSize"]
-        return [(lb["xPos"] - s, lb["zPos"] - s, lb["xPos"] + lb["width"] + s - 1, lb["zPos"] + lb["depth"] + s - 1)
-                for lb in self.mine(name)]
-
     def house_site(self, near):
         """The nearest free household plot inside a market's reach and, once there is a fire
         station, inside its reach too: fed households that do not burn."""
         def inside(rects, x, z):
             return any(x + 1 >= a and x <= c and z + 1 >= b and z <= d for a, b, c, d in rects)
-        markets, stations = self.zones("Market"), self.zones("Fire station")
+        markets, stations = self.reach(B.market), self.reach(B.fireStation)
         self.city.refresh()
         ring = 2 if self.spaced else 1
         for x, z in self.city.sites("Shack", near, ring=ring):
@@ -113,7 +86,7 @@ class Bot(Player):
                 return None
             near = site
         # resource plots are just big enough for their buildings: no free border there
-        if self.city.types[self.city.names[name]]["zoneReq"] != 99:
+        if self.city.types[self.city.type_of(name)]["zoneReq"] != 99:
             ring = 0
         elif self.spaced:
             ring = 1 if name in HOUSES else 2
@@ -122,15 +95,10 @@ class Bot(Player):
             self.note("built %s at %s" % (name, at))
         return at
 
-    def collect_all(self):
-        for lb in self.lbs():
-            if lb["storedProduce"] > 0 and not lb["ruins"]:
-                self.g.cmd("collect %d %d" % (lb["xPos"], lb["zPos"]))
-
-    def order(self, name, keep=None):
+    def produce(self, name, keep=None):
         """Queues workshop items while the inputs last, keeping `keep` (good: amount) in store."""
         keep = keep or {}
-        t = self.city.types[self.city.names[name]]
+        t = self.city.types[self.city.type_of(name)]
         for lb in self.mine(name, done=True):
             if not lb["active"]:
                 continue
@@ -139,171 +107,85 @@ class Bot(Player):
             for good, amount in ((t["inputTypeA"], t["inputAmountA"]), (t["inputTypeB"], t["inputAmountB"])):
                 if good:
                     n = min(n, (it[good + "Stockpile"] - keep.get(good, 0)) // amount)
-            if n <= 0:
-                continue
-            self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-            for _ in range(n):
-                self.g.call("ConstructionScript.addProdMaterials")
-            self.g.call("ConstructionScript.closeBldPanel")
+            if n > 0:
+                self.order(lb, n)
 
-    def station(self, partner):
-        for lb in self.mine("Trade station", done=True):
-            if lb["tradeCity"] == partner:
-                return lb
-        for lb in self.mine("Trade station", done=True):
-            if lb["tradeCity"] == 99:
-                self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-                self.g.call("ConstructionScript.openTradeRoutesPanel")
-                self.g.call("ConstructionScript.selectTradeCity", partner)
-                self.g.call("ConstructionScript.closeBldPanel")
-                self.note("trade station bound to city %d" % partner)
-                return None
-        return None
-
-    def trade(self, partner, sells=(), buys=()):
-        """sells: (button, good, keep) pairs sold down to keep; buys: (button, good, upto,
-        reserve) pairs bought up to upto while the treasury stays above reserve."""
-        lb = self.station(partner)
-        if not lb or not lb["active"]:
-            return
-        self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-        for button, good, keep in sells:
-            while self.items()[good + "Stockpile"] > keep and self.volume(partner) > 0:
-                self.g.call("ConstructionScript.buySell2", button)
-        for button, good, upto, reserve in buys:
-            while True:
-                it = self.items()
-                price = it[good + "Val"] + 2
-                if (it[good + "Stockpile"] >= upto or it["treasury"] - price < reserve
-                        or self.volume(partner) <= 0 or it["currentStockpile"] >= it["stockpileCapacity"]):
-                    break
-                self.g.call("ConstructionScript.buySell2", button)
-        self.g.call("ConstructionScript.closeBldPanel")
-
-    def volume(self, partner):
-        return self.g.dump("WorldScript.cities.%d.remainingTradeVol" % partner)
-
-    def answer_panels(self):
-        """Whatever the month brings up: battles are fought, dispatch requests refused."""
-        for _ in range(4):
-            shown = self.g.ui()
-            names = set(shown.keys()) if isinstance(shown, dict) else set()
-            if "battleAnnouncement" in names:
-                self.fight()
-            elif "gameOverPanel" in names:
-                raise RuntimeError("game over")
-            elif "dispatchPanel" in names:
-                self.g.call("WorldScript.cancelDispatch")
-            else:
-                return
-
-    def fight(self):
-        """A battle through the real battle routine: fight, hold the line, return."""
-        shown = json.dumps(self.g.ui("battleAnnouncement"))
-        self.g.cmd("press battleAnnouncement " + ("fight" if '"fight"' in shown else "surrender"))
-        for _ in range(600):
-            b = self.g.dump("BattleScript")
-            if not b["inBattle"]:
-                break
-            if b["battleHasEnded"]:
-                self.g.cmd("wait 3")
-                self.g.call("BattleScript.startReturnFromBattle")
-                break
-            if not b["battleHasStarted"]:
-                self.g.call("BattleScript.startBattle")
-            elif b["timeRemaining"] > 0:
-                self.g.call("BattleScript.playerResponse", "defend")
-            self.g.cmd("wait 0.5")
-        self.note("battle fought")
-
-    def month(self):
-        before = self.months()
-        self.g.cmd("months 1")
-        self.answer_panels()
-        if self.months() == before:
-            raise RuntimeError("the clock stands still; shown: %s" % list(self.g.ui().keys()))
+    def play_month(self):
+        self.month()
         for text in list(self.watch):
             if self.g.seen(text):  # the story's events, recorded where they happen
                 self.g.expect(text)
                 self.note(text)
                 self.watch.remove(text)
-        self.collect_all()
+        self.collect()
         for lb in self.clear_ruins():
             self.note("cleared the ruin of %s" % self.kind(lb))
+        if self.spaced:
+            self.lost = []  # the colony's lumber is all it will have: kept for its goals
+        elif self.rebuild() is False and self.lost:
+            self.note("waiting to rebuild %s" % self.city.types[self.lost[0][0]]["bldName"])
 
     # --- episodes --------------------------------------------------------------------------
-    def goals_done(self):
-        return self.g.dump("GlobalScript.epDone")
-
-    def episode_panel(self, number, title, goals):
-        self.g.cmd("ui episodePanel")
-        self.g.expect("Corinth campaign,  episode  %d" % number)
-        self.g.cmd("ui episodePanel")
-        self.g.expect(title)
-        self.g.cmd("ui episodePanel")
-        self.g.expect('"goals":"%s"' % goals)
-
-    def next_episode(self, last=False):
-        self.g.cmd("dump TimeScript.totalMonths")
-        self.g.expect('"dump":"TimeScript.totalMonths","value":%d' % self.months())
-        self.g.call("GlobalScript.openEpisodePanel", "player")
-        self.g.cmd("ui episodePanel")
-        self.g.expect('"next":{"label":"%s' % ("Finish  campaign  >>" if last else "Next  episode  >>"))
-        self.g.cmd("press episodePanel next")
-
     def wait_for_goals(self, step, limit):
         """Runs month by month with the episode's own step until the goals are reached."""
-        start = self.months()
+        start = self.now()
         while not self.goals_done():
-            if self.months() - start > limit:
+            if self.now() - start > limit:
                 raise RuntimeError("goals not reached in %d months: %s" %
                                    (limit, self.g.dump("GlobalScript.currentEpisode.goals")))
             step()
-            self.month()
-        self.g.expect("All goals have been achieved!")
+            self.play_month()
         self.note("goals reached")
 
     # --- keeping a city in balance ---------------------------------------------------------
-    def houses(self):
-        return sum(self.count(h) for h in HOUSES)
-
-    def jobs(self):
-        return sum(self.count(s) for s in STAFFED)
-
     def grow(self, plan, centre, keep=0):
         """Builds down `plan`, a list of (name, wanted count, near): the first missing entry
         that is affordable. A staffed building comes only after a household for it."""
-        for name, wanted, near in plan:
-            if self.count(name) >= wanted:
-                continue
-            if name in STAFFED and self.houses() <= self.jobs():
-                if not self.affordable("Shack", keep + self.cost(name)[0]):
-                    return
-                if not self.build("Shack", near=centre, keep=keep):
-                    self.new_quarter(keep)
-                    return
-            if not self.affordable(name, keep):
-                return
-            self.build(name, near=near, keep=keep)  # no ground left: the next entry
+        def wish(name, wanted, near):
+            def act():
+                if self.count(name) >= wanted:
+                    return True
+                if name in STAFFED and self.houses() <= self.jobs():
+                    if not self.affordable("Shack", keep + self.cost(name)):
+                        return False
+                    if not self.build("Shack", near=centre, keep=keep):
+                        self.new_quarter(keep)
+                        return False
+                if not self.affordable(name, keep):
+                    return False
+                self.build(name, near=near, keep=keep)
+                return True  # or no ground left: the next entry all the same
+            return name, act, True
+        self.build_down([wish(*entry) for entry in plan])
 
     def new_quarter(self, keep):
-        """The markets' blocks are full: a market for the next block of households."""
+        """The markets' blocks are full: a market for the next block of households, and once
+        it stands a fire station beside it (households go only where one covers them)."""
         for c in self.quarters:
             if not any(abs(lb["xPos"] - c[0]) <= 2 and abs(lb["zPos"] - c[1]) <= 2 for lb in self.mine("Market")):
                 self.build("Market", near=c, keep=keep)
                 return
+            if self.mine("Fire station") and not any(abs(lb["xPos"] - c[0] - 3) <= 3 and abs(lb["zPos"] - c[1]) <= 3
+                                                     for lb in self.mine("Fire station")):
+                self.build("Fire station", near=(c[0] + 3, c[1]), keep=keep)
+                return
+
+    def rebuild_first(self, kind):
+        """After a fire or an earthquake: the market that feeds the households, the households,
+        the fire station, then the rest."""
+        return {B.market: 0, B.shack: 1, B.abode: 1, B.residence: 1, B.fireStation: 2}.get(kind, 3)
 
     def residences(self, wanted=2):
         """Two households on the block's east edge become residences: a fountain gives them
         their fancy area, then each goes up Shack -> Abode -> Residence."""
-        fancy = [lb for lb in self.lbs() if lb["type"] in (B.abode, B.residence) and not lb["ruins"]]
+        fancy = self.standing(B.abode, B.residence)
         if len(fancy) < wanted:
             shacks = sorted(self.mine("Shack", done=True), key=lambda lb: (-lb["xPos"], lb["zPos"]))
             if not shacks:
                 return
             lb = shacks[0]
             if not self.fancy(lb):
-                if not self.mine("Fountain", done=False):  # one at a time: it takes two months
+                if not self.mine("Fountain"):  # one at a time: it takes two months
                     self.build("Fountain", near=(lb["xPos"] + 2, lb["zPos"]), ring=0)
                 return
             self.upgrade(lb)
@@ -321,16 +203,11 @@ class Bot(Player):
         it = self.items()
         if it["lumberStockpile"] < 2 or it["marbleStockpile"] < 2:
             return
-        self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-        self.g.call("ConstructionScript.upDownGradeBld", 1)
-        self.g.call("ConstructionScript.closeBldPanel")
+        self.at(lb, "ConstructionScript.upDownGradeBld 1")
         self.note("upgraded the %s at %s" % (self.kind(lb), lb["id"]))
 
     def food_reserve(self):
         return 2 * self.houses() + 2
-
-    def close(self):
-        self.g.close()
 
     def report(self):
         it = self.items()
@@ -349,14 +226,14 @@ ATHENS, ANAKTORION_CITY = 1, 5
 def corinth_founding(b):
     """Episodes 1 and 2: a weaponsmith, then a fishing and weapon-making town with a palace."""
     g = b.g
-    b.episode_panel(1, "The ideal location", "1  Weaponsmith\\n100  Silver\\n")
+    b.read_episode_panel("Corinth", 1, "The ideal location", "1  Weaponsmith\\n100  Silver\\n")
     g.cmd("press episodePanel close")
     b.city = City(g)
     g.comment("The weaponsmith alone reaches both goals: 110 silver less its 10.")
     b.build("Weaponsmith", near=(34, 24))
     b.wait_for_goals(lambda: None, 3)
-    b.next_episode()
-    b.episode_panel(2, "East and west", "Level 1 palace\\n80  Silver for colony\\n")
+    b.end_episode()
+    b.read_episode_panel("Corinth", 2, "East and west", "Level 1 palace\\n80  Silver for colony\\n")
     g.cmd("press episodePanel close")
     g.comment("Fisheries feed the households through the market, the copper becomes weapons for\n"
               "Athens, and the quarry's marble goes into the palace.")
@@ -370,19 +247,19 @@ def corinth_founding(b):
         if b.count("Palace") == 0 and it["marbleStockpile"] >= 10:
             b.build("Palace", near=(42, 17))
         b.grow(plan, CORINTH)
-        b.order("Weaponsmith")
+        b.produce("Weaponsmith")
         b.trade(ATHENS, sells=[(3, "weapon", 0), (2, "food", b.food_reserve())])
-        if b.months() % 12 == 0:
+        if b.now() % 12 == 0:
             b.report()
     b.wait_for_goals(step, 240)
     b.report()
-    b.next_episode()
+    b.end_episode()
 
 
 def anaktorion(b):
     """Episodes 3 and 4: the colony's quarries and smelters, weapons for Athens, a temple."""
     g = b.g
-    b.episode_panel(3, "Into the unknown", "1  Bronze smelter\\n1  Marble quarry\\n10  Marble\\n")
+    b.read_episode_panel("Corinth", 3, "Into the unknown", "1  Bronze smelter\\n1  Marble quarry\\n10  Marble\\n")
     g.cmd("press episodePanel close")
     b.city = City(g)
     g.comment("Anaktorion: two quarries fill the store with marble while farms feed the settlers.")
@@ -405,16 +282,16 @@ def anaktorion(b):
         if ep4 and b.count("Modest temple") == 0 and it["sculptureStockpile"] < 3:
             q = sum(lb["productionQue"] for lb in b.mine("Sculptor"))
             if it["sculptureStockpile"] + q < 3:
-                b.order("Sculptor")
+                b.produce("Sculptor")
         # bronze for the goal, for the bandits and for the sculptures stays in store
-        b.order("Weaponsmith", keep={"bronze": 18 if ep4 else 0, "lumber": 2})
+        b.produce("Weaponsmith", keep={"bronze": 18 if ep4 else 0, "lumber": 2})
         b.trade(ATHENS, sells=[(3, "weapon", 0), (2, "food", b.food_reserve())])
-        if b.months() % 12 == 0:
+        if b.now() % 12 == 0:
             b.report()
     b.wait_for_goals(step, 120)
     b.report()
-    b.next_episode()
-    b.episode_panel(4, "Time to deliver", "1  Temple\\n10  Bronze\\n10  Marble\\n")
+    b.end_episode()
+    b.read_episode_panel("Corinth", 4, "Time to deliver", "1  Temple\\n10  Bronze\\n10  Marble\\n")
     g.cmd("press episodePanel close")
     g.comment("A sculptor makes the temple's three sculptures; the bronze kept back also covers\n"
               "the bandits' share.")
@@ -422,19 +299,19 @@ def anaktorion(b):
     b.watch = ["Stockpile raided!"]
     b.wait_for_goals(step, 240)
     b.report()
-    b.next_episode()
+    b.end_episode()
 
 
 def glorious_corinth(b):
     """Episode 5: residences by a fountain, the colony's marble for a grand temple."""
     g = b.g
-    b.episode_panel(5, "A glorious city", "2  Residences\\n12  Citizens\\n1  Grand temple\\n")
+    b.read_episode_panel("Corinth", 5, "A glorious city", "2  Residences\\n12  Citizens\\n1  Grand temple\\n")
     g.comment("Back in Corinth. A second trade station buys the colony's marble, a sculptor makes the\n"
               "grand temple's five sculptures, a herder and Athens' oil keep two residences.")
     g.cmd("press episodePanel close")
     b.city = City(g)
     b.spaced = False
-    b.quarters = []
+    b.quarters = [(16, 40), (16, 48)]  # open ground north of the block, for the twelve citizens
     b.watch = ["Delivery from Anaktorion"]
     plan = [("Trade station", 2, (36, 16)), ("Sculptor", 1, (46, 26)), ("Herder", 1, (60, 20)),
             ("Farm", 1, (64, 20)), ("Fishery", 4, (22, 10))]
@@ -454,35 +331,27 @@ def glorious_corinth(b):
         if not temple and it["currentStockpile"] > it["stockpileCapacity"] - 12:
             b.build("Warehouse", near=(45, 30))
         if sculptures_owed():
-            b.order("Sculptor")
+            b.produce("Sculptor")
         # the grand temple's 22 lumber comes first
-        b.order("Weaponsmith", keep={"bronze": sculptures_owed(), "lumber": 2 if temple else 24})
+        b.produce("Weaponsmith", keep={"bronze": sculptures_owed(), "lumber": 2 if temple else 24})
         b.trade(ATHENS, sells=[(3, "weapon", 0)], buys=[(0, "oil", 3, 80)])
         marble_wanted = 0 if temple else 45
         b.trade(ANAKTORION_CITY, buys=[(0, "marble", marble_wanted, 70), (1, "bronze", sculptures_owed(), 70)])
-        if b.months() % 12 == 0:
+        if b.now() % 12 == 0:
             b.report()
     b.wait_for_goals(step, 240)
     b.report()
-    b.next_episode(last=True)
+    b.end_episode(last=True)
 
 
 def completion(b):
-    """The campaign is finished: its flag, the done keys and the two sandbox cities."""
+    """The campaign is finished: its flag and length, the done keys and the two sandbox cities."""
     g = b.g
-    g.cmd("dump GlobalScript.currentCampaign.completed")
-    g.expect('"dump":"GlobalScript.currentCampaign.completed","value":true')
     g.cmd("dump GlobalScript.currentCampaign.campDuration")
-    g.expect('"dump":"GlobalScript.currentCampaign.campDuration","value":%d' % b.months())
+    g.expect('"dump":"GlobalScript.currentCampaign.campDuration","value":%d' % b.now())
     g.cmd("ui episodePanel")
     g.expect("Corinth & Anaktorion are now available in sandbox mode")
-    for key in ("Corinth done", "Anaktorion done"):
-        g.cmd('pref "%s"' % key)
-        g.expect('"pref":"%s","value":1' % key)
-    g.call("GlobalScript.openSandboxMenu")
-    g.cmd("ui sandboxPage")
-    g.expect('"city4":{"label":"Corinth","enabled":true,"shown":true},'
-             '"city5":{"label":"Anaktorion","enabled":true,"shown":true}')
+    b.check_completion(("Corinth done", "Anaktorion done"), {"city4": "Corinth", "city5": "Anaktorion"})
 
 
 HEADER = """The Corinth campaign played through, all five episodes, from the campaign menu with the real

@@ -8,14 +8,15 @@ wish list (build); a blocking wish it cannot pay stops the list, so it saves for
 
 - month 0: six shacks, a quarry (episode 1), a trade station (Herakleia buys marble and sells
   food and lumber), the smelter on the one copper deposit, a second quarry and a fishery (the
-  island has no forest: its lumber comes from Herakleia, later also from Smyrna); the market
-  waits for the second year (households are not yet moving out);
+  island has no forest: its lumber comes from Herakleia, later also from Smyrna); the fire
+  station and the market wait for the second year (households are not yet moving out);
 - sculptures beyond the city's own wants go to Smyrna: as gifts until its opinion reaches 5
   and it agrees to trade (and again when an insult brings it back to the edge), then sold
   there through a second trade station, which also buys Smyrna's lumber;
 - a market lost to an earthquake or a fire is rebuilt before anything else;
-- then the market, a fire station before fires can break out (month 36) with every house in
-  its reach, a park whenever authority is too low for one more shack, the palace as soon as
+- then the fire station, long before fires can break out (month 36), with every house in its
+  reach (a fire that takes the market before it stands leaves too little silver to build it
+  again), the market, a park whenever authority is too low for one more shack, the palace as soon as
   there is marble, fisheries for food, sculptors for the bronze;
 - the architect in the palace (a quarter off silver prices), the extra tax every two years;
 - marble beyond what the awaited wish needs is sold; lumber and food are bought when short;
@@ -23,17 +24,18 @@ wish list (build); a blocking wish it cannot pay stops the list, so it saves for
   is expanded when it can be paid;
 - episode 3: the palace is expanded (the expanded palace and the temple are safe from fire and
   earthquakes), more quarries, then the modest temple;
-- ruins from fires and earthquakes are cleared and what stood there is built again.
+- ruins from fires and earthquakes are cleared and what stood there is built again (the
+  shared player's rebuilding), households first, on their own ground.
 
 Run: python3 scripts/playbot/naxos.py  (OIKIST_BIN picks the binary, default build/oikist;
-NAXOS_RESEED picks the seed the play reseeds with (7), NAXOS_SEED and NAXOS_OUT try the
+NAXOS_RESEED makes the play reseed the game first (none), NAXOS_SEED and NAXOS_OUT try the
 strategy on another seed without touching the recording).
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from oikbot import ROOT, BldType as B, City, Game, Player  # noqa: E402
+from oikbot import ROOT, BldType as B, City, Game, Player, HOUSES, NO_PARTNER, PALACES, STAFFED  # noqa: E402
 
 OUT = os.environ.get("NAXOS_OUT", os.path.join(ROOT, "tests", "scenarios", "campaign_naxos.scn"))
 MARKET = (42, 30)          # the town centre; houses go within its reach
@@ -43,9 +45,6 @@ SHACK, ABODE, RESIDENCE, MARKET_T, PALACE = B.shack, B.abode, B.residence, B.mar
 FARM, GROVE, MONUMENT, WAREHOUSE, TEMPLE = B.farm, B.oliveGrove, B.monument, B.warehouse, B.modestTemple
 MILL, QUARRY, SMELTER, FISHERY, HERDER = B.lumberMill, B.marbleQuarry, B.bronzeSmelter, B.fishery, B.herder
 SCULPTOR, TRADE, FIRE_T, PALACE2, PALACE3, MINT = B.sculptor, B.tradeStation, B.fireStation, B.palaceLv1, B.palaceLv2, B.mint
-HOUSES = (SHACK, ABODE, RESIDENCE)
-PALACES = (PALACE, PALACE2, PALACE3)
-STAFFED = (FARM, GROVE, MILL, QUARRY, SMELTER, FISHERY, HERDER, SCULPTOR, B.weaponsmith, TRADE, FIRE_T, B.barracks, MINT)
 
 HEADER = """The Naxos campaign, played from the campaign menu to its end with the real operations,
 without developer commands: it shows the three episodes' panels and goals, each episode's end
@@ -56,8 +55,10 @@ The island has no forest: marble sold to Herakleia pays for lumber bought there;
 given to Smyrna raise its opinion to 5, when it agrees to trade, and a second trade station
 then sells it the sculptures the city does not need (18 silver each) and buys its lumber.
 Sculptures from the one copper deposit also go to the monuments and the temple; the palace is
-built, then expanded; a market lost to an earthquake is rebuilt first; ruins are cleared and
-rebuilt. With seed 1 earthquakes ruin the city twice before the temple: the play reseeds."""
+built, then expanded. The fire station comes first in the second year, before the market: a
+fire that takes the market before the station stands leaves too little silver to build it
+again. Ruins are cleared and rebuilt, the households first (their jobs still stand), as after
+the earthquake of month 107; the campaign completes with the test's own seed."""
 
 
 class Naxos(Player):
@@ -66,34 +67,34 @@ class Naxos(Player):
         # Another seed only to try the strategy out; the recording is made with the test's seed 1.
         super().__init__(Game(binary, seed=int(os.environ.get("NAXOS_SEED", "1"))))
         self.log = []
-        self.months = []
+        self.ep_months = []
         self.achieved = None  # month the current episode's goals were met
         self.waiting = None
+        self.had_market = False
 
     # --- reading the city ------------------------------------------------------------------
     def read(self):
-        self.items = self.g.dump("InventoryScript.items")
-        self.lbs = [lb for lb in self.g.dump("ConstructionScript.placedLbs") if lb["placed"]]
-        self.month = self.g.dump("TimeScript.totalMonths")
-
-    def standing(self, *types):
-        return [lb for lb in self.lbs if lb["type"] in types and not lb["ruins"]]
+        """The month's view of the city: its store, its buildings (not a preview being placed)."""
+        self.it = self.items()
+        self.lbs = [lb for lb in self.placed() if lb["placed"]]
+        self.m = self.now()
+        self.had_market = self.had_market or self.n(MARKET_T) > 0  # a market lost is one that stood
 
     def n(self, *types):
-        return len(self.standing(*types))
-
-    def jobs(self):
-        return sum(1 for lb in self.lbs if lb["type"] in STAFFED and not lb["ruins"])
+        return self.have(*types, lbs=self.lbs)
 
     def stock(self, good):
-        return self.items[good + "Stockpile"]
+        return self.it[good + "Stockpile"]
 
     def silver(self):
-        return self.items["treasury"]
+        return self.it["treasury"]
+
+    def authority(self):
+        return self.it["authority"]
 
     def say(self, text):
-        self.log.append("m%s %s" % (self.month, text))
-        print("m%s %s" % (self.month, text), flush=True)
+        self.log.append("m%s %s" % (self.m, text))
+        print("m%s %s" % (self.m, text), flush=True)
 
     # --- starting ----------------------------------------------------------------------------
     def expect_not(self, text):
@@ -104,8 +105,7 @@ class Naxos(Player):
 
     def start(self):
         g = self.g
-        # Seed 7: with the test's seed 1 earthquakes take the market twice before the temple.
-        reseed = os.environ.get("NAXOS_RESEED", "7")
+        reseed = os.environ.get("NAXOS_RESEED", "")
         if reseed:
             # The recording reseeds the game's random source first; the replay does the same.
             g.comment("The fires, earthquakes and raids of this play come from seed %s." % reseed)
@@ -130,9 +130,7 @@ class Naxos(Player):
 
     def read_episode_panel(self, nr, title, goals):
         # Each read of the panel is one output line: one expectation per read.
-        for text in ("Naxos campaign,  episode  %d" % nr, title, '"goals":"%s"' % goals):
-            self.g.cmd("ui episodePanel")
-            self.g.expect(text)
+        super().read_episode_panel("Naxos", nr, title, goals)
 
     # --- building ------------------------------------------------------------------------------
     def place(self, kind, near, ring=1, rot=None, inside=None):
@@ -146,21 +144,16 @@ class Naxos(Player):
             return None
         at = c.place(kind, near, rot=rot, ring=ring, inside=inside and (lambda site: inside(site, t)))
         if at:
-            self.items = self.g.dump("InventoryScript.items")
-            self.lbs = [lb for lb in self.g.dump("ConstructionScript.placedLbs") if lb["placed"]]
+            self.read()
             self.say("placed %s at %d %d" % (t["bldName"], at[0], at[1]))
         return at
 
     def in_town(self, site, t):
         """Every tile of the footprint is in some market's reach (5) and some fire station's (7)."""
         x, z = site
-        markets = [(lb["xPos"], lb["zPos"]) for lb in self.standing(MARKET_T)] or [MARKET]
-        fires = [(lb["xPos"], lb["zPos"]) for lb in self.standing(FIRE_T)] or [FIRE]
-
-        def near(pts, reach, i, j):
-            return any(px - reach <= i <= px + 1 + reach and pz - reach <= j <= pz + 1 + reach
-                       for px, pz in pts)
-        return all(near(markets, 5, i, j) and near(fires, 7, i, j)
+        markets = self.reach(MARKET_T, lbs=self.lbs) or [self.zone(MARKET_T, *MARKET)]
+        fires = self.reach(FIRE_T, lbs=self.lbs) or [self.zone(FIRE_T, *FIRE)]
+        return all(self.within(i, j, markets) and self.within(i, j, fires)
                    for i in (x, x + t["width"] - 1) for j in (z, z + t["depth"] - 1))
 
     def house(self):
@@ -177,7 +170,7 @@ class Naxos(Player):
     def staffed(self, kind, near, ring=1, rot=None):
         """A staffed building comes with the household that works it, or not at all."""
         t = self.city.types[kind]
-        house = 5 if self.n(*HOUSES) <= self.jobs() else 0
+        house = 5 if self.n(*HOUSES) <= self.jobs(self.lbs) else 0
         if self.silver() < t["constMoney"] + house or self.stock("lumber") < t["constLumber"] + house:
             return None
         if house:
@@ -188,33 +181,21 @@ class Naxos(Player):
                 return None
         return self.place(kind, near, ring, rot)
 
-    def authority(self):
-        return self.items["authority"]
-
     # --- the month's work --------------------------------------------------------------------
-    def collect(self):
-        """Produce waits in its building until it is fetched; a full store refuses the rest."""
-        for lb in self.lbs:
-            if lb["storedProduce"] > 0 and lb["constCompleted"] and not lb["ruins"]:
-                self.g.cmd("collect %d %d" % (lb["xPos"], lb["zPos"]))
-        self.read()
-
     def sculpt(self):
         """Bronze is the scarcest good: every unit goes to a sculptor as soon as it arrives."""
-        for lb in self.standing(SCULPTOR):
+        for lb in self.standing(SCULPTOR, lbs=self.lbs):
             if not (lb["constCompleted"] and lb["active"]) or lb["productionQue"] > 0:
                 continue
             if self.stock("bronze") < 1 or self.stock("marble") < 1 or self.sculptures_wanted() < 1:
                 return
-            self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-            self.g.cmd("press bldPanel prodOrder")
-            self.g.cmd("call ConstructionScript.closeBldPanel")
+            self.order(lb)
             self.read()
 
     def staff_fire_station(self):
         """Workers short: the newest building stands first, which may be the fire station. It
         takes a worker from a quarry (or whatever works) for one authority."""
-        for lb in self.standing(FIRE_T):
+        for lb in self.standing(FIRE_T, lbs=self.lbs):
             if not lb["constCompleted"] or lb["active"] or self.authority() < 1:
                 continue
             working = [b["type"] for b in self.lbs if b["type"] in STAFFED and b["type"] != FIRE_T
@@ -222,58 +203,15 @@ class Naxos(Player):
             if not working:
                 return
             kind = QUARRY if QUARRY in working else working[0]
-            self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-            self.g.cmd("call ConstructionScript.openTakeWorkerPanel")
-            self.g.cmd("call ConstructionScript.moveWorker %d" % kind)
-            self.g.cmd("call ConstructionScript.closeBldPanel")
+            self.move_worker(lb, kind)
             self.read()
             self.say("fire station takes a worker from type %d" % kind)
 
     def clear_ruins(self):
         for lb in super().clear_ruins():
             self.say("cleared the ruin of a type %d at %s" % (lb["type"], lb["id"]))
+            self.city.taken = set()  # the ground is read again from the grid
         self.read()
-        self.city.taken = set()  # the ground is read again from the grid
-
-    def panels(self):
-        """Answers whatever holds the clock: battle announcements, the dispatch panel."""
-        for _ in range(4):
-            ui = self.g.ui()
-            if "battleAnnouncement" in ui:
-                self.battle(ui["battleAnnouncement"])
-            elif "dispatchPanel" in ui:
-                self.g.cmd("call WorldScript.cancelDispatch")
-            elif "gameOverPanel" in ui:
-                raise RuntimeError("game over at month %s" % self.month)
-            else:
-                return
-
-    def battle(self, panel):
-        g = self.g
-        buttons = panel.get("buttons", {})
-        self.say("battle announced: %s" % panel.get("labels", {}))
-        if "fight" in buttons:
-            g.cmd("press battleAnnouncement fight")
-        elif "bribe" in buttons and self.silver() > 60:
-            g.cmd("press battleAnnouncement bribe")
-            return
-        else:
-            g.cmd("press battleAnnouncement surrender")
-            return
-        for _ in range(600):
-            b = g.dump("BattleScript")
-            if not b["inBattle"]:
-                break
-            if b["battleHasEnded"]:
-                g.cmd("wait 3")
-                g.cmd("call BattleScript.startReturnFromBattle")
-                break
-            if not b["battleHasStarted"]:
-                g.cmd("call BattleScript.startBattle")
-            elif b["timeRemaining"] > 0:
-                g.cmd('call BattleScript.playerResponse "defend"')
-            g.cmd("wait 0.5")
-        self.say("battle won: %s" % g.dump("WorldScript.conflictData.playerWon"))
 
     # --- what to build -----------------------------------------------------------------------
     def build(self, ep):
@@ -281,15 +219,10 @@ class Naxos(Player):
         silver and lumber are saved for it rather than spent on the wishes below it."""
         if not self.city.taken:
             self.reserve_fire_site()
-        for name, wanted, act, blocking in self.wishes(ep):
-            if not wanted:
-                continue
-            if not act() and blocking:
-                if self.waiting != name:
-                    self.say("saving for %s" % name)
-                    self.waiting = name
-                return
-        self.waiting = None
+        _, name = self.build_down([(name, act, blocking) for name, wanted, act, blocking in self.wishes(ep) if wanted])
+        if name and self.waiting != name:
+            self.say("saving for %s" % name)
+        self.waiting = name
 
     COSTS = {  # what the blocking wishes cost: silver, lumber, marble (a house included)
         "market": (16, 10, 4), "fire station": (20, 10, 0), "lost market": (16, 10, 4), "palace": (25, 12, 10),
@@ -298,7 +231,26 @@ class Naxos(Player):
     }
 
     def waiting_cost(self):
+        if self.waiting == "rebuilding" and self.lost:
+            t = self.city.types[self.lost[0][0]]
+            return t["constMoney"], t["constLumber"], t["constMarble"]
         return self.COSTS.get(self.waiting, (0, 0, 0))
+
+    def rebuild_first(self, kind):
+        """Households before the jobs they fill, then food and the fire station; the market
+        comes back through its own wish, warehouses are not missed."""
+        if kind in (MARKET_T, WAREHOUSE, B.park):
+            return None
+        if kind in HOUSES:
+            return 0
+        return {FISHERY: 1, FIRE_T: 2, TRADE: 3, QUARRY: 4}.get(kind, 5)
+
+    def rebuild_lost(self):
+        done = self.rebuild()
+        self.read()
+        if done:
+            self.say("rebuilt what was lost")
+        return done
 
     def wishes(self, ep):
         """(name, wanted now, action, blocking), most urgent first. Nothing produces before a
@@ -306,15 +258,18 @@ class Naxos(Player):
         whose marble Herakleia buys (the island has no forest: its lumber is bought there). The palace comes as soon as there is
         marble: twelve authority (every shack costs two) and a silver more from every household.
         The fire station stands before fires can break out (month 36)."""
-        n, m = self.n, self.month
+        n, m = self.n, self.m
         homes = n(*HOUSES)
         first_year = m < 12
         return [
             # The first month: the goals of episode 1, and what pays in the second year.
             # A market lost to an earthquake or a fire comes back before anything else: without
             # it the households go hungry and leave, and the trade stations lose their staff.
-            ("lost market", n(MARKET_T) == 0 and not first_year,
+            ("lost market", n(MARKET_T) == 0 and self.had_market,
              lambda: self.on_reserved(MARKET_T, MARKET), True),
+            # Then what else an earthquake or a fire took, the households first: their jobs
+            # still stand and wait for them.
+            ("rebuilding", bool(self.lost) and n(MARKET_T) > 0, self.rebuild_lost, True),
             ("houses", homes < 6, self.house, True),
             ("quarry", n(QUARRY) == 0, lambda: self.staffed(QUARRY, (37, 40), ring=0), True),
             ("warehouse", n(WAREHOUSE) == 0 and (first_year or n(MARKET_T) > 0), lambda: self.place(WAREHOUSE, (48, 38)), False),
@@ -324,16 +279,17 @@ class Naxos(Player):
              lambda: self.staffed(QUARRY, (37, 40), ring=0), True),
             ("first fishery", n(FISHERY) == 0, lambda: self.staffed(FISHERY, (30, 6)), True),
             ("wait for the second year", first_year, lambda: None, True),
-            # From the second year: the market hands out food (no household leaves in the
-            # first year of an episode), the fire station, the palace.
+            # From the second year: the fire station (a fire that takes the market before it
+            # stands leaves too little silver to build it again), the market, which hands out
+            # food (no household leaves in the first year of an episode), the palace.
+            ("fire station", n(FIRE_T) == 0, self.fire_station, True),
             ("market", n(MARKET_T) == 0, lambda: self.on_reserved(MARKET_T, MARKET), True),
-            ("fire station", n(FIRE_T) == 0 and m >= 20, self.fire_station, True),
             # Sculptures sell in Smyrna for 18 silver, and its lumber doubles the island's supply.
             ("Smyrna's station", self.smyrna_wanted(), self.smyrna_station, True),
             ("palace", n(*PALACES) == 0 and self.stock("marble") >= 10,
              lambda: self.place(PALACE, (50, 31)), True),
             # Without authority for a shack the city cannot grow: a park brings three.
-            ("park", self.authority() < 2 and homes <= self.jobs(), lambda: self.place(B.park, (36, 36)), True),
+            ("park", self.authority() < 2 and homes <= self.jobs(self.lbs), lambda: self.place(B.park, (36, 36)), True),
             ("fishery", 4 * n(FISHERY) < homes and self.stock("food") < homes,
              lambda: self.staffed(FISHERY, (30, 6)), False),
             ("sculptor", self.stock("bronze") > n(SCULPTOR) and n(SCULPTOR) < 3
@@ -406,7 +362,7 @@ class Naxos(Player):
         return done
 
     def palace_done(self):
-        return any(lb["constCompleted"] for lb in self.standing(*PALACES))
+        return self.palace(self.lbs) is not None
 
     def advisor(self, pos):
         return self.g.dump("ConstructionScript.hiredAdvisors")[pos]
@@ -415,52 +371,22 @@ class Naxos(Player):
         """The architect takes a quarter off every silver price, for ten silver once."""
         if self.silver() < 10:
             return None
-        lb = [b for b in self.standing(*PALACES) if b["constCompleted"]][0]
-        g = self.g
-        g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-        g.cmd("call ConstructionScript.openPalacePanel")
-        g.cmd("call ConstructionScript.openAdvisorPanel %d" % pos)
-        g.cmd("call ConstructionScript.selectAdvisor %d" % nr)
-        g.cmd("call ConstructionScript.confirmAdvisor")
-        g.cmd("call ConstructionScript.closeBldPanel")
+        hired = super().hire(pos, nr)
         self.read()
-        self.city.types = g.dump("ConstructionScript.bldTypes")  # the new prices
-        self.say("hired advisor %d: %s" % (nr, g.dump("ConstructionScript.hiredAdvisors")))
-        return self.advisor(pos) == nr
+        self.say("hired advisor %d: %s" % (nr, self.g.dump("ConstructionScript.hiredAdvisors")))
+        return hired
 
-    def extra_tax(self):
-        """Every two years the palace raises an extra tax (every household's tax once more)
-        for three authority."""
-        if not self.palace_done() or self.authority() < 6:
-            return
-        if self.month < self.g.dump("ConstructionScript.lastExtraTax") + 24:
-            return
-        lb = [b for b in self.standing(*PALACES) if b["constCompleted"]][0]
-        before = self.silver()
-        self.g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-        self.g.cmd("call ConstructionScript.openPalacePanel")
-        self.g.cmd("call ConstructionScript.extraTax")
-        self.g.cmd("call ConstructionScript.closeBldPanel")
-        self.read()
-        self.say("extra tax: %d silver" % (self.silver() - before))
+    def tax(self):
+        silver = self.extra_tax(min_authority=6)
+        if silver:
+            self.read()
+            self.say("extra tax: %d silver" % silver)
 
     def expand_palace(self):
-        done = [lb for lb in self.standing(PALACE) if lb["constCompleted"]]
-        if not done or self.silver() < 15 or self.stock("marble") < 10:
+        """Level 1 to level 2: fifteen silver and ten marble."""
+        if not self.standing(PALACE, lbs=self.lbs, done=True) or not self.raise_palace():
             return None
-        lb = done[0]
-        g = self.g
-        g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
-        g.cmd("call ConstructionScript.openPalacePanel")
-        ui = g.ui("palacePanel").get("palacePanel", {})
-        for name, b in ui.get("buttons", {}).items():
-            if "Expand" in b.get("label", ""):
-                g.cmd("press palacePanel " + name)
-                self.say("palace expanded")
-                break
-        else:
-            self.say("no expand button: %s" % ui)
-        g.cmd("call ConstructionScript.closeBldPanel")
+        self.say("palace expanded")
         self.read()
         return True
 
@@ -490,26 +416,17 @@ class Naxos(Player):
     # --- Smyrna: a second lumber seller, and the one buyer of sculptures -------------------------
     SMYRNA, HERAKLEIA = 3, 4
 
-    def cities(self):
-        return self.g.dump("WorldScript.cities")
-
     def diplomacy(self):
         """Smyrna sells lumber and buys sculptures, but trades only with a friend (opinion 5):
         sculptures go to it as gifts until it agrees, and again whenever its opinion sinks
         to the edge (an insult or a missed request would end the trade)."""
         c = self.cities()[self.SMYRNA]
-        free = c["lastInterraction"] == -1 or self.month - c["lastInterraction"] > 3
-        if not free or c["opinion"] > 5 or (c["opinion"] == 5 and not c["trading"]):
+        if not self.diplomat_free(c) or c["opinion"] > 5 or (c["opinion"] == 5 and not c["trading"]):
             return
         price = (15 + 5 * abs(c["opinion"])) // 18 + 1
         if self.stock("sculpture") < self.sculptures_kept() + price:
             return
-        g = self.g
-        g.open_world()
-        g.call("WorldScript.pressCityIcon", self.SMYRNA)
-        g.call("WorldScript.openInterraction", "giftDemand")
-        g.call("WorldScript.sendGiftInterraction", 0)
-        g.open_city()
+        self.gift(self.SMYRNA, 0)
         self.read()
         self.say("gift of %d sculptures to Smyrna (opinion %d)" % (price, c["opinion"]))
 
@@ -522,95 +439,58 @@ class Naxos(Player):
         return self.staffed(TRADE, (48, 21))
 
     def trade(self):
-        for lb in self.standing(TRADE):
-            if lb["constCompleted"] and lb["active"]:
+        for lb in self.standing(TRADE, lbs=self.lbs, done=True):
+            if lb["active"]:
                 self.trade_at(lb)
 
     def trade_at(self, lb):
         """Herakleia: sells marble beyond what the city's own projects need, and buys food when
         the households would go hungry and lumber when building would stop. Smyrna: sells the
-        sculptures the city does not keep, and buys lumber first."""
-        g = self.g
-        g.cmd("tap %d %d" % (lb["xPos"], lb["zPos"]))
+        sculptures the city does not keep, and buys lumber first. A spent trader is called
+        again for one authority."""
         cs = self.cities()
-        if lb["tradeCity"] == 99:
+        partner = lb["tradeCity"]
+        if partner == NO_PARTNER:
             partner = self.HERAKLEIA if not cs[self.HERAKLEIA]["trading"] else self.SMYRNA
             if not cs[partner]["canTrade"] or cs[partner]["trading"]:
-                g.cmd("call ConstructionScript.closeBldPanel")
                 return
-            g.cmd("call ConstructionScript.openTradeRoutesPanel")
-            g.cmd("call ConstructionScript.selectTradeCity %d" % partner)
-        else:
-            partner = lb["tradeCity"]
-        if partner == self.SMYRNA:
-            return self.trade_smyrna()
-        done = {"sold marble": 0, "bought food": 0, "bought lumber": 0}
-        while True:
-            if self.stock("marble") > self.marble_needed():
-                what, button, good = "sold marble", 2, "marble"
-            elif self.stock("food") < max(2, self.n(*HOUSES) // 3) and self.silver() >= 5:
-                what, button, good = "bought food", 0, "food"
-            elif self.stock("lumber") < self.lumber_wanted() and \
-                    self.silver() >= 6 + (0 if self.waiting in ("market", "lost market") else 15):
-                # Without a forest every building's lumber is bought; a lost market comes first.
-                what, button, good = "bought lumber", 1, "lumber"
-            else:
-                break
-            if g.dump("WorldScript.cities")[self.HERAKLEIA]["remainingTradeVol"] == 0:
-                if self.authority() < 4:
-                    break
-                g.cmd("call ConstructionScript.callTrader")  # a fresh trader for one authority
-            before = self.stock(good)
-            g.cmd("call ConstructionScript.buySell2 %d" % button)
-            self.read()
-            if self.stock(good) == before:
-                break
-            done[what] += 1
-        for what, k in done.items():
-            if k:
-                self.say("%s %d" % (what, k))
-        g.cmd("call ConstructionScript.closeBldPanel")
+            self.bind(lb, partner)
+        done = self.deal(lb, partner, self.smyrna_deal if partner == self.SMYRNA else self.herakleia_deal,
+                         call_trader=True)
+        self.read()
+        for good, k in done.items():
+            self.say("traded %s %d" % (good, k))
 
-    def trade_smyrna(self):
-        g = self.g
-        done = {"sold sculpture": 0, "bought lumber from Smyrna": 0}
-        while True:
-            if self.stock("lumber") < self.lumber_wanted() + 6 and self.silver() >= 6 + 10:
-                what, button, good = "bought lumber from Smyrna", 0, "lumber"
-            elif self.stock("sculpture") > self.sculptures_kept() + 2:
-                what, button, good = "sold sculpture", 2, "sculpture"
-            else:
-                break
-            if g.dump("WorldScript.cities")[self.SMYRNA]["remainingTradeVol"] == 0:
-                if self.authority() < 4:
-                    break
-                g.cmd("call ConstructionScript.callTrader")
-            before = self.stock(good)
-            g.cmd("call ConstructionScript.buySell2 %d" % button)
-            self.read()
-            if self.stock(good) == before:
-                break
-            done[what] += 1
-        for what, k in done.items():
-            if k:
-                self.say("%s %d" % (what, k))
-        g.cmd("call ConstructionScript.closeBldPanel")
+    def herakleia_deal(self, it):
+        self.it = it
+        if self.stock("marble") > self.marble_needed():
+            return 2, "marble"
+        if self.stock("food") < max(2, self.n(*HOUSES) // 3) and self.silver() >= 5:
+            return 0, "food"
+        if self.stock("lumber") < self.lumber_wanted() and \
+                self.silver() >= 6 + (0 if self.waiting in ("market", "lost market") else 15):
+            # Without a forest every building's lumber is bought; a lost market comes first.
+            return 1, "lumber"
+        return None
+
+    def smyrna_deal(self, it):
+        self.it = it
+        if self.stock("lumber") < self.lumber_wanted() + 6 and self.silver() >= 6 + 10:
+            return 0, "lumber"
+        if self.stock("sculpture") > self.sculptures_kept() + 2:
+            return 2, "sculpture"
+        return None
 
     # --- the episodes --------------------------------------------------------------------------
-    def episode(self):
-        return self.g.dump("GlobalScript.currentCampaign.currentEpisodeIndex")
-
-    def goals_done(self):
-        return self.g.dump("GlobalScript.epDone")
-
     def play_month(self):
-        self.panels()
+        self.answer_panels()
         self.read()
         if any(lb["ruins"] for lb in self.lbs):
             self.clear_ruins()
         self.collect()
+        self.read()
         self.staff_fire_station()
-        self.extra_tax()
+        self.tax()
         self.sculpt()
         self.ep = self.episode()
         self.diplomacy()
@@ -632,26 +512,23 @@ class Naxos(Player):
         """Records the milestones of an episode whose goals have just been met."""
         g = self.g
         ep = self.ep
-        g.comment("Episode %d: all goals met at month %d." % (ep + 1, self.month))
+        g.comment("Episode %d: all goals met at month %d." % (ep + 1, self.m))
         g.expect("All goals have been achieved!")
         for desc in self.EPISODES[ep][2]:
             g.cmd("dump GlobalScript.currentEpisode.goals")
             g.expect('"desc":"%s","achieved":true' % desc)
         g.cmd("dump TimeScript.totalMonths")
-        g.expect('"TimeScript.totalMonths","value":%d}' % self.month)
-        self.achieved = self.month
+        g.expect('"TimeScript.totalMonths","value":%d}' % self.m)
+        self.achieved = self.m
         self.say("episode %d done" % (ep + 1))
 
     def next_episode(self):
         """The player's episode panel offers the next episode."""
         g = self.g
         ep = self.ep
-        self.months.append((self.achieved, self.month))
-        g.comment("Month %d: the player's episode panel offers episode %d." % (self.month, ep + 2))
-        g.cmd('call GlobalScript.openEpisodePanel "player"')
-        g.cmd("ui episodePanel")
-        g.expect('"next":{"label":"Next  episode  >>"')
-        g.cmd("press episodePanel next")
+        self.ep_months.append((self.achieved, self.m))
+        g.comment("Month %d: the player's episode panel offers episode %d." % (self.m, ep + 2))
+        self.end_episode(announced=True)
         title, goals, _ = self.EPISODES[ep + 1]
         self.read_episode_panel(ep + 2, title, goals)
         g.cmd("press episodePanel close")
@@ -664,37 +541,15 @@ class Naxos(Player):
         g = self.g
         g.comment("The last episode's Next completes the campaign: the done key is set and Naxos "
                   "opens in sandbox mode.")
-        g.cmd('call GlobalScript.openEpisodePanel "player"')
-        g.cmd("ui episodePanel")
-        g.expect('"next":{"label":"Finish  campaign  >>"')
-        g.cmd("press episodePanel next")
+        self.end_episode(last=True, announced=True)
         g.cmd("ui episodePanel")
         g.expect("Naxos is now available in sandbox mode")
-        g.cmd("dump GlobalScript.currentCampaign.completed")
-        g.expect('currentCampaign.completed","value":true}')
-        g.cmd('pref "Naxos done"')
-        g.expect('"value":1}')
-        g.cmd("call GlobalScript.openSandboxMenu")
-        g.cmd("ui sandboxPage")
-        g.expect('"city6":{"label":"Naxos"')
-
-    def unfinished(self):
-        """The play stops here: the episode and the goals as far as they went."""
-        g = self.g
-        g.comment("Not finished: the play stops in episode %d at month %d." % (self.ep + 1, self.month))
-        g.cmd("dump GlobalScript.currentCampaign.currentEpisodeIndex")
-        g.expect('"value":%d' % self.ep)
-        for goal in g.dump("GlobalScript.currentEpisode.goals") or []:
-            if goal.get("achieved"):
-                g.cmd("dump GlobalScript.currentEpisode.goals")
-                g.expect('"desc":"%s","achieved":true' % goal["desc"])
-        g.cmd('pref "Naxos done"')
-        g.expect('"value":null')
+        self.check_completion(("Naxos done",), {"city6": "Naxos"})
 
     def report(self):
-        if self.month % 12:
+        if self.m % 12:
             return
-        it = self.items
+        it = self.it
         self.say("silver %d lumber %d marble %d food %d bronze %d sculpt %d auth %d sup %d dem %d blds %d"
                  % (it["treasury"], it["lumberStockpile"], it["marbleStockpile"], it["foodStockpile"],
                     it["bronzeStockpile"], it["sculptureStockpile"], it["authority"],
@@ -707,7 +562,7 @@ def main():
     bot.read()
     bot.ep = 0
     finished = False
-    for _ in range(int(os.environ.get("NAXOS_MONTHS", "400"))):
+    for _ in range(int(os.environ.get("NAXOS_MONTHS", "700"))):
         bot.play_month()
         bot.report()
         # The first episode's goals are met in its second month; the next episode starts at the
@@ -716,19 +571,19 @@ def main():
         if bot.achieved is None and bot.goals_done():
             bot.episode_done()
             if bot.ep == 2:
-                bot.months.append((bot.achieved, bot.month))
+                bot.ep_months.append((bot.achieved, bot.m))
                 finished = True
                 break
-        if bot.achieved is not None and (bot.ep > 0 or bot.month >= 11):
+        if bot.achieved is not None and (bot.ep > 0 or bot.m >= 11):
             bot.next_episode()
-    if finished:
-        bot.finish()
-    else:
-        bot.unfinished()
+    if not finished:
+        bot.g.close()
+        raise SystemExit("not finished: episode %d at month %d" % (bot.ep + 1, bot.m))
+    bot.finish()
     bot.g.write(OUT, HEADER)
     bot.g.close()
     start = 0
-    for nr, (met, left) in enumerate(bot.months, 1):
+    for nr, (met, left) in enumerate(bot.ep_months, 1):
         print("episode %d: goals met at month %d (%d months), next pressed at month %d"
               % (nr, met, met - start, left))
         start = left
