@@ -15,6 +15,7 @@
 #include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 std::string str(int v) { return std::to_string(v); }
@@ -65,11 +66,11 @@ void WorldScript::displayDispatchPanel(int32_t type) {
     City* c = panelCity();
     if (!c) return;
     if (InventoryScript::r->items.currentArmySize == 0) {
-        UIScript::r->infoBox("No soldiers available!");
+        UIScript::r->infoBox(txt::warNoSoldiersAvailable);
         return;
     }
     if (InventoryScript::r->items.authority <= 3) {
-        UIScript::r->infoBox("Not enough authority!");
+        UIScript::r->infoBox(txt::refuseNoAuthority);
         return;
     }
     if (conflictData.running() && conflictData.enemyCity != panelCityNr) {
@@ -87,7 +88,7 @@ void WorldScript::displayDispatchPanel(int32_t type) {
         tempType = type;
     soldiersToDispatch = 0;
     eng::UiPanel& p = panel("dispatchPanel");
-    p.label("soldiers").text = "Soldiers to send:  <size=53>0";
+    p.label("soldiers").text = txt::warSoldiersSend;
     eng::UiSlider& s = p.slider("soldiers");
     s.min = 0;
     s.max = static_cast<float>(InventoryScript::r->items.currentArmySize);
@@ -96,24 +97,22 @@ void WorldScript::displayDispatchPanel(int32_t type) {
     p.button("send").visible = true;
     static const char* words[] = {"Raid ", "Conquer ", "Quell rebellion in ", "Break free from "};
     std::string word = tempType >= 0 && tempType <= 3 ? words[tempType] : "";
-    std::string title = word + c->name + wl::mediumGreyTxt + "\n<size=30>They will have between  " +
-                        str(getEnemySoldiers(panelCityNr, false, true)) + "  and  " +
-                        str(getEnemySoldiers(panelCityNr, true, false)) + "  soldiers";
-    if (c->towers == 1) title += "\nand one tower";
-    if (c->towers == 2) title += "\nand two towers";
+    std::string title = txt::fmt<txt::warTheyWillBetween>(word, c->name, wl::mediumGreyTxt, str(getEnemySoldiers(panelCityNr, false, true)), str(getEnemySoldiers(panelCityNr, true, false)));
+    if (c->towers == 1) title += txt::warOneTower;
+    if (c->towers == 2) title += txt::warTwoTowers;
     p.label("title").text = title;
 }
 
 void WorldScript::getNrSoldiers() {
     float v = panel("dispatchPanel").slider("soldiers").value;
     soldiersToDispatch = static_cast<int32_t>(std::trunc(v));
-    panel("dispatchPanel").label("soldiers").text = "Soldiers to send:  <size=53>" + str(soldiersToDispatch);
+    panel("dispatchPanel").label("soldiers").text = txt::fmt<txt::warSoldiersSend2>(str(soldiersToDispatch));
 }
 
 void WorldScript::dispatch() {
     int32_t n = std::min(soldiersToDispatch, InventoryScript::r->items.currentArmySize);
     if (n <= 0) {
-        UIScript::r->infoBox("Not enough soldiers!");
+        UIScript::r->infoBox(txt::warNotEnoughSoldiers);
         return;
     }
     if (!cityAt(conflictData.enemyCity)) {
@@ -129,7 +128,7 @@ void WorldScript::dispatch() {
     eng::Engine::r->ui.hide("dispatchPanel");
     eng::Engine::r->ui.hide("interractionPanel");
     InventoryScript::r->changeAuthority(-4, true);
-    UIScript::r->announcement("Army is marching!");
+    UIScript::r->announcement(txt::warArmyMarching);
     SoundScript::r->playDispatch();
     TimeScript::r->returnPausePlay();
     GlobalScript::r->queueSave(0);
@@ -165,12 +164,10 @@ void WorldScript::beforeBattle(bool testing) {
         p.button("surrender").visible = true;
         p.button("bribe").visible = true;
         p.button("fight").visible = true;
-        p.button("bribe").label = str(bribeAmount) + "  <sprite=8>";
+        p.button("bribe").label = txt::fmt<txt::warText>(str(bribeAmount));
         if (InventoryScript::r->items.currentArmySize <= 0) {
             p.button("fight").visible = false;
-            p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) +
-                                   " soldiers from " + e->name +
-                                   " is approaching our city, but without an army we stand defenseless!";
+            p.label("text").text = txt::fmt<txt::warEnemySpottedArmy>(str(cd.enemySoldiers), e->name);
         } else {
             cd.playerSoldiers = InventoryScript::r->items.currentArmySize;
             p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) +
@@ -179,8 +176,7 @@ void WorldScript::beforeBattle(bool testing) {
         }
     } else {
         p.label("text").text =
-            "Our army has arrived!<size=32>\n\n" + e->name +
-            " is now only a short march away. But before we conquer it the enemy army will have to be defeated!";
+            txt::fmt<txt::warArmyArrivedNow>(e->name);
         cd.northernBattle = true;
         p.button("surrender").visible = false;
         p.button("bribe").visible = false;
@@ -227,14 +223,14 @@ void WorldScript::surrender() {
 void WorldScript::bribe() {
     if (!defence(conflictData.battleType)) return;
     if (InventoryScript::r->items.treasury < bribeAmount) {
-        UIScript::r->infoBox("Not enough silver!");
+        UIScript::r->infoBox(txt::refuseNoSilver);
         return;
     }
     endConflict();
     eng::Engine::r->ui.hide("battleAnnouncement");
     InventoryScript::r->changeTreasury(-bribeAmount, true);
     SoundScript::r->playBuySell();
-    UIScript::r->message("Enemy bribed!", "Our deep coffers have saved the day!", 0, "");
+    UIScript::r->message(txt::warEnemyBribed, txt::warDeepCoffersSaved, 0, "");
     handleBattleOutcome();
     TimeScript::r->returnPausePlay();
 }
@@ -256,10 +252,8 @@ void WorldScript::handleBattleOutcome() {
                     setOpinion(*e, 1);
                     e->status = cityStatus::tributary;
                     UIScript::r->message(
-                        name + " conquered!",
-                        "Our victorious army managed to conquer " + name +
-                            " thanks to your brilliant leadership! " + name +
-                            " must now pay us an annual tribute, further empowering our city!",
+                        txt::fmt<txt::warConquered>(name),
+                        txt::fmt<txt::warVictoriousArmyManaged>(name),
                         0, "");
                     setIconMarkers(nr);
                 }
@@ -271,15 +265,13 @@ void WorldScript::handleBattleOutcome() {
                     if (e->status == cityStatus::rebelTributary) e->status = cityStatus::tributary;
                     e->rebellionMonths = 0;
                     UIScript::r->message(
-                        "Rebellion in " + name + " quelled!",
-                        "The pathetic uprising in " + name +
-                            " has come to an end thanks to our superior army! We can now expect our tribute to arrive as it used to.",
+                        txt::fmt<txt::warRebellionQuelled>(name),
+                        txt::fmt<txt::warPatheticUprisingCome>(name),
                         0, "");
                 } else {
                     UIScript::r->message(
-                        "Rebellion in " + name + " continues!",
-                        "Somehow the rebel scum in " + name +
-                            " managed to defeat our army. It would seem like the uprising will continue there for quite some time.",
+                        txt::fmt<txt::warRebellionContinues>(name),
+                        txt::fmt<txt::warSomehowRebelScum>(name),
                         2, "");
                     changeOpinion(nr, -2);
                 }
@@ -290,23 +282,22 @@ void WorldScript::handleBattleOutcome() {
                 } else {
                     changeOpinion(nr, -1);
                     e->status = cityStatus::independent;
-                    UIScript::r->message("Independance!", "", 0, "");
+                    UIScript::r->message(txt::warIndependance, "", 0, "");
                 }
                 break;
             case 4:
                 if (cd.playerWon)
                     UIScript::r->message(
-                        "Raid averted!",
-                        "Our city has been spared! The enemy army was turned back, getting none of our valuable resources!",
+                        txt::warRaidAverted,
+                        txt::warCityBeenSpared,
                         0, "");
                 else
                     raidOnPlayer(*e);
                 break;
             case 5:
                 if (cd.playerWon) {
-                    UIScript::r->message("Conquest averted!",
-                                         "The enemy army was turned back, thus halting " + name +
-                                             "'s ambition for more land to call its own.",
+                    UIScript::r->message(txt::warConquestAverted,
+                                         txt::fmt<txt::warEnemyArmyWas>(name),
                                          0, "");
                 } else {
                     for (int i = 0; i < cityCount(); ++i)
@@ -318,11 +309,8 @@ void WorldScript::handleBattleOutcome() {
                     if (!p) p = cityAt(0);
                     std::string g = p->sellTypeA.empty() ? "silver" : p->sellTypeA;
                     UIScript::r->message(
-                        "Defeat!",
-                        "The army from " + name +
-                            " has conquered our city! We must now pay them an annual tribute of " +
-                            str(p->tributeAmount) + " " + g + " " + UIScript::r->getTxtSprite(g) +
-                            " Oh the shame!",
+                        txt::warDefeat,
+                        txt::fmt<txt::warArmyFromConquered>(name, str(p->tributeAmount), g, UIScript::r->getTxtSprite(g)),
                         0, "");
                     GlobalScript::r->checkgoals();
                 }
@@ -332,8 +320,8 @@ void WorldScript::handleBattleOutcome() {
                     GlobalScript::r->gameOver(0);
                 } else {
                     UIScript::r->message(
-                        "Independance gained!",
-                        "We sent our old overlord marching back to their city defeated and humiliated. They have therefore been forced to accept our city as independent once more!",
+                        txt::warIndependanceGained,
+                        txt::warSentOldOverlord,
                         0, "");
                     e->status = cityStatus::independent;
                 }
@@ -368,10 +356,8 @@ void WorldScript::raidOnPlayer(City& enemy) {
     }
     InventoryScript::r->changeTreasury(-silver, true);
     if (amount > 0) InventoryScript::r->changeStockpile(good, -amount, true);
-    UIScript::r->message("Raid!",
-                         "The army from " + enemy.name + " has raided our city, stealing " + str(silver) +
-                             " silver and " + str(amount) + " " + good +
-                             " from us! We must do our best to recover from this terrible setback!",
+    UIScript::r->message(txt::warRaid,
+                         txt::fmt<txt::warArmyFromRaided>(enemy.name, str(silver), str(amount), good),
                          0, "");
 }
 
@@ -380,16 +366,12 @@ void WorldScript::armyReturns() {
     int sent = cd.playerSoldiers;
     int lost = cd.playerLosses;
     if (cd.playerWon)
-        UIScript::r->message("Victorious soldiers return!",
-                             "Our glorious army is back. It suffered " + str(lost) +
-                                 " casualties in the great battle, so " + str(sent - lost) +
-                                 " out of the original " + str(sent) + " soldiers have returned.",
+        UIScript::r->message(txt::warVictoriousSoldiersReturn,
+                             txt::fmt<txt::warGloriousArmyBack>(str(lost), str(sent - lost), str(sent)),
                              0, "");
     else
-        UIScript::r->message("Defeated soldiers return!",
-                             "Our humbled army has come back. It suffered " + str(lost) +
-                                 " casualties in the disastrous battle, so " + str(sent - lost) +
-                                 " out of the original " + str(sent) + " soldiers have returned.",
+        UIScript::r->message(txt::warDefeatedSoldiersReturn,
+                             txt::fmt<txt::warHumbledArmyCome>(str(lost), str(sent - lost), str(sent)),
                              0, "");
     if (cd.battleType == 0 && cd.playerWon)
         if (City* raided = cityAt(cd.enemyCity)) raidLoot(*raided);
@@ -420,9 +402,8 @@ void WorldScript::raidLoot(City& raided) {
         list = parts[0] + " and " + silverPart;
     else
         list = silverPart;
-    UIScript::r->message("Raided loot arrives!",
-                         "Our triumphant army has brought with them " + list +
-                             " which was taken by force from " + raided.name + ".",
+    UIScript::r->message(txt::warRaidedLootArrives,
+                         txt::fmt<txt::warTriumphantArmyBrought>(list, raided.name),
                          0, "");
 }
 
@@ -443,9 +424,7 @@ void WorldScript::customRaid(int32_t months, int32_t city) {
     lastAiAttack = conflictData.battleMonth;
     waitingInterractions.push_back(Interraction{"aiAttackWarning", m + months, static_cast<uint8_t>(city)});
     UIScript::r->message(
-        "Raiders from " + c->name,
-        "Rumour has it that a group of " + c->adjective +
-            "s is preparing to raid our city! We should shore up our defenses as the enemy army is expected to arrive in " +
-            str(months + 1) + " months!",
+        txt::fmt<txt::warRaidersFrom>(c->name),
+        txt::fmt<txt::warRumourItThat>(c->adjective, str(months + 1)),
         0, "");
 }

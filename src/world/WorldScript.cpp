@@ -16,6 +16,7 @@
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/Links.h"
+#include "presentation/Texts.h"
 
 WorldScript* WorldScript::r = nullptr;
 
@@ -166,13 +167,10 @@ void WorldScript::checkRequests(City& c) {
     }
     std::string text;
     if (c.status == cityStatus::overlord)
-        text = "We did not send the tribute of " + str(c.requestAmount) + " " + c.requestType + " that " +
-               c.name +
-               " had expected of us, and because of this their opinion of us has dropped significantly.";
+        text = txt::fmt<txt::worldDidNotSend>(str(c.requestAmount), c.requestType, c.name);
     else
-        text = "We did not send the " + str(c.requestAmount) + " " + c.requestType + " that " + c.name +
-               " had requested of us, and because of this their opinion of us has dropped.";
-    UIScript::r->message("Disappointment in " + c.name, text, 0, effect);
+        text = txt::fmt<txt::worldDidNotSend2>(str(c.requestAmount), c.requestType, c.name);
+    UIScript::r->message(txt::fmt<txt::worldDisappointment>(c.name), text, 0, effect);
     c.requestAmount = 0;
     c.requestType.clear();
     c.requestDeadline = -1;
@@ -185,7 +183,7 @@ void WorldScript::meetRequest() {
         return;
     }
     if (InventoryScript::r->checkItem(c->requestType) < c->requestAmount) {
-        UIScript::r->infoBox("Don't have enough!");
+        UIScript::r->infoBox(txt::worldDonTEnough);
         return;
     }
     if (c->requestType == "silver")
@@ -206,10 +204,9 @@ void WorldScript::openCloseTrade(City& c) {
     if (agree && !c.canTrade) {
         c.canTrade = true;
         UIScript::r->message(
-            "Trade agreement with " + c.name,
-            "The rulers and merchants of " + c.name +
-                " have finally understood the benefit of trading with our great city! If we assign them a trade station the commerce can begin.",
-            0, "Can now trade with " + c.name);
+            txt::fmt<txt::worldTradeAgreementWith>(c.name),
+            txt::fmt<txt::worldRulersMerchantsFinally>(c.name),
+            0, txt::fmt<txt::worldCanNowTrade>(c.name));
         wl::refreshTradePanels();
         refreshIfShown(c);
     } else if (!agree && c.canTrade) {
@@ -222,10 +219,9 @@ void WorldScript::openCloseTrade(City& c) {
             c.lb.reset();
         }
         UIScript::r->message(
-            "Trade with " + c.name + " ends",
-            "The " + c.adjective +
-                "s no longer seem to be interested in trading with us. Their merchants will no longer visit our city.",
-            2, "Can no longer trade with " + c.name);
+            txt::fmt<txt::worldTradeWithEnds>(c.name),
+            txt::fmt<txt::worldNoLongerSeem>(c.adjective),
+            2, txt::fmt<txt::worldCanNoLonger>(c.name));
     }
 }
 
@@ -243,9 +239,8 @@ void WorldScript::checkRebellion(City& c) {
         ConstructionScript::r->choosenGod != 0) {
         c.status = c.status == cityStatus::colony ? cityStatus::rebelColony : cityStatus::rebelTributary;
         UIScript::r->message(
-            c.name + " revolts!",
-            "Due to perceived mistreatment " + c.name +
-                " has risen up in rebellion against us. They are refusing to pay tribute and will break free from our rule in two years, unless we manage to raise their opinion to 3 or crush the rebellion militarily.",
+            txt::fmt<txt::worldRevolts>(c.name),
+            txt::fmt<txt::worldDuePerceivedMistreatment>(c.name),
             1, "");
         refreshIfShown(c);
     }
@@ -257,10 +252,9 @@ void WorldScript::checkRebellion(City& c) {
             c.rebellionMonths = 0;
             c.status = cityStatus::independent;
             UIScript::r->message(
-                c.name + " breaks free",
-                "With our authority now completely gone from " + c.name +
-                    " both its own inhabitants and other city states consider it an independant entity.",
-                2, c.name + " is now an independant city");
+                txt::fmt<txt::worldBreaksFree>(c.name),
+                txt::fmt<txt::worldWithAuthorityNow>(c.name),
+                2, txt::fmt<txt::worldNowIndependantCity>(c.name));
             refreshIfShown(c);
             setIconMarkers(static_cast<uint8_t>(nr));
         }
@@ -268,9 +262,8 @@ void WorldScript::checkRebellion(City& c) {
         c.rebellionMonths = 0;
         c.status = c.status == cityStatus::rebelColony ? cityStatus::colony : cityStatus::tributary;
         UIScript::r->message(
-            "Rebellion in " + c.name + " ends peacefully",
-            "Thanks to our skilled diplomacy the people of " + c.name +
-                " have realized the error of their ways and given up on their fruitless rebellion, becoming loyal to us once again.",
+            txt::fmt<txt::worldRebellionEndsPeacefully>(c.name),
+            txt::fmt<txt::worldThanksSkilledDiplomacy>(c.name),
             0, "");
         refreshIfShown(c);
     }
@@ -300,21 +293,19 @@ void WorldScript::checkTribute() {
             std::string effect = "+" + str(received) + " " + UIScript::r->getTxtSprite(good) +
                                  wl::lightGreyTxt + "\n" + str(holding - received) + "  -->  " + str(holding);
             if (c.status == cityStatus::metropolis)
-                UIScript::r->message(c.name + " sends support",
-                                     "Our metropolis " + c.name + " has sent their annual support of " +
-                                         str(5) + " " + "silver" + ". " + shortfall + " Let's use it wisely!",
+                UIScript::r->message(txt::fmt<txt::worldSendsSupport>(c.name),
+                                     txt::fmt<txt::worldMetropolisSentTheir>(c.name, str(5), shortfall),
                                      0, effect);
             else
                 UIScript::r->message(
-                    c.name + " sends tribute",
+                    txt::fmt<txt::worldSendsTribute>(c.name),
                     std::string(c.status == cityStatus::colony ? "Our colony " : "Our tributary ") + c.name +
                         " has sent their annual tribute of " + str(c.tributeAmount) + " " + good + ". " +
                         shortfall + " Their contribution will help glorify our city!",
                     0, effect);
         } else if (isRebel(c.status)) {
-            UIScript::r->message(c.name + " refuses to pay tribute",
-                                 "Due to the ongoing rebellion in " + c.name +
-                                     " its leaders have decided to withhold the regular tribute.",
+            UIScript::r->message(txt::fmt<txt::worldRefusesPayTribute>(c.name),
+                                 txt::fmt<txt::worldDueOngoingRebellion>(c.name),
                                  0, "");
         } else if (c.status == cityStatus::overlord) {
             // At war with the overlord: the year's tribute pass stops here.
@@ -327,10 +318,8 @@ void WorldScript::checkTribute() {
             c.requestDeadline = TimeScript::r->totalMonths + 3;
             refreshIfShown(c);
             UIScript::r->message(
-                "Overlord demands tribute",
-                c.name + " expects us to send them " + str(p->tributeAmount) + " " + owed + " " +
-                    UIScript::r->getTxtSprite(owed) +
-                    " in tribute within 3 months. If we fail to comply it will sour the relations between our cities greatly!",
+                txt::worldOverlordDemandsTribute,
+                txt::fmt<txt::worldExpectsSendThem>(c.name, str(p->tributeAmount), owed, UIScript::r->getTxtSprite(owed)),
                 2, "");
         }
     }
@@ -375,9 +364,7 @@ void WorldScript::changeOpinion(uint8_t city, int8_t amount) {
     }
     c->opinion = static_cast<int8_t>(std::clamp(c->opinion + amount, -10, 10));
     if (panelShows(*c))
-        eng::Engine::r->ui.panel("cityPanel").label("opinion").text = "Opinion  <size=36>" + str(c->opinion) +
-                                                                      "</size>       Military  <size=36>" +
-                                                                      str(c->militaryStr);
+        eng::Engine::r->ui.panel("cityPanel").label("opinion").text = txt::fmt<txt::worldOpinionMilitary>(str(c->opinion), str(c->militaryStr));
 }
 
 void WorldScript::changeMilStr(uint8_t city, int8_t amount) {
@@ -415,10 +402,9 @@ void WorldScript::cityOnOff(bool on, uint8_t city, bool showMessage) {
     if (!showMessage) return;
     if (on)
         UIScript::r->message(
-            c->name + " discovered!",
-            "We've gotten knowledge of a city called '" + c->name +
-                "'. It would be wise for us to learn more about this foreign place, as it might benefit us in the future.",
+            txt::fmt<txt::worldDiscovered>(c->name),
+            txt::fmt<txt::worldVeGottenKnowledge>(c->name),
             0, "");
     else
-        UIScript::r->message(c->name + " disappears!", "", 0, "");
+        UIScript::r->message(txt::fmt<txt::worldDisappears>(c->name), "", 0, "");
 }

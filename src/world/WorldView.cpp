@@ -13,6 +13,7 @@
 #include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 std::string str(int v) { return std::to_string(v); }
@@ -43,7 +44,7 @@ void WorldScript::buildUi() {
     view.button("army").visible = false;
     eng::UiPanel& cp = panel("cityPanel");
     cp.button("attack").onClick = [this] { openInterraction("attack"); };
-    cp.button("attack").label = "Attack";
+    cp.button("attack").label = txt::worldAttack;
     cp.button("giftDemand").onClick = [this] { openInterraction("giftDemand"); };
     for (const char* l : {"title", "actionLine", "opinion", "captions", "tradePartner"}) cp.label(l);
     for (const char* im : {"slot1", "slot2", "slot3", "slot4"}) cp.image(im);
@@ -183,12 +184,12 @@ void WorldScript::updateCityPanel(int32_t i) {
         City* e = cityAt(cd.enemyCity);
         if (cd.battleType >= 4 && cd.battleType <= 6)
             t +=
-                (e ? e->adjective : std::string()) + " army</color></b><size=32>\nMarching towards our city!";
+                txt::fmt<txt::worldArmyMarchingTowards>((e ? e->adjective : std::string()));
         else if (m < cd.returnMonth)
             t += cd.playerWon ? "Our army</color></b><size=32>\nMarching triumphantly back home"
                               : "Our army</color></b><size=32>\nMarching back home, defeated and ashamed";
         else
-            t += "Our army</color></b><size=32>\nMarching towards " + (e ? e->name : std::string());
+            t += txt::fmt<txt::worldArmyMarchingTowards2>((e ? e->name : std::string()));
         cp.label("title").text = t;
         return;
     }
@@ -203,15 +204,15 @@ void WorldScript::updateCityPanel(int32_t i) {
     setParts(false, false, true);
     std::string head = std::string("<size=64><b>") + wl::standardGreyTxt + c->name + "</color></b></size>\n";
     if (c->status == cityStatus::own) {
-        cp.label("title").text = head + "Our city!";
-        cp.label("opinion").text = "Military  <size=36>" + str(getPlayerMilStr());
+        cp.label("title").text = txt::fmt<txt::worldCity>(head);
+        cp.label("opinion").text = txt::fmt<txt::worldMilitary>(str(getPlayerMilStr()));
         cp.label("captions").text.clear();
         cp.label("tradePartner").text.clear();
         ui.hide("requestPanel");
         return;
     }
     setParts(true, true, true);
-    cp.button("attack").label = "Attack";
+    cp.button("attack").label = txt::worldAttack;
     if (c->lastInterraction == -1 || m >= c->lastInterraction + 3) {
         cp.label("actionLine").text.clear();
     } else {
@@ -219,7 +220,7 @@ void WorldScript::updateCityPanel(int32_t i) {
         cp.button("attack").visible = false;
         cp.button("giftDemand").visible = false;
         cp.label("actionLine").text =
-            "Waiting for diplomat to return\n\n" + str(c->lastInterraction - m + 3) + " months remaining";
+            txt::fmt<txt::worldWaitingForDiplomat>(str(c->lastInterraction - m + 3));
     }
     std::string g = c->sellTypeA.empty() ? "silver" : c->sellTypeA;
     std::string line;
@@ -242,7 +243,7 @@ void WorldScript::updateCityPanel(int32_t i) {
             break;
         case cityStatus::overlord:
             line = "Overlord";
-            cp.button("attack").label = "Break free";
+            cp.button("attack").label = txt::worldBreakFree;
             break;
         default:
             break;
@@ -251,7 +252,7 @@ void WorldScript::updateCityPanel(int32_t i) {
 
     savedGiftCostSilver = 15 + 5 * std::abs(static_cast<int>(c->opinion));
     eng::UiPanel& ip = panel("interractionPanel");
-    ip.button("gift2").label = str(savedGiftCostSilver) + " <sprite=8>";
+    ip.button("gift2").label = txt::fmt<txt::worldText>(str(savedGiftCostSilver));
     for (const char* im : {"slot1", "slot2", "slot3", "slot4"}) cp.image(im).sprite = "empty";
     for (const char* b : {"gift0", "gift1", "demand0", "demand1"}) ip.button(b).visible = false;
     auto giftPrice = [&](const std::string& good) {
@@ -288,7 +289,7 @@ void WorldScript::updateCityPanel(int32_t i) {
     }
     ip.button("demand2").label = UIScript::r->getTxtSprite("silver");
     cp.label("opinion").text =
-        "Opinion  <size=36>" + str(c->opinion) + "</size>       Military  <size=36>" + str(c->militaryStr);
+        txt::fmt<txt::worldOpinionMilitary>(str(c->opinion), str(c->militaryStr));
     cp.label("captions").text = c->canTrade ? "Buys\n\nSells" : "Needs\n\nProduces";
     cp.label("tradePartner").text = c->canTrade ? "Trade partner" : "";
     if (c->requestDeadline == -1) {
