@@ -15,6 +15,7 @@
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 
@@ -99,8 +100,7 @@ void GlobalScript::applyEpisode(bool fromLoad) {
     // 1. The episode panel's texts.
     std::string title;
     if (camp.campDesc == "campaign")
-        title = camp.campName + ",  episode  " + std::to_string(ep.index + 1) +
-                StandardColors::r->mediumGreyTxt + "\n<size=58>" + ep.epName;
+        title = txt::fmt<txt::campEpisode>(camp.campName, std::to_string(ep.index + 1), StandardColors::r->mediumGreyTxt, ep.epName);
     else
         title = camp.campName + StandardColors::r->mediumGreyTxt + "\n<size=58>" + ep.epName;
     std::string goalList;
@@ -268,8 +268,7 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
         int32_t before = inv->items.authority;
         inv->changeAuthority(amount, true);
         message(title, text, 0,
-                std::string("+").append(std::to_string(amount)) + " Authority\n" +
-                    oldToNew(before, inv->items.authority));
+                txt::fmt<txt::campAuthority>(std::to_string(amount), oldToNew(before, inv->items.authority)));
     };
 
     switch (em.type) {
@@ -307,10 +306,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             if (City* c = city(em.id)) {
                 int32_t before = c->opinion;
                 ws->changeOpinion(static_cast<uint8_t>(em.id), -1);
-                message(c->name + " insults us!",
-                        "At a gathering of the Greek cities the leader of " + c->name +
-                            " spoke of our city with open contempt. The insult was heard by all, and the " +
-                            c->adjective + "s now think less of us.",
+                message(txt::fmt<txt::eventInsultTitle>(c->name),
+                        txt::fmt<txt::campAtGatheringGreek>(c->name, c->adjective),
                         0, opinionLine(*c, before));
             }
             break;
@@ -334,8 +331,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
         }
         case EpModType::spartanTension:
             message(
-                "Spartan tension",
-                "Sparta no longer sees us as a friend. Its leaders call our city a rival, and their envoys are busy turning the neighbouring cities against us.",
+                txt::campSpartanTension,
+                txt::campSpartaNoLonger,
                 0, "");
             break;
         case EpModType::messeneUprisingA:
@@ -344,8 +341,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
                 int32_t before = c->opinion;
                 ws->changeOpinion(4, -1);
                 message(
-                    "Unrest in Messene",
-                    "The people of Messene gather in the streets. They call our rule unjust and our tribute a theft, and their elders do nothing to calm them.",
+                    txt::campUnrestMessene,
+                    txt::campPeopleMesseneGather,
                     0, opinionLine(*c, before));
             }
             break;
@@ -359,9 +356,9 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
                     c->maxMilitaryStr = static_cast<int8_t>(c->maxMilitaryStr + 1);
                     ws->changeMilStr(4, 1);
                     message(
-                        "Full rebellion in Messene",
-                        "Messene has thrown out our officials and declared Sparta its enemy. Its men are taking up arms, and no more tribute will come from there until the rebellion is put down.",
-                        2, c->name + " revolts");
+                        txt::campFullRebellionMessene,
+                        txt::campMesseneThrownOut,
+                        2, txt::fmt<txt::campRevolts>(c->name));
                 }
             }
             break;
@@ -372,8 +369,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             } else {
                 inv->changeStockpile("bronze", -5, true);
                 message(
-                    "Stockpile raided!",
-                    "Bandits from the mountains crept into the city by night and made off with 5 bronze from our stockpile.",
+                    txt::campStockpileRaided,
+                    txt::campBanditsFromMountains,
                     0, "-5 Bronze\n" + oldToNew(before, inv->checkItem("bronze")));
             }
             break;
@@ -383,9 +380,9 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
                 inv->changeStockpile("bronze", 10, true);
                 inv->changeStockpile("marble", 10, true);
                 message(
-                    "Delivery from Anaktorion",
-                    "The bronze and marble prepared in Anaktorion have arrived in our harbour. The mountain tribe that troubled the colony has been pacified, and the settlers send their greetings.",
-                    0, "+10 Bronze  &  +10 Marble");
+                    txt::campDeliveryFromAnaktorion,
+                    txt::campBronzeMarblePrepared,
+                    0, txt::campBronzeMarble);
             } else {
                 em.month += 3;  // no room in the store yet
             }
@@ -407,8 +404,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             break;
         case EpModType::lumberReminder:
             message(
-                "A helpful merchant",
-                "A merchant in the market remarks that there are no forests around our city. All the lumber we need will have to be imported through a trade station.",
+                txt::campHelpfulMerchant,
+                txt::campMerchantMarketRemarks,
                 0, "");
             break;
         default:

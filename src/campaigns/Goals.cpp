@@ -13,6 +13,7 @@
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 
@@ -232,12 +233,12 @@ void GlobalScript::checkgoals() {
             return;
         }
         if (!epDone) {
-            UIScript::r->announcement("All goals have been achieved!");
+            UIScript::r->announcement(txt::campAllGoalsBeen);
             SoundScript::r->playEpisodeComplete();
             setCampaignCompleteMark(true);
             epDone = true;
         }
-        panel.label("footer").text = "Goals   " + colors->goodGreenTxt + "all done!";
+        panel.label("footer").text = txt::fmt<txt::campGoalsAllDone>(colors->goodGreenTxt);
         return;
     }
 
@@ -247,8 +248,7 @@ void GlobalScript::checkgoals() {
     setCampaignCompleteMark(false);
     if (ep.epStartMonth >= ts->totalMonths || loading_) return;
     if (achievedNow > achievedBefore)
-        UIScript::r->announcement(std::to_string(achievedNow) + " / " + std::to_string(ep.goals.size()) +
-                                  "  goals achieved!");
+        UIScript::r->announcement(txt::fmt<txt::campGoalsAchieved>(std::to_string(achievedNow), std::to_string(ep.goals.size())));
 }
 
 void GlobalScript::checkChallenges() {
@@ -279,7 +279,7 @@ void GlobalScript::checkChallenges() {
     for (size_t i = 1; i < challenges.size(); ++i) {
         if (!holds[i] || prefSet(challenges[i].key)) continue;
         eng::Engine::r->prefs.setInt(challenges[i].key, 1);
-        UIScript::r->announcement(std::string("'") + challenges[i].key + "'  challenge completed!");
+        UIScript::r->announcement(txt::fmt<txt::campChallengeCompleted>(challenges[i].key));
         SoundScript::r->playBattleWin();
         return;
     }
@@ -290,7 +290,7 @@ void GlobalScript::checkHeroChallange() {
     for (const char* city : campaignCities)
         if (!prefSet(std::string(city) + " done")) return;
     eng::Engine::r->prefs.setInt("Hero", 1);
-    UIScript::r->announcement("'Hero'  challenge achieved!");
+    UIScript::r->announcement(txt::campHeroChallengeAchieved);
     SoundScript::r->playBattleInterSuccess();
 }
 
@@ -317,7 +317,7 @@ void GlobalScript::openChallenge(const std::string& chal) {
         if (chal != c.key) continue;
         panel.image("select" + std::to_string(i)).visible = true;
         std::string text = std::string(c.key) + "\n" + StandardColors::r->lightGreyTxt + c.panelText;
-        if (prefSet(c.key)) text += StandardColors::r->goodGreenTxt + "\n<size=32>Completed!";
+        if (prefSet(c.key)) text += txt::fmt<txt::campCompleted>(StandardColors::r->goodGreenTxt);
         panel.label("desc").text = text;
         return;
     }

@@ -14,6 +14,7 @@
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/WorldScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -102,19 +103,16 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
 
     const int32_t tm = TimeScript::r->totalMonths;
     if (lb->onFire) {
-        text += "\nOn fire!\n";
+        text += txt::cityOnFire;
         p.button("demolish").visible = false;
     } else if (lb->ruins) {
-        text = "<b>Ruined " + t.bldName + "</b>\n<size=30>-" + std::to_string(ruinsAuthorityEffect) +
-               "  <sprite=10>";
+        text = txt::fmt<txt::cityRuined>(t.bldName, std::to_string(ruinsAuthorityEffect));
         p.button("demolish").visible = false;
         removeBldCost = t.width * t.depth / 3 + 1;
         p.button("clearRubble").visible = true;
-        p.button("clearRubble").label = "Clear<size=28>\n" + StandardColors::r->redWarningTxt + "-" +
-                                        std::to_string(removeBldCost) + " <sprite=8>";
+        p.button("clearRubble").label = txt::fmt<txt::cityClear>(StandardColors::r->redWarningTxt, std::to_string(removeBldCost));
     } else if (lb->abandon != 0) {
-        text = "<b>Abandoned " + t.bldName + "</b>\n<size=30>-" + std::to_string(abandonAuthorityEffect) +
-               " <sprite=10>" + abandonedTxt();
+        text = txt::fmt<txt::cityAbandoned>(t.bldName, std::to_string(abandonAuthorityEffect), abandonedTxt());
         if (lb->type == BldType::abode || lb->type == BldType::residence)
             p.button("downgrade").visible = true;
     } else if (lb->constCompleted) {
@@ -133,12 +131,12 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
     eng::UiPanel& p = eng::Engine::r->ui.panel("bldPanel");
     std::string text;
     if (isHousehold(lb->type)) {
-        text += std::to_string(t.workerSupply) + " worker      ";
+        text += txt::fmt<txt::cityWorker2>(std::to_string(t.workerSupply));
         if (t.authorityIncr != 0) text += std::to_string(t.authorityIncr) + " <sprite=10>";
     } else {
         if (t.authorityIncr != 0) text += std::to_string(t.authorityIncr) + " <sprite=10>   ";
-        if (t.storageIncr != 0) text += std::to_string(t.storageIncr) + " stockpile capacity   ";
-        if (t.maxArmySizeIncr != 0) text += std::to_string(t.maxArmySizeIncr) + " army capacity   ";
+        if (t.storageIncr != 0) text += txt::fmt<txt::cityStockpileCapacity2>(std::to_string(t.storageIncr));
+        if (t.maxArmySizeIncr != 0) text += txt::fmt<txt::cityArmyCapacity2>(std::to_string(t.maxArmySizeIncr));
     }
     const std::string grey = StandardColors::r->lightGreyTxt;
     switch (lb->type) {
@@ -148,7 +146,7 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
             text += residentialTxt();
             break;
         case BldType::market:
-            text += grey + "\n\nThis market distributes\nfood, wool, and olive oil\nto nearby households";
+            text += txt::fmt<txt::cityThisMarketDistributes>(grey);
             break;
         case BldType::palace:
         case BldType::palaceLv1:
@@ -157,16 +155,16 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
             break;
         case BldType::tree:
             text +=
-                grey + "\n\nThis tree provides some much\nappriciated shade during\nthe hot summer months";
+                txt::fmt<txt::cityThisTreeProvides>(grey);
             break;
         case BldType::park:
-            text += grey + "\n\nOur citizens love spending\nsome quality time in this park";
+            text += txt::fmt<txt::cityCitizensLoveSpending>(grey);
             break;
         case BldType::monument:
-            text += grey + "\n\nThis beautiful monument\nadds a bit of grandeur to\nour city";
+            text += txt::fmt<txt::cityThisBeautifulMonument>(grey);
             break;
         case BldType::warehouse:
-            text += grey + "\n\nGoods from far and wide\ncan safely be stored here";
+            text += txt::fmt<txt::cityGoodsFromFar>(grey);
             break;
         case BldType::modestTemple:
         case BldType::grandTemple:
@@ -181,22 +179,22 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
             text += tradeStationTxt();
             break;
         case BldType::fireStation:
-            text += grey + "\n\nThe firefighter working\nhere is busy reducing\nfire hazards";
+            text += txt::fmt<txt::cityFirefighterWorkingHere>(grey);
             break;
         case BldType::theatre:
-            text += grey + "\n\nPeople come here to watch\nthe newest comedies\nand tragedies";
+            text += txt::fmt<txt::cityPeopleComeHere>(grey);
             break;
         case BldType::tower:
-            text += grey + "\n\nThis tower will shoot\narrows at invading armies";
+            text += txt::fmt<txt::cityThisTowerWill>(grey);
             break;
         case BldType::square:
-            text += grey + "\n\nA square like this one\neasily becomes a great\nmeeting spot";
+            text += txt::fmt<txt::citySquareLikeThis>(grey);
             break;
         case BldType::column:
-            text += grey + "\n\nA tall and proud column\nthat adds a touch of\nbeauty to the city";
+            text += txt::fmt<txt::cityTallProudColumn>(grey);
             break;
         case BldType::fountain:
-            text += grey + "\n\nCold clear water flows\nin this beautiful fountain";
+            text += txt::fmt<txt::cityColdClearWater>(grey);
             break;
         default:
             text += prodTxt(true);
@@ -270,21 +268,21 @@ std::string ConstructionScript::residentialTxt() {
         return s + "\n\n<b>Newcomers</b>\nBusy moving in";
     s += "\n\n";
     if (lb->unhappy == 0 && lb->employed && !lb->financeUnhappy)
-        s += StandardColors::r->goodGreenTxt + "<b>Happy</color></b>";
+        s += txt::fmt<txt::cityHappy>(StandardColors::r->goodGreenTxt);
     else if (festivalHappiness > 0)
-        s += StandardColors::r->goodGreenTxt + "<b>Happy - due to festival</color></b>";
+        s += txt::fmt<txt::cityHappyDueFestival>(StandardColors::r->goodGreenTxt);
     else
-        s += StandardColors::r->badRedTxt + "<b>Unhappy</color></b>";
+        s += txt::fmt<txt::cityUnhappy>(StandardColors::r->badRedTxt);
     s += "\n" + (lb->employed ? StandardColors::r->goodGreenTxt + "•</color>  Employed"
                               : StandardColors::r->badRedTxt + "x</color>  Unemployed");
-    s += "\n" + mark(lb->foodStock > 0) + std::to_string(lb->foodStock) + " months of food";
+    s += txt::fmt<txt::cityMonthsFood>(mark(lb->foodStock > 0), std::to_string(lb->foodStock));
     if (lb->type != BldType::shack)
-        s += "\n" + mark(lb->woolStock > 0) + std::to_string(lb->woolStock) + " months of wool";
+        s += txt::fmt<txt::cityMonthsWool>(mark(lb->woolStock > 0), std::to_string(lb->woolStock));
     if (lb->type == BldType::residence) {
-        s += "\n" + mark(lb->oilStock > 0) + std::to_string(lb->oilStock) + " months of oil";
+        s += txt::fmt<txt::cityMonthsOil>(mark(lb->oilStock > 0), std::to_string(lb->oilStock));
         s += "\n" + mark(checkAccess(lb, "fancy")) + "In fancy area";
     }
-    if (!checkAccess(lb, "market")) s += "\n" + StandardColors::r->badRedTxt + "No market access";
+    if (!checkAccess(lb, "market")) s += txt::fmt<txt::cityNoMarketAccess>(StandardColors::r->badRedTxt);
     return s;
 }
 
@@ -301,7 +299,7 @@ std::string ConstructionScript::prodTxt(bool autoProd) {
         when = monthOf(lb->nextProduction);
     std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " +
                     UIScript::r->getTxtSprite(t.outputType) + " in  <b>" + when + "</b>";
-    if (!autoProd) s += "\n\nProduction queue :  " + std::to_string(lb->productionQue);
+    if (!autoProd) s += txt::fmt<txt::cityProductionQueue>(std::to_string(lb->productionQue));
     return s;
 }
 
@@ -314,7 +312,7 @@ std::string ConstructionScript::palaceTxt() {
         else if ((pos == 1 && palaceLevel == 0) || (pos == 2 && palaceLevel < 2))
             s += "\n";
         else
-            s += StandardColors::r->goodGreenTxt + "•  Vacant position\n</color>";
+            s += txt::fmt<txt::cityVacantPosition>(StandardColors::r->goodGreenTxt);
     }
     return s;
 }
@@ -348,7 +346,7 @@ std::string ConstructionScript::abandonedTxt() {
         lines += line(checkAccess(lb, "fancy"), "•</color>   In fancy area", "x</color>   In fancy area");
     }
     if (TimeScript::r->totalMonths < lastExtraTax + 6) {
-        lines += "\n" + StandardColors::r->badRedTxt + "x</color>   High taxes";
+        lines += txt::fmt<txt::cityXHighTaxes>(StandardColors::r->badRedTxt);
         desirable = false;
     }
     return "\n\n<b>Desirable :  " +
@@ -364,19 +362,19 @@ void ConstructionScript::displayResourcePanel(const std::string& t) {
     std::string text;
     if (t == "fertile")
         text =
-            "<b>Fertile land</b>\n<size=32>\nThis rich piece of land is perfect for farms, herders, and olive groves";
+            txt::cityFertileLandThis;
     else if (t == "marble")
         text =
-            "<b>Marble deposit</b>\n<size=32>\nBeautiful marble can be extracted from this location by workers from a quarry";
+            txt::cityMarbleDepositBeautiful;
     else if (t == "fish")
         text =
-            "<b>Fish shoal</b>\n<size=32>\nThe sea is teeming with life here, an ideal location for a fishery";
+            txt::cityFishShoalSea;
     else if (t == "forest")
         text =
-            "<b>Forest</b>\n<size=32>\nA lumber mill would be able to produce plenty of useful lumber here";
+            txt::cityForestLumberMill;
     else if (t == "bronze")
         text =
-            "<b>Copper deposit</b>\n<size=32>\nThe copper found here can be fashioned into bronze by workers at a smelter";
+            txt::cityCopperDepositCopper;
     if (t == "fish")
         SoundScript::r->playOcean();
     else if (!text.empty())

@@ -16,6 +16,7 @@
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/WorldScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -45,8 +46,8 @@ void ConstructionScript::attemptFire() {
         if (!isHousehold(lb->type) || lb->ruins || lb->onFire || !lb->constCompleted) continue;
         if (checkAccess(lb, "inspector") || rnd() <= 0.8f) continue;
         UIScript::r->message(
-            "Fire in the city!",
-            "One of the city's households have caught fire! The raging blaze might now spread to other buildings that are close by, unless they're protected by a fire station.",
+            txt::cityFireCity,
+            txt::cityOneCityHouseholds,
             0, "");
         fireStrength = eng::Engine::r->random.range(2, 9);
         lastDisasterTime = tm;
@@ -152,7 +153,7 @@ void ConstructionScript::attemptEarthQuake() {
             any = true;
         }
     }
-    UIScript::r->message("Earthquake!", "", 0, "");
+    UIScript::r->message(txt::cityEarthquake, "", 0, "");
     SoundScript::r->playEarthQuake();
     lastDisasterTime = tm;
     if (any) {

@@ -394,7 +394,7 @@ void ConstructionScript::confirmGod(bool initial) {
             return;
         }
         if (InventoryScript::r->items.authority <= 14) return UIScript::r->infoBox(txt::refuseNoAuthority);
-        if (InventoryScript::r->checkItem("food") < 50) return UIScript::r->infoBox("Not enough food!");
+        if (InventoryScript::r->checkItem("food") < 50) return UIScript::r->infoBox(txt::cityNotEnoughFood);
         reverseGodEffect(choosenGod);
         InventoryScript::r->changeAuthority(-15, true);
         InventoryScript::r->changeStockpile("food", -50, true);

@@ -14,6 +14,7 @@
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/WorldScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -49,7 +50,7 @@ bool ConstructionScript::stationSelected() const {
 void ConstructionScript::openTradeRoutesPanel() {
     if (!stationSelected()) return;
     if (currentLb->lastTradePartnerSelection + 6 > TimeScript::r->totalMonths)
-        return UIScript::r->infoBox("On cooldown!");
+        return UIScript::r->infoBox(txt::cityOnCooldown);
     closeSpecialPanels();
     eng::Engine::r->ui.show("tradeRoutesPanel");
     updateTradeRoutesPanel();
@@ -85,11 +86,11 @@ void ConstructionScript::selectTradeCity(int32_t c) {
     if (!cs || c < 0 || c >= int32_t(cs->size())) return;
     const Lb lb = currentLb;
     const int32_t tm = TimeScript::r->totalMonths;
-    if (lb->lastTradePartnerSelection + 6 > tm) return UIScript::r->infoBox("On cooldown!");
+    if (lb->lastTradePartnerSelection + 6 > tm) return UIScript::r->infoBox(txt::cityOnCooldown);
     City& city = (*cs)[size_t(c)];
     if (city.status == 0 || !city.visable) return;
-    if (!city.canTrade) return UIScript::r->infoBox("Not trading!");
-    if (city.trading) return UIScript::r->infoBox("Already has a trade station!");
+    if (!city.canTrade) return UIScript::r->infoBox(txt::cityNotTrading);
+    if (city.trading) return UIScript::r->infoBox(txt::cityAlreadyTradeStation);
     city.remainingTradeVol = 12;
     if (City* old = tradePartnerOf(lb)) {
         old->lb = nullptr;
@@ -135,14 +136,9 @@ void ConstructionScript::updateSmallTradePanel() {
         eng::UiButton& b = p.button(k < 2 ? "buy" + std::to_string(k) : "sell" + std::to_string(k - 2));
         b.visible = true;
         if (k < 2)
-            b.label = "Buy\n<size=38>" + UIScript::r->getTxtSprite(goods[k]) + "</size>\n" +
-                      StandardColors::r->badRedTxt + "-" + std::to_string(tradeBuyPrice(goods[k])) +
-                      " <size=28><sprite=8>";
+            b.label = txt::fmt<txt::cityBuy>(UIScript::r->getTxtSprite(goods[k]), StandardColors::r->badRedTxt, std::to_string(tradeBuyPrice(goods[k])));
         else
-            b.label = "Sell\n<size=38>" + UIScript::r->getTxtSprite(goods[k]) + "</size>\n" +
-                      StandardColors::r->goodGreenTxt + "+" +
-                      std::to_string(InventoryScript::r->items.getResourceVal(goods[k])) +
-                      " <size=28><sprite=8>";
+            b.label = txt::fmt<txt::citySell>(UIScript::r->getTxtSprite(goods[k]), StandardColors::r->goodGreenTxt, std::to_string(InventoryScript::r->items.getResourceVal(goods[k])));
     }
 }
 
@@ -167,17 +163,17 @@ void ConstructionScript::buySell2(int32_t type) {
                              : type == 2 ? city->buyTypeA
                                          : city->buyTypeB;
     if (!isGood(good)) return;
-    if (city->remainingTradeVol == 0) return UIScript::r->infoBox("No trade capacity!");
-    if (!lb->active) return UIScript::r->infoBox("Building not staffed!");
+    if (city->remainingTradeVol == 0) return UIScript::r->infoBox(txt::cityNoTradeCapacity);
+    if (!lb->active) return UIScript::r->infoBox(txt::cityBuildingNotStaffed);
     if (type <= 1) {
         if (InventoryScript::r->items.currentStockpile >= InventoryScript::r->items.stockpileCapacity)
-            return UIScript::r->infoBox("Not enough space!");
+            return UIScript::r->infoBox(txt::cityNotEnoughSpace);
         const int32_t price = tradeBuyPrice(good);
-        if (InventoryScript::r->items.treasury < price) return UIScript::r->infoBox("Not enough silver!");
+        if (InventoryScript::r->items.treasury < price) return UIScript::r->infoBox(txt::refuseNoSilver);
         InventoryScript::r->changeStockpile(good, 1, true);
         InventoryScript::r->changeTreasury(-price, true);
     } else {
-        if (InventoryScript::r->checkItem(good) <= 0) return UIScript::r->infoBox("Not enough resources!");
+        if (InventoryScript::r->checkItem(good) <= 0) return UIScript::r->infoBox(txt::dipNotEnoughResources);
         InventoryScript::r->changeStockpile(good, -1, true);
         InventoryScript::r->changeTreasury(InventoryScript::r->items.getResourceVal(good), true);
     }
@@ -195,7 +191,7 @@ void ConstructionScript::callTrader() {
     City* city = tradePartnerOf(currentLb);
     if (!city) return;
     if (InventoryScript::r->items.authority <= 0)
-        return UIScript::r->infoBox("Not enough authority!", -120, -60);
+        return UIScript::r->infoBox(txt::refuseNoAuthority, -120, -60);
     InventoryScript::r->changeAuthority(-1, true);
     currentLb->nextProduction = TimeScript::r->totalMonths + 12;
     city->remainingTradeVol = 12;

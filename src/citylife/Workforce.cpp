@@ -16,6 +16,7 @@
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/WorldScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -86,7 +87,7 @@ void ConstructionScript::openTakeWorkerPanel() {
         return;
     }
     if (InventoryScript::r->items.authority <= 0)
-        return UIScript::r->infoBox("Not enough authority!", -120, -60);
+        return UIScript::r->infoBox(txt::refuseNoAuthority, -120, -60);
     eng::UiPanel& p = ui.panel("takeWorkerPanel");
     for (int pos = 0; pos < 13; ++pos) {
         const int kind = kTakeWorkerKinds[pos];

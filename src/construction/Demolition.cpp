@@ -15,6 +15,7 @@
 #include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void ConstructionScript::demolishBld() {
     std::shared_ptr<LocalBuilding> lb = currentLb;
     if (!lb || lb->ruins) return;  // a ruin is cleared, not demolished
     if (InventoryScript::r->items.treasury < removeBldCost) {
-        UIScript::r->infoBox("Not enough silver");
+        UIScript::r->infoBox(txt::cityNotEnoughSilver);
         return;
     }
     InventoryScript::r->changeTreasury(-removeBldCost, true);
@@ -259,7 +260,7 @@ void ConstructionScript::clearRubble() {
     std::shared_ptr<LocalBuilding> lb = currentLb;
     if (!lb || !lb->ruins) return;
     if (InventoryScript::r->items.treasury < removeBldCost) {
-        UIScript::r->infoBox("Not enough silver");
+        UIScript::r->infoBox(txt::cityNotEnoughSilver);
         return;
     }
     forFootprint(*this, *lb, [](Tile& tile) { tile.clear = true; });

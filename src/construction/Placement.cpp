@@ -17,6 +17,7 @@
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 
@@ -273,14 +274,14 @@ void ConstructionScript::confirmBld() {
     const Building& t = bldTypes[static_cast<size_t>(type)];
     if (!canConfirm && !upDownGrading) {
         if (!placement.groundOK)
-            UIScript::r->infoBox("Needs clear land");
+            UIScript::r->infoBox(txt::cityNeedsClearLand);
         else
             UIScript::r->infoBox(std::string("Needs ") + requirementName(t.zoneReq));
         return;
     }
     if (type == BldType::shack && TutorialScript::r->tutorialActive &&
         TutorialScript::r->currentStep == TutStep::buildShackInMarketZone && !checkAccess(instLb, "market")) {
-        UIScript::r->infoBox("Build in market zone!");
+        UIScript::r->infoBox(txt::cityBuildMarketZone);
         return;
     }
     const bool pays =

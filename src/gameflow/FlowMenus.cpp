@@ -15,6 +15,7 @@
 #include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
+#include "presentation/Texts.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void GlobalScript::buildMenus() {
     camp.button("back") = {"Back", true, true, [this] { returnFromCampSelection(); }};
     auto& campConfirm = m.panel("campConfirm");
     campConfirm.label("text").text =
-        "Restart the campaign from its first episode? Its saved progress will be lost.";
+        txt::flowRestartCampaignFrom;
     campConfirm.button("confirm") = {"Restart", true, true, [this] { startCamp(); }};
     campConfirm.button("cancel") = {"Cancel", true, true, [] {
                                         ui().hide("campConfirm");
@@ -128,9 +129,9 @@ void GlobalScript::buildMenus() {
         sandbox.button("city" + std::to_string(i)) = {city, true, false,
                                                       [this, city] { selectSandboxCity(city); }};
     }
-    sandbox.label("note").text = "Complete a campaign to unlock its cities in sandbox mode.";
+    sandbox.label("note").text = txt::flowCompleteCampaignUnlock;
     sandbox.toggle("freeMode").onChange = [](bool) {};
-    sandbox.label("freeModeText").text = "Free mode";
+    sandbox.label("freeModeText").text = txt::flowFreeMode;
     sandbox.button("start") = {"Start", true, false, [this] { startSandboxCity(true); }};
     sandbox.button("continue") = {"Continue", true, false, [this] { continueSandboxCity(); }};
     sandbox.button("back") = {"Back", true, true, [] {
@@ -139,7 +140,7 @@ void GlobalScript::buildMenus() {
                                   SoundScript::r->playCancel();
                               }};
     auto& sandboxConfirm = m.panel("sandboxConfirm");
-    sandboxConfirm.label("text").text = "Restart this sandbox city? Its saved city will be lost.";
+    sandboxConfirm.label("text").text = txt::flowRestartThisSandbox;
     sandboxConfirm.button("confirm") = {"Restart", true, true, [this] { startSandboxCity(false); }};
     sandboxConfirm.button("cancel") = {"Cancel", true, true, [] {
                                            ui().hide("sandboxConfirm");
@@ -156,7 +157,7 @@ void GlobalScript::buildMenus() {
     ep.button("close") = {"Close", true, false, [this] { closeEpisodePanel(); }};
     ep.button("next") = {"Next  episode  >>", true, false, [this] { nextEpisode(); }};
     auto& restart = m.panel("restartConfirm");
-    restart.label("text").text = "Start this episode over from its beginning?";
+    restart.label("text").text = txt::flowStartThisEpisode;
     restart.button("confirm") = {"Restart", true, true, [this] { resetEpisode(false); }};
     restart.button("cancel") = {"Cancel", true, true, [] {
                                     ui().hide("restartConfirm");
@@ -208,7 +209,7 @@ void GlobalScript::openMainMenu() {
 
 void GlobalScript::openCampSelection() {
     auto& page = ui().panel("campPage");
-    page.label("info").text = StandardColors::r->lightGreyTxt + "Select a campaign...";
+    page.label("info").text = txt::fmt<txt::flowSelectCampaign>(StandardColors::r->lightGreyTxt);
     page.image("picture").visible = false;
     page.label("text").text = "";
     page.label("length").text = "";
@@ -319,7 +320,7 @@ void GlobalScript::openSandboxMenu() {
     showMenuRoot();
     ui().show("sandboxPage");
     ui().hide("mainPage");
-    page.label("info").text = StandardColors::r->lightGreyTxt + "Select a city...";
+    page.label("info").text = txt::fmt<txt::flowSelectCity>(StandardColors::r->lightGreyTxt);
     page.image("picture").visible = false;
     showMarker(page, -1);
     page.button("start").visible = false;

@@ -10,6 +10,7 @@
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
+#include "presentation/Texts.h"
 
 GlobalScript* GlobalScript::r = nullptr;
 
@@ -115,7 +116,7 @@ void GlobalScript::resetGame() {
 
 bool GlobalScript::readForMenu(const std::string& fileName, SaveData& d) {
     if (readSaveFile(fileName, true, d)) return true;
-    UIScript::r->infoBox("This game could not be loaded!");
+    UIScript::r->infoBox(txt::flowThisGameCould);
     return false;
 }
 

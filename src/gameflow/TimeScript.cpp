@@ -10,6 +10,7 @@
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
+#include "presentation/Texts.h"
 
 TimeScript* TimeScript::r = nullptr;
 
@@ -34,11 +35,11 @@ void TimeScript::start() {
     auto& p = e.ui.panel(displayPanel);
     p.slider("day").min = 0;
     p.slider("day").max = 30;
-    p.button("pause").label = "Pause";
+    p.button("pause").label = txt::flowPause;
     p.button("pause").onClick = [this] { pausePlay(); };
-    p.button("speed").label = "Speed";
+    p.button("speed").label = txt::flowSpeed;
     p.button("speed").onClick = [this] { changeSpeed(); };
-    if (p.label("speed").text.empty()) p.label("speed").text = "Normal speed";
+    if (p.label("speed").text.empty()) p.label("speed").text = txt::flowNormalSpeed;
     p.image("playing").sprite = "playingIndicator";
     p.image("paused").sprite = "pausedIndicator";
     e.ui.show(displayPanel);
@@ -128,7 +129,7 @@ void TimeScript::pausePlay() {
     if (t && t->tutorialActive && t->currentStep <= TutStep::storageSpace) {
         // The early tutorial steps need a running clock.
         if (play) {
-            UIScript::r->infoBox("Can't pause right now!", -80, 0);
+            UIScript::r->infoBox(txt::flowCanTPause, -80, 0);
             return;
         }
         play = true;
@@ -157,11 +158,11 @@ void TimeScript::changeSpeed() {
     if (timeSpeed == normalTimeSpeed) {
         timeSpeed *= 0.25f;
         if (WalkerScript::r) WalkerScript::r->walkSpeed *= 4;
-        label.text = "Fast speed";
+        label.text = txt::flowFastSpeed;
     } else {
         timeSpeed *= 4;
         if (WalkerScript::r) WalkerScript::r->walkSpeed *= 0.25f;
-        label.text = "Normal speed";
+        label.text = txt::flowNormalSpeed;
     }
 }
 
