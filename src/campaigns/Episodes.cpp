@@ -389,18 +389,18 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             break;
         case EpModType::scientificBreakthrough:
             authorityGain(
-                5, "Scientific breakthroughs",
-                "Thinkers from all over Greece come to our city to study and debate. It has become a centre of science, and our standing grows with it.");
+                5, txt::campScientificBreakthroughs,
+                txt::campThinkersFromAll);
             break;
         case EpModType::oracleBegins:
             authorityGain(
-                3, "A divine message",
-                "A shepherd heard the voice of the god in a cave above the city. The priests have confirmed it: an oracle has been discovered in our city.");
+                3, txt::campDivineMessage,
+                txt::campShepherdHeardVoice);
             break;
         case EpModType::oracleFame:
             authorityGain(
-                5, "A prominent oracle",
-                "Pilgrims travel from far away to consult our oracle. Its fame raises the status of our city among the Greeks.");
+                5, txt::campProminentOracle,
+                txt::campPilgrimsTravelFrom);
             break;
         case EpModType::lumberReminder:
             message(

@@ -82,8 +82,8 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
     enoughMaterialsA = true;
     enoughMaterialsB = true;
     demolitionQuote(lb);
-    std::string demolish = "Demolish<size=28>\n" + StandardColors::r->badRedTxt + "-" +
-                           std::to_string(removeBldCost) + " <sprite=8>" + StandardColors::r->goodGreenTxt;
+    std::string demolish = txt::fmt<txt::bldDemolish>(StandardColors::r->badRedTxt, removeBldCost,
+                                                      StandardColors::r->goodGreenTxt);
     if (demolishLumber > 0) demolish += "   +" + std::to_string(demolishLumber) + " <sprite=3>\n";
     if (demolishMarble > 0)
         demolish +=
@@ -119,9 +119,10 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
         text += completedTxt(lb);
     } else {
         const int32_t n = lb->constructionCompletionMonth - tm;
-        text += StandardColors::r->lightGreyTxt + "\n\nUnder construction\n<b>" +
-                StandardColors::r->mediumGreyTxt + std::to_string(n) + "  month" + (n == 1 ? "" : "s") +
-                " remaining";
+        const std::string& light = StandardColors::r->lightGreyTxt;
+        const std::string& medium = StandardColors::r->mediumGreyTxt;
+        text += n == 1 ? txt::fmt<txt::bldUnderConstructionMonth>(light, medium, n)
+                       : txt::fmt<txt::bldUnderConstructionMonths>(light, medium, n);
     }
     p.label("main").text = text;
 }
@@ -201,14 +202,13 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
             break;
     }
     if (t.workerDemand > 0) {
-        p.label("staffing").text = lb->active ? StandardColors::r->goodGreenTxt + "Staffed"
-                                              : StandardColors::r->badRedTxt + "No worker";
+        p.label("staffing").text = lb->active ? StandardColors::r->goodGreenTxt + txt::bldStaffed
+                                              : StandardColors::r->badRedTxt + txt::bldNoWorker;
         if (!lb->active) p.button("takeWorker").visible = true;
     }
     if (t.manualProd) {
-        std::string order = "Add 1 " + UIScript::r->getTxtSprite(t.outputType) +
-                            " to production queue<size=34><b>\n" + std::to_string(t.inputAmountA) + " " +
-                            UIScript::r->getTxtSprite(t.inputTypeA);
+        std::string order = txt::fmt<txt::bldProductionOrder>(UIScript::r->getTxtSprite(t.outputType),
+                                                              t.inputAmountA, UIScript::r->getTxtSprite(t.inputTypeA));
         if (InventoryScript::r->checkItem(t.inputTypeA) < t.inputAmountA) {
             order += StandardColors::r->badRedTxt + "x</color>";
             enoughMaterialsA = false;
@@ -229,23 +229,21 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
         const City* city = tradePartnerOf(lb);
         if (city && city->remainingTradeVol == 0) p.button("callTrader").visible = true;
         p.button("tradePartner").visible = true;
-        p.button("tradePartner").label = city ? "Change\ntrade partner" : "Select\ntrade partner";
+        p.button("tradePartner").label = city ? txt::bldChangePartner : txt::bldSelectPartner;
         openSmallTradePanel();
     }
     if (lb->type == BldType::shack && bldTypes.size() > 1) {
         p.button("upgrade").visible = true;
-        p.button("upgrade").label =
-            "Upgrade\n" +
-            std::to_string(bldTypes[BldType::abode].constLumber - bldTypes[BldType::shack].constLumber) +
-            " " + UIScript::r->getTxtSprite("lumber");
+        p.button("upgrade").label = txt::fmt<txt::bldUpgradeToAbode>(
+            bldTypes[BldType::abode].constLumber - bldTypes[BldType::shack].constLumber,
+            UIScript::r->getTxtSprite("lumber"));
     } else if (lb->type == BldType::abode && bldTypes.size() > 2) {
         p.button("upgrade").visible = true;
-        p.button("upgrade").label =
-            "Upgrade\n" +
-            std::to_string(bldTypes[BldType::residence].constLumber - bldTypes[BldType::abode].constLumber) +
-            " " + UIScript::r->getTxtSprite("lumber") + "    " +
-            std::to_string(bldTypes[BldType::residence].constMarble - bldTypes[BldType::abode].constMarble) +
-            " " + UIScript::r->getTxtSprite("marble");
+        p.button("upgrade").label = txt::fmt<txt::bldUpgradeToResidence>(
+            bldTypes[BldType::residence].constLumber - bldTypes[BldType::abode].constLumber,
+            UIScript::r->getTxtSprite("lumber"),
+            bldTypes[BldType::residence].constMarble - bldTypes[BldType::abode].constMarble,
+            UIScript::r->getTxtSprite("marble"));
         p.button("downgrade").visible = true;
     } else if (lb->type == BldType::residence) {
         p.button("downgrade").visible = true;
@@ -261,11 +259,10 @@ std::string ConstructionScript::residentialTxt() {
     const Lb lb = currentLb;
     if (!lb || lb->type >= bldTypes.size()) return {};
     const Building& t = bldTypes[lb->type];
-    std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " +
-                    UIScript::r->getTxtSprite(t.outputType) + " in  <b>" + monthOf(lb->nextProduction) +
-                    "</b>";
+    std::string s = txt::fmt<txt::bldOutputIn>(t.outputAmount, UIScript::r->getTxtSprite(t.outputType),
+                                               monthOf(lb->nextProduction));
     if (lb->constructionCompletionMonth == TimeScript::r->totalMonths)
-        return s + "\n\n<b>Newcomers</b>\nBusy moving in";
+        return s + txt::bldNewcomers;
     s += "\n\n";
     if (lb->unhappy == 0 && lb->employed && !lb->financeUnhappy)
         s += txt::fmt<txt::cityHappy>(StandardColors::r->goodGreenTxt);
@@ -273,14 +270,14 @@ std::string ConstructionScript::residentialTxt() {
         s += txt::fmt<txt::cityHappyDueFestival>(StandardColors::r->goodGreenTxt);
     else
         s += txt::fmt<txt::cityUnhappy>(StandardColors::r->badRedTxt);
-    s += "\n" + (lb->employed ? StandardColors::r->goodGreenTxt + "•</color>  Employed"
-                              : StandardColors::r->badRedTxt + "x</color>  Unemployed");
+    s += "\n" + (lb->employed ? StandardColors::r->goodGreenTxt + txt::bldEmployed
+                              : StandardColors::r->badRedTxt + txt::bldUnemployed);
     s += txt::fmt<txt::cityMonthsFood>(mark(lb->foodStock > 0), std::to_string(lb->foodStock));
     if (lb->type != BldType::shack)
         s += txt::fmt<txt::cityMonthsWool>(mark(lb->woolStock > 0), std::to_string(lb->woolStock));
     if (lb->type == BldType::residence) {
         s += txt::fmt<txt::cityMonthsOil>(mark(lb->oilStock > 0), std::to_string(lb->oilStock));
-        s += "\n" + mark(checkAccess(lb, "fancy")) + "In fancy area";
+        s += "\n" + mark(checkAccess(lb, "fancy")) + txt::bldInFancyArea;
     }
     if (!checkAccess(lb, "market")) s += txt::fmt<txt::cityNoMarketAccess>(StandardColors::r->badRedTxt);
     return s;
@@ -292,19 +289,18 @@ std::string ConstructionScript::prodTxt(bool autoProd) {
     const Building& t = bldTypes[lb->type];
     std::string when;
     if (!autoProd && lb->productionQue == 0)
-        when = "?\nNothing in queue";
+        when = txt::bldNothingInQueue;
     else if (!lb->active)
-        when = "?\nBuilding inactive";
+        when = txt::bldInactive;
     else
         when = monthOf(lb->nextProduction);
-    std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " +
-                    UIScript::r->getTxtSprite(t.outputType) + " in  <b>" + when + "</b>";
+    std::string s = txt::fmt<txt::bldOutputIn>(t.outputAmount, UIScript::r->getTxtSprite(t.outputType), when);
     if (!autoProd) s += txt::fmt<txt::cityProductionQueue>(std::to_string(lb->productionQue));
     return s;
 }
 
 std::string ConstructionScript::palaceTxt() {
-    std::string s = "\n\nLevel  " + std::to_string(palaceLevel + 1) + "\n\nHired advisors\n<b>";
+    std::string s = txt::fmt<txt::bldPalaceLevel>(palaceLevel + 1);
     for (int pos = 0; pos < 3; ++pos) {
         const uint8_t a = hiredAdvisors[size_t(pos)];
         if (a != 99 && a < 9)
@@ -318,8 +314,8 @@ std::string ConstructionScript::palaceTxt() {
 }
 
 std::string ConstructionScript::templeTxt() {
-    if (choosenGod == 99 || choosenGod > 8) return "\n\nNo patron god choosen!";
-    return "\n\nPatron god:\n<b><size=32>" + GodNames[choosenGod];
+    if (choosenGod == 99 || choosenGod > 8) return txt::bldNoPatronGod;
+    return txt::fmt<txt::bldPatronGod>(GodNames[choosenGod]);
 }
 
 std::string ConstructionScript::abandonedTxt() {
@@ -333,25 +329,25 @@ std::string ConstructionScript::abandonedTxt() {
     };
     std::string lines;
     lines += line(InventoryScript::r->items.workerSupply < InventoryScript::r->items.workerDemand,
-                  "•</color>   Jobs available", "x</color>   Jobs available");
-    lines += line(checkAccess(lb, "market"), "•</color>   Market access", "x</color>   Market access");
-    lines += line(InventoryScript::r->checkItem("food") > 0, "•</color>   Enough food in city",
-                  "x</color>  Enough food in city");
+                  txt::bldHasJobs, txt::bldLacksJobs);
+    lines += line(checkAccess(lb, "market"), txt::bldHasMarket, txt::bldLacksMarket);
+    lines += line(InventoryScript::r->checkItem("food") > 0, txt::bldHasFood,
+                  txt::bldLacksFood);
     if (lb->type == BldType::abode || lb->type == BldType::residence)
-        lines += line(InventoryScript::r->checkItem("wool") > 0, "•</color>   Enough wool in city",
-                      "x</color>   Enough wool in city");
+        lines += line(InventoryScript::r->checkItem("wool") > 0, txt::bldHasWool,
+                      txt::bldLacksWool);
     if (lb->type == BldType::residence) {
-        lines += line(InventoryScript::r->checkItem("oil") > 0, "•</color>   Enough oil in city",
-                      "x</color>   Enough oil in city");
-        lines += line(checkAccess(lb, "fancy"), "•</color>   In fancy area", "x</color>   In fancy area");
+        lines += line(InventoryScript::r->checkItem("oil") > 0, txt::bldHasOil,
+                      txt::bldLacksOil);
+        lines += line(checkAccess(lb, "fancy"), txt::bldHasFancy, txt::bldLacksFancy);
     }
     if (TimeScript::r->totalMonths < lastExtraTax + 6) {
         lines += txt::fmt<txt::cityXHighTaxes>(StandardColors::r->badRedTxt);
         desirable = false;
     }
-    return "\n\n<b>Desirable :  " +
-           (desirable ? StandardColors::r->goodGreenTxt + "Yes</color></b>"
-                      : StandardColors::r->badRedTxt + "No</color></b>") +
+    return txt::bldDesirable +
+           (desirable ? StandardColors::r->goodGreenTxt + txt::bldDesirableYes
+                      : StandardColors::r->badRedTxt + txt::bldDesirableNo) +
            lines;
 }
 

@@ -65,10 +65,10 @@ void GlobalScript::openEpisodePanel(const std::string& type) {
         playerView = true;
         if (epDone) {
             bool last = camp.currentEpisodeIndex + 1 >= static_cast<int>(camp.episodes.size());
-            next.label = last ? "Finish  campaign  >>" : "Next  episode  >>";
+            next.label = last ? txt::menuFinishCampaign : txt::menuNextEpisode;
             next.visible = true;
         }
-        restart.label = camp.campDesc == "sandbox" ? "Restart\nsandbox" : "Restart\nepisode";
+        restart.label = camp.campDesc == "sandbox" ? txt::menuRestartSandbox2 : txt::menuRestartEpisode;
         restart.visible = true;
         close.label = txt::flowClose;
         close.visible = true;

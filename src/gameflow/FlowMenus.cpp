@@ -96,10 +96,10 @@ bool knownCampaign(const std::string& key) {
 void GlobalScript::buildMenus() {
     auto& m = ui();
     auto& mainPage = m.panel("mainPage");
-    mainPage.button("campaigns") = {"Campaigns", true, true, [this] { openCampSelection(); }};
-    mainPage.button("sandbox") = {"Sandbox", true, true, [this] { openSandboxMenu(); }};
-    mainPage.button("challenges") = {"Challenges", true, true, [this] { openChallenges(); }};
-    mainPage.button("back") = {"Back", true, true, [this] {
+    mainPage.button("campaigns") = {txt::menuCampaigns, true, true, [this] { openCampSelection(); }};
+    mainPage.button("sandbox") = {txt::menuSandbox, true, true, [this] { openSandboxMenu(); }};
+    mainPage.button("challenges") = {txt::menuChallenges, true, true, [this] { openChallenges(); }};
+    mainPage.button("back") = {txt::uiBack, true, true, [this] {
                                    hideMenu();
                                    SoundScript::r->playCancel();
                                }};
@@ -111,14 +111,14 @@ void GlobalScript::buildMenus() {
                                                    [this, key] { selectCamp(key); }};
         camp.image("complInd" + std::to_string(i)).visible = false;
     }
-    camp.button("start") = {"Start", true, false, [this] { pressCampStart(); }};
-    camp.button("continue") = {"Continue", true, false, [this] { continueCamp(); }};
-    camp.button("back") = {"Back", true, true, [this] { returnFromCampSelection(); }};
+    camp.button("start") = {txt::menuStart, true, false, [this] { pressCampStart(); }};
+    camp.button("continue") = {txt::uiContinue, true, false, [this] { continueCamp(); }};
+    camp.button("back") = {txt::uiBack, true, true, [this] { returnFromCampSelection(); }};
     auto& campConfirm = m.panel("campConfirm");
     campConfirm.label("text").text =
         txt::flowRestartCampaignFrom;
-    campConfirm.button("confirm") = {"Restart", true, true, [this] { startCamp(); }};
-    campConfirm.button("cancel") = {"Cancel", true, true, [] {
+    campConfirm.button("confirm") = {txt::menuRestart, true, true, [this] { startCamp(); }};
+    campConfirm.button("cancel") = {txt::cityCancel, true, true, [] {
                                         ui().hide("campConfirm");
                                         SoundScript::r->playClosePanel();
                                     }};
@@ -132,39 +132,39 @@ void GlobalScript::buildMenus() {
     sandbox.label("note").text = txt::flowCompleteCampaignUnlock;
     sandbox.toggle("freeMode").onChange = [](bool) {};
     sandbox.label("freeModeText").text = txt::flowFreeMode;
-    sandbox.button("start") = {"Start", true, false, [this] { startSandboxCity(true); }};
-    sandbox.button("continue") = {"Continue", true, false, [this] { continueSandboxCity(); }};
-    sandbox.button("back") = {"Back", true, true, [] {
+    sandbox.button("start") = {txt::menuStart, true, false, [this] { startSandboxCity(true); }};
+    sandbox.button("continue") = {txt::uiContinue, true, false, [this] { continueSandboxCity(); }};
+    sandbox.button("back") = {txt::uiBack, true, true, [] {
                                   ui().hide("sandboxPage");
                                   ui().show("mainPage");
                                   SoundScript::r->playCancel();
                               }};
     auto& sandboxConfirm = m.panel("sandboxConfirm");
     sandboxConfirm.label("text").text = txt::flowRestartThisSandbox;
-    sandboxConfirm.button("confirm") = {"Restart", true, true, [this] { startSandboxCity(false); }};
-    sandboxConfirm.button("cancel") = {"Cancel", true, true, [] {
+    sandboxConfirm.button("confirm") = {txt::menuRestart, true, true, [this] { startSandboxCity(false); }};
+    sandboxConfirm.button("cancel") = {txt::cityCancel, true, true, [] {
                                            ui().hide("sandboxConfirm");
                                            SoundScript::r->playClosePanel();
                                        }};
 
     auto& inGame = m.panel("inGameUI");
-    inGame.button("episode") = {"Episode", true, true, [this] { openEpisodePanel("player"); }};
-    inGame.button("menu") = {"Menu", true, true, [this] { openMainMenu(); }};
-    inGame.button("screenshot") = {"Screenshot", true, true, [this] { openScreenShotUI(); }};
+    inGame.button("episode") = {txt::menuEpisode, true, true, [this] { openEpisodePanel("player"); }};
+    inGame.button("menu") = {txt::menuMenu, true, true, [this] { openMainMenu(); }};
+    inGame.button("screenshot") = {txt::menuScreenshot, true, true, [this] { openScreenShotUI(); }};
 
     auto& ep = m.panel("episodePanel");
-    ep.button("restart") = {"Restart\nepisode", true, false, [this] { openRestartConfirm(); }};
-    ep.button("close") = {"Close", true, false, [this] { closeEpisodePanel(); }};
-    ep.button("next") = {"Next  episode  >>", true, false, [this] { nextEpisode(); }};
+    ep.button("restart") = {txt::menuRestartEpisode, true, false, [this] { openRestartConfirm(); }};
+    ep.button("close") = {txt::flowClose, true, false, [this] { closeEpisodePanel(); }};
+    ep.button("next") = {txt::menuNextEpisode, true, false, [this] { nextEpisode(); }};
     auto& restart = m.panel("restartConfirm");
     restart.label("text").text = txt::flowStartThisEpisode;
-    restart.button("confirm") = {"Restart", true, true, [this] { resetEpisode(false); }};
-    restart.button("cancel") = {"Cancel", true, true, [] {
+    restart.button("confirm") = {txt::menuRestart, true, true, [this] { resetEpisode(false); }};
+    restart.button("cancel") = {txt::cityCancel, true, true, [] {
                                     ui().hide("restartConfirm");
                                     SoundScript::r->playClosePanel();
                                 }};
 
-    m.panel("gameOverPanel").button("close") = {"Close", true, true, [this] { closeGameOverPanel(); }};
+    m.panel("gameOverPanel").button("close") = {txt::flowClose, true, true, [this] { closeGameOverPanel(); }};
 
     auto& chal = m.panel("challengePanel");
     const char* chalKeys[] = {"Hero",   "Midas",        "Autocrat", "Megalopolis",
@@ -173,7 +173,7 @@ void GlobalScript::buildMenus() {
         std::string key = chalKeys[i];
         chal.button("chal" + std::to_string(i)) = {key, true, true, [this, key] { openChallenge(key); }};
     }
-    chal.button("close") = {"Close", true, true, [this] { closeChallenges(); }};
+    chal.button("close") = {txt::flowClose, true, true, [this] { closeChallenges(); }};
 }
 
 // The in-game interface: the corner controls and the top bar, with the in-game buttons.
@@ -242,7 +242,7 @@ void GlobalScript::selectCamp(const std::string& camp) {
     page.label("length").text = e->length;
     showMarker(page, e->marker);
     isRestart = saveExists(camp);
-    page.button("start").label = isRestart ? "Restart  campaign" : "Start";
+    page.button("start").label = isRestart ? txt::menuRestartCampaign : txt::menuStart;
     page.button("continue").visible = isRestart;
 }
 
@@ -358,7 +358,7 @@ void GlobalScript::selectSandboxCity(const std::string& city) {
     page.toggle("freeMode").visible = true;
     page.label("freeModeText").visible = true;
     isRestart = saveExists(city + " sandbox");
-    page.button("start").label = isRestart ? "Restart  sandbox" : "Start";
+    page.button("start").label = isRestart ? txt::menuRestartSandbox : txt::menuStart;
     page.button("continue").visible = isRestart;
 }
 
