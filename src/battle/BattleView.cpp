@@ -167,8 +167,8 @@ void BattleScript::battleInfoPanel(bool before) {
             txt::fmt<txt::battleDefeatBattle>(StandardColors::r->badRedTxt, place);
         SoundScript::r->playBattleLoose();
     }
-    bp.label("text").text = "We lost " + std::to_string(pOrigArmySize - pArmySize) + " soldiers while " +
-                            (playerAttacks ? "attacking the enemy." : "defending our city");
+    bp.label("text").text = playerAttacks ? txt::fmt<txt::battleLossesAttacking>(pOrigArmySize - pArmySize)
+                                          : txt::fmt<txt::battleLossesDefending>(pOrigArmySize - pArmySize);
     bp.button("start").visible = false;
     bp.button("return").visible = true;
 }

@@ -205,10 +205,10 @@ void GlobalScript::checkgoals() {
             complete = false;
         if (g.type == GoalType::palaceLv) {
             std::string lv =
-                g.current >= 1 && g.current <= 3 ? "Level  " + std::to_string(g.current) : "No palace";
+                g.current >= 1 && g.current <= 3 ? txt::fmt<txt::goalStateLevel>(g.current) : txt::goalStateNoPalace;
             states += lv + (g.achieved ? yes : no);
         } else if (isYesNo(g.type)) {
-            states += g.achieved ? "Yes" + yes : "No" + no;
+            states += g.achieved ? txt::goalStateYes + yes : txt::goalStateNo + no;
         } else {
             states += std::to_string(g.current) + (g.achieved ? yes : no);
         }
@@ -217,11 +217,11 @@ void GlobalScript::checkgoals() {
 
     // 5.-6. The footer; a player who serves an overlord must first be free.
     bool endlessFirst = !ep.goals.empty() && ep.goals.front().type == GoalType::endless;
-    std::string footer = endlessFirst ? "" : "Goals";
+    std::string footer = endlessFirst ? "" : txt::goalsFooter;
     for (const City& c : currentCampaign.cities) {
         if (c.status != cityStatus::overlord) continue;
         complete = false;
-        if (!endlessFirst) footer = "Goals   " + colors->badRedTxt + "must be independent!";
+        if (!endlessFirst) footer = txt::fmt<txt::goalsFooterNotFree>(colors->badRedTxt);
         break;
     }
 

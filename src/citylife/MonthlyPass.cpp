@@ -355,8 +355,8 @@ void ConstructionScript::addProdMaterials() {
     enoughMaterialsB = t.inputTypeB.empty() || InventoryScript::r->checkItem(t.inputTypeB) >= t.inputAmountB;
     if (!lb->active) return UIScript::r->infoBox(txt::cityBuildingNotStaffed);
     if (!enoughMaterialsA)
-        return UIScript::r->infoBox("Not enough " + t.inputTypeA + (t.inputTypeA == "weapon" ? "s" : "") +
-                                    "!");
+        return UIScript::r->infoBox(t.inputTypeA == "weapon" ? txt::fmt<txt::cityNotEnoughWeapons>(t.inputTypeA)
+                                                             : txt::fmt<txt::cityNotEnough>(t.inputTypeA));
     if (!enoughMaterialsB) return UIScript::r->infoBox(txt::fmt<txt::cityNotEnough>(t.inputTypeB));
     if (lb->productionQue >= 10) return UIScript::r->infoBox(txt::cityQueueFull);
     if (!t.inputTypeA.empty()) InventoryScript::r->changeStockpile(t.inputTypeA, -t.inputAmountA, true);

@@ -59,7 +59,7 @@ void ConstructionScript::openTradeRoutesPanel() {
 void ConstructionScript::updateTradeRoutesPanel() {
     eng::UiPanel& p = eng::Engine::r->ui.panel("tradeRoutesPanel");
     p.label("title").text =
-        currentLb && currentLb->tradeCity != 99 ? "Change trade partner" : "Select a trade partner";
+        currentLb && currentLb->tradeCity != 99 ? txt::tradeChangePartner : txt::tradeSelectPartner;
     auto* cs = &GlobalScript::r->currentCampaign.cities;
     if (!cs) return;
     for (size_t c = 0; c < cs->size(); ++c) {
@@ -200,21 +200,19 @@ void ConstructionScript::callTrader() {
 
 std::string ConstructionScript::tradeStationTxt() {
     const City* city = tradePartnerOf(currentLb);
-    if (!city) return "\n\nNo trade partner\nselected!";
+    if (!city) return txt::tradeNoPartner;
     const int32_t tm = TimeScript::r->totalMonths;
     std::string w;
     if (!currentLb->active)
-        w = "? - Building inactive";
+        w = txt::tradeInactive;
     else {
         w = TimeScript::r->getMonthName(currentLb->nextProduction);
-        if (w == TimeScript::r->getMonthName(tm)) w = "next " + w;
+        if (w == TimeScript::r->getMonthName(tm)) w = txt::fmt<txt::tradeNextMonth>(w);
     }
     std::string cooldown;
     const int32_t n = currentLb->lastTradePartnerSelection + 6 - tm;
-    if (n > 0) cooldown = std::to_string(n) + (n == 1 ? "  month cooldown" : "  months cooldown");
-    return "\n\nTrade station for\n<b><size=32>" + city->name +
-           "</size></b>\n\nNew trader coming in\n<b><size=32>" + w + "</b></size>\n\n\n" +
-           StandardColors::r->mediumGreyTxt + cooldown;
+    if (n > 0) cooldown = n == 1 ? txt::fmt<txt::tradeCooldownMonth>(n) : txt::fmt<txt::tradeCooldownMonths>(n);
+    return txt::fmt<txt::tradeStation>(city->name, w, StandardColors::r->mediumGreyTxt, cooldown);
 }
 
 int32_t ConstructionScript::getAvailTradeCities() {

@@ -238,8 +238,8 @@ std::vector<PriceLine> ConstructionScript::priceLines(int bldType) const {
 }
 
 std::string ConstructionScript::freeBuildNote(int bldType) const {
-    if (bldType == BldType::warehouse && !hasBuiltWarehouse) return "First one is free";
-    if (GlobalScript::r->freeMode) return "Free mode!";
+    if (bldType == BldType::warehouse && !hasBuiltWarehouse) return txt::menuFirstFree;
+    if (GlobalScript::r->freeMode) return txt::menuFreeMode;
     return {};
 }
 

@@ -50,9 +50,8 @@ void GlobalScript::openEpisodePanel(const std::string& type) {
         int32_t years = camp.campDuration / 12, months = camp.campDuration % 12;
         panel.label("title").text = txt::fmt<txt::flowCampaignComplete>(camp.campName);
         panel.label("desc").text = camp.endText;
-        panel.label("footer").text = "<size=32>Campaign duration:   " + std::to_string(years) +
-                                     "  years and  " + std::to_string(months) + "  month" +
-                                     (months == 1 ? "" : "s");
+        panel.label("footer").text = months == 1 ? txt::fmt<txt::flowDurationMonth>(years, months)
+                                                 : txt::fmt<txt::flowDurationMonths>(years, months);
         panel.label("goals").text = "";
         panel.label("goalStates").text = "";
         close.label = txt::flowClose;

@@ -140,8 +140,8 @@ bool readWithBackup(const std::string& rel, const std::string& city, SaveData& d
         if (UIScript::r)
             UIScript::r->message(
                 txt::flowSaveRestored,
-                mainExists ? "The save of " + city + " could not be read, so the previous save was loaded."
-                           : "The last save of " + city + " was missing, so the previous save was loaded.",
+                mainExists ? txt::fmt<txt::flowSaveReadPreviousLoaded>(city)
+                           : txt::fmt<txt::flowSaveMissingPreviousLoaded>(city),
                 1, "");
         return true;
     }

@@ -95,7 +95,7 @@ void WorldScript::displayDispatchPanel(int32_t type) {
     s.value = 0;
     s.onChange = [this](float) { getNrSoldiers(); };
     p.button("send").visible = true;
-    static const char* words[] = {"Raid ", "Conquer ", "Quell rebellion in ", "Break free from "};
+    static const char* words[] = {txt::warRaidWord, txt::warConquerWord, txt::warQuellWord, txt::warBreakFreeWord};
     std::string word = tempType >= 0 && tempType <= 3 ? words[tempType] : "";
     std::string title = txt::fmt<txt::warTheyWillBetween>(word, c->name, wl::mediumGreyTxt, str(getEnemySoldiers(panelCityNr, false, true)), str(getEnemySoldiers(panelCityNr, true, false)));
     if (c->towers == 1) title += txt::warOneTower;
@@ -170,9 +170,7 @@ void WorldScript::beforeBattle(bool testing) {
             p.label("text").text = txt::fmt<txt::warEnemySpottedArmy>(str(cd.enemySoldiers), e->name);
         } else {
             cd.playerSoldiers = InventoryScript::r->items.currentArmySize;
-            p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) +
-                                   " soldiers from " + e->name +
-                                   " is approaching our city, what should we do?!";
+            p.label("text").text = txt::fmt<txt::warEnemySpottedChoice>(cd.enemySoldiers, e->name);
         }
     } else {
         p.label("text").text =

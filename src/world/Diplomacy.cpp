@@ -285,7 +285,7 @@ void WorldScript::openInterraction(const std::string& kind) {
             return;
         }
         if (c->status == cityStatus::overlord) {
-            std::string t = "<size=35><b>Declare independance</b>\n<size=30>" + grey;
+            std::string t = txt::fmt<txt::dipDeclareIndependenceHead>(grey);
             if (cd.enemyCity == nr && cd.battleType < 4)
                 t += txt::fmt<txt::dipYourArmyAlready>(c->name);
             else if (!cd.armyHome)
@@ -297,7 +297,7 @@ void WorldScript::openInterraction(const std::string& kind) {
                 t += txt::dipCannotDoThat;
             p.label("text").text = t;
         } else {
-            std::string t = "<b>Attack</b>\n<size=30>" + grey;
+            std::string t = txt::fmt<txt::dipAttackHead>(grey);
             bool hasOverlord = false;
             for (int i = 0; i < cityCount(); ++i)
                 if (cityAt(i)->status == cityStatus::overlord) hasOverlord = true;

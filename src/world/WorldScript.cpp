@@ -161,9 +161,9 @@ void WorldScript::checkRequests(City& c) {
     if (c.opinion > -10) {
         int old = c.opinion;
         changeOpinion(static_cast<uint8_t>(nrOf(c)), -1);
-        effect = "-1 opinion with " + c.name + "\n" + str(old) + "  -->  " + str(c.opinion);
+        effect = txt::fmt<txt::worldOpinionDropEffect>(c.name, old, c.opinion);
     } else {
-        effect = "No change, already at lowest possible opinion (-10)";
+        effect = txt::worldOpinionAtLowest;
     }
     std::string text;
     if (c.status == cityStatus::overlord)
@@ -287,7 +287,7 @@ void WorldScript::checkTribute() {
             } else {
                 received = wl::largestPossible(std::clamp(amount, 0, 255), false);
                 InventoryScript::r->changeStockpile(good, received, true);
-                if (received < amount) shortfall = "<b>However, we did not have enough space for it all.</b>";
+                if (received < amount) shortfall = txt::worldTributeShortfall;
             }
             int holding = InventoryScript::r->checkItem(good);
             std::string effect = "+" + str(received) + " " + UIScript::r->getTxtSprite(good) +
@@ -299,9 +299,9 @@ void WorldScript::checkTribute() {
             else
                 UIScript::r->message(
                     txt::fmt<txt::worldSendsTribute>(c.name),
-                    std::string(c.status == cityStatus::colony ? "Our colony " : "Our tributary ") + c.name +
-                        " has sent their annual tribute of " + str(c.tributeAmount) + " " + good + ". " +
-                        shortfall + " Their contribution will help glorify our city!",
+                    c.status == cityStatus::colony
+                        ? txt::fmt<txt::worldColonyTributeText>(c.name, c.tributeAmount, good, shortfall)
+                        : txt::fmt<txt::worldTributaryTributeText>(c.name, c.tributeAmount, good, shortfall),
                     0, effect);
         } else if (isRebel(c.status)) {
             UIScript::r->message(txt::fmt<txt::worldRefusesPayTribute>(c.name),

@@ -186,8 +186,8 @@ void WorldScript::updateCityPanel(int32_t i) {
             t +=
                 txt::fmt<txt::worldArmyMarchingTowards>((e ? e->adjective : std::string()));
         else if (m < cd.returnMonth)
-            t += cd.playerWon ? "Our army</color></b><size=32>\nMarching triumphantly back home"
-                              : "Our army</color></b><size=32>\nMarching back home, defeated and ashamed";
+            t += cd.playerWon ? txt::worldArmyReturnsVictorious
+                              : txt::worldArmyReturnsDefeated;
         else
             t += txt::fmt<txt::worldArmyMarchingTowards2>((e ? e->name : std::string()));
         cp.label("title").text = t;
@@ -226,23 +226,23 @@ void WorldScript::updateCityPanel(int32_t i) {
     std::string line;
     switch (c->status) {
         case cityStatus::independent:
-            line = "Independent city";
+            line = txt::worldIndependentCity;
             break;
         case cityStatus::colony:
         case cityStatus::tributary:
-            line = "Pays   " + str(c->tributeAmount) + "  " + UIScript::r->getTxtSprite(g) + "   in tribute";
+            line = txt::fmt<txt::worldPaysTribute>(c->tributeAmount, UIScript::r->getTxtSprite(g));
             break;
         case cityStatus::metropolis:
-            line = "Sends  5  " + UIScript::r->getTxtSprite("silver") + "  in support";
+            line = txt::fmt<txt::worldSendsSupportLine>(UIScript::r->getTxtSprite("silver"));
             break;
         case cityStatus::rebelColony:
-            line = "Colony - rebelling!";
+            line = txt::worldColonyRebelling;
             break;
         case cityStatus::rebelTributary:
-            line = "Tributary - rebelling!";
+            line = txt::worldTributaryRebelling;
             break;
         case cityStatus::overlord:
-            line = "Overlord";
+            line = txt::worldOverlord;
             cp.button("attack").label = txt::worldBreakFree;
             break;
         default:
@@ -290,15 +290,16 @@ void WorldScript::updateCityPanel(int32_t i) {
     ip.button("demand2").label = UIScript::r->getTxtSprite("silver");
     cp.label("opinion").text =
         txt::fmt<txt::worldOpinionMilitary>(str(c->opinion), str(c->militaryStr));
-    cp.label("captions").text = c->canTrade ? "Buys\n\nSells" : "Needs\n\nProduces";
-    cp.label("tradePartner").text = c->canTrade ? "Trade partner" : "";
+    cp.label("captions").text = c->canTrade ? txt::worldBuysSells : txt::worldNeedsProduces;
+    cp.label("tradePartner").text = c->canTrade ? txt::worldTradePartner : "";
     if (c->requestDeadline == -1) {
         ui.hide("requestPanel");
     } else {
         int left = c->requestDeadline - m;
-        panel("requestPanel").label("text").text = "Requesting\n<size=40>" + str(c->requestAmount) + " " +
-                                                   UIScript::r->getTxtSprite(c->requestType) + "</size>\n" +
-                                                   str(left) + (left == 1 ? " month" : " months") + " left";
+        const std::string sprite = UIScript::r->getTxtSprite(c->requestType);
+        panel("requestPanel").label("text").text =
+            left == 1 ? txt::fmt<txt::worldRequestingMonth>(c->requestAmount, sprite, left)
+                      : txt::fmt<txt::worldRequestingMonths>(c->requestAmount, sprite, left);
         ui.show("requestPanel");
     }
 }
