@@ -13,12 +13,12 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/ConflictData.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 using namespace bt;
 
@@ -148,23 +148,21 @@ void BattleScript::battleInfoPanel(bool before) {
         if (!playerAttacks) ui().show(battlePanel);
         bp.label("title").text = txt::fmt<txt::battleBattle>(place);
         if (playerAttacks)
-            bp.label("text").text =
-                txt::fmt<txt::battleArmyReachedEnemy>((enemyCity() ? enemyCity()->name : std::string()), std::to_string(eArmySize));
+            bp.label("text").text = txt::fmt<txt::battleArmyReachedEnemy>(
+                (enemyCity() ? enemyCity()->name : std::string()), std::to_string(eArmySize));
         else
-            bp.label("text").text =
-                txt::fmt<txt::battleSoldiersAreMarching>(std::to_string(eArmySize), (enemyCity() ? enemyCity()->adjective : std::string()));
+            bp.label("text").text = txt::fmt<txt::battleSoldiersAreMarching>(
+                std::to_string(eArmySize), (enemyCity() ? enemyCity()->adjective : std::string()));
         bp.button("start").visible = true;
         bp.button("return").visible = false;
         return;
     }
     ui().show(battlePanel);
     if (playerWon) {
-        bp.label("title").text =
-            txt::fmt<txt::battleVictoryBattle>(StandardColors::r->goodGreenTxt, place);
+        bp.label("title").text = txt::fmt<txt::battleVictoryBattle>(StandardColors::r->goodGreenTxt, place);
         SoundScript::r->playBattleWin();
     } else {
-        bp.label("title").text =
-            txt::fmt<txt::battleDefeatBattle>(StandardColors::r->badRedTxt, place);
+        bp.label("title").text = txt::fmt<txt::battleDefeatBattle>(StandardColors::r->badRedTxt, place);
         SoundScript::r->playBattleLoose();
     }
     bp.label("text").text = playerAttacks ? txt::fmt<txt::battleLossesAttacking>(pOrigArmySize - pArmySize)

@@ -12,10 +12,10 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 
@@ -100,7 +100,8 @@ void GlobalScript::applyEpisode(bool fromLoad) {
     // 1. The episode panel's texts.
     std::string title;
     if (camp.campDesc == "campaign")
-        title = txt::fmt<txt::campEpisode>(camp.campName, std::to_string(ep.index + 1), StandardColors::r->mediumGreyTxt, ep.epName);
+        title = txt::fmt<txt::campEpisode>(camp.campName, std::to_string(ep.index + 1),
+                                           StandardColors::r->mediumGreyTxt, ep.epName);
     else
         title = camp.campName + StandardColors::r->mediumGreyTxt + "\n<size=58>" + ep.epName;
     std::string goalList;
@@ -307,8 +308,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
                 int32_t before = c->opinion;
                 ws->changeOpinion(static_cast<uint8_t>(em.id), -1);
                 message(txt::fmt<txt::eventInsultTitle>(c->name),
-                        txt::fmt<txt::campAtGatheringGreek>(c->name, c->adjective),
-                        0, opinionLine(*c, before));
+                        txt::fmt<txt::campAtGatheringGreek>(c->name, c->adjective), 0,
+                        opinionLine(*c, before));
             }
             break;
         case EpModType::cityAppears:
@@ -330,20 +331,14 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             break;
         }
         case EpModType::spartanTension:
-            message(
-                txt::campSpartanTension,
-                txt::campSpartaNoLonger,
-                0, "");
+            message(txt::campSpartanTension, txt::campSpartaNoLonger, 0, "");
             break;
         case EpModType::messeneUprisingA:
             if (City* c = city(4);
                 c && (c->status == cityStatus::tributary || c->status == cityStatus::rebelTributary)) {
                 int32_t before = c->opinion;
                 ws->changeOpinion(4, -1);
-                message(
-                    txt::campUnrestMessene,
-                    txt::campPeopleMesseneGather,
-                    0, opinionLine(*c, before));
+                message(txt::campUnrestMessene, txt::campPeopleMesseneGather, 0, opinionLine(*c, before));
             }
             break;
         case EpModType::messeneUprisingB:
@@ -355,10 +350,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
                     c->status = cityStatus::rebelTributary;
                     c->maxMilitaryStr = static_cast<int8_t>(c->maxMilitaryStr + 1);
                     ws->changeMilStr(4, 1);
-                    message(
-                        txt::campFullRebellionMessene,
-                        txt::campMesseneThrownOut,
-                        2, txt::fmt<txt::campRevolts>(c->name));
+                    message(txt::campFullRebellionMessene, txt::campMesseneThrownOut, 2,
+                            txt::fmt<txt::campRevolts>(c->name));
                 }
             }
             break;
@@ -368,10 +361,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
                 em.month += 12;
             } else {
                 inv->changeStockpile("bronze", -5, true);
-                message(
-                    txt::campStockpileRaided,
-                    txt::campBanditsFromMountains,
-                    0, "-5 Bronze\n" + oldToNew(before, inv->checkItem("bronze")));
+                message(txt::campStockpileRaided, txt::campBanditsFromMountains, 0,
+                        "-5 Bronze\n" + oldToNew(before, inv->checkItem("bronze")));
             }
             break;
         }
@@ -379,34 +370,23 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             if (inv->largestPossible(20, false) >= 20 || em.month > 9) {
                 inv->changeStockpile("bronze", 10, true);
                 inv->changeStockpile("marble", 10, true);
-                message(
-                    txt::campDeliveryFromAnaktorion,
-                    txt::campBronzeMarblePrepared,
-                    0, txt::campBronzeMarble);
+                message(txt::campDeliveryFromAnaktorion, txt::campBronzeMarblePrepared, 0,
+                        txt::campBronzeMarble);
             } else {
                 em.month += 3;  // no room in the store yet
             }
             break;
         case EpModType::scientificBreakthrough:
-            authorityGain(
-                5, txt::campScientificBreakthroughs,
-                txt::campThinkersFromAll);
+            authorityGain(5, txt::campScientificBreakthroughs, txt::campThinkersFromAll);
             break;
         case EpModType::oracleBegins:
-            authorityGain(
-                3, txt::campDivineMessage,
-                txt::campShepherdHeardVoice);
+            authorityGain(3, txt::campDivineMessage, txt::campShepherdHeardVoice);
             break;
         case EpModType::oracleFame:
-            authorityGain(
-                5, txt::campProminentOracle,
-                txt::campPilgrimsTravelFrom);
+            authorityGain(5, txt::campProminentOracle, txt::campPilgrimsTravelFrom);
             break;
         case EpModType::lumberReminder:
-            message(
-                txt::campHelpfulMerchant,
-                txt::campMerchantMarketRemarks,
-                0, "");
+            message(txt::campHelpfulMerchant, txt::campMerchantMarketRemarks, 0, "");
             break;
         default:
             eng::log("can't find " + (epModTypeName(em.type).empty()

@@ -9,11 +9,11 @@
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 
@@ -204,8 +204,8 @@ void GlobalScript::checkgoals() {
         else
             complete = false;
         if (g.type == GoalType::palaceLv) {
-            std::string lv =
-                g.current >= 1 && g.current <= 3 ? txt::fmt<txt::goalStateLevel>(g.current) : txt::goalStateNoPalace;
+            std::string lv = g.current >= 1 && g.current <= 3 ? txt::fmt<txt::goalStateLevel>(g.current)
+                                                              : txt::goalStateNoPalace;
             states += lv + (g.achieved ? yes : no);
         } else if (isYesNo(g.type)) {
             states += g.achieved ? txt::goalStateYes + yes : txt::goalStateNo + no;
@@ -248,7 +248,8 @@ void GlobalScript::checkgoals() {
     setCampaignCompleteMark(false);
     if (ep.epStartMonth >= ts->totalMonths || loading_) return;
     if (achievedNow > achievedBefore)
-        UIScript::r->announcement(txt::fmt<txt::campGoalsAchieved>(std::to_string(achievedNow), std::to_string(ep.goals.size())));
+        UIScript::r->announcement(
+            txt::fmt<txt::campGoalsAchieved>(std::to_string(achievedNow), std::to_string(ep.goals.size())));
 }
 
 void GlobalScript::checkChallenges() {

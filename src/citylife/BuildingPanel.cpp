@@ -10,11 +10,11 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -110,9 +110,11 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
         p.button("demolish").visible = false;
         removeBldCost = t.width * t.depth / 3 + 1;
         p.button("clearRubble").visible = true;
-        p.button("clearRubble").label = txt::fmt<txt::cityClear>(StandardColors::r->redWarningTxt, std::to_string(removeBldCost));
+        p.button("clearRubble").label =
+            txt::fmt<txt::cityClear>(StandardColors::r->redWarningTxt, std::to_string(removeBldCost));
     } else if (lb->abandon != 0) {
-        text = txt::fmt<txt::cityAbandoned>(t.bldName, std::to_string(abandonAuthorityEffect), abandonedTxt());
+        text =
+            txt::fmt<txt::cityAbandoned>(t.bldName, std::to_string(abandonAuthorityEffect), abandonedTxt());
         if (lb->type == BldType::abode || lb->type == BldType::residence)
             p.button("downgrade").visible = true;
     } else if (lb->constCompleted) {
@@ -132,12 +134,12 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
     eng::UiPanel& p = eng::Engine::r->ui.panel("bldPanel");
     std::string text;
     if (isHousehold(lb->type)) {
-        text += txt::fmt<txt::cityWorker2>(std::to_string(t.workerSupply));
+        text += txt::fmt<txt::cityWorkerItem>(std::to_string(t.workerSupply));
         if (t.authorityIncr != 0) text += std::to_string(t.authorityIncr) + " <sprite=10>";
     } else {
         if (t.authorityIncr != 0) text += std::to_string(t.authorityIncr) + " <sprite=10>   ";
-        if (t.storageIncr != 0) text += txt::fmt<txt::cityStockpileCapacity2>(std::to_string(t.storageIncr));
-        if (t.maxArmySizeIncr != 0) text += txt::fmt<txt::cityArmyCapacity2>(std::to_string(t.maxArmySizeIncr));
+        if (t.storageIncr != 0) text += txt::fmt<txt::cityStockpileItem>(std::to_string(t.storageIncr));
+        if (t.maxArmySizeIncr != 0) text += txt::fmt<txt::cityArmyItem>(std::to_string(t.maxArmySizeIncr));
     }
     const std::string grey = StandardColors::r->lightGreyTxt;
     switch (lb->type) {
@@ -155,8 +157,7 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
             text += palaceTxt();
             break;
         case BldType::tree:
-            text +=
-                txt::fmt<txt::cityThisTreeProvides>(grey);
+            text += txt::fmt<txt::cityThisTreeProvides>(grey);
             break;
         case BldType::park:
             text += txt::fmt<txt::cityCitizensLoveSpending>(grey);
@@ -207,8 +208,8 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
         if (!lb->active) p.button("takeWorker").visible = true;
     }
     if (t.manualProd) {
-        std::string order = txt::fmt<txt::bldProductionOrder>(UIScript::r->getTxtSprite(t.outputType),
-                                                              t.inputAmountA, UIScript::r->getTxtSprite(t.inputTypeA));
+        std::string order = txt::fmt<txt::bldProductionOrder>(
+            UIScript::r->getTxtSprite(t.outputType), t.inputAmountA, UIScript::r->getTxtSprite(t.inputTypeA));
         if (InventoryScript::r->checkItem(t.inputTypeA) < t.inputAmountA) {
             order += StandardColors::r->badRedTxt + "x</color>";
             enoughMaterialsA = false;
@@ -261,8 +262,7 @@ std::string ConstructionScript::residentialTxt() {
     const Building& t = bldTypes[lb->type];
     std::string s = txt::fmt<txt::bldOutputIn>(t.outputAmount, UIScript::r->getTxtSprite(t.outputType),
                                                monthOf(lb->nextProduction));
-    if (lb->constructionCompletionMonth == TimeScript::r->totalMonths)
-        return s + txt::bldNewcomers;
+    if (lb->constructionCompletionMonth == TimeScript::r->totalMonths) return s + txt::bldNewcomers;
     s += "\n\n";
     if (lb->unhappy == 0 && lb->employed && !lb->financeUnhappy)
         s += txt::fmt<txt::cityHappy>(StandardColors::r->goodGreenTxt);
@@ -331,14 +331,11 @@ std::string ConstructionScript::abandonedTxt() {
     lines += line(InventoryScript::r->items.workerSupply < InventoryScript::r->items.workerDemand,
                   txt::bldHasJobs, txt::bldLacksJobs);
     lines += line(checkAccess(lb, "market"), txt::bldHasMarket, txt::bldLacksMarket);
-    lines += line(InventoryScript::r->checkItem("food") > 0, txt::bldHasFood,
-                  txt::bldLacksFood);
+    lines += line(InventoryScript::r->checkItem("food") > 0, txt::bldHasFood, txt::bldLacksFood);
     if (lb->type == BldType::abode || lb->type == BldType::residence)
-        lines += line(InventoryScript::r->checkItem("wool") > 0, txt::bldHasWool,
-                      txt::bldLacksWool);
+        lines += line(InventoryScript::r->checkItem("wool") > 0, txt::bldHasWool, txt::bldLacksWool);
     if (lb->type == BldType::residence) {
-        lines += line(InventoryScript::r->checkItem("oil") > 0, txt::bldHasOil,
-                      txt::bldLacksOil);
+        lines += line(InventoryScript::r->checkItem("oil") > 0, txt::bldHasOil, txt::bldLacksOil);
         lines += line(checkAccess(lb, "fancy"), txt::bldHasFancy, txt::bldLacksFancy);
     }
     if (TimeScript::r->totalMonths < lastExtraTax + 6) {
@@ -357,20 +354,15 @@ void ConstructionScript::displayResourcePanel(const std::string& t) {
     closeBldPanel();
     std::string text;
     if (t == "fertile")
-        text =
-            txt::cityFertileLandThis;
+        text = txt::cityFertileLandThis;
     else if (t == "marble")
-        text =
-            txt::cityMarbleDepositBeautiful;
+        text = txt::cityMarbleDepositBeautiful;
     else if (t == "fish")
-        text =
-            txt::cityFishShoalSea;
+        text = txt::cityFishShoalSea;
     else if (t == "forest")
-        text =
-            txt::cityForestLumberMill;
+        text = txt::cityForestLumberMill;
     else if (t == "bronze")
-        text =
-            txt::cityCopperDepositCopper;
+        text = txt::cityCopperDepositCopper;
     if (t == "fish")
         SoundScript::r->playOcean();
     else if (!text.empty())

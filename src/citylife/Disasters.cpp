@@ -12,11 +12,11 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -45,10 +45,7 @@ void ConstructionScript::attemptFire() {
         Lb lb = placedLbs[i];
         if (!isHousehold(lb->type) || lb->ruins || lb->onFire || !lb->constCompleted) continue;
         if (checkAccess(lb, "inspector") || rnd() <= 0.8f) continue;
-        UIScript::r->message(
-            txt::cityFireCity,
-            txt::cityOneCityHouseholds,
-            0, "");
+        UIScript::r->message(txt::cityFireCity, txt::cityOneCityHouseholds, 0, "");
         fireStrength = eng::Engine::r->random.range(2, 9);
         lastDisasterTime = tm;
         startLocalFire(lb);

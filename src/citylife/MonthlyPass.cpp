@@ -13,11 +13,11 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -330,7 +330,7 @@ void ConstructionScript::collect(const std::shared_ptr<LocalBuilding>& lb) {
             UIScript::r->invChange(t, a, true, "", 0, false);
             SoundScript::r->playCollectResource();
         } else {
-            UIScript::r->infoBox(txt::cityNotEnoughSpace);
+            UIScript::r->infoBox(txt::refuseNoSpace);
         }
     }
     lb->storedProduce = uint8_t(lb->storedProduce - a);
@@ -353,11 +353,12 @@ void ConstructionScript::addProdMaterials() {
     // The stock may have changed since the panel was drawn: look again now.
     enoughMaterialsA = t.inputTypeA.empty() || InventoryScript::r->checkItem(t.inputTypeA) >= t.inputAmountA;
     enoughMaterialsB = t.inputTypeB.empty() || InventoryScript::r->checkItem(t.inputTypeB) >= t.inputAmountB;
-    if (!lb->active) return UIScript::r->infoBox(txt::cityBuildingNotStaffed);
+    if (!lb->active) return UIScript::r->infoBox(txt::refuseNotStaffed);
     if (!enoughMaterialsA)
-        return UIScript::r->infoBox(t.inputTypeA == "weapon" ? txt::fmt<txt::cityNotEnoughWeapons>(t.inputTypeA)
-                                                             : txt::fmt<txt::cityNotEnough>(t.inputTypeA));
-    if (!enoughMaterialsB) return UIScript::r->infoBox(txt::fmt<txt::cityNotEnough>(t.inputTypeB));
+        return UIScript::r->infoBox(t.inputTypeA == "weapon"
+                                        ? txt::fmt<txt::refuseNotEnoughOfPlural>(t.inputTypeA)
+                                        : txt::fmt<txt::refuseNotEnoughOf>(t.inputTypeA));
+    if (!enoughMaterialsB) return UIScript::r->infoBox(txt::fmt<txt::refuseNotEnoughOf>(t.inputTypeB));
     if (lb->productionQue >= 10) return UIScript::r->infoBox(txt::cityQueueFull);
     if (!t.inputTypeA.empty()) InventoryScript::r->changeStockpile(t.inputTypeA, -t.inputAmountA, true);
     if (!t.inputTypeB.empty()) InventoryScript::r->changeStockpile(t.inputTypeB, -t.inputAmountB, true);
@@ -423,7 +424,8 @@ std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::sh
 }
 
 void ConstructionScript::upDownGradeBld(int32_t upDown) {
-    if (TutorialScript::r->tutorialActive) return UIScript::r->infoBox(txt::cityNotAllowedTutorial, -120, -60);
+    if (TutorialScript::r->tutorialActive)
+        return UIScript::r->infoBox(txt::refuseNotAllowedInTutorial, -120, -60);
     const Lb lb = currentLb;
     if (constructing || !currentPlaced() || !isHousehold(lb->type) || !lb->constCompleted || lb->ruins ||
         (upDown != 1 && upDown != -1))
@@ -437,7 +439,7 @@ void ConstructionScript::upDownGradeBld(int32_t upDown) {
         marble = bldTypes[target].constMarble - bldTypes[lb->type].constMarble;
     }
     if (InventoryScript::r->checkItem("lumber") < lumber || InventoryScript::r->checkItem("marble") < marble)
-        return UIScript::r->infoBox(txt::dipNotEnoughResources, -120, -60);
+        return UIScript::r->infoBox(txt::refuseNoResources, -120, -60);
     if (lumber != 0) InventoryScript::r->changeStockpile("lumber", -lumber, true);
     if (marble != 0) InventoryScript::r->changeStockpile("marble", -marble, true);
     Lb made = replaceBuilding(lb, target);

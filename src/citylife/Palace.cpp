@@ -175,7 +175,7 @@ void ConstructionScript::openAdvisorPanel(int32_t pos) {
     eng::UiPanel& p = eng::Engine::r->ui.panel("advisorPanel");
     for (int nr = 0; nr < 8; ++nr)
         p.button("entry" + std::to_string(nr)).onClick = [this, nr] { selectAdvisor(nr); };
-    p.button("confirm").label = txt::advisorConfirm;
+    p.button("confirm").label = txt::wordConfirm;
     p.button("confirm").onClick = [this] { confirmAdvisor(); };
     eng::Engine::r->ui.show("advisorPanel");
     currentAdvisorSlot = pos;
@@ -394,7 +394,7 @@ void ConstructionScript::confirmGod(bool initial) {
             return;
         }
         if (InventoryScript::r->items.authority <= 14) return UIScript::r->infoBox(txt::refuseNoAuthority);
-        if (InventoryScript::r->checkItem("food") < 50) return UIScript::r->infoBox(txt::cityNotEnoughFood);
+        if (InventoryScript::r->checkItem("food") < 50) return UIScript::r->infoBox(txt::refuseNoFood);
         reverseGodEffect(choosenGod);
         InventoryScript::r->changeAuthority(-15, true);
         InventoryScript::r->changeStockpile("food", -50, true);

@@ -10,11 +10,11 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;
@@ -50,7 +50,7 @@ bool ConstructionScript::stationSelected() const {
 void ConstructionScript::openTradeRoutesPanel() {
     if (!stationSelected()) return;
     if (currentLb->lastTradePartnerSelection + 6 > TimeScript::r->totalMonths)
-        return UIScript::r->infoBox(txt::cityOnCooldown);
+        return UIScript::r->infoBox(txt::refuseOnCooldown);
     closeSpecialPanels();
     eng::Engine::r->ui.show("tradeRoutesPanel");
     updateTradeRoutesPanel();
@@ -86,7 +86,7 @@ void ConstructionScript::selectTradeCity(int32_t c) {
     if (!cs || c < 0 || c >= int32_t(cs->size())) return;
     const Lb lb = currentLb;
     const int32_t tm = TimeScript::r->totalMonths;
-    if (lb->lastTradePartnerSelection + 6 > tm) return UIScript::r->infoBox(txt::cityOnCooldown);
+    if (lb->lastTradePartnerSelection + 6 > tm) return UIScript::r->infoBox(txt::refuseOnCooldown);
     City& city = (*cs)[size_t(c)];
     if (city.status == 0 || !city.visable) return;
     if (!city.canTrade) return UIScript::r->infoBox(txt::cityNotTrading);
@@ -136,9 +136,13 @@ void ConstructionScript::updateSmallTradePanel() {
         eng::UiButton& b = p.button(k < 2 ? "buy" + std::to_string(k) : "sell" + std::to_string(k - 2));
         b.visible = true;
         if (k < 2)
-            b.label = txt::fmt<txt::cityBuy>(UIScript::r->getTxtSprite(goods[k]), StandardColors::r->badRedTxt, std::to_string(tradeBuyPrice(goods[k])));
+            b.label =
+                txt::fmt<txt::cityBuy>(UIScript::r->getTxtSprite(goods[k]), StandardColors::r->badRedTxt,
+                                       std::to_string(tradeBuyPrice(goods[k])));
         else
-            b.label = txt::fmt<txt::citySell>(UIScript::r->getTxtSprite(goods[k]), StandardColors::r->goodGreenTxt, std::to_string(InventoryScript::r->items.getResourceVal(goods[k])));
+            b.label =
+                txt::fmt<txt::citySell>(UIScript::r->getTxtSprite(goods[k]), StandardColors::r->goodGreenTxt,
+                                        std::to_string(InventoryScript::r->items.getResourceVal(goods[k])));
     }
 }
 
@@ -164,16 +168,16 @@ void ConstructionScript::buySell2(int32_t type) {
                                          : city->buyTypeB;
     if (!isGood(good)) return;
     if (city->remainingTradeVol == 0) return UIScript::r->infoBox(txt::cityNoTradeCapacity);
-    if (!lb->active) return UIScript::r->infoBox(txt::cityBuildingNotStaffed);
+    if (!lb->active) return UIScript::r->infoBox(txt::refuseNotStaffed);
     if (type <= 1) {
         if (InventoryScript::r->items.currentStockpile >= InventoryScript::r->items.stockpileCapacity)
-            return UIScript::r->infoBox(txt::cityNotEnoughSpace);
+            return UIScript::r->infoBox(txt::refuseNoSpace);
         const int32_t price = tradeBuyPrice(good);
         if (InventoryScript::r->items.treasury < price) return UIScript::r->infoBox(txt::refuseNoSilver);
         InventoryScript::r->changeStockpile(good, 1, true);
         InventoryScript::r->changeTreasury(-price, true);
     } else {
-        if (InventoryScript::r->checkItem(good) <= 0) return UIScript::r->infoBox(txt::dipNotEnoughResources);
+        if (InventoryScript::r->checkItem(good) <= 0) return UIScript::r->infoBox(txt::refuseNoResources);
         InventoryScript::r->changeStockpile(good, -1, true);
         InventoryScript::r->changeTreasury(InventoryScript::r->items.getResourceVal(good), true);
     }
@@ -211,7 +215,8 @@ std::string ConstructionScript::tradeStationTxt() {
     }
     std::string cooldown;
     const int32_t n = currentLb->lastTradePartnerSelection + 6 - tm;
-    if (n > 0) cooldown = n == 1 ? txt::fmt<txt::tradeCooldownMonth>(n) : txt::fmt<txt::tradeCooldownMonths>(n);
+    if (n > 0)
+        cooldown = n == 1 ? txt::fmt<txt::tradeCooldownMonth>(n) : txt::fmt<txt::tradeCooldownMonths>(n);
     return txt::fmt<txt::tradeStation>(city->name, w, StandardColors::r->mediumGreyTxt, cooldown);
 }
 

@@ -12,11 +12,11 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 using Lb = std::shared_ptr<LocalBuilding>;

@@ -12,10 +12,10 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 
@@ -85,9 +85,9 @@ void ConstructionScript::setupMenu() {
     auto& controls = ui().panel("buildControls");
     controls.button("rotate").label = txt::cityRotate;
     controls.button("rotate").onClick = [this] { rotateBld(); };
-    controls.button("confirm").label = txt::advisorConfirm;
+    controls.button("confirm").label = txt::wordConfirm;
     controls.button("confirm").onClick = [this] { confirmBld(); };
-    controls.button("cancel").label = txt::cityCancel;
+    controls.button("cancel").label = txt::wordCancel;
     controls.button("cancel").onClick = [this] { cancelBld(); };
     ui().panel("accessText").label("text").text = "";
     // Corner button 2 opens the menu; corner button 3 stands in its place while it is open.
@@ -148,17 +148,19 @@ void ConstructionScript::selectBld(int type) {
     const std::string end = "</color>";
     std::string title = "<b>" + t.bldName + "</b><size=29>";
     if (type == BldType::shack) {
-        title += txt::fmt<txt::cityWorkerAuthority>(green, num(t.workerSupply), end, red, num(t.authorityIncr));
+        title +=
+            txt::fmt<txt::cityWorkerAuthority>(green, num(t.workerSupply), end, red, num(t.authorityIncr));
     } else if (type == BldType::residence) {
-        title += txt::fmt<txt::cityWorkerAuthorityNeeds>(green, num(t.workerSupply), num(t.authorityIncr), end, grey);
+        title += txt::fmt<txt::cityWorkerAuthorityNeeds>(green, num(t.workerSupply), num(t.authorityIncr),
+                                                         end, grey);
     } else {
         if (t.zoneType == "fancy") title += txt::fmt<txt::cityCreatesFancyArea>(green, end);
-        if (t.workerSupply > 0) title += txt::fmt<txt::cityWorker>(green, num(t.workerSupply), end);
+        if (t.workerSupply > 0) title += txt::fmt<txt::cityWorkerLine>(green, num(t.workerSupply), end);
         if (t.authorityIncr > 0) title += txt::fmt<txt::cityAuthority>(green, num(t.authorityIncr), end);
         if (t.authorityIncr < 0) title += txt::fmt<txt::cityAuthority>(red, num(t.authorityIncr), end);
-        if (t.storageIncr > 0) title += txt::fmt<txt::cityStockpileCapacity>(green, num(t.storageIncr), end);
+        if (t.storageIncr > 0) title += txt::fmt<txt::cityStockpileLine>(green, num(t.storageIncr), end);
         if (type > 2 && t.maxArmySizeIncr > 0)
-            title += txt::fmt<txt::cityArmyCapacity>(green, num(t.maxArmySizeIncr), end);
+            title += txt::fmt<txt::cityArmyLine>(green, num(t.maxArmySizeIncr), end);
     }
     auto& card = ui().panel("bldInfo");
     card.label("title").text = title;
@@ -178,10 +180,10 @@ void ConstructionScript::selectBld(int type) {
             desc = txt::cityDecoration;
             break;
         case BldType::modestTemple:
-            desc = txt::cityEnablesFestivalsUnlocks;
+            desc = txt::cityModestTempleDesc;
             break;
         case BldType::grandTemple:
-            desc = txt::cityEnablesFestivalsUnlocks2;
+            desc = txt::cityGrandTempleDesc;
             break;
         case BldType::tradeStation:
             desc = txt::fmt<txt::cityEnablesTradeWith>(num(getAvailTradeCities()));
@@ -245,7 +247,7 @@ std::string ConstructionScript::freeBuildNote(int bldType) const {
 
 void ConstructionScript::updateBuildReqs(int bldType) {
     if (bldType < 0 || bldType >= static_cast<int>(bldTypes.size())) return;
-    std::string text = txt::tutConstructionTitle;
+    std::string text = txt::constructionHeading;
     const std::string note = freeBuildNote(bldType);
     if (!note.empty()) {
         text += "\n<size=28>" +

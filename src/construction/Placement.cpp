@@ -14,10 +14,10 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ struct SiteRule {
 };
 
 const SiteRule* siteRule(int type) {
-    static const SiteRule lumber{&ConstructionScript::lumberAccess, txt::placeNoForests, txt::placeNoForestsLeft};
+    static const SiteRule lumber{&ConstructionScript::lumberAccess, txt::placeNoForests,
+                                 txt::placeNoForestsLeft};
     static const SiteRule marble{&ConstructionScript::marbleAccess, txt::placeNoMarble,
                                  txt::placeNoMarbleLeft};
     static const SiteRule bronze{&ConstructionScript::bronzeAccess, txt::placeNoCopper,
@@ -103,7 +104,7 @@ std::string ConstructionScript::priceRefusal(int type) const {
     if (InventoryScript::r->checkItem("lumber") < t.constLumber ||
         InventoryScript::r->checkItem("marble") < t.constMarble ||
         InventoryScript::r->checkItem("sculpture") < t.constSculptures)
-        return txt::dipNotEnoughResources;
+        return txt::refuseNoResources;
     return {};
 }
 

@@ -295,9 +295,7 @@ void ConstructionScript::updateAccessText() {
         label.text = "";
         return;
     }
-    auto yesNo = [&](const char* kind) {
-        return checkAccess(instLb, kind) ? txt::zoneYes : txt::zoneNo;
-    };
+    auto yesNo = [&](const char* kind) { return checkAccess(instLb, kind) ? txt::zoneYes : txt::zoneNo; };
     std::string text = txt::fmt<txt::zoneMarket>(yesNo("market"));
     text += txt::fmt<txt::zoneFireStation>(yesNo("inspector"));
     if (instLb->type == BldType::residence) text += txt::fmt<txt::zoneFancyArea>(yesNo("fancy"));

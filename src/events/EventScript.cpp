@@ -217,9 +217,8 @@ void EventScript::insult() {
     if (!roll(p)) return;
     world()->changeOpinion(nr, -1);
     refreshPanelFor(nr);
-    UIScript::r->message(
-        txt::fmt<txt::eventInsultTitle>(c->name), txt::fmt<txt::eventInsultText>(c->name), 0,
-        txt::fmt<txt::eventOpinionLoweredEffect>(c->adjective, grey, c->opinion + 1, c->opinion));
+    UIScript::r->message(txt::fmt<txt::eventInsultTitle>(c->name), txt::fmt<txt::eventInsultText>(c->name), 0,
+                         txt::fmt<txt::opinionLoweredEffect>(c->adjective, grey, c->opinion + 1, c->opinion));
 }
 
 void EventScript::compliment() {
@@ -235,9 +234,9 @@ void EventScript::compliment() {
     if (!roll(subject ? 0.2f : 0.1f)) return;
     world()->changeOpinion(nr, 1);
     refreshPanelFor(nr);
-    UIScript::r->message(
-        txt::fmt<txt::eventComplimentTitle>(c->name), txt::fmt<txt::eventComplimentText>(c->name), 0,
-        txt::fmt<txt::eventOpinionRaisedEffect>(c->adjective, grey, c->opinion - 1, c->opinion));
+    UIScript::r->message(txt::fmt<txt::eventComplimentTitle>(c->name),
+                         txt::fmt<txt::eventComplimentText>(c->name), 0,
+                         txt::fmt<txt::opinionRaisedEffect>(c->adjective, grey, c->opinion - 1, c->opinion));
 }
 
 void EventScript::theft() {
@@ -268,7 +267,7 @@ void EventScript::impressedVisitors() {
     world()->changeOpinion(nr, 1);
     refreshPanelFor(nr);
     UIScript::r->message(txt::eventVisitorsTitle, txt::fmt<txt::eventVisitorsText>(c->name), 0,
-                         txt::fmt<txt::eventOpinionRaisedEffect>(c->adjective, grey, before, c->opinion));
+                         txt::fmt<txt::opinionRaisedEffect>(c->adjective, grey, before, c->opinion));
 }
 
 void EventScript::theatreContest() {

@@ -7,9 +7,9 @@
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 eng::UiModel& ui() { return eng::Engine::r->ui; }
@@ -28,7 +28,7 @@ void GlobalScript::openEpisodePanel(const std::string& type) {
     // 1.-2. Not over a building being placed.
     if (type == "player") {
         if (cs->constructing) {
-            UIScript::r->infoBox(txt::flowCanTDo);
+            UIScript::r->infoBox(txt::refuseNotRightNow);
             return;
         }
         SoundScript::r->playEpisodePanel();
@@ -54,7 +54,7 @@ void GlobalScript::openEpisodePanel(const std::string& type) {
                                                  : txt::fmt<txt::flowDurationMonths>(years, months);
         panel.label("goals").text = "";
         panel.label("goalStates").text = "";
-        close.label = txt::flowClose;
+        close.label = txt::wordClose;
         close.visible = true;
         next.label = txt::flowNewCampaign;
         next.visible = true;
@@ -67,9 +67,10 @@ void GlobalScript::openEpisodePanel(const std::string& type) {
             next.label = last ? txt::menuFinishCampaign : txt::menuNextEpisode;
             next.visible = true;
         }
-        restart.label = camp.campDesc == "sandbox" ? txt::menuRestartSandbox2 : txt::menuRestartEpisode;
+        restart.label =
+            camp.campDesc == "sandbox" ? txt::menuRestartSandboxButton : txt::menuRestartEpisodeButton;
         restart.visible = true;
-        close.label = txt::flowClose;
+        close.label = txt::wordClose;
         close.visible = true;
         forcePauseOnce();
     } else if (type == "start") {

@@ -13,9 +13,9 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ void GlobalScript::buildMenus() {
     mainPage.button("campaigns") = {txt::menuCampaigns, true, true, [this] { openCampSelection(); }};
     mainPage.button("sandbox") = {txt::menuSandbox, true, true, [this] { openSandboxMenu(); }};
     mainPage.button("challenges") = {txt::menuChallenges, true, true, [this] { openChallenges(); }};
-    mainPage.button("back") = {txt::uiBack, true, true, [this] {
+    mainPage.button("back") = {txt::wordBack, true, true, [this] {
                                    hideMenu();
                                    SoundScript::r->playCancel();
                                }};
@@ -112,13 +112,12 @@ void GlobalScript::buildMenus() {
         camp.image("complInd" + std::to_string(i)).visible = false;
     }
     camp.button("start") = {txt::menuStart, true, false, [this] { pressCampStart(); }};
-    camp.button("continue") = {txt::uiContinue, true, false, [this] { continueCamp(); }};
-    camp.button("back") = {txt::uiBack, true, true, [this] { returnFromCampSelection(); }};
+    camp.button("continue") = {txt::wordContinue, true, false, [this] { continueCamp(); }};
+    camp.button("back") = {txt::wordBack, true, true, [this] { returnFromCampSelection(); }};
     auto& campConfirm = m.panel("campConfirm");
-    campConfirm.label("text").text =
-        txt::flowRestartCampaignFrom;
+    campConfirm.label("text").text = txt::flowRestartCampaignFrom;
     campConfirm.button("confirm") = {txt::menuRestart, true, true, [this] { startCamp(); }};
-    campConfirm.button("cancel") = {txt::cityCancel, true, true, [] {
+    campConfirm.button("cancel") = {txt::wordCancel, true, true, [] {
                                         ui().hide("campConfirm");
                                         SoundScript::r->playClosePanel();
                                     }};
@@ -133,8 +132,8 @@ void GlobalScript::buildMenus() {
     sandbox.toggle("freeMode").onChange = [](bool) {};
     sandbox.label("freeModeText").text = txt::flowFreeMode;
     sandbox.button("start") = {txt::menuStart, true, false, [this] { startSandboxCity(true); }};
-    sandbox.button("continue") = {txt::uiContinue, true, false, [this] { continueSandboxCity(); }};
-    sandbox.button("back") = {txt::uiBack, true, true, [] {
+    sandbox.button("continue") = {txt::wordContinue, true, false, [this] { continueSandboxCity(); }};
+    sandbox.button("back") = {txt::wordBack, true, true, [] {
                                   ui().hide("sandboxPage");
                                   ui().show("mainPage");
                                   SoundScript::r->playCancel();
@@ -142,7 +141,7 @@ void GlobalScript::buildMenus() {
     auto& sandboxConfirm = m.panel("sandboxConfirm");
     sandboxConfirm.label("text").text = txt::flowRestartThisSandbox;
     sandboxConfirm.button("confirm") = {txt::menuRestart, true, true, [this] { startSandboxCity(false); }};
-    sandboxConfirm.button("cancel") = {txt::cityCancel, true, true, [] {
+    sandboxConfirm.button("cancel") = {txt::wordCancel, true, true, [] {
                                            ui().hide("sandboxConfirm");
                                            SoundScript::r->playClosePanel();
                                        }};
@@ -153,18 +152,18 @@ void GlobalScript::buildMenus() {
     inGame.button("screenshot") = {txt::menuScreenshot, true, true, [this] { openScreenShotUI(); }};
 
     auto& ep = m.panel("episodePanel");
-    ep.button("restart") = {txt::menuRestartEpisode, true, false, [this] { openRestartConfirm(); }};
-    ep.button("close") = {txt::flowClose, true, false, [this] { closeEpisodePanel(); }};
+    ep.button("restart") = {txt::menuRestartEpisodeButton, true, false, [this] { openRestartConfirm(); }};
+    ep.button("close") = {txt::wordClose, true, false, [this] { closeEpisodePanel(); }};
     ep.button("next") = {txt::menuNextEpisode, true, false, [this] { nextEpisode(); }};
     auto& restart = m.panel("restartConfirm");
     restart.label("text").text = txt::flowStartThisEpisode;
     restart.button("confirm") = {txt::menuRestart, true, true, [this] { resetEpisode(false); }};
-    restart.button("cancel") = {txt::cityCancel, true, true, [] {
+    restart.button("cancel") = {txt::wordCancel, true, true, [] {
                                     ui().hide("restartConfirm");
                                     SoundScript::r->playClosePanel();
                                 }};
 
-    m.panel("gameOverPanel").button("close") = {txt::flowClose, true, true, [this] { closeGameOverPanel(); }};
+    m.panel("gameOverPanel").button("close") = {txt::wordClose, true, true, [this] { closeGameOverPanel(); }};
 
     auto& chal = m.panel("challengePanel");
     const char* chalKeys[] = {"Hero",   "Midas",        "Autocrat", "Megalopolis",
@@ -173,7 +172,7 @@ void GlobalScript::buildMenus() {
         std::string key = chalKeys[i];
         chal.button("chal" + std::to_string(i)) = {key, true, true, [this, key] { openChallenge(key); }};
     }
-    chal.button("close") = {txt::flowClose, true, true, [this] { closeChallenges(); }};
+    chal.button("close") = {txt::wordClose, true, true, [this] { closeChallenges(); }};
 }
 
 // The in-game interface: the corner controls and the top bar, with the in-game buttons.

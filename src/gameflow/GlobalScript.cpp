@@ -7,10 +7,10 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/CameraScript.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 GlobalScript* GlobalScript::r = nullptr;
 

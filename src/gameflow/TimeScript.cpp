@@ -6,11 +6,11 @@
 #include "events/EventScript.h"
 #include "gameflow/GlobalScript.h"
 #include "ledger/InventoryScript.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 TimeScript* TimeScript::r = nullptr;
 
@@ -129,7 +129,7 @@ void TimeScript::pausePlay() {
     if (t && t->tutorialActive && t->currentStep <= TutStep::storageSpace) {
         // The early tutorial steps need a running clock.
         if (play) {
-            UIScript::r->infoBox(txt::flowCanTPause, -80, 0);
+            UIScript::r->infoBox(txt::refuseCantPause, -80, 0);
             return;
         }
         play = true;

@@ -13,8 +13,8 @@
 #include "gameflow/TimeScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
-#include "presentation/UIScript.h"
 #include "presentation/Texts.h"
+#include "presentation/UIScript.h"
 
 InventoryScript* InventoryScript::r = nullptr;
 
@@ -261,12 +261,13 @@ InventoryScript::CityCounts InventoryScript::countCity(bool citizens, bool build
 }
 
 void InventoryScript::showCitizens(const CityCounts& n) {
-    panel(detailsPanelName).label("line3").text = txt::fmt<txt::cityCitizensUnhappy>(std::to_string(items.workerSupply), mediumGrey(), std::to_string(n.unhappy));
+    panel(detailsPanelName).label("line3").text = txt::fmt<txt::cityCitizensUnhappy>(
+        std::to_string(items.workerSupply), mediumGrey(), std::to_string(n.unhappy));
 }
 
 void InventoryScript::showBuildings(const CityCounts& n) {
-    panel(detailsPanelName).label("line4").text =
-        txt::fmt<txt::cityBuildingsAbandonedUnstaffed>(std::to_string(n.buildings), mediumGrey(), std::to_string(n.abandoned), std::to_string(n.unstaffed));
+    panel(detailsPanelName).label("line4").text = txt::fmt<txt::cityBuildingsAbandonedUnstaffed>(
+        std::to_string(n.buildings), mediumGrey(), std::to_string(n.abandoned), std::to_string(n.unstaffed));
 }
 
 void InventoryScript::updateCitizenUI() { showCitizens(countCity(true, false)); }
@@ -280,13 +281,15 @@ void InventoryScript::updateCitizenAndBuildingUI() {
 }
 
 void InventoryScript::updateArmyUI() {
-    panel(detailsPanelName).label("line5").text = txt::fmt<txt::citySoldiers>(std::to_string(items.currentArmySize), std::to_string(items.maxArmySize));
+    panel(detailsPanelName).label("line5").text =
+        txt::fmt<txt::citySoldiers>(std::to_string(items.currentArmySize), std::to_string(items.maxArmySize));
 }
 
 void InventoryScript::updateThrowPanel() {
     if (!eng::Engine::r->ui.shown(throwPanelName)) return;
     auto& p = panel(throwPanelName);
-    p.label("title").text = txt::fmt<txt::cityThrowResourcesAvailable>(mediumGrey(), std::to_string(int32_t(items.stockpileCapacity) - items.currentStockpile));
+    p.label("title").text = txt::fmt<txt::cityThrowResourcesAvailable>(
+        mediumGrey(), std::to_string(int32_t(items.stockpileCapacity) - items.currentStockpile));
     // One row per good, in the order of the goods table; each row's button is named by its good.
     for (int k = 0; k < 8; ++k) {
         std::string good = kGoods[k], row = "row" + std::to_string(k);

@@ -12,8 +12,8 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
-#include "world/WorldScript.h"
 #include "presentation/Texts.h"
+#include "world/WorldScript.h"
 
 UIScript* UIScript::r = nullptr;
 
@@ -50,7 +50,7 @@ void UIScript::start() {
     m.show(mainUiPanel);
     m.panel(screenshotPanel).layer = "screenshot";
     auto& s = m.panel(screenshotPanel);
-    s.button("back").label = txt::uiBack;
+    s.button("back").label = txt::wordBack;
     s.button("back").onClick = [this] { returnFromScreenshot(); };
     s.button("capture").label = txt::uiCapture;
     s.button("capture").onClick = [this] { takeScreenshot(); };

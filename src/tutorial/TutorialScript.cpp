@@ -95,13 +95,13 @@ void TutorialScript::ensureUi() {
     eng::UiPanel& large = u.panel(largePanel);
     large.label("text");
     large.image("picture");
-    large.button("close").label = txt::uiContinue;
+    large.button("close").label = txt::wordContinue;
     large.button("close").onClick = [this] { closeLargePanel(); };
     u.panel(smallPanel).label("text");
     eng::UiPanel& expl = u.panel(battleExplPanel);
     expl.label("text").text = battleExplText(0);
     expl.label("text2").text = battleExplText(1);
-    expl.button("next").label = txt::uiNext;
+    expl.button("next").label = txt::wordNext;
     expl.button("next").onClick = [] {
         eng::UiPanel& p = ui().panel(battleExplPanel);
         p.label("text").visible = false;
@@ -109,7 +109,7 @@ void TutorialScript::ensureUi() {
         p.button("next").visible = false;
         p.button("close").visible = true;
     };
-    expl.button("close").label = txt::flowClose;
+    expl.button("close").label = txt::wordClose;
     expl.button("close").onClick = [] { ui().hide(battleExplPanel); };
     u.panel(testPanel).label("text");
     eng::UiPanel& inds = u.panel(indPanel);
@@ -134,7 +134,7 @@ void TutorialScript::defineSteps() {
         steps.push_back({type, goal, title(t) + text, shortTxt});
     };
     add(goalTypes::next, 0, txt::tutWelcomeTitle, txt::tutWelcomeText, "");
-    add(goalTypes::next, 0, txt::tutConstructionTitle, txt::tutConstructionText, "");
+    add(goalTypes::next, 0, txt::constructionHeading, txt::tutConstructionText, "");
     add(goalTypes::buildMarket, 1, txt::tutBuildMarketTitle, txt::tutBuildMarketText,
         txt::tutBuildMarketGoal);
     add(goalTypes::buildShackInMarketZone, 2, txt::tutBuildShackInMarketZoneTitle,

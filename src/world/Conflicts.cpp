@@ -11,11 +11,11 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 std::string str(int v) { return std::to_string(v); }
@@ -66,7 +66,7 @@ void WorldScript::displayDispatchPanel(int32_t type) {
     City* c = panelCity();
     if (!c) return;
     if (InventoryScript::r->items.currentArmySize == 0) {
-        UIScript::r->infoBox(txt::warNoSoldiersAvailable);
+        UIScript::r->infoBox(txt::refuseNoSoldiersAvailable);
         return;
     }
     if (InventoryScript::r->items.authority <= 3) {
@@ -88,16 +88,19 @@ void WorldScript::displayDispatchPanel(int32_t type) {
         tempType = type;
     soldiersToDispatch = 0;
     eng::UiPanel& p = panel("dispatchPanel");
-    p.label("soldiers").text = txt::warSoldiersSend;
+    p.label("soldiers").text = txt::warSoldiersToSendNone;
     eng::UiSlider& s = p.slider("soldiers");
     s.min = 0;
     s.max = static_cast<float>(InventoryScript::r->items.currentArmySize);
     s.value = 0;
     s.onChange = [this](float) { getNrSoldiers(); };
     p.button("send").visible = true;
-    static const char* words[] = {txt::warRaidWord, txt::warConquerWord, txt::warQuellWord, txt::warBreakFreeWord};
+    static const char* words[] = {txt::warRaidWord, txt::warConquerWord, txt::warQuellWord,
+                                  txt::warBreakFreeWord};
     std::string word = tempType >= 0 && tempType <= 3 ? words[tempType] : "";
-    std::string title = txt::fmt<txt::warTheyWillBetween>(word, c->name, wl::mediumGreyTxt, str(getEnemySoldiers(panelCityNr, false, true)), str(getEnemySoldiers(panelCityNr, true, false)));
+    std::string title = txt::fmt<txt::warTheyWillBetween>(word, c->name, wl::mediumGreyTxt,
+                                                          str(getEnemySoldiers(panelCityNr, false, true)),
+                                                          str(getEnemySoldiers(panelCityNr, true, false)));
     if (c->towers == 1) title += txt::warOneTower;
     if (c->towers == 2) title += txt::warTwoTowers;
     p.label("title").text = title;
@@ -106,13 +109,13 @@ void WorldScript::displayDispatchPanel(int32_t type) {
 void WorldScript::getNrSoldiers() {
     float v = panel("dispatchPanel").slider("soldiers").value;
     soldiersToDispatch = static_cast<int32_t>(std::trunc(v));
-    panel("dispatchPanel").label("soldiers").text = txt::fmt<txt::warSoldiersSend2>(str(soldiersToDispatch));
+    panel("dispatchPanel").label("soldiers").text = txt::fmt<txt::warSoldiersToSend>(str(soldiersToDispatch));
 }
 
 void WorldScript::dispatch() {
     int32_t n = std::min(soldiersToDispatch, InventoryScript::r->items.currentArmySize);
     if (n <= 0) {
-        UIScript::r->infoBox(txt::warNotEnoughSoldiers);
+        UIScript::r->infoBox(txt::refuseNoSoldiers);
         return;
     }
     if (!cityAt(conflictData.enemyCity)) {
@@ -164,7 +167,7 @@ void WorldScript::beforeBattle(bool testing) {
         p.button("surrender").visible = true;
         p.button("bribe").visible = true;
         p.button("fight").visible = true;
-        p.button("bribe").label = txt::fmt<txt::warText>(str(bribeAmount));
+        p.button("bribe").label = str(bribeAmount) + "  <sprite=8>";
         if (InventoryScript::r->items.currentArmySize <= 0) {
             p.button("fight").visible = false;
             p.label("text").text = txt::fmt<txt::warEnemySpottedArmy>(str(cd.enemySoldiers), e->name);
@@ -173,8 +176,7 @@ void WorldScript::beforeBattle(bool testing) {
             p.label("text").text = txt::fmt<txt::warEnemySpottedChoice>(cd.enemySoldiers, e->name);
         }
     } else {
-        p.label("text").text =
-            txt::fmt<txt::warArmyArrivedNow>(e->name);
+        p.label("text").text = txt::fmt<txt::warArmyArrivedNow>(e->name);
         cd.northernBattle = true;
         p.button("surrender").visible = false;
         p.button("bribe").visible = false;
@@ -249,10 +251,8 @@ void WorldScript::handleBattleOutcome() {
                 } else {
                     setOpinion(*e, 1);
                     e->status = cityStatus::tributary;
-                    UIScript::r->message(
-                        txt::fmt<txt::warConquered>(name),
-                        txt::fmt<txt::warVictoriousArmyManaged>(name),
-                        0, "");
+                    UIScript::r->message(txt::fmt<txt::warConquered>(name),
+                                         txt::fmt<txt::warVictoriousArmyManaged>(name), 0, "");
                     setIconMarkers(nr);
                 }
                 break;
@@ -262,15 +262,11 @@ void WorldScript::handleBattleOutcome() {
                     if (e->status == cityStatus::rebelColony) e->status = cityStatus::colony;
                     if (e->status == cityStatus::rebelTributary) e->status = cityStatus::tributary;
                     e->rebellionMonths = 0;
-                    UIScript::r->message(
-                        txt::fmt<txt::warRebellionQuelled>(name),
-                        txt::fmt<txt::warPatheticUprisingCome>(name),
-                        0, "");
+                    UIScript::r->message(txt::fmt<txt::warRebellionQuelled>(name),
+                                         txt::fmt<txt::warPatheticUprisingCome>(name), 0, "");
                 } else {
-                    UIScript::r->message(
-                        txt::fmt<txt::warRebellionContinues>(name),
-                        txt::fmt<txt::warSomehowRebelScum>(name),
-                        2, "");
+                    UIScript::r->message(txt::fmt<txt::warRebellionContinues>(name),
+                                         txt::fmt<txt::warSomehowRebelScum>(name), 2, "");
                     changeOpinion(nr, -2);
                 }
                 break;
@@ -285,18 +281,14 @@ void WorldScript::handleBattleOutcome() {
                 break;
             case 4:
                 if (cd.playerWon)
-                    UIScript::r->message(
-                        txt::warRaidAverted,
-                        txt::warCityBeenSpared,
-                        0, "");
+                    UIScript::r->message(txt::warRaidAverted, txt::warCityBeenSpared, 0, "");
                 else
                     raidOnPlayer(*e);
                 break;
             case 5:
                 if (cd.playerWon) {
-                    UIScript::r->message(txt::warConquestAverted,
-                                         txt::fmt<txt::warEnemyArmyWas>(name),
-                                         0, "");
+                    UIScript::r->message(txt::warConquestAverted, txt::fmt<txt::warEnemyArmyWas>(name), 0,
+                                         "");
                 } else {
                     for (int i = 0; i < cityCount(); ++i)
                         if (cityAt(i)->status == cityStatus::overlord)
@@ -306,10 +298,10 @@ void WorldScript::handleBattleOutcome() {
                     City* p = getPlayerCity();
                     if (!p) p = cityAt(0);
                     std::string g = p->sellTypeA.empty() ? "silver" : p->sellTypeA;
-                    UIScript::r->message(
-                        txt::warDefeat,
-                        txt::fmt<txt::warArmyFromConquered>(name, str(p->tributeAmount), g, UIScript::r->getTxtSprite(g)),
-                        0, "");
+                    UIScript::r->message(txt::warDefeat,
+                                         txt::fmt<txt::warArmyFromConquered>(name, str(p->tributeAmount), g,
+                                                                             UIScript::r->getTxtSprite(g)),
+                                         0, "");
                     GlobalScript::r->checkgoals();
                 }
                 break;
@@ -317,10 +309,7 @@ void WorldScript::handleBattleOutcome() {
                 if (!cd.playerWon) {
                     GlobalScript::r->gameOver(0);
                 } else {
-                    UIScript::r->message(
-                        txt::warIndependanceGained,
-                        txt::warSentOldOverlord,
-                        0, "");
+                    UIScript::r->message(txt::warIndependanceGained, txt::warSentOldOverlord, 0, "");
                     e->status = cityStatus::independent;
                 }
                 break;
@@ -355,8 +344,7 @@ void WorldScript::raidOnPlayer(City& enemy) {
     InventoryScript::r->changeTreasury(-silver, true);
     if (amount > 0) InventoryScript::r->changeStockpile(good, -amount, true);
     UIScript::r->message(txt::warRaid,
-                         txt::fmt<txt::warArmyFromRaided>(enemy.name, str(silver), str(amount), good),
-                         0, "");
+                         txt::fmt<txt::warArmyFromRaided>(enemy.name, str(silver), str(amount), good), 0, "");
 }
 
 void WorldScript::armyReturns() {
@@ -365,12 +353,12 @@ void WorldScript::armyReturns() {
     int lost = cd.playerLosses;
     if (cd.playerWon)
         UIScript::r->message(txt::warVictoriousSoldiersReturn,
-                             txt::fmt<txt::warGloriousArmyBack>(str(lost), str(sent - lost), str(sent)),
-                             0, "");
+                             txt::fmt<txt::warGloriousArmyBack>(str(lost), str(sent - lost), str(sent)), 0,
+                             "");
     else
         UIScript::r->message(txt::warDefeatedSoldiersReturn,
-                             txt::fmt<txt::warHumbledArmyCome>(str(lost), str(sent - lost), str(sent)),
-                             0, "");
+                             txt::fmt<txt::warHumbledArmyCome>(str(lost), str(sent - lost), str(sent)), 0,
+                             "");
     if (cd.battleType == 0 && cd.playerWon)
         if (City* raided = cityAt(cd.enemyCity)) raidLoot(*raided);
     // Survivors come home even beyond the army's capacity.
@@ -401,8 +389,7 @@ void WorldScript::raidLoot(City& raided) {
     else
         list = silverPart;
     UIScript::r->message(txt::warRaidedLootArrives,
-                         txt::fmt<txt::warTriumphantArmyBrought>(list, raided.name),
-                         0, "");
+                         txt::fmt<txt::warTriumphantArmyBrought>(list, raided.name), 0, "");
 }
 
 void WorldScript::customRaid(int32_t months, int32_t city) {
@@ -421,8 +408,6 @@ void WorldScript::customRaid(int32_t months, int32_t city) {
     conflictData.battleMonth = m + months + 1;
     lastAiAttack = conflictData.battleMonth;
     waitingInterractions.push_back(Interraction{"aiAttackWarning", m + months, static_cast<uint8_t>(city)});
-    UIScript::r->message(
-        txt::fmt<txt::warRaidersFrom>(c->name),
-        txt::fmt<txt::warRumourItThat>(c->adjective, str(months + 1)),
-        0, "");
+    UIScript::r->message(txt::fmt<txt::warRaidersFrom>(c->name),
+                         txt::fmt<txt::warRumourItThat>(c->adjective, str(months + 1)), 0, "");
 }

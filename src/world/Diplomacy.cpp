@@ -9,11 +9,11 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 std::string str(int v) { return std::to_string(v); }
@@ -81,7 +81,7 @@ void WorldScript::sendGiftInterraction(int32_t kind) {
     City* c = panelCity();
     if (!c) return;
     if (c->opinion >= 10) {
-        UIScript::r->infoBox(txt::dipMaxOpinionReached);
+        UIScript::r->infoBox(txt::refuseMaxOpinion);
         return;
     }
     if (kind == 2) {
@@ -101,14 +101,14 @@ void WorldScript::sendGiftInterraction(int32_t kind) {
             InventoryScript::r->changeStockpile(good, -price, true);
             addDipInter(kind == 0 ? "gift0" : "gift1");
         } else {
-            UIScript::r->infoBox(txt::dipNotEnoughResources);
+            UIScript::r->infoBox(txt::refuseNoResources);
         }
     }
 }
 
 void WorldScript::demandInterraction(int32_t kind) {
     if (TutorialScript::r->tutorialActive) {
-        UIScript::r->infoBox(txt::dipCanTDo, -20, 0);
+        UIScript::r->infoBox(txt::refuseNotInTutorial, -20, 0);
         return;
     }
     City* c = panelCity();
@@ -139,10 +139,9 @@ void WorldScript::sendGift(uint8_t city, const std::string& type) {
     changeOpinion(city, 1);
     refreshIfShown(*c);
     std::string good = type == "gift0" ? c->buyTypeA : (type == "gift1" ? c->buyTypeB : "silver");
-    UIScript::r->message(txt::fmt<txt::dipThanksFromFor>(c->name),
-                         txt::fmt<txt::dipGiftRecentlySent>(good, c->name),
-                         0,
-                         txt::fmt<txt::eventOpinionRaisedEffect>(c->adjective, wl::lightGreyTxt, str(before), str(c->opinion)));
+    UIScript::r->message(
+        txt::fmt<txt::dipThanksFromFor>(c->name), txt::fmt<txt::dipGiftRecentlySent>(good, c->name), 0,
+        txt::fmt<txt::opinionRaisedEffect>(c->adjective, wl::lightGreyTxt, str(before), str(c->opinion)));
 }
 
 void WorldScript::demand(uint8_t city, const std::string& type) {
@@ -160,32 +159,23 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
             if (amount > 0) InventoryScript::r->changeStockpile(good, amount, true);
             if (amount >= 1) {
                 int stock = InventoryScript::r->checkItem(good);
-                UIScript::r->message(
-                    title,
-                    txt::fmt<txt::dipRulerWiselyComplied>(c->name, str(amount), good),
-                    0,
-                    "+" + str(amount) + " " + good + "\n" + wl::lightGreyTxt + str(stock - amount) +
-                        "  -->  " + str(stock));
+                UIScript::r->message(title, txt::fmt<txt::dipDemandGoodsMet>(c->name, str(amount), good), 0,
+                                     "+" + str(amount) + " " + good + "\n" + wl::lightGreyTxt +
+                                         str(stock - amount) + "  -->  " + str(stock));
             } else {
-                UIScript::r->message(
-                    title,
-                    txt::fmt<txt::dipRulerWiselyComplied2>(c->name),
-                    0, "");
+                UIScript::r->message(title, txt::fmt<txt::dipDemandMetNoRoom>(c->name), 0, "");
             }
         } else {
             int silver = 10 + rnd().range(0, 29);
             InventoryScript::r->changeTreasury(silver, true);
             int t = InventoryScript::r->items.treasury;
             UIScript::r->message(
-                title,
-                txt::fmt<txt::dipRulerWiselyComplied3>(c->name, str(silver)),
-                0, txt::fmt<txt::dipSilver>(str(silver), wl::lightGreyTxt, str(t - silver), str(t)));
+                title, txt::fmt<txt::dipDemandSilverMet>(c->name, str(silver)), 0,
+                txt::fmt<txt::dipSilver>(str(silver), wl::lightGreyTxt, str(t - silver), str(t)));
         }
     } else {
-        UIScript::r->message(
-            txt::fmt<txt::dipRefusesRequest>(c->name),
-            txt::fmt<txt::dipRefusedHumbleRequest>(c->adjective),
-            0, "");
+        UIScript::r->message(txt::fmt<txt::dipRefusesRequest>(c->name),
+                             txt::fmt<txt::dipRefusedHumbleRequest>(c->adjective), 0, "");
     }
 }
 
@@ -198,13 +188,10 @@ void WorldScript::requestMetResponse(uint8_t city) {
         if (rnd().value() <= 0.25f) {
             changeOpinion(city, 1);
             title = txt::fmt<txt::dipTrustsMore>(c->name);
-            text =
-                txt::fmt<txt::dipRecentTributePayment>(c->name);
+            text = txt::fmt<txt::dipRecentTributePayment>(c->name);
         } else {
-            UIScript::r->message(
-                txt::fmt<txt::dipAcknowledgesTribute>(c->name),
-                txt::fmt<txt::dipMessageFromStates>(c->name),
-                0, "");
+            UIScript::r->message(txt::fmt<txt::dipAcknowledgesTribute>(c->name),
+                                 txt::fmt<txt::dipMessageFromStates>(c->name), 0, "");
             return;
         }
     } else {
@@ -233,36 +220,22 @@ void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
         waitingInterractions.push_back(Interraction{"aiAttackWarning", m + a, conflictData.enemyCity});
         std::string months = str(a + 1);
         if (type == 6)
-            UIScript::r->message(
-                txt::fmt<txt::dipSeekOustYou>(name),
-                txt::fmt<txt::dipTiredYourInsubordinate>(name, months),
-                1, "");
+            UIScript::r->message(txt::fmt<txt::dipSeekOustYou>(name),
+                                 txt::fmt<txt::dipTiredYourInsubordinate>(name, months), 1, "");
         else if (type == 5)
-            UIScript::r->message(
-                txt::fmt<txt::dipPreparesInvade>(name),
-                txt::fmt<txt::dipWordReachedThat>(name, months),
-                1, "");
+            UIScript::r->message(txt::fmt<txt::dipPreparesInvade>(name),
+                                 txt::fmt<txt::dipWordReachedThat>(name, months), 1, "");
         else if (type == 4)
-            UIScript::r->message(
-                txt::fmt<txt::dipWishRaidCity>(name),
-                txt::fmt<txt::dipRumourItThat>(name, months),
-                1, "");
+            UIScript::r->message(txt::fmt<txt::dipWishRaidCity>(name),
+                                 txt::fmt<txt::dipRumourItThat>(name, months), 1, "");
         return;
     }
     if (type == 6)
-        UIScript::r->message(txt::dipEnemyArmyWill,
-                             txt::fmt<txt::dipArmyWillArrive>(e->adjective),
-                             1, "");
+        UIScript::r->message(txt::dipEnemyArmyWill, txt::fmt<txt::dipOustArmyNear>(e->adjective), 1, "");
     else if (type == 5)
-        UIScript::r->message(
-            txt::dipEnemyArmyWill,
-            txt::fmt<txt::dipArmyWillArrive2>(e->adjective),
-            1, "");
+        UIScript::r->message(txt::dipEnemyArmyWill, txt::fmt<txt::dipConquestArmyNear>(e->adjective), 1, "");
     else if (type == 4)
-        UIScript::r->message(
-            txt::dipEnemyArmyWill,
-            txt::fmt<txt::dipArmyFromWill>(name), 1,
-            "");
+        UIScript::r->message(txt::dipEnemyArmyWill, txt::fmt<txt::dipRaidArmyNear>(name), 1, "");
 }
 
 // ---------------------------------------------------------------- interaction panel
@@ -281,13 +254,13 @@ void WorldScript::openInterraction(const std::string& kind) {
     const ConflictData& cd = conflictData;
     if (kind == "attack") {
         if (TutorialScript::r->tutorialActive) {
-            UIScript::r->infoBox(txt::dipCanTDo, -20, 0);
+            UIScript::r->infoBox(txt::refuseNotInTutorial, -20, 0);
             return;
         }
         if (c->status == cityStatus::overlord) {
             std::string t = txt::fmt<txt::dipDeclareIndependenceHead>(grey);
             if (cd.enemyCity == nr && cd.battleType < 4)
-                t += txt::fmt<txt::dipYourArmyAlready>(c->name);
+                t += txt::fmt<txt::dipArmyAlreadyMarchingOverlord>(c->name);
             else if (!cd.armyHome)
                 t += txt::dipArmyAlreadyAway;
             else if (!cd.running()) {
@@ -302,7 +275,7 @@ void WorldScript::openInterraction(const std::string& kind) {
             for (int i = 0; i < cityCount(); ++i)
                 if (cityAt(i)->status == cityStatus::overlord) hasOverlord = true;
             if (cd.enemyCity == nr && cd.battleType < 4)
-                t += txt::fmt<txt::dipYourArmyAlready2>(c->name);
+                t += txt::fmt<txt::dipArmyAlreadyMarching>(c->name);
             else if (!cd.armyHome)
                 t += txt::dipArmyAlreadyAway;
             else if (!cd.running()) {
@@ -316,13 +289,13 @@ void WorldScript::openInterraction(const std::string& kind) {
                     p.button("attack").label = txt::dipAttack;
                     p.button("raid").label = txt::dipRaid;
                 } else if (s == cityStatus::colony)
-                    t += txt::dipYouCanOnly;
+                    t += txt::dipColonyOnlyWhenRebelling;
                 else if (s == cityStatus::metropolis)
                     t += txt::dipYouCannotAttack;
                 else if (s == cityStatus::tributary)
-                    t += txt::dipYouCanOnly2;
+                    t += txt::dipVassalOnlyWhenRebelling;
                 else if (s == cityStatus::rebelColony || s == cityStatus::rebelTributary) {
-                    t += txt::fmt<txt::dipQuellRebellion2>(c->name);
+                    t += txt::fmt<txt::dipQuellRebellionCost>(c->name);
                     p.button("attack").visible = true;
                     p.button("attack").label = txt::dipQuellRebellion;
                 }

@@ -13,10 +13,10 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/Links.h"
-#include "presentation/Texts.h"
 
 WorldScript* WorldScript::r = nullptr;
 
@@ -167,9 +167,9 @@ void WorldScript::checkRequests(City& c) {
     }
     std::string text;
     if (c.status == cityStatus::overlord)
-        text = txt::fmt<txt::worldDidNotSend>(str(c.requestAmount), c.requestType, c.name);
+        text = txt::fmt<txt::worldMissedTribute>(str(c.requestAmount), c.requestType, c.name);
     else
-        text = txt::fmt<txt::worldDidNotSend2>(str(c.requestAmount), c.requestType, c.name);
+        text = txt::fmt<txt::worldMissedRequest>(str(c.requestAmount), c.requestType, c.name);
     UIScript::r->message(txt::fmt<txt::worldDisappointment>(c.name), text, 0, effect);
     c.requestAmount = 0;
     c.requestType.clear();
@@ -183,7 +183,7 @@ void WorldScript::meetRequest() {
         return;
     }
     if (InventoryScript::r->checkItem(c->requestType) < c->requestAmount) {
-        UIScript::r->infoBox(txt::worldDonTEnough);
+        UIScript::r->infoBox(txt::refuseDontHaveEnough);
         return;
     }
     if (c->requestType == "silver")
@@ -203,10 +203,9 @@ void WorldScript::openCloseTrade(City& c) {
                  c.status == cityStatus::overlord;
     if (agree && !c.canTrade) {
         c.canTrade = true;
-        UIScript::r->message(
-            txt::fmt<txt::worldTradeAgreementWith>(c.name),
-            txt::fmt<txt::worldRulersMerchantsFinally>(c.name),
-            0, txt::fmt<txt::worldCanNowTrade>(c.name));
+        UIScript::r->message(txt::fmt<txt::worldTradeAgreementWith>(c.name),
+                             txt::fmt<txt::worldRulersMerchantsFinally>(c.name), 0,
+                             txt::fmt<txt::worldCanNowTrade>(c.name));
         wl::refreshTradePanels();
         refreshIfShown(c);
     } else if (!agree && c.canTrade) {
@@ -218,10 +217,9 @@ void WorldScript::openCloseTrade(City& c) {
             refreshIfShown(c);
             c.lb.reset();
         }
-        UIScript::r->message(
-            txt::fmt<txt::worldTradeWithEnds>(c.name),
-            txt::fmt<txt::worldNoLongerSeem>(c.adjective),
-            2, txt::fmt<txt::worldCanNoLonger>(c.name));
+        UIScript::r->message(txt::fmt<txt::worldTradeWithEnds>(c.name),
+                             txt::fmt<txt::worldNoLongerSeem>(c.adjective), 2,
+                             txt::fmt<txt::worldCanNoLonger>(c.name));
     }
 }
 
@@ -238,10 +236,8 @@ void WorldScript::checkRebellion(City& c) {
     if (paysTribute(c.status) && c.opinion < 0 && rnd().value() < 0.07f &&
         ConstructionScript::r->choosenGod != 0) {
         c.status = c.status == cityStatus::colony ? cityStatus::rebelColony : cityStatus::rebelTributary;
-        UIScript::r->message(
-            txt::fmt<txt::worldRevolts>(c.name),
-            txt::fmt<txt::worldDuePerceivedMistreatment>(c.name),
-            1, "");
+        UIScript::r->message(txt::fmt<txt::worldRevolts>(c.name),
+                             txt::fmt<txt::worldDuePerceivedMistreatment>(c.name), 1, "");
         refreshIfShown(c);
     }
     if (!isRebel(c.status)) return;
@@ -251,20 +247,17 @@ void WorldScript::checkRebellion(City& c) {
         if (c.rebellionMonths >= 24 && nr != conflictData.enemyCity) {
             c.rebellionMonths = 0;
             c.status = cityStatus::independent;
-            UIScript::r->message(
-                txt::fmt<txt::worldBreaksFree>(c.name),
-                txt::fmt<txt::worldWithAuthorityNow>(c.name),
-                2, txt::fmt<txt::worldNowIndependantCity>(c.name));
+            UIScript::r->message(txt::fmt<txt::worldBreaksFree>(c.name),
+                                 txt::fmt<txt::worldWithAuthorityNow>(c.name), 2,
+                                 txt::fmt<txt::worldNowIndependantCity>(c.name));
             refreshIfShown(c);
             setIconMarkers(static_cast<uint8_t>(nr));
         }
     } else {
         c.rebellionMonths = 0;
         c.status = c.status == cityStatus::rebelColony ? cityStatus::colony : cityStatus::tributary;
-        UIScript::r->message(
-            txt::fmt<txt::worldRebellionEndsPeacefully>(c.name),
-            txt::fmt<txt::worldThanksSkilledDiplomacy>(c.name),
-            0, "");
+        UIScript::r->message(txt::fmt<txt::worldRebellionEndsPeacefully>(c.name),
+                             txt::fmt<txt::worldThanksSkilledDiplomacy>(c.name), 0, "");
         refreshIfShown(c);
     }
 }
@@ -294,8 +287,8 @@ void WorldScript::checkTribute() {
                                  wl::lightGreyTxt + "\n" + str(holding - received) + "  -->  " + str(holding);
             if (c.status == cityStatus::metropolis)
                 UIScript::r->message(txt::fmt<txt::worldSendsSupport>(c.name),
-                                     txt::fmt<txt::worldMetropolisSentTheir>(c.name, str(5), shortfall),
-                                     0, effect);
+                                     txt::fmt<txt::worldMetropolisSentTheir>(c.name, str(5), shortfall), 0,
+                                     effect);
             else
                 UIScript::r->message(
                     txt::fmt<txt::worldSendsTribute>(c.name),
@@ -305,8 +298,7 @@ void WorldScript::checkTribute() {
                     0, effect);
         } else if (isRebel(c.status)) {
             UIScript::r->message(txt::fmt<txt::worldRefusesPayTribute>(c.name),
-                                 txt::fmt<txt::worldDueOngoingRebellion>(c.name),
-                                 0, "");
+                                 txt::fmt<txt::worldDueOngoingRebellion>(c.name), 0, "");
         } else if (c.status == cityStatus::overlord) {
             // At war with the overlord: the year's tribute pass stops here.
             if (i == conflictData.enemyCity) return;
@@ -317,10 +309,10 @@ void WorldScript::checkTribute() {
             c.requestAmount = p->tributeAmount;
             c.requestDeadline = TimeScript::r->totalMonths + 3;
             refreshIfShown(c);
-            UIScript::r->message(
-                txt::worldOverlordDemandsTribute,
-                txt::fmt<txt::worldExpectsSendThem>(c.name, str(p->tributeAmount), owed, UIScript::r->getTxtSprite(owed)),
-                2, "");
+            UIScript::r->message(txt::worldOverlordDemandsTribute,
+                                 txt::fmt<txt::worldExpectsSendThem>(c.name, str(p->tributeAmount), owed,
+                                                                     UIScript::r->getTxtSprite(owed)),
+                                 2, "");
         }
     }
 }
@@ -364,7 +356,8 @@ void WorldScript::changeOpinion(uint8_t city, int8_t amount) {
     }
     c->opinion = static_cast<int8_t>(std::clamp(c->opinion + amount, -10, 10));
     if (panelShows(*c))
-        eng::Engine::r->ui.panel("cityPanel").label("opinion").text = txt::fmt<txt::worldOpinionMilitary>(str(c->opinion), str(c->militaryStr));
+        eng::Engine::r->ui.panel("cityPanel").label("opinion").text =
+            txt::fmt<txt::worldOpinionMilitary>(str(c->opinion), str(c->militaryStr));
 }
 
 void WorldScript::changeMilStr(uint8_t city, int8_t amount) {
@@ -401,10 +394,8 @@ void WorldScript::cityOnOff(bool on, uint8_t city, bool showMessage) {
         if (eng::SceneNode* n = eng::Engine::r->scene.get(cityIcons[city].node)) n->visible = on;
     if (!showMessage) return;
     if (on)
-        UIScript::r->message(
-            txt::fmt<txt::worldDiscovered>(c->name),
-            txt::fmt<txt::worldVeGottenKnowledge>(c->name),
-            0, "");
+        UIScript::r->message(txt::fmt<txt::worldDiscovered>(c->name),
+                             txt::fmt<txt::worldVeGottenKnowledge>(c->name), 0, "");
     else
         UIScript::r->message(txt::fmt<txt::worldDisappears>(c->name), "", 0, "");
 }

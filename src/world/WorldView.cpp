@@ -9,11 +9,11 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/Links.h"
 #include "world/WorldScript.h"
-#include "presentation/Texts.h"
 
 namespace {
 std::string str(int v) { return std::to_string(v); }
@@ -183,13 +183,11 @@ void WorldScript::updateCityPanel(int32_t i) {
         std::string t = std::string("<size=50><b>") + wl::standardGreyTxt;
         City* e = cityAt(cd.enemyCity);
         if (cd.battleType >= 4 && cd.battleType <= 6)
-            t +=
-                txt::fmt<txt::worldArmyMarchingTowards>((e ? e->adjective : std::string()));
+            t += txt::fmt<txt::worldEnemyArmyMarching>((e ? e->adjective : std::string()));
         else if (m < cd.returnMonth)
-            t += cd.playerWon ? txt::worldArmyReturnsVictorious
-                              : txt::worldArmyReturnsDefeated;
+            t += cd.playerWon ? txt::worldArmyReturnsVictorious : txt::worldArmyReturnsDefeated;
         else
-            t += txt::fmt<txt::worldArmyMarchingTowards2>((e ? e->name : std::string()));
+            t += txt::fmt<txt::worldOurArmyMarching>((e ? e->name : std::string()));
         cp.label("title").text = t;
         return;
     }
@@ -252,7 +250,7 @@ void WorldScript::updateCityPanel(int32_t i) {
 
     savedGiftCostSilver = 15 + 5 * std::abs(static_cast<int>(c->opinion));
     eng::UiPanel& ip = panel("interractionPanel");
-    ip.button("gift2").label = txt::fmt<txt::worldText>(str(savedGiftCostSilver));
+    ip.button("gift2").label = str(savedGiftCostSilver) + " <sprite=8>";
     for (const char* im : {"slot1", "slot2", "slot3", "slot4"}) cp.image(im).sprite = "empty";
     for (const char* b : {"gift0", "gift1", "demand0", "demand1"}) ip.button(b).visible = false;
     auto giftPrice = [&](const std::string& good) {
@@ -288,8 +286,7 @@ void WorldScript::updateCityPanel(int32_t i) {
         ip.button("demand1").label = UIScript::r->getTxtSprite(c->sellTypeB);
     }
     ip.button("demand2").label = UIScript::r->getTxtSprite("silver");
-    cp.label("opinion").text =
-        txt::fmt<txt::worldOpinionMilitary>(str(c->opinion), str(c->militaryStr));
+    cp.label("opinion").text = txt::fmt<txt::worldOpinionMilitary>(str(c->opinion), str(c->militaryStr));
     cp.label("captions").text = c->canTrade ? txt::worldBuysSells : txt::worldNeedsProduces;
     cp.label("tradePartner").text = c->canTrade ? txt::worldTradePartner : "";
     if (c->requestDeadline == -1) {

@@ -106,7 +106,7 @@ TEST(Texts, FmtFillsNumbersAndWordsAsTheOldConcatenationDid) {
               "Expand palace\n<size=28>-140 <sprite=8>     -12 <sprite=4>");
     const int8_t opinion = -3;
     const std::string grey = "<color=#999>";
-    EXPECT_EQ(txt::fmt<txt::eventOpinionLoweredEffect>(std::string("spartan"), grey, opinion + 1, opinion),
+    EXPECT_EQ(txt::fmt<txt::opinionLoweredEffect>(std::string("spartan"), grey, opinion + 1, opinion),
               "spartan opinion lowered by 1\n<color=#999>-2  -->  -3");
     EXPECT_EQ(txt::fmt<txt::eventRequestTitle>("Lamia", std::string_view("silver")), "Lamia requests silver");
     EXPECT_EQ(txt::fmt<txt::eventGainEffect>(uint8_t{200}, "wool", "<sprite=1>", "", -1, 0L),
