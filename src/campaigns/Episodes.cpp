@@ -32,7 +32,8 @@ std::string oldToNew(int32_t before, int32_t after) {
 
 // The effect line of an opinion that fell.
 std::string opinionLine(const City& c, int32_t before) {
-    return c.adjective + " opinion lowered by 1\n" + oldToNew(before, c.opinion);
+    return txt::fmt<txt::opinionLoweredEffect>(c.adjective, StandardColors::r->lightGreyTxt, before,
+                                               c.opinion);
 }
 
 void message(const std::string& title, const std::string& text, int32_t indicator,
