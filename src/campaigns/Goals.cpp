@@ -233,7 +233,7 @@ void GlobalScript::checkgoals() {
             return;
         }
         if (!epDone) {
-            UIScript::r->announcement(txt::campAllGoalsBeen);
+            UIScript::r->announcement(txt::campAllGoalsAchieved);
             SoundScript::r->playEpisodeComplete();
             setCampaignCompleteMark(true);
             epDone = true;

@@ -45,7 +45,7 @@ void ConstructionScript::attemptFire() {
         Lb lb = placedLbs[i];
         if (!isHousehold(lb->type) || lb->ruins || lb->onFire || !lb->constCompleted) continue;
         if (checkAccess(lb, "inspector") || rnd() <= 0.8f) continue;
-        UIScript::r->message(txt::cityFireCity, txt::cityOneCityHouseholds, 0, "");
+        UIScript::r->message(txt::cityFireTitle, txt::cityFireText, 0, "");
         fireStrength = eng::Engine::r->random.range(2, 9);
         lastDisasterTime = tm;
         startLocalFire(lb);

@@ -211,7 +211,7 @@ void ConstructionScript::selectBld(int type) {
                 desc += " / " + num(t.outputCooldown) + " m\nNeeds  " + num(t.workerDemand) + "  worker" +
                         (t.workerDemand == 1 ? "" : "s");
             } else {
-                desc += txt::fmt<txt::cityMConsumes>(num(t.outputCooldown));
+                desc += txt::fmt<txt::cityHouseConsumes>(num(t.outputCooldown));
                 if (type == BldType::residence) desc += "  1 <sprite=1>  1 <sprite=2>";
                 if (type == BldType::abode) desc += "  1 <sprite=1>";
             }

@@ -140,7 +140,7 @@ void WorldScript::sendGift(uint8_t city, const std::string& type) {
     refreshIfShown(*c);
     std::string good = type == "gift0" ? c->buyTypeA : (type == "gift1" ? c->buyTypeB : "silver");
     UIScript::r->message(
-        txt::fmt<txt::dipThanksFromFor>(c->name), txt::fmt<txt::dipGiftRecentlySent>(good, c->name), 0,
+        txt::fmt<txt::dipGiftThanksTitle>(c->name), txt::fmt<txt::dipGiftThanksText>(good, c->name), 0,
         txt::fmt<txt::opinionRaisedEffect>(c->adjective, wl::lightGreyTxt, str(before), str(c->opinion)));
 }
 
@@ -188,16 +188,16 @@ void WorldScript::requestMetResponse(uint8_t city) {
         if (rnd().value() <= 0.25f) {
             changeOpinion(city, 1);
             title = txt::fmt<txt::dipTrustsMore>(c->name);
-            text = txt::fmt<txt::dipRecentTributePayment>(c->name);
+            text = txt::fmt<txt::dipTributeTrustText>(c->name);
         } else {
             UIScript::r->message(txt::fmt<txt::dipAcknowledgesTribute>(c->name),
-                                 txt::fmt<txt::dipMessageFromStates>(c->name), 0, "");
+                                 txt::fmt<txt::dipTributeAcknowledgedText>(c->name), 0, "");
             return;
         }
     } else {
         changeOpinion(city, 1);
         title = txt::fmt<txt::dipThinksHigher>(c->name);
-        text = txt::fmt<txt::dipRelationBetweenCity>(c->name);
+        text = txt::fmt<txt::dipRequestMetText>(c->name);
     }
     refreshIfShown(*c);
     UIScript::r->message(title, text, 0,
@@ -281,17 +281,17 @@ void WorldScript::openInterraction(const std::string& kind) {
             else if (!cd.running()) {
                 uint8_t s = c->status;
                 if (hasOverlord)
-                    t += txt::dipYouMustBe;
+                    t += txt::dipMustBeIndependentToAttack;
                 else if (s == cityStatus::independent || s == cityStatus::formerOverlord ||
                          s == cityStatus::closed) {
-                    t += txt::dipIfSuccessfulThis;
+                    t += txt::dipConquerCost;
                     p.button("attack").visible = true;
                     p.button("attack").label = txt::dipAttack;
                     p.button("raid").label = txt::dipRaid;
                 } else if (s == cityStatus::colony)
                     t += txt::dipColonyOnlyWhenRebelling;
                 else if (s == cityStatus::metropolis)
-                    t += txt::dipYouCannotAttack;
+                    t += txt::dipCannotAttackMetropolis;
                 else if (s == cityStatus::tributary)
                     t += txt::dipVassalOnlyWhenRebelling;
                 else if (s == cityStatus::rebelColony || s == cityStatus::rebelTributary) {

@@ -395,7 +395,7 @@ void WorldScript::cityOnOff(bool on, uint8_t city, bool showMessage) {
     if (!showMessage) return;
     if (on)
         UIScript::r->message(txt::fmt<txt::worldDiscovered>(c->name),
-                             txt::fmt<txt::worldVeGottenKnowledge>(c->name), 0, "");
+                             txt::fmt<txt::worldDiscoveredText>(c->name), 0, "");
     else
         UIScript::r->message(txt::fmt<txt::worldDisappears>(c->name), "", 0, "");
 }
