@@ -53,14 +53,14 @@ struct Challenge {
 
 // Slot order of the challenge panel; Hero is won only when a campaign is finished.
 constexpr std::array<Challenge, 8> challenges = {{
-    {"Hero", "<size=38>Complete all campaigns", 236, 205, 155},
-    {"Midas", "<size=38>Have 1000 silver", 177, 200, 212},
-    {"Autocrat", "<size=38>Have 100 authority", 224, 212, 138},
-    {"Megalopolis", "<size=38>Have 20 citizens", 214, 193, 177},
-    {"Devout", "<size=38>Have 3 grand temples", 212, 191, 221},
-    {"Fancy living", "<size=38>Have 10 residences", 199, 233, 224},
-    {"Hegemon", "<size=38>Rule all cities", 219, 179, 179},
-    {"Beloved", "<size=38>Have 10 opinion with all cities", 181, 214, 186},
+    {"Hero", txt::challengeHeroDesc, 236, 205, 155},
+    {"Midas", txt::challengeMidasDesc, 177, 200, 212},
+    {"Autocrat", txt::challengeAutocratDesc, 224, 212, 138},
+    {"Megalopolis", txt::challengeMegalopolisDesc, 214, 193, 177},
+    {"Devout", txt::challengeDevoutDesc, 212, 191, 221},
+    {"Fancy living", txt::challengeFancyLivingDesc, 199, 233, 224},
+    {"Hegemon", txt::challengeHegemonDesc, 219, 179, 179},
+    {"Beloved", txt::challengeBelovedDesc, 181, 214, 186},
 }};
 
 constexpr std::array<const char*, 6> campaignCities = {"Neapolis", "Athens", "Sparta",

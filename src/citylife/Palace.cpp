@@ -144,27 +144,17 @@ void ConstructionScript::extraTax() {
 // ---- Advisors ----
 
 void ConstructionScript::setAdvisorTexts() {
-    advisorNames = {"Kleon the Minister",          "Lysandros the General",      "Kallias the Merchant",
-                    "Theophrastos the Agronomist", "Hipponax the Tax collector", "Iktinos the Architect",
-                    "Alkibiades the Diplomat",     "Dryas the Forester",         ""};
-    advisorSummaries = {"<b>Minister</b><size=28>\nExtra authority",
-                        "<b>General</b><size=28>\nHigher army morale",
-                        "<b>Merchant</b><size=28>\nBetter trade prices",
-                        "<b>Agronomist</b><size=28>\nBetter farms & olive groves",
-                        "<b>Tax collector</b><size=28>\nHigher taxes",
-                        "<b>Architect</b><size=28>\nCheaper buildings",
-                        "<b>Diplomat</b><size=28>\nBetter opinion",
-                        "<b>Forester</b><size=28>\nBetter lumber mills",
-                        "<b></b><size=28>\n"};
-    advisorDescriptions = {"<b>Minister</b><size=28>\n+8 Authority",
-                           "<b>General</b><size=28>\n+1 army morale",
-                           "<b>Merchant</b><size=28>\n-2 silver when buying",
-                           "<b>Agronomist</b><size=28>\n+1 production for farms & olive groves",
-                           "<b>Tax collector</b><size=28>\nRandomly increases tax income by 1",
-                           "<b>Architect</b><size=28>\n25% silver discount on construction",
-                           "<b>Diplomat</b><size=28>\n+1 opinion with other cities",
-                           "<b>Forester</b><size=28>\n+2 production for lumber mills",
-                           "<b></b><size=28>\n"};
+    advisorNames = {txt::advisorMinisterName,   txt::advisorGeneralName,      txt::advisorMerchantName,
+                    txt::advisorAgronomistName, txt::advisorTaxCollectorName, txt::advisorArchitectName,
+                    txt::advisorDiplomatName,   txt::advisorForesterName,     ""};
+    advisorSummaries = {
+        txt::advisorMinisterSummary,   txt::advisorGeneralSummary,      txt::advisorMerchantSummary,
+        txt::advisorAgronomistSummary, txt::advisorTaxCollectorSummary, txt::advisorArchitectSummary,
+        txt::advisorDiplomatSummary,   txt::advisorForesterSummary,     "<b></b><size=28>\n"};
+    advisorDescriptions = {
+        txt::advisorMinisterDesc,   txt::advisorGeneralDesc,      txt::advisorMerchantDesc,
+        txt::advisorAgronomistDesc, txt::advisorTaxCollectorDesc, txt::advisorArchitectDesc,
+        txt::advisorDiplomatDesc,   txt::advisorForesterDesc,     "<b></b><size=28>\n"};
 }
 
 void ConstructionScript::openAdvisorPanel(int32_t pos) {
@@ -300,18 +290,12 @@ void ConstructionScript::reverseAdvisorEffect(int32_t nr) {
 // ---- Temple and gods ----
 
 void ConstructionScript::setGodTexts() {
-    GodNames = {"Zeus",      "Demeter", "Poseidon",   "Athena",  "Apollo",
-                "Aphrodite", "Ares",    "Hephaistos", "Dionysos"};
-    godDescriptions = {
-        "<b>Zeus</b></color><size=28>\n+5 Authority\nTributaries & colonies will never rebel",
-        "<b>Demeter</b></color><size=28>\n+2 food from farms",
-        "<b>Poseidon</b></color><size=28>\n+2 food from fisheries",
-        "<b>Athena</b></color><size=28>\n+2 olive oil from olive groves",
-        "<b>Apollo</b></color><size=28>\n+4 authority from residences",
-        "<b>Aphrodite</b></color><size=28>\n+1 opinion with other cities",
-        "<b>Ares</b></color><size=28>\n+2 army morale",
-        "<b>Hephaistos</b></color><size=28>\n-3 production time for smelters\n-1 production time for weaponsmiths",
-        "<b>Dionysos</b></color><size=28>\n+5 authority from theatres\n-30% festival cost"};
+    GodNames = {txt::godZeusName,   txt::godDemeterName,    txt::godPoseidonName,
+                txt::godAthenaName, txt::godApolloName,     txt::godAphroditeName,
+                txt::godAresName,   txt::godHephaistosName, txt::godDionysosName};
+    godDescriptions = {txt::godZeusDesc,   txt::godDemeterDesc,    txt::godPoseidonDesc,
+                       txt::godAthenaDesc, txt::godApolloDesc,     txt::godAphroditeDesc,
+                       txt::godAresDesc,   txt::godHephaistosDesc, txt::godDionysosDesc};
 }
 
 void ConstructionScript::openTemplePanel() {

@@ -29,16 +29,12 @@ struct CampEntry {
 
 // Campaign page, in button order.
 constexpr std::array<CampEntry, 6> campEntries = {{
-    {"Neapolis campaign", "Neapolis", "Learn how to play the game in this short tutorial campaign.",
-     "1 episode", 0},
-    {"Athens campaign", "Athens", "Lead Athens from its humble beginnings to greatness.", "6 episodes", 1},
-    {"Sparta campaign", "Sparta", "Expand the reach of spartan influence by military force.", "4 episodes",
-     3},
-    {"Corinth campaign", "Corinth", "Turn Corinth into a thriving trade hub centered around manufacturing.",
-     "5 episodes", 4},
-    {"Naxos campaign", "Naxos", "Develop the island of Naxos to its full potential.", "3 episodes", 6},
-    {"Miletos campaign", "Miletos", "Make Miletos a regional power on the coast of Anatolia.", "6 episodes",
-     7},
+    {"Neapolis campaign", "Neapolis", txt::menuNeapolisBlurb, txt::menuEpisodes1, 0},
+    {"Athens campaign", "Athens", txt::menuAthensBlurb, txt::menuEpisodes6, 1},
+    {"Sparta campaign", "Sparta", txt::menuSpartaBlurb, txt::menuEpisodes4, 3},
+    {"Corinth campaign", "Corinth", txt::menuCorinthBlurb, txt::menuEpisodes5, 4},
+    {"Naxos campaign", "Naxos", txt::menuNaxosBlurb, txt::menuEpisodes3, 6},
+    {"Miletos campaign", "Miletos", txt::menuMiletosBlurb, txt::menuEpisodes6, 7},
 }};
 
 struct SandboxEntry {
