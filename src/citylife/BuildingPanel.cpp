@@ -30,7 +30,7 @@ std::string mark(bool ok) {
 
 std::string monthOf(int32_t m) {
     std::string w = TimeScript::r->getMonthName(m);
-    if (w == TimeScript::r->getMonthName(TimeScript::r->totalMonths)) w = "next " + w;
+    if (w == TimeScript::r->getMonthName(TimeScript::r->totalMonths)) w = txt::fmt<txt::nextMonth>(w);
     return w;
 }
 }  // namespace

@@ -211,7 +211,7 @@ std::string ConstructionScript::tradeStationTxt() {
         w = txt::tradeInactive;
     else {
         w = TimeScript::r->getMonthName(currentLb->nextProduction);
-        if (w == TimeScript::r->getMonthName(tm)) w = txt::fmt<txt::tradeNextMonth>(w);
+        if (w == TimeScript::r->getMonthName(tm)) w = txt::fmt<txt::nextMonth>(w);
     }
     std::string cooldown;
     const int32_t n = currentLb->lastTradePartnerSelection + 6 - tm;

@@ -44,7 +44,8 @@ const char* priceSprite(const std::string& good) {
 }  // namespace
 
 const char* ConstructionScript::catTitle(int cat) {
-    static const char* titles[] = {"Housing", "Production", "Administration", "Culture"};
+    static const char* titles[] = {txt::menuHousing, txt::menuProduction, txt::menuAdministration,
+                                   txt::menuCulture};
     return cat >= 0 && cat <= 3 ? titles[cat] : "";
 }
 

@@ -15,8 +15,19 @@
 TimeScript* TimeScript::r = nullptr;
 
 TimeScript::TimeScript()
-    : monthNames{"",     "January", "February",  "March",   "April",    "May",     "June",
-                 "July", "August",  "September", "October", "November", "December"} {
+    : monthNames{"",
+                 txt::monthJanuary,
+                 txt::monthFebruary,
+                 txt::monthMarch,
+                 txt::monthApril,
+                 txt::monthMay,
+                 txt::monthJune,
+                 txt::monthJuly,
+                 txt::monthAugust,
+                 txt::monthSeptember,
+                 txt::monthOctober,
+                 txt::monthNovember,
+                 txt::monthDecember} {
     r = this;
     timeSpeed = normalTimeSpeed;
 }
