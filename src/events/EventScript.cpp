@@ -11,11 +11,11 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
 #include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
-#include "world/Links.h"
 #include "world/WorldScript.h"
 
 EventScript* EventScript::r = nullptr;
@@ -23,13 +23,8 @@ EventScript* EventScript::r = nullptr;
 namespace {
 std::string str(int v) { return std::to_string(v); }
 eng::Random& rnd() { return eng::Engine::r->random; }
-const std::string grey = wl::lightGreyTxt;
-
-// Building kinds the events look at.
-constexpr int shack = 0;
-constexpr int modestTemple = 11;
-constexpr int grandTemple = 12;
-constexpr int theatre = 22;
+// The colour of a stock line's "before  -->  after".
+const std::string& grey() { return StandardColors::r->lightGreyTxt; }
 
 WorldScript* world() { return WorldScript::r; }
 
@@ -67,7 +62,7 @@ void EventScript::chooseRandomEvent() {
     }
     // While the tutorial runs only its marble gift can come.
     if (!TutorialScript::r->hasGottenMarbleGift && InventoryScript::r->checkItem("marble") < 20 &&
-        wl::nrOfBlds(modestTemple) == 0 && rnd().value() >= 0.5f)
+        ConstructionScript::r->nrOfBldsOf(BldType::modestTemple) == 0 && rnd().value() >= 0.5f)
         tutGift();
 }
 
@@ -190,7 +185,7 @@ void EventScript::gift() {
     if (c->status == cityStatus::own || c->status == cityStatus::formerOverlord ||
         c->status == cityStatus::closed || !c->visable)
         return;
-    int n = wl::largestPossible(5, false);
+    int n = InventoryScript::r->largestPossible(5, false);
     if (n == 0 || c->sellTypeA.empty() || c->opinion < 5) return;
     if (!roll(static_cast<float>(c->opinion) * 0.04f)) return;
     const std::string& good = c->sellTypeA;
@@ -198,7 +193,7 @@ void EventScript::gift() {
     InventoryScript::r->changeStockpile(good, n, true);
     UIScript::r->message(txt::fmt<txt::eventGiftTitle>(c->name),
                          txt::fmt<txt::eventGiftText>(n, good, c->name), 0,
-                         txt::fmt<txt::eventGainEffect>(n, good, UIScript::r->getTxtSprite(good), grey, old,
+                         txt::fmt<txt::eventGainEffect>(n, good, UIScript::r->getTxtSprite(good), grey(), old,
                                                         InventoryScript::r->checkItem(good)));
 }
 
@@ -218,7 +213,7 @@ void EventScript::insult() {
     world()->changeOpinion(nr, -1);
     refreshPanelFor(nr);
     UIScript::r->message(txt::fmt<txt::eventInsultTitle>(c->name), txt::fmt<txt::eventInsultText>(c->name), 0,
-                         txt::fmt<txt::opinionLoweredEffect>(c->adjective, grey, c->opinion + 1, c->opinion));
+                         txt::fmt<txt::opinionLoweredEffect>(c->adjective, grey(), c->opinion + 1, c->opinion));
 }
 
 void EventScript::compliment() {
@@ -236,7 +231,7 @@ void EventScript::compliment() {
     refreshPanelFor(nr);
     UIScript::r->message(txt::fmt<txt::eventComplimentTitle>(c->name),
                          txt::fmt<txt::eventComplimentText>(c->name), 0,
-                         txt::fmt<txt::opinionRaisedEffect>(c->adjective, grey, c->opinion - 1, c->opinion));
+                         txt::fmt<txt::opinionRaisedEffect>(c->adjective, grey(), c->opinion - 1, c->opinion));
 }
 
 void EventScript::theft() {
@@ -256,7 +251,7 @@ void EventScript::theft() {
 void EventScript::badFinances() {}
 
 void EventScript::impressedVisitors() {
-    if (wl::nrOfBldsCompl(theatre) == 0) return;
+    if (ConstructionScript::r->nrOfBldsComplOf(BldType::theatre) == 0) return;
     if (!roll(0.1f)) return;
     uint8_t nr = 0;
     City* c = randomCity(nr);
@@ -267,38 +262,42 @@ void EventScript::impressedVisitors() {
     world()->changeOpinion(nr, 1);
     refreshPanelFor(nr);
     UIScript::r->message(txt::eventVisitorsTitle, txt::fmt<txt::eventVisitorsText>(c->name), 0,
-                         txt::fmt<txt::opinionRaisedEffect>(c->adjective, grey, before, c->opinion));
+                         txt::fmt<txt::opinionRaisedEffect>(c->adjective, grey(), before, c->opinion));
 }
 
 void EventScript::theatreContest() {
-    if (wl::nrOfBldsCompl(theatre) == 0 || ConstructionScript::r->festivalHappiness != 0) return;
+    if (ConstructionScript::r->nrOfBldsComplOf(BldType::theatre) == 0 ||
+        ConstructionScript::r->festivalHappiness != 0)
+        return;
     if (!roll(0.1f)) return;
     int old = InventoryScript::r->items.authority;
     InventoryScript::r->changeAuthority(3, true);
     UIScript::r->message(
         txt::eventContestTitle, txt::eventContestText, 0,
-        txt::fmt<txt::eventAuthorityEffect>(3, grey, old, InventoryScript::r->items.authority));
+        txt::fmt<txt::eventAuthorityEffect>(3, grey(), old, InventoryScript::r->items.authority));
 }
 
 void EventScript::generousDonation() {
-    if (wl::nrOfBldsCompl(theatre) == 0 || wl::largestPossible(1, false) == 0) return;
+    if (ConstructionScript::r->nrOfBldsComplOf(BldType::theatre) == 0 ||
+        InventoryScript::r->largestPossible(1, false) == 0)
+        return;
     if (!roll(0.1f)) return;
     int old = InventoryScript::r->checkItem("sculpture");
     InventoryScript::r->changeStockpile("sculpture", 1, true);
     UIScript::r->message(
         txt::eventDonationTitle, txt::eventDonationText, 0,
-        txt::fmt<txt::eventDonationEffect>(grey, old, InventoryScript::r->checkItem("sculpture")));
+        txt::fmt<txt::eventDonationEffect>(grey(), old, InventoryScript::r->checkItem("sculpture")));
 }
 
 void EventScript::slums() {
-    if (wl::nrOfBldsCompl(shack) < 2 || InventoryScript::r->items.authority >= 0 ||
-        InventoryScript::r->items.treasury < 40)
+    if (ConstructionScript::r->nrOfBldsComplOf(BldType::shack) < 2 ||
+        InventoryScript::r->items.authority >= 0 || InventoryScript::r->items.treasury < 40)
         return;
     if (!roll(0.25f)) return;
     int old = InventoryScript::r->items.treasury;
     InventoryScript::r->changeTreasury(-20, true);
     UIScript::r->message(txt::eventSlumsTitle, txt::eventSlumsText, 0,
-                         txt::fmt<txt::eventSlumsEffect>(grey, old, InventoryScript::r->items.treasury));
+                         txt::fmt<txt::eventSlumsEffect>(grey(), old, InventoryScript::r->items.treasury));
 }
 
 void EventScript::losingFace() {
@@ -313,48 +312,49 @@ void EventScript::losingFace() {
     refreshPanelFor(nr);
     UIScript::r->message(
         txt::eventLosingFaceTitle, txt::fmt<txt::eventLosingFaceText>(c->name), 0,
-        txt::fmt<txt::eventOpinionDecreasedEffect>(c->adjective, grey, c->opinion + 1, c->opinion));
+        txt::fmt<txt::eventOpinionDecreasedEffect>(c->adjective, grey(), c->opinion + 1, c->opinion));
 }
 
 void EventScript::financialRelief() {
-    bool& given = wl::gottenSilverHelp();
+    bool& given = GlobalScript::r->currentCampaign.gottenSilverHelp;
     if (given || InventoryScript::r->items.treasuryLowMonths < 3) return;
     int old = InventoryScript::r->items.treasury;
     InventoryScript::r->changeTreasury(20, true);
     given = true;
     UIScript::r->message(txt::eventReliefTitle, txt::eventReliefText, 0,
-                         txt::fmt<txt::eventSilverEffect>(20, grey, old, InventoryScript::r->items.treasury));
+                         txt::fmt<txt::eventSilverEffect>(20, grey(), old, InventoryScript::r->items.treasury));
 }
 
 void EventScript::authorityRelief() {
-    bool& given = wl::gottenAuthorityHelp();
+    bool& given = GlobalScript::r->currentCampaign.gottenAuthorityHelp;
     if (given || InventoryScript::r->items.authorityLowMonths < 3) return;
     int old = InventoryScript::r->items.authority;
     InventoryScript::r->changeAuthority(3, true);
     given = true;
     UIScript::r->message(
         txt::eventTrustTitle, txt::eventTrustText, 0,
-        txt::fmt<txt::eventAuthorityEffect>(3, grey, old, InventoryScript::r->items.authority));
+        txt::fmt<txt::eventAuthorityEffect>(3, grey(), old, InventoryScript::r->items.authority));
 }
 
 void EventScript::tutGift() {
     if (TutorialScript::r->currentStep != TutStep::temples) return;
     City* giver = world() ? world()->cityAt(2) : nullptr;
     if (!giver) return;
-    int n = wl::largestPossible(20, false);
+    int n = InventoryScript::r->largestPossible(20, false);
     if (n == 0) return;
     int old = InventoryScript::r->checkItem("marble");
     InventoryScript::r->changeStockpile("marble", n, true);
     TutorialScript::r->hasGottenMarbleGift = true;
     UIScript::r->message(
         txt::fmt<txt::eventGiftTitle>(giver->name), txt::fmt<txt::eventGiftText>(n, "marble", giver->name), 0,
-        txt::fmt<txt::eventGainEffect>(n, giver->sellTypeA, UIScript::r->getTxtSprite("marble"), grey, old,
+        txt::fmt<txt::eventGainEffect>(n, giver->sellTypeA, UIScript::r->getTxtSprite("marble"), grey(), old,
                                        InventoryScript::r->checkItem("marble")));
 }
 
 void EventScript::checkReminders() {
     if (godReminderWait != -1) {
-        bool temple = wl::nrOfBldsCompl(modestTemple) > 0 || wl::nrOfBldsCompl(grandTemple) > 0;
+        bool temple = ConstructionScript::r->nrOfBldsComplOf(BldType::modestTemple) > 0 ||
+                      ConstructionScript::r->nrOfBldsComplOf(BldType::grandTemple) > 0;
         if (!temple || ConstructionScript::r->choosenGod != 99) {
             godReminderWait = 0;
         } else if (++godReminderWait > 3) {
@@ -363,7 +363,7 @@ void EventScript::checkReminders() {
         }
     }
     if (advisoReminderWait != -1) {
-        if (!wl::advisorPositionOpen()) {
+        if (!ConstructionScript::r->advisorPositionOpen()) {
             advisoReminderWait = 0;
         } else if (++advisoReminderWait > 3) {
             UIScript::r->message(txt::eventAdvisorReminderTitle, txt::eventAdvisorReminderText, 2, "");

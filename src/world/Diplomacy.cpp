@@ -9,10 +9,10 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
 #include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
-#include "world/Links.h"
 #include "world/WorldScript.h"
 
 namespace {
@@ -141,7 +141,7 @@ void WorldScript::sendGift(uint8_t city, const std::string& type) {
     std::string good = type == "gift0" ? c->buyTypeA : (type == "gift1" ? c->buyTypeB : "silver");
     UIScript::r->message(
         txt::fmt<txt::dipGiftThanksTitle>(c->name), txt::fmt<txt::dipGiftThanksText>(good, c->name), 0,
-        txt::fmt<txt::opinionRaisedEffect>(c->adjective, wl::lightGreyTxt, str(before), str(c->opinion)));
+        txt::fmt<txt::opinionRaisedEffect>(c->adjective, StandardColors::r->lightGreyTxt, str(before), str(c->opinion)));
 }
 
 void WorldScript::demand(uint8_t city, const std::string& type) {
@@ -154,13 +154,14 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
         std::string title = txt::fmt<txt::dipAcceptsRequest>(c->name);
         if (type == "demand0" || type == "demand1") {
             std::string good = type == "demand0" ? c->sellTypeA : c->sellTypeB;
-            int amount = wl::largestPossible(3 + rnd().range(0, 6), false);
+            int amount =
+                InventoryScript::r->largestPossible(static_cast<uint8_t>(3 + rnd().range(0, 6)), false);
             if (good.empty()) amount = 0;
             if (amount > 0) InventoryScript::r->changeStockpile(good, amount, true);
             if (amount >= 1) {
                 int stock = InventoryScript::r->checkItem(good);
                 UIScript::r->message(title, txt::fmt<txt::dipDemandGoodsMet>(c->name, str(amount), good), 0,
-                                     "+" + str(amount) + " " + good + "\n" + wl::lightGreyTxt +
+                                     "+" + str(amount) + " " + good + "\n" + StandardColors::r->lightGreyTxt +
                                          str(stock - amount) + "  -->  " + str(stock));
             } else {
                 UIScript::r->message(title, txt::fmt<txt::dipDemandMetNoRoom>(c->name), 0, "");
@@ -171,7 +172,7 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
             int t = InventoryScript::r->items.treasury;
             UIScript::r->message(
                 title, txt::fmt<txt::dipDemandSilverMet>(c->name, str(silver)), 0,
-                txt::fmt<txt::dipSilver>(str(silver), wl::lightGreyTxt, str(t - silver), str(t)));
+                txt::fmt<txt::dipSilver>(str(silver), StandardColors::r->lightGreyTxt, str(t - silver), str(t)));
         }
     } else {
         UIScript::r->message(txt::fmt<txt::dipRefusesRequest>(c->name),
@@ -249,7 +250,7 @@ void WorldScript::openInterraction(const std::string& kind) {
         p.button(b).visible = false;
     p.label("giftGroup").visible = false;
     p.label("requestGroup").visible = false;
-    std::string grey = wl::lightGreyTxt;
+    const std::string& grey = StandardColors::r->lightGreyTxt;
     uint8_t nr = panelCityNr;
     const ConflictData& cd = conflictData;
     if (kind == "attack") {
