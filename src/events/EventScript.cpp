@@ -212,8 +212,9 @@ void EventScript::insult() {
     if (!roll(p)) return;
     world()->changeOpinion(nr, -1);
     refreshPanelFor(nr);
-    UIScript::r->message(txt::fmt<txt::eventInsultTitle>(c->name), txt::fmt<txt::eventInsultText>(c->name), 0,
-                         txt::fmt<txt::opinionLoweredEffect>(c->adjective, grey(), c->opinion + 1, c->opinion));
+    UIScript::r->message(
+        txt::fmt<txt::eventInsultTitle>(c->name), txt::fmt<txt::eventInsultText>(c->name), 0,
+        txt::fmt<txt::opinionLoweredEffect>(c->adjective, grey(), c->opinion + 1, c->opinion));
 }
 
 void EventScript::compliment() {
@@ -229,9 +230,9 @@ void EventScript::compliment() {
     if (!roll(subject ? 0.2f : 0.1f)) return;
     world()->changeOpinion(nr, 1);
     refreshPanelFor(nr);
-    UIScript::r->message(txt::fmt<txt::eventComplimentTitle>(c->name),
-                         txt::fmt<txt::eventComplimentText>(c->name), 0,
-                         txt::fmt<txt::opinionRaisedEffect>(c->adjective, grey(), c->opinion - 1, c->opinion));
+    UIScript::r->message(
+        txt::fmt<txt::eventComplimentTitle>(c->name), txt::fmt<txt::eventComplimentText>(c->name), 0,
+        txt::fmt<txt::opinionRaisedEffect>(c->adjective, grey(), c->opinion - 1, c->opinion));
 }
 
 void EventScript::theft() {
@@ -321,8 +322,9 @@ void EventScript::financialRelief() {
     int old = InventoryScript::r->items.treasury;
     InventoryScript::r->changeTreasury(20, true);
     given = true;
-    UIScript::r->message(txt::eventReliefTitle, txt::eventReliefText, 0,
-                         txt::fmt<txt::eventSilverEffect>(20, grey(), old, InventoryScript::r->items.treasury));
+    UIScript::r->message(
+        txt::eventReliefTitle, txt::eventReliefText, 0,
+        txt::fmt<txt::eventSilverEffect>(20, grey(), old, InventoryScript::r->items.treasury));
 }
 
 void EventScript::authorityRelief() {

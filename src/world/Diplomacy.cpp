@@ -139,9 +139,10 @@ void WorldScript::sendGift(uint8_t city, const std::string& type) {
     changeOpinion(city, 1);
     refreshIfShown(*c);
     std::string good = type == "gift0" ? c->buyTypeA : (type == "gift1" ? c->buyTypeB : "silver");
-    UIScript::r->message(
-        txt::fmt<txt::dipGiftThanksTitle>(c->name), txt::fmt<txt::dipGiftThanksText>(good, c->name), 0,
-        txt::fmt<txt::opinionRaisedEffect>(c->adjective, StandardColors::r->lightGreyTxt, str(before), str(c->opinion)));
+    UIScript::r->message(txt::fmt<txt::dipGiftThanksTitle>(c->name),
+                         txt::fmt<txt::dipGiftThanksText>(good, c->name), 0,
+                         txt::fmt<txt::opinionRaisedEffect>(c->adjective, StandardColors::r->lightGreyTxt,
+                                                            str(before), str(c->opinion)));
 }
 
 void WorldScript::demand(uint8_t city, const std::string& type) {
@@ -170,9 +171,9 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
             int silver = 10 + rnd().range(0, 29);
             InventoryScript::r->changeTreasury(silver, true);
             int t = InventoryScript::r->items.treasury;
-            UIScript::r->message(
-                title, txt::fmt<txt::dipDemandSilverMet>(c->name, str(silver)), 0,
-                txt::fmt<txt::dipSilver>(str(silver), StandardColors::r->lightGreyTxt, str(t - silver), str(t)));
+            UIScript::r->message(title, txt::fmt<txt::dipDemandSilverMet>(c->name, str(silver)), 0,
+                                 txt::fmt<txt::dipSilver>(str(silver), StandardColors::r->lightGreyTxt,
+                                                          str(t - silver), str(t)));
         }
     } else {
         UIScript::r->message(txt::fmt<txt::dipRefusesRequest>(c->name),
