@@ -13,6 +13,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
@@ -28,9 +29,9 @@ void BattleScript::ensureUi() {
     eng::UiPanel& bp = u.panel(battlePanel);
     bp.label("title");
     bp.label("text");
-    bp.button("start").label = "Start battle";
+    bp.button("start").label = txt::battleStartBattle;
     bp.button("start").onClick = [this] { startBattle(); };
-    bp.button("return").label = "Return";
+    bp.button("return").label = txt::battleReturn;
     bp.button("return").onClick = [this] { startReturnFromBattle(); };
 
     eng::UiPanel& hud = u.panel(battleHud);
@@ -44,7 +45,7 @@ void BattleScript::ensureUi() {
     hud.label("eSoldiers");
     hud.slider("pSoldiersBar").enabled = false;
     hud.slider("eSoldiersBar").enabled = false;
-    hud.button("flee").label = "Flee";
+    hud.button("flee").label = txt::battleFlee;
     hud.button("flee").onClick = [this] { flee(true); };
 
     eng::UiPanel& sp = u.panel(stancePicture);
@@ -145,31 +146,27 @@ void BattleScript::battleInfoPanel(bool before) {
     std::string place = placeName();
     if (before) {
         if (!playerAttacks) ui().show(battlePanel);
-        bp.label("title").text = "Battle of " + place;
+        bp.label("title").text = txt::fmt<txt::battleBattle>(place);
         if (playerAttacks)
-            bp.label("text").text =
-                "Our army has reached " + (enemyCity() ? enemyCity()->name : std::string()) +
-                ", the enemy has mustered " + std::to_string(eArmySize) + " soldiers to defend their city!";
+            bp.label("text").text = txt::fmt<txt::battleArmyReachedEnemy>(
+                (enemyCity() ? enemyCity()->name : std::string()), std::to_string(eArmySize));
         else
-            bp.label("text").text =
-                std::to_string(eArmySize) + " " + (enemyCity() ? enemyCity()->adjective : std::string()) +
-                " soldiers are marching towards the city. Our army stand ready to repell the invaders!";
+            bp.label("text").text = txt::fmt<txt::battleSoldiersAreMarching>(
+                std::to_string(eArmySize), (enemyCity() ? enemyCity()->adjective : std::string()));
         bp.button("start").visible = true;
         bp.button("return").visible = false;
         return;
     }
     ui().show(battlePanel);
     if (playerWon) {
-        bp.label("title").text =
-            StandardColors::r->goodGreenTxt + "Victory!</color><size=28>\nIn the battle of " + place;
+        bp.label("title").text = txt::fmt<txt::battleVictoryBattle>(StandardColors::r->goodGreenTxt, place);
         SoundScript::r->playBattleWin();
     } else {
-        bp.label("title").text =
-            StandardColors::r->badRedTxt + "Defeat!</color><size=28>\nIn the battle of " + place;
+        bp.label("title").text = txt::fmt<txt::battleDefeatBattle>(StandardColors::r->badRedTxt, place);
         SoundScript::r->playBattleLoose();
     }
-    bp.label("text").text = "We lost " + std::to_string(pOrigArmySize - pArmySize) + " soldiers while " +
-                            (playerAttacks ? "attacking the enemy." : "defending our city");
+    bp.label("text").text = playerAttacks ? txt::fmt<txt::battleLossesAttacking>(pOrigArmySize - pArmySize)
+                                          : txt::fmt<txt::battleLossesDefending>(pOrigArmySize - pArmySize);
     bp.button("start").visible = false;
     bp.button("return").visible = true;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "presentation/Texts.h"
 
 CampaignMaker* CampaignMaker::r = nullptr;
 
@@ -172,16 +173,12 @@ Campaign CampaignMaker::neapolis() {
                          .buys = {"lumber"},
                          .tribute = 10},
                     });
-    Episode e = newCityEpisode(
-        "Neapolis", "Tutorial",
-        "This is the Episode panel. Here you will see a description of your current episode and its goals.\n\nThe game automatically saves your progress.",
-        {.silver = 255, .lumber = 70, .food = 50, .marble = 7, .wool = 0, .oil = 10});
+    Episode e = newCityEpisode("Neapolis", txt::neapolisEp0Title, txt::neapolisEp0Desc,
+                               {.silver = 255, .lumber = 70, .food = 50, .marble = 7, .wool = 0, .oil = 10});
     battleAt(e, 63, 46, 0.2f);
-    e.goals = {Goal(G::finishTut, 0, "Finish tutorial")};
+    e.goals = {Goal(G::finishTut, 0, txt::goalFinishTutorial)};
     addEpisodes(camp, "neapolis", {{e, true}});
-    camp.endText = completion(
-        "Thank you for taking the tutorial!\n\nYou can now continue to a regular campaign by pressing the button below.\n\nYou could also continue building Neapolis for a bit longer if you wish.",
-        "<color=#67BA46>Neapolis is now available in sandbox mode");
+    camp.endText = completion(txt::neapolisEnd, txt::neapolisUnlocked);
     return camp;
 }
 
@@ -280,61 +277,47 @@ Campaign CampaignMaker::athens() {
                          .visable = false},
                     });
 
-    Episode e0 = newCityEpisode(
-        "Athens", "A city for the ages",
-        "A handful of families have settled in a valley of Attica, under a rock that is easy to defend. The hills are good for olive trees, but the thin soil will not carry crops, so our food must come from the sea.\n\nThe settlers ask for homes for six citizens, a government with some authority, and an olive grove to start the trade in oil.",
-        {.silver = 110, .lumber = 70, .food = 16, .marble = 10, .wool = 4, .oil = 0});
+    Episode e0 = newCityEpisode("Athens", txt::athensEp0Title, txt::athensEp0Desc,
+                                {.silver = 110, .lumber = 70, .food = 16, .marble = 10, .wool = 4, .oil = 0});
     battleAt(e0, 10, 52, 0.2f);
     e0.canHaveFarms = false;
-    e0.goals = {Goal(G::populationSize, 6, "6  Citizens"), Goal(G::authority, 10, "10  Authority"),
-                Goal(G::groveNr, 1, "1  Olive grove")};
+    e0.goals = {Goal(G::populationSize, 6, txt::goal6Citizens), Goal(G::authority, 10, txt::goal10Authority),
+                Goal(G::groveNr, 1, txt::goal1OliveGrove)};
 
-    Episode e1 = episode(
-        "Athens", "Colonial expansion",
-        "Athens is growing, and the fishermen can no longer feed it. The council wants a farming colony on the fertile island of Euboea, to the north.\n\nBefore the settlers can sail, house eight citizens, build a palace to govern from, and put aside 70 silver for the colony.");
+    Episode e1 = episode("Athens", txt::athensEp1Title, txt::athensEp1Desc);
     e1.canHaveFarms = false;
-    e1.goals = {Goal(G::populationSize, 8, "8  Citizens"), Goal(G::palaceLv, 1, "Level 1 palace"),
-                Goal(G::treasury, 70, "70  Silver for colony")};
+    e1.goals = {Goal(G::populationSize, 8, txt::goal8Citizens), Goal(G::palaceLv, 1, txt::goalLevel1Palace),
+                Goal(G::treasury, 70, txt::goal70SilverForColony)};
     e1.modifiers = {{M::cityAppears, 6, 3}, {M::insult, 16, 1}, {M::spartanTension, 20, 0}};
 
-    Episode e2 = newCityEpisode(
-        "Histiaia", "Euboean outpost",
-        "The settlers have landed at Histiaia, on the northern tip of Euboea. The plains here are rich, and Athens is counting on the harvest.\n\nBuild two farms to feed the colony and its mother city, and open trade with Lamia across the strait. Athens will send support while the colony finds its feet.",
-        {.silver = 70, .lumber = 60, .food = 10, .marble = 10, .wool = 4, .oil = 0});
+    Episode e2 = newCityEpisode("Histiaia", txt::athensEp2Title, txt::athensEp2Desc,
+                                {.silver = 70, .lumber = 60, .food = 10, .marble = 10, .wool = 4, .oil = 0});
     battleAt(e2, -58, -10, 0.2f);
     e2.northernBattle = false;
-    e2.goals = {Goal(G::farmNr, 2, "2  Farms"), Goal(G::openTrade, 3, "Lamia - trade partner")};
+    e2.goals = {Goal(G::farmNr, 2, txt::goal2Farms), Goal(G::openTrade, 3, txt::goalLamiaTradePartner)};
     e2.modifiers = {{M::setNewPlayerCity, -1, 5}, {M::mainCityToMetr, -1, 0}, {M::cityAppearsG, -1, 3},
                     {M::setHighOpinion, -1, 0},   {M::cityAppears, 6, 6},     {M::insult, 24, 1}};
 
-    Episode e3 = episode(
-        "Histiaia", "The wealth of Euboea",
-        "Grain ships leave Histiaia for Athens every season, and the colony has become a town of its own.\n\nThe colonists ask for four farms in all and a firmer government with 15 authority before you hand the colony over and return home.");
+    Episode e3 = episode("Histiaia", txt::athensEp3Title, txt::athensEp3Desc);
     e3.northernBattle = false;
-    e3.goals = {Goal(G::farmNr, 4, "4  Farms"), Goal(G::authority, 15, "15  Authority")};
+    e3.goals = {Goal(G::farmNr, 4, txt::goal4Farms), Goal(G::authority, 15, txt::goal15Authority)};
 
-    Episode e4 = returnEpisode(
-        "Athens", "Turbulent times",
-        "You are back in Athens. While you were away, relations with Sparta have soured, and the Spartans make no secret of their contempt.\n\nBuild a tower to defend the city, and take the island of Andros under our protection before Sparta does.");
+    Episode e4 = returnEpisode("Athens", txt::athensEp4Title, txt::athensEp4Desc);
     battleAt(e4, 10, 52, 0.2f);
     e4.canHaveFarms = false;
-    e4.goals = {Goal(G::towerNr, 1, "1  Tower"), Goal(G::controlCity, 6, "Rule Andros")};
+    e4.goals = {Goal(G::towerNr, 1, txt::goal1Tower), Goal(G::controlCity, 6, txt::goalRuleAndros)};
     e4.modifiers = {{M::cityAppearsG, -1, 6},     {M::returnToMainCity, -1, 0}, {M::setColony, -1, 5},
                     {M::changeTreasury, -1, -70}, {M::setHighOpinion, -1, 5},   {M::insult, 18, 1},
                     {M::insult, 48, 1},           {M::canBeAttacked, 72, 1}};
 
-    Episode e5 = episode(
-        "Athens", "The jewel of Attica",
-        "Athens is safe, and its people want a city worthy of their goddess.\n\nThey ask for a grand temple to Athena, a theatre for the festivals, and room for twelve citizens.");
+    Episode e5 = episode("Athens", txt::athensEp5Title, txt::athensEp5Desc);
     e5.canBeAttacked = true;
     e5.canHaveFarms = false;
-    e5.goals = {Goal(G::largeTempleNr, 1, "1  Grand temple"), Goal(G::theatreNr, 1, "1  Theatre"),
-                Goal(G::populationSize, 12, "12  Citizens")};
+    e5.goals = {Goal(G::largeTempleNr, 1, txt::goal1GrandTemple), Goal(G::theatreNr, 1, txt::goal1Theatre),
+                Goal(G::populationSize, 12, txt::goal12Citizens)};
 
     addEpisodes(camp, "athens", {{e0, true}, {e1, false}, {e2, true}, {e3, false}, {e4, true}, {e5, false}});
-    camp.endText = completion(
-        "From a few huts under the rock you have made Athens the jewel of Attica. Its temple shines over the valley, its theatre is full on every feast day, and its colony on Euboea keeps it fed.",
-        "<color=#67BA46>Athens & Histiaia are now available in sandbox mode");
+    camp.endText = completion(txt::athensEnd, txt::athensUnlocked);
     return camp;
 }
 
@@ -412,32 +395,26 @@ Campaign CampaignMaker::sparta() {
                          .towers = 1},
                     });
 
-    Episode e0 = newCityEpisode(
-        "Sparta", "Laying the foundations",
-        "Our people have settled in the fertile valley of the Eurotas. The land is good, but the neighbours are hostile and watch us closely.\n\nThe elders ask for an army of fifteen soldiers, so that no one dares to raid our fields.",
-        {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
-    e0.goals = {Goal(G::armySize, 15, "15  Soldiers")};
+    Episode e0 = newCityEpisode("Sparta", txt::spartaEp0Title, txt::spartaEp0Desc,
+                                {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
+    e0.goals = {Goal(G::armySize, 15, txt::goal15Soldiers)};
     e0.modifiers = {{M::insult, 12, 4}, {M::insult, 36, 5}};
 
-    Episode e1 = episode(
-        "Sparta", "Western threat",
-        "Messene, across the mountains to the west, is arming itself, and its leaders speak openly of war.\n\nStrike first: bring Messene under our rule, and grow the city to eight citizens to feed the army.");
-    e1.goals = {Goal(G::controlCity, 4, "Rule Messene"), Goal(G::populationSize, 8, "8  Citizens")};
+    Episode e1 = episode("Sparta", txt::spartaEp1Title, txt::spartaEp1Desc);
+    e1.goals = {Goal(G::controlCity, 4, txt::goalRuleMessene),
+                Goal(G::populationSize, 8, txt::goal8Citizens)};
     e1.modifiers = {{M::insult, 36, 5}};
 
-    Episode e2 = episode(
-        "Sparta", "Expanding influence",
-        "With Messene subdued, the other cities of the Peloponnese fear us, and some are looking for allies against us.\n\nConquer another city of your choice so that we rule over two, and build a temple to thank the gods for our victories.");
+    Episode e2 = episode("Sparta", txt::spartaEp2Title, txt::spartaEp2Desc);
     e2.canBeAttacked = true;
-    e2.goals = {Goal(G::conqueredCitiesNr, 2, "Rule over  2  cities"), Goal(G::templeNr, 1, "1  Temple")};
+    e2.goals = {Goal(G::conqueredCitiesNr, 2, txt::goalRuleOver2Cities),
+                Goal(G::templeNr, 1, txt::goal1Temple)};
     e2.modifiers = {{M::messeneUprisingA, 14, 0}, {M::insult, 36, 5}};
 
-    Episode e3 = episode(
-        "Sparta", "Hegemony",
-        "The people of Messene despise Spartan rule and wait for their moment. Our hold on the peninsula is not yet secure.\n\nExpand further: rule over three cities, and grow Sparta to eleven citizens.");
+    Episode e3 = episode("Sparta", txt::spartaEp3Title, txt::spartaEp3Desc);
     e3.canBeAttacked = true;
-    e3.goals = {Goal(G::populationSize, 11, "11  Citizens"),
-                Goal(G::conqueredCitiesNr, 3, "Rule over  3  cities")};
+    e3.goals = {Goal(G::populationSize, 11, txt::goal11Citizens),
+                Goal(G::conqueredCitiesNr, 3, txt::goalRuleOver3Cities)};
     e3.modifiers = {{M::messeneUprisingB, 6, 0}};
 
     for (Episode* e : {&e0, &e1, &e2, &e3}) {
@@ -446,9 +423,7 @@ Campaign CampaignMaker::sparta() {
     }
     std::vector<std::pair<Episode, bool>> eps = {{e0, true}, {e1, true}, {e2, true}, {e3, true}};
     addEpisodes(camp, "sparta", std::move(eps));
-    camp.endText = completion(
-        "Sparta is the master of the Peloponnese. Its soldiers are feared from Messene to Argos, and the cities around it pay tribute to the valley of the Eurotas.",
-        "<color=#67BA46>Sparta is now available in sandbox mode");
+    camp.endText = completion(txt::spartaEnd, txt::spartaUnlocked);
     return camp;
 }
 
@@ -554,47 +529,39 @@ Campaign CampaignMaker::corinth() {
                          .tribute = 3},
                     });
 
-    Episode e0 = newCityEpisode(
-        "Corinth", "The ideal location",
-        "Corinth sits on the isthmus between two seas. The land is poor, but every ship and caravan between the Peloponnese and the north passes by our gates.\n\nBuy the raw materials we lack and sell what our workshops make: build a weaponsmith and save up 100 silver.",
-        {.silver = 110, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
+    Episode e0 = newCityEpisode("Corinth", txt::corinthEp0Title, txt::corinthEp0Desc,
+                                {.silver = 110, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e0, -4, -10, 0.2f);
     e0.northernBattle = false;
-    e0.goals = {Goal(G::weaponSmithNr, 1, "1  Weaponsmith"), Goal(G::treasury, 100, "100  Silver")};
+    e0.goals = {Goal(G::weaponSmithNr, 1, txt::goal1Weaponsmith), Goal(G::treasury, 100, txt::goal100Silver)};
 
-    Episode e1 = episode(
-        "Corinth", "East and west",
-        "Our manufacturers pay dearly for bronze and marble from abroad. They want a colony in the northwest, where these materials are plentiful.\n\nBuild a palace to organise the venture and put aside 80 silver for the colony.");
+    Episode e1 = episode("Corinth", txt::corinthEp1Title, txt::corinthEp1Desc);
     e1.canBeAttacked = true;
     e1.northernBattle = false;
-    e1.goals = {Goal(G::palaceLv, 1, "Level 1 palace"), Goal(G::treasury, 80, "80  Silver for colony")};
+    e1.goals = {Goal(G::palaceLv, 1, txt::goalLevel1Palace),
+                Goal(G::treasury, 80, txt::goal80SilverForColony)};
 
-    Episode e2 = newCityEpisode(
-        "Anaktorion", "Into the unknown",
-        "The colonists have landed at Anaktorion, a rugged coast rich in copper and marble but poor in lumber and food.\n\nCorinth asks for a bronze smelter, a marble quarry and ten marble in store, ready to ship home.",
-        {.silver = 80, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
+    Episode e2 = newCityEpisode("Anaktorion", txt::corinthEp2Title, txt::corinthEp2Desc,
+                                {.silver = 80, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e2, 0, 71, 0.2f);
-    e2.goals = {Goal(G::smelterNr, 1, "1  Bronze smelter"), Goal(G::quarryNr, 1, "1  Marble quarry"),
-                Goal(G::marbleStock, 10, "10  Marble")};
+    e2.goals = {Goal(G::smelterNr, 1, txt::goal1BronzeSmelter), Goal(G::quarryNr, 1, txt::goal1MarbleQuarry),
+                Goal(G::marbleStock, 10, txt::goal10Marble)};
     e2.modifiers = {{M::setNewPlayerCity, -1, 5},
                     {M::mainCityToMetr, -1, 0},
                     {M::setHighOpinion, -1, 0},
                     {M::lumberReminder, 12, 0}};
 
-    Episode e3 = episode(
-        "Anaktorion", "Time to deliver",
-        "The tribes of the mountains have noticed the wealth of the colony and threaten our stores.\n\nBuild a temple so the gods watch over Anaktorion, and have ten bronze and ten marble in store for Corinth before you return home.");
-    e3.goals = {Goal(G::templeNr, 1, "1  Temple"), Goal(G::bronzeStock, 10, "10  Bronze"),
-                Goal(G::marbleStock, 10, "10  Marble")};
+    Episode e3 = episode("Anaktorion", txt::corinthEp3Title, txt::corinthEp3Desc);
+    e3.goals = {Goal(G::templeNr, 1, txt::goal1Temple), Goal(G::bronzeStock, 10, txt::goal10Bronze),
+                Goal(G::marbleStock, 10, txt::goal10Marble)};
     e3.modifiers = {{M::banditRaid, 20, 0}};
 
-    Episode e4 = returnEpisode(
-        "Corinth", "A glorious city",
-        "Corinth welcomes you back with a feast. With bronze and marble coming from the colony, nothing holds the city back.\n\nThe citizens ask for two fine residences, room for twelve citizens and a grand temple worthy of the richest city of Greece.");
+    Episode e4 = returnEpisode("Corinth", txt::corinthEp4Title, txt::corinthEp4Desc);
     e4.canBeAttacked = true;
     e4.northernBattle = false;
-    e4.goals = {Goal(G::residenceNr, 2, "2  Residences"), Goal(G::populationSize, 12, "12  Citizens"),
-                Goal(G::largeTempleNr, 1, "1  Grand temple")};
+    e4.goals = {Goal(G::residenceNr, 2, txt::goal2Residences),
+                Goal(G::populationSize, 12, txt::goal12Citizens),
+                Goal(G::largeTempleNr, 1, txt::goal1GrandTemple)};
     e4.modifiers = {{M::returnToMainCity, -1, 0},
                     {M::setColony, -1, 5},
                     {M::changeTreasury, -1, -80},
@@ -602,9 +569,7 @@ Campaign CampaignMaker::corinth() {
                     {M::colonyDelivery, 3, 0}};
 
     addEpisodes(camp, "corinth", {{e0, true}, {e1, false}, {e2, true}, {e3, false}, {e4, false}});
-    camp.endText = completion(
-        "Corinth has become the busiest market of Greece. Its workshops sell weapons and fine goods in every port, and its colony at Anaktorion sends the bronze and marble they need.",
-        "<color=#67BA46>Corinth & Anaktorion are now available in sandbox mode");
+    camp.endText = completion(txt::corinthEnd, txt::corinthUnlocked);
     return camp;
 }
 
@@ -686,30 +651,22 @@ Campaign CampaignMaker::naxos() {
                          .tribute = 3},
                     });
 
-    Episode e0 = newCityEpisode(
-        "Naxos", "The island city",
-        "Naxos is an island rich in marble and fish, but its terrain is rough and its soil poor.\n\nThe islanders ask for a marble quarry to put the mountains to use, and homes for six citizens.",
-        {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
-    e0.goals = {Goal(G::quarryNr, 1, "1  Quarry"), Goal(G::populationSize, 6, "6  Citizens")};
+    Episode e0 = newCityEpisode("Naxos", txt::naxosEp0Title, txt::naxosEp0Desc,
+                                {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
+    e0.goals = {Goal(G::quarryNr, 1, txt::goal1Quarry), Goal(G::populationSize, 6, txt::goal6Citizens)};
     e0.modifiers = {{M::lumberReminder, 12, 0}};
 
-    Episode e1 = episode(
-        "Naxos", "A touch of grandeur",
-        "Marble from Naxos is sought after across the Aegean, yet our own people live in simple houses.\n\nThey ask for better housing, two residences, and three monuments of our own marble to show visitors what the island can do.");
-    e1.goals = {Goal(G::statueNr, 3, "3  Monuments"), Goal(G::residenceNr, 2, "2  Residences")};
+    Episode e1 = episode("Naxos", txt::naxosEp1Title, txt::naxosEp1Desc);
+    e1.goals = {Goal(G::statueNr, 3, txt::goal3Monuments), Goal(G::residenceNr, 2, txt::goal2Residences)};
 
-    Episode e2 = episode(
-        "Naxos", "Splendid Naxos",
-        "Naxos has grown into a proud city, and its fame draws envious eyes from across the sea.\n\nThe people ask for a level 2 palace worthy of their ruler and a temple to thank the gods for their fortune.");
+    Episode e2 = episode("Naxos", txt::naxosEp2Title, txt::naxosEp2Desc);
     e2.canBeAttacked = true;
-    e2.goals = {Goal(G::palaceLv, 2, "Level 2 palace"), Goal(G::templeNr, 1, "1  Temple")};
+    e2.goals = {Goal(G::palaceLv, 2, txt::goalLevel2Palace), Goal(G::templeNr, 1, txt::goal1Temple)};
 
     for (Episode* e : {&e0, &e1, &e2}) battleAt(*e, -49, 10, 0.44f);
     std::vector<std::pair<Episode, bool>> eps = {{e0, true}, {e1, true}, {e2, true}};
     addEpisodes(camp, "naxos", std::move(eps));
-    camp.endText = completion(
-        "Naxos shines in the middle of the Aegean. Its monuments and palace of white marble are admired by every sailor who passes, and its people live well on their rocky island.",
-        "<color=#67BA46>Naxos is now available in sandbox mode");
+    camp.endText = completion(txt::naxosEnd, txt::naxosUnlocked);
     return camp;
 }
 
@@ -818,58 +775,45 @@ Campaign CampaignMaker::miletos() {
                          .visable = false},
                     });
 
-    Episode e0 = newCityEpisode(
-        "Miletos", "A door to the east",
-        "Miletos stands on a peninsula of the Anatolian coast, with a fine harbour facing the sea. The barbarians inland envy its riches.\n\nBuild a palace to govern the city and homes for seven citizens.",
-        {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
+    Episode e0 = newCityEpisode("Miletos", txt::miletosEp0Title, txt::miletosEp0Desc,
+                                {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e0, 30, 48, 0.442f);
-    e0.goals = {Goal(G::palaceLv, 1, "Level 1 palace"), Goal(G::populationSize, 7, "7  Citizens")};
+    e0.goals = {Goal(G::palaceLv, 1, txt::goalLevel1Palace), Goal(G::populationSize, 7, txt::goal7Citizens)};
     e0.modifiers = {{M::oracleBegins, 12, 0}};
 
-    Episode e1 = episode(
-        "Miletos", "Looking outward",
-        "The oracle asks for a modest temple where the god can be honoured. Meanwhile our merchants look north, to the straits of the Hellespont.\n\nBuild a temple and put aside 70 silver for a colony.");
-    e1.goals = {Goal(G::templeNr, 1, "1  Temple"), Goal(G::treasury, 70, "70  Silver for colony")};
+    Episode e1 = episode("Miletos", txt::miletosEp1Title, txt::miletosEp1Desc);
+    e1.goals = {Goal(G::templeNr, 1, txt::goal1Temple), Goal(G::treasury, 70, txt::goal70SilverForColony)};
     e1.modifiers = {{M::insult, 10, 2}};
 
-    Episode e2 = newCityEpisode(
-        "Abydos", "Barbarian lands",
-        "The colonists have founded Abydos on the Hellespont, where every ship to the Black Sea must pass. Sardis has grown jealous of our reach.\n\nPrepare the defences: a tower, a barrack and a marble quarry to build with.",
-        {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
+    Episode e2 = newCityEpisode("Abydos", txt::miletosEp2Title, txt::miletosEp2Desc,
+                                {.silver = 100, .lumber = 75, .food = 10, .marble = 8, .wool = 5, .oil = 0});
     battleAt(e2, 1, -9, 0.442f);
     e2.northernBattle = false;
-    e2.goals = {Goal(G::towerNr, 1, "1  Tower"), Goal(G::barracksNr, 1, "1  Barrack"),
-                Goal(G::quarryNr, 1, "1  Marble quarry")};
+    e2.goals = {Goal(G::towerNr, 1, txt::goal1Tower), Goal(G::barracksNr, 1, txt::goal1Barrack),
+                Goal(G::quarryNr, 1, txt::goal1MarbleQuarry)};
     e2.modifiers = {{M::setNewPlayerCity, -1, 5}, {M::mainCityToMetr, -1, 0}, {M::lumberReminder, 12, 0}};
 
-    Episode e3 = episode(
-        "Abydos", "Defending the passage",
-        "Thracian raiders are on the move across the straits, and the colonists fear for their homes.\n\nRaise an army of fifteen soldiers to defend the passage.");
+    Episode e3 = episode("Abydos", txt::miletosEp3Title, txt::miletosEp3Desc);
     e3.canBeAttacked = true;
     e3.northernBattle = false;
-    e3.goals = {Goal(G::armySize, 15, "15  Soldiers")};
+    e3.goals = {Goal(G::armySize, 15, txt::goal15Soldiers)};
     e3.modifiers = {{M::aiRaid, 52, 7}, {M::aiRaid, 90, 7}};
 
-    Episode e4 = returnEpisode(
-        "Miletos", "The Lydian threat",
-        "You are back in Miletos. While you were away, relations with Sardis have worsened, and Lydian troops gather inland.\n\nShore up the defences with a tower and an army of twenty soldiers.");
-    e4.goals = {Goal(G::towerNr, 1, "1  Tower"), Goal(G::armySize, 20, "20  Soldiers")};
+    Episode e4 = returnEpisode("Miletos", txt::miletosEp4Title, txt::miletosEp4Desc);
+    e4.goals = {Goal(G::towerNr, 1, txt::goal1Tower), Goal(G::armySize, 20, txt::goal20Soldiers)};
     e4.modifiers = {{M::returnToMainCity, -1, 0}, {M::setColony, -1, 5}, {M::changeTreasury, -1, -70},
                     {M::setHighOpinion, -1, 5},   {M::insult, 10, 2},    {M::oracleFame, 18, 0},
                     {M::canBeAttacked, 50, 1},    {M::insult, 30, 2}};
 
-    Episode e5 = episode(
-        "Miletos", "The holy site",
-        "Pilgrims come from all over Greece to hear the oracle, and the modest temple can no longer hold them.\n\nBuild a grand temple for the oracle and a level 3 palace as grand as the city has become.");
+    Episode e5 = episode("Miletos", txt::miletosEp5Title, txt::miletosEp5Desc);
     e5.canBeAttacked = true;
-    e5.goals = {Goal(G::largeTempleNr, 1, "1  Grand temple"), Goal(G::palaceLv, 3, "Level 3 palace")};
+    e5.goals = {Goal(G::largeTempleNr, 1, txt::goal1GrandTemple),
+                Goal(G::palaceLv, 3, txt::goalLevel3Palace)};
     e5.modifiers = {{M::scientificBreakthrough, 12, 0}};
 
     addEpisodes(camp, "miletos",
                 {{e0, true}, {e1, false}, {e2, true}, {e3, false}, {e4, false}, {e5, false}});
-    camp.endText = completion(
-        "Miletos is the leading power of the Anatolian coast. Its oracle is known throughout Greece, its colony guards the Hellespont, and Sardis no longer dares to threaten it.",
-        "<color=#67BA46>Miletos & Abydos are now available in sandbox mode");
+    camp.endText = completion(txt::miletosEnd, txt::miletosUnlocked);
     return camp;
 }
 

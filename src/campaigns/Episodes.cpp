@@ -12,6 +12,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
@@ -31,7 +32,8 @@ std::string oldToNew(int32_t before, int32_t after) {
 
 // The effect line of an opinion that fell.
 std::string opinionLine(const City& c, int32_t before) {
-    return c.adjective + " opinion lowered by 1\n" + oldToNew(before, c.opinion);
+    return txt::fmt<txt::opinionLoweredEffect>(c.adjective, StandardColors::r->lightGreyTxt, before,
+                                               c.opinion);
 }
 
 void message(const std::string& title, const std::string& text, int32_t indicator,
@@ -99,8 +101,8 @@ void GlobalScript::applyEpisode(bool fromLoad) {
     // 1. The episode panel's texts.
     std::string title;
     if (camp.campDesc == "campaign")
-        title = camp.campName + ",  episode  " + std::to_string(ep.index + 1) +
-                StandardColors::r->mediumGreyTxt + "\n<size=58>" + ep.epName;
+        title = txt::fmt<txt::campEpisode>(camp.campName, std::to_string(ep.index + 1),
+                                           StandardColors::r->mediumGreyTxt, ep.epName);
     else
         title = camp.campName + StandardColors::r->mediumGreyTxt + "\n<size=58>" + ep.epName;
     std::string goalList;
@@ -268,8 +270,7 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
         int32_t before = inv->items.authority;
         inv->changeAuthority(amount, true);
         message(title, text, 0,
-                std::string("+").append(std::to_string(amount)) + " Authority\n" +
-                    oldToNew(before, inv->items.authority));
+                txt::fmt<txt::campAuthority>(std::to_string(amount), oldToNew(before, inv->items.authority)));
     };
 
     switch (em.type) {
@@ -307,11 +308,9 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             if (City* c = city(em.id)) {
                 int32_t before = c->opinion;
                 ws->changeOpinion(static_cast<uint8_t>(em.id), -1);
-                message(c->name + " insults us!",
-                        "At a gathering of the Greek cities the leader of " + c->name +
-                            " spoke of our city with open contempt. The insult was heard by all, and the " +
-                            c->adjective + "s now think less of us.",
-                        0, opinionLine(*c, before));
+                message(txt::fmt<txt::eventInsultTitle>(c->name),
+                        txt::fmt<txt::campAtGatheringGreek>(c->name, c->adjective), 0,
+                        opinionLine(*c, before));
             }
             break;
         case EpModType::cityAppears:
@@ -333,20 +332,14 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             break;
         }
         case EpModType::spartanTension:
-            message(
-                "Spartan tension",
-                "Sparta no longer sees us as a friend. Its leaders call our city a rival, and their envoys are busy turning the neighbouring cities against us.",
-                0, "");
+            message(txt::campSpartanTension, txt::campSpartaNoLonger, 0, "");
             break;
         case EpModType::messeneUprisingA:
             if (City* c = city(4);
                 c && (c->status == cityStatus::tributary || c->status == cityStatus::rebelTributary)) {
                 int32_t before = c->opinion;
                 ws->changeOpinion(4, -1);
-                message(
-                    "Unrest in Messene",
-                    "The people of Messene gather in the streets. They call our rule unjust and our tribute a theft, and their elders do nothing to calm them.",
-                    0, opinionLine(*c, before));
+                message(txt::campUnrestMessene, txt::campPeopleMesseneGather, 0, opinionLine(*c, before));
             }
             break;
         case EpModType::messeneUprisingB:
@@ -358,10 +351,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
                     c->status = cityStatus::rebelTributary;
                     c->maxMilitaryStr = static_cast<int8_t>(c->maxMilitaryStr + 1);
                     ws->changeMilStr(4, 1);
-                    message(
-                        "Full rebellion in Messene",
-                        "Messene has thrown out our officials and declared Sparta its enemy. Its men are taking up arms, and no more tribute will come from there until the rebellion is put down.",
-                        2, c->name + " revolts");
+                    message(txt::campFullRebellionMessene, txt::campMesseneThrownOut, 2,
+                            txt::fmt<txt::campRevolts>(c->name));
                 }
             }
             break;
@@ -371,10 +362,8 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
                 em.month += 12;
             } else {
                 inv->changeStockpile("bronze", -5, true);
-                message(
-                    "Stockpile raided!",
-                    "Bandits from the mountains crept into the city by night and made off with 5 bronze from our stockpile.",
-                    0, "-5 Bronze\n" + oldToNew(before, inv->checkItem("bronze")));
+                message(txt::campStockpileRaided, txt::campBanditsFromMountains, 0,
+                        "-5 Bronze\n" + oldToNew(before, inv->checkItem("bronze")));
             }
             break;
         }
@@ -382,34 +371,23 @@ void GlobalScript::applyEpisodeModifier(EpisodeModifier& em) {
             if (inv->largestPossible(20, false) >= 20 || em.month > 9) {
                 inv->changeStockpile("bronze", 10, true);
                 inv->changeStockpile("marble", 10, true);
-                message(
-                    "Delivery from Anaktorion",
-                    "The bronze and marble prepared in Anaktorion have arrived in our harbour. The mountain tribe that troubled the colony has been pacified, and the settlers send their greetings.",
-                    0, "+10 Bronze  &  +10 Marble");
+                message(txt::campDeliveryFromAnaktorion, txt::campBronzeMarblePrepared, 0,
+                        txt::campBronzeMarble);
             } else {
                 em.month += 3;  // no room in the store yet
             }
             break;
         case EpModType::scientificBreakthrough:
-            authorityGain(
-                5, "Scientific breakthroughs",
-                "Thinkers from all over Greece come to our city to study and debate. It has become a centre of science, and our standing grows with it.");
+            authorityGain(5, txt::campScientificBreakthroughs, txt::campThinkersFromAll);
             break;
         case EpModType::oracleBegins:
-            authorityGain(
-                3, "A divine message",
-                "A shepherd heard the voice of the god in a cave above the city. The priests have confirmed it: an oracle has been discovered in our city.");
+            authorityGain(3, txt::campDivineMessage, txt::campShepherdHeardVoice);
             break;
         case EpModType::oracleFame:
-            authorityGain(
-                5, "A prominent oracle",
-                "Pilgrims travel from far away to consult our oracle. Its fame raises the status of our city among the Greeks.");
+            authorityGain(5, txt::campProminentOracle, txt::campPilgrimsTravelFrom);
             break;
         case EpModType::lumberReminder:
-            message(
-                "A helpful merchant",
-                "A merchant in the market remarks that there are no forests around our city. All the lumber we need will have to be imported through a trade station.",
-                0, "");
+            message(txt::campHelpfulMerchant, txt::campMerchantMarketRemarks, 0, "");
             break;
         default:
             eng::log("can't find " + (epModTypeName(em.type).empty()

@@ -9,6 +9,7 @@
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
@@ -52,14 +53,14 @@ struct Challenge {
 
 // Slot order of the challenge panel; Hero is won only when a campaign is finished.
 constexpr std::array<Challenge, 8> challenges = {{
-    {"Hero", "<size=38>Complete all campaigns", 236, 205, 155},
-    {"Midas", "<size=38>Have 1000 silver", 177, 200, 212},
-    {"Autocrat", "<size=38>Have 100 authority", 224, 212, 138},
-    {"Megalopolis", "<size=38>Have 20 citizens", 214, 193, 177},
-    {"Devout", "<size=38>Have 3 grand temples", 212, 191, 221},
-    {"Fancy living", "<size=38>Have 10 residences", 199, 233, 224},
-    {"Hegemon", "<size=38>Rule all cities", 219, 179, 179},
-    {"Beloved", "<size=38>Have 10 opinion with all cities", 181, 214, 186},
+    {"Hero", txt::challengeHeroDesc, 236, 205, 155},
+    {"Midas", txt::challengeMidasDesc, 177, 200, 212},
+    {"Autocrat", txt::challengeAutocratDesc, 224, 212, 138},
+    {"Megalopolis", txt::challengeMegalopolisDesc, 214, 193, 177},
+    {"Devout", txt::challengeDevoutDesc, 212, 191, 221},
+    {"Fancy living", txt::challengeFancyLivingDesc, 199, 233, 224},
+    {"Hegemon", txt::challengeHegemonDesc, 219, 179, 179},
+    {"Beloved", txt::challengeBelovedDesc, 181, 214, 186},
 }};
 
 constexpr std::array<const char*, 6> campaignCities = {"Neapolis", "Athens", "Sparta",
@@ -203,11 +204,11 @@ void GlobalScript::checkgoals() {
         else
             complete = false;
         if (g.type == GoalType::palaceLv) {
-            std::string lv =
-                g.current >= 1 && g.current <= 3 ? "Level  " + std::to_string(g.current) : "No palace";
+            std::string lv = g.current >= 1 && g.current <= 3 ? txt::fmt<txt::goalStateLevel>(g.current)
+                                                              : txt::goalStateNoPalace;
             states += lv + (g.achieved ? yes : no);
         } else if (isYesNo(g.type)) {
-            states += g.achieved ? "Yes" + yes : "No" + no;
+            states += g.achieved ? txt::goalStateYes + yes : txt::goalStateNo + no;
         } else {
             states += std::to_string(g.current) + (g.achieved ? yes : no);
         }
@@ -216,11 +217,11 @@ void GlobalScript::checkgoals() {
 
     // 5.-6. The footer; a player who serves an overlord must first be free.
     bool endlessFirst = !ep.goals.empty() && ep.goals.front().type == GoalType::endless;
-    std::string footer = endlessFirst ? "" : "Goals";
+    std::string footer = endlessFirst ? "" : txt::goalsFooter;
     for (const City& c : currentCampaign.cities) {
         if (c.status != cityStatus::overlord) continue;
         complete = false;
-        if (!endlessFirst) footer = "Goals   " + colors->badRedTxt + "must be independent!";
+        if (!endlessFirst) footer = txt::fmt<txt::goalsFooterNotFree>(colors->badRedTxt);
         break;
     }
 
@@ -232,12 +233,12 @@ void GlobalScript::checkgoals() {
             return;
         }
         if (!epDone) {
-            UIScript::r->announcement("All goals have been achieved!");
+            UIScript::r->announcement(txt::campAllGoalsAchieved);
             SoundScript::r->playEpisodeComplete();
             setCampaignCompleteMark(true);
             epDone = true;
         }
-        panel.label("footer").text = "Goals   " + colors->goodGreenTxt + "all done!";
+        panel.label("footer").text = txt::fmt<txt::campGoalsAllDone>(colors->goodGreenTxt);
         return;
     }
 
@@ -247,8 +248,8 @@ void GlobalScript::checkgoals() {
     setCampaignCompleteMark(false);
     if (ep.epStartMonth >= ts->totalMonths || loading_) return;
     if (achievedNow > achievedBefore)
-        UIScript::r->announcement(std::to_string(achievedNow) + " / " + std::to_string(ep.goals.size()) +
-                                  "  goals achieved!");
+        UIScript::r->announcement(
+            txt::fmt<txt::campGoalsAchieved>(std::to_string(achievedNow), std::to_string(ep.goals.size())));
 }
 
 void GlobalScript::checkChallenges() {
@@ -279,7 +280,7 @@ void GlobalScript::checkChallenges() {
     for (size_t i = 1; i < challenges.size(); ++i) {
         if (!holds[i] || prefSet(challenges[i].key)) continue;
         eng::Engine::r->prefs.setInt(challenges[i].key, 1);
-        UIScript::r->announcement(std::string("'") + challenges[i].key + "'  challenge completed!");
+        UIScript::r->announcement(txt::fmt<txt::campChallengeCompleted>(challenges[i].key));
         SoundScript::r->playBattleWin();
         return;
     }
@@ -290,7 +291,7 @@ void GlobalScript::checkHeroChallange() {
     for (const char* city : campaignCities)
         if (!prefSet(std::string(city) + " done")) return;
     eng::Engine::r->prefs.setInt("Hero", 1);
-    UIScript::r->announcement("'Hero'  challenge achieved!");
+    UIScript::r->announcement(txt::campHeroChallengeAchieved);
     SoundScript::r->playBattleInterSuccess();
 }
 
@@ -317,7 +318,7 @@ void GlobalScript::openChallenge(const std::string& chal) {
         if (chal != c.key) continue;
         panel.image("select" + std::to_string(i)).visible = true;
         std::string text = std::string(c.key) + "\n" + StandardColors::r->lightGreyTxt + c.panelText;
-        if (prefSet(c.key)) text += StandardColors::r->goodGreenTxt + "\n<size=32>Completed!";
+        if (prefSet(c.key)) text += txt::fmt<txt::campCompleted>(StandardColors::r->goodGreenTxt);
         panel.label("desc").text = text;
         return;
     }

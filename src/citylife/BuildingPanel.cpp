@@ -10,6 +10,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
@@ -29,7 +30,7 @@ std::string mark(bool ok) {
 
 std::string monthOf(int32_t m) {
     std::string w = TimeScript::r->getMonthName(m);
-    if (w == TimeScript::r->getMonthName(TimeScript::r->totalMonths)) w = "next " + w;
+    if (w == TimeScript::r->getMonthName(TimeScript::r->totalMonths)) w = txt::fmt<txt::nextMonth>(w);
     return w;
 }
 }  // namespace
@@ -81,8 +82,8 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
     enoughMaterialsA = true;
     enoughMaterialsB = true;
     demolitionQuote(lb);
-    std::string demolish = "Demolish<size=28>\n" + StandardColors::r->badRedTxt + "-" +
-                           std::to_string(removeBldCost) + " <sprite=8>" + StandardColors::r->goodGreenTxt;
+    std::string demolish = txt::fmt<txt::bldDemolish>(StandardColors::r->badRedTxt, removeBldCost,
+                                                      StandardColors::r->goodGreenTxt);
     if (demolishLumber > 0) demolish += "   +" + std::to_string(demolishLumber) + " <sprite=3>\n";
     if (demolishMarble > 0)
         demolish +=
@@ -102,28 +103,28 @@ void ConstructionScript::displayBldPanel(const std::shared_ptr<LocalBuilding>& l
 
     const int32_t tm = TimeScript::r->totalMonths;
     if (lb->onFire) {
-        text += "\nOn fire!\n";
+        text += txt::cityOnFire;
         p.button("demolish").visible = false;
     } else if (lb->ruins) {
-        text = "<b>Ruined " + t.bldName + "</b>\n<size=30>-" + std::to_string(ruinsAuthorityEffect) +
-               "  <sprite=10>";
+        text = txt::fmt<txt::cityRuined>(t.bldName, std::to_string(ruinsAuthorityEffect));
         p.button("demolish").visible = false;
         removeBldCost = t.width * t.depth / 3 + 1;
         p.button("clearRubble").visible = true;
-        p.button("clearRubble").label = "Clear<size=28>\n" + StandardColors::r->redWarningTxt + "-" +
-                                        std::to_string(removeBldCost) + " <sprite=8>";
+        p.button("clearRubble").label =
+            txt::fmt<txt::cityClear>(StandardColors::r->redWarningTxt, std::to_string(removeBldCost));
     } else if (lb->abandon != 0) {
-        text = "<b>Abandoned " + t.bldName + "</b>\n<size=30>-" + std::to_string(abandonAuthorityEffect) +
-               " <sprite=10>" + abandonedTxt();
+        text =
+            txt::fmt<txt::cityAbandoned>(t.bldName, std::to_string(abandonAuthorityEffect), abandonedTxt());
         if (lb->type == BldType::abode || lb->type == BldType::residence)
             p.button("downgrade").visible = true;
     } else if (lb->constCompleted) {
         text += completedTxt(lb);
     } else {
         const int32_t n = lb->constructionCompletionMonth - tm;
-        text += StandardColors::r->lightGreyTxt + "\n\nUnder construction\n<b>" +
-                StandardColors::r->mediumGreyTxt + std::to_string(n) + "  month" + (n == 1 ? "" : "s") +
-                " remaining";
+        const std::string& light = StandardColors::r->lightGreyTxt;
+        const std::string& medium = StandardColors::r->mediumGreyTxt;
+        text += n == 1 ? txt::fmt<txt::bldUnderConstructionMonth>(light, medium, n)
+                       : txt::fmt<txt::bldUnderConstructionMonths>(light, medium, n);
     }
     p.label("main").text = text;
 }
@@ -133,12 +134,12 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
     eng::UiPanel& p = eng::Engine::r->ui.panel("bldPanel");
     std::string text;
     if (isHousehold(lb->type)) {
-        text += std::to_string(t.workerSupply) + " worker      ";
+        text += txt::fmt<txt::cityWorkerItem>(std::to_string(t.workerSupply));
         if (t.authorityIncr != 0) text += std::to_string(t.authorityIncr) + " <sprite=10>";
     } else {
         if (t.authorityIncr != 0) text += std::to_string(t.authorityIncr) + " <sprite=10>   ";
-        if (t.storageIncr != 0) text += std::to_string(t.storageIncr) + " stockpile capacity   ";
-        if (t.maxArmySizeIncr != 0) text += std::to_string(t.maxArmySizeIncr) + " army capacity   ";
+        if (t.storageIncr != 0) text += txt::fmt<txt::cityStockpileItem>(std::to_string(t.storageIncr));
+        if (t.maxArmySizeIncr != 0) text += txt::fmt<txt::cityArmyItem>(std::to_string(t.maxArmySizeIncr));
     }
     const std::string grey = StandardColors::r->lightGreyTxt;
     switch (lb->type) {
@@ -148,7 +149,7 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
             text += residentialTxt();
             break;
         case BldType::market:
-            text += grey + "\n\nThis market distributes\nfood, wool, and olive oil\nto nearby households";
+            text += txt::fmt<txt::cityThisMarketDistributes>(grey);
             break;
         case BldType::palace:
         case BldType::palaceLv1:
@@ -156,17 +157,16 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
             text += palaceTxt();
             break;
         case BldType::tree:
-            text +=
-                grey + "\n\nThis tree provides some much\nappriciated shade during\nthe hot summer months";
+            text += txt::fmt<txt::cityThisTreeProvides>(grey);
             break;
         case BldType::park:
-            text += grey + "\n\nOur citizens love spending\nsome quality time in this park";
+            text += txt::fmt<txt::cityCitizensLoveSpending>(grey);
             break;
         case BldType::monument:
-            text += grey + "\n\nThis beautiful monument\nadds a bit of grandeur to\nour city";
+            text += txt::fmt<txt::cityThisBeautifulMonument>(grey);
             break;
         case BldType::warehouse:
-            text += grey + "\n\nGoods from far and wide\ncan safely be stored here";
+            text += txt::fmt<txt::cityGoodsFromFar>(grey);
             break;
         case BldType::modestTemple:
         case BldType::grandTemple:
@@ -181,36 +181,35 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
             text += tradeStationTxt();
             break;
         case BldType::fireStation:
-            text += grey + "\n\nThe firefighter working\nhere is busy reducing\nfire hazards";
+            text += txt::fmt<txt::cityFirefighterWorkingHere>(grey);
             break;
         case BldType::theatre:
-            text += grey + "\n\nPeople come here to watch\nthe newest comedies\nand tragedies";
+            text += txt::fmt<txt::cityPeopleComeHere>(grey);
             break;
         case BldType::tower:
-            text += grey + "\n\nThis tower will shoot\narrows at invading armies";
+            text += txt::fmt<txt::cityThisTowerWill>(grey);
             break;
         case BldType::square:
-            text += grey + "\n\nA square like this one\neasily becomes a great\nmeeting spot";
+            text += txt::fmt<txt::citySquareLikeThis>(grey);
             break;
         case BldType::column:
-            text += grey + "\n\nA tall and proud column\nthat adds a touch of\nbeauty to the city";
+            text += txt::fmt<txt::cityTallProudColumn>(grey);
             break;
         case BldType::fountain:
-            text += grey + "\n\nCold clear water flows\nin this beautiful fountain";
+            text += txt::fmt<txt::cityColdClearWater>(grey);
             break;
         default:
             text += prodTxt(true);
             break;
     }
     if (t.workerDemand > 0) {
-        p.label("staffing").text = lb->active ? StandardColors::r->goodGreenTxt + "Staffed"
-                                              : StandardColors::r->badRedTxt + "No worker";
+        p.label("staffing").text = lb->active ? StandardColors::r->goodGreenTxt + txt::bldStaffed
+                                              : StandardColors::r->badRedTxt + txt::bldNoWorker;
         if (!lb->active) p.button("takeWorker").visible = true;
     }
     if (t.manualProd) {
-        std::string order = "Add 1 " + UIScript::r->getTxtSprite(t.outputType) +
-                            " to production queue<size=34><b>\n" + std::to_string(t.inputAmountA) + " " +
-                            UIScript::r->getTxtSprite(t.inputTypeA);
+        std::string order = txt::fmt<txt::bldProductionOrder>(
+            UIScript::r->getTxtSprite(t.outputType), t.inputAmountA, UIScript::r->getTxtSprite(t.inputTypeA));
         if (InventoryScript::r->checkItem(t.inputTypeA) < t.inputAmountA) {
             order += StandardColors::r->badRedTxt + "x</color>";
             enoughMaterialsA = false;
@@ -231,23 +230,21 @@ std::string ConstructionScript::completedTxt(const std::shared_ptr<LocalBuilding
         const City* city = tradePartnerOf(lb);
         if (city && city->remainingTradeVol == 0) p.button("callTrader").visible = true;
         p.button("tradePartner").visible = true;
-        p.button("tradePartner").label = city ? "Change\ntrade partner" : "Select\ntrade partner";
+        p.button("tradePartner").label = city ? txt::bldChangePartner : txt::bldSelectPartner;
         openSmallTradePanel();
     }
     if (lb->type == BldType::shack && bldTypes.size() > 1) {
         p.button("upgrade").visible = true;
-        p.button("upgrade").label =
-            "Upgrade\n" +
-            std::to_string(bldTypes[BldType::abode].constLumber - bldTypes[BldType::shack].constLumber) +
-            " " + UIScript::r->getTxtSprite("lumber");
+        p.button("upgrade").label = txt::fmt<txt::bldUpgradeToAbode>(
+            bldTypes[BldType::abode].constLumber - bldTypes[BldType::shack].constLumber,
+            UIScript::r->getTxtSprite("lumber"));
     } else if (lb->type == BldType::abode && bldTypes.size() > 2) {
         p.button("upgrade").visible = true;
-        p.button("upgrade").label =
-            "Upgrade\n" +
-            std::to_string(bldTypes[BldType::residence].constLumber - bldTypes[BldType::abode].constLumber) +
-            " " + UIScript::r->getTxtSprite("lumber") + "    " +
-            std::to_string(bldTypes[BldType::residence].constMarble - bldTypes[BldType::abode].constMarble) +
-            " " + UIScript::r->getTxtSprite("marble");
+        p.button("upgrade").label = txt::fmt<txt::bldUpgradeToResidence>(
+            bldTypes[BldType::residence].constLumber - bldTypes[BldType::abode].constLumber,
+            UIScript::r->getTxtSprite("lumber"),
+            bldTypes[BldType::residence].constMarble - bldTypes[BldType::abode].constMarble,
+            UIScript::r->getTxtSprite("marble"));
         p.button("downgrade").visible = true;
     } else if (lb->type == BldType::residence) {
         p.button("downgrade").visible = true;
@@ -263,28 +260,26 @@ std::string ConstructionScript::residentialTxt() {
     const Lb lb = currentLb;
     if (!lb || lb->type >= bldTypes.size()) return {};
     const Building& t = bldTypes[lb->type];
-    std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " +
-                    UIScript::r->getTxtSprite(t.outputType) + " in  <b>" + monthOf(lb->nextProduction) +
-                    "</b>";
-    if (lb->constructionCompletionMonth == TimeScript::r->totalMonths)
-        return s + "\n\n<b>Newcomers</b>\nBusy moving in";
+    std::string s = txt::fmt<txt::bldOutputIn>(t.outputAmount, UIScript::r->getTxtSprite(t.outputType),
+                                               monthOf(lb->nextProduction));
+    if (lb->constructionCompletionMonth == TimeScript::r->totalMonths) return s + txt::bldNewcomers;
     s += "\n\n";
     if (lb->unhappy == 0 && lb->employed && !lb->financeUnhappy)
-        s += StandardColors::r->goodGreenTxt + "<b>Happy</color></b>";
+        s += txt::fmt<txt::cityHappy>(StandardColors::r->goodGreenTxt);
     else if (festivalHappiness > 0)
-        s += StandardColors::r->goodGreenTxt + "<b>Happy - due to festival</color></b>";
+        s += txt::fmt<txt::cityHappyDueFestival>(StandardColors::r->goodGreenTxt);
     else
-        s += StandardColors::r->badRedTxt + "<b>Unhappy</color></b>";
-    s += "\n" + (lb->employed ? StandardColors::r->goodGreenTxt + "•</color>  Employed"
-                              : StandardColors::r->badRedTxt + "x</color>  Unemployed");
-    s += "\n" + mark(lb->foodStock > 0) + std::to_string(lb->foodStock) + " months of food";
+        s += txt::fmt<txt::cityUnhappy>(StandardColors::r->badRedTxt);
+    s += "\n" + (lb->employed ? StandardColors::r->goodGreenTxt + txt::bldEmployed
+                              : StandardColors::r->badRedTxt + txt::bldUnemployed);
+    s += txt::fmt<txt::cityMonthsFood>(mark(lb->foodStock > 0), std::to_string(lb->foodStock));
     if (lb->type != BldType::shack)
-        s += "\n" + mark(lb->woolStock > 0) + std::to_string(lb->woolStock) + " months of wool";
+        s += txt::fmt<txt::cityMonthsWool>(mark(lb->woolStock > 0), std::to_string(lb->woolStock));
     if (lb->type == BldType::residence) {
-        s += "\n" + mark(lb->oilStock > 0) + std::to_string(lb->oilStock) + " months of oil";
-        s += "\n" + mark(checkAccess(lb, "fancy")) + "In fancy area";
+        s += txt::fmt<txt::cityMonthsOil>(mark(lb->oilStock > 0), std::to_string(lb->oilStock));
+        s += "\n" + mark(checkAccess(lb, "fancy")) + txt::bldInFancyArea;
     }
-    if (!checkAccess(lb, "market")) s += "\n" + StandardColors::r->badRedTxt + "No market access";
+    if (!checkAccess(lb, "market")) s += txt::fmt<txt::cityNoMarketAccess>(StandardColors::r->badRedTxt);
     return s;
 }
 
@@ -294,19 +289,18 @@ std::string ConstructionScript::prodTxt(bool autoProd) {
     const Building& t = bldTypes[lb->type];
     std::string when;
     if (!autoProd && lb->productionQue == 0)
-        when = "?\nNothing in queue";
+        when = txt::bldNothingInQueue;
     else if (!lb->active)
-        when = "?\nBuilding inactive";
+        when = txt::bldInactive;
     else
         when = monthOf(lb->nextProduction);
-    std::string s = "\n\n<size=34><b>" + std::to_string(t.outputAmount) + "</size></b>  " +
-                    UIScript::r->getTxtSprite(t.outputType) + " in  <b>" + when + "</b>";
-    if (!autoProd) s += "\n\nProduction queue :  " + std::to_string(lb->productionQue);
+    std::string s = txt::fmt<txt::bldOutputIn>(t.outputAmount, UIScript::r->getTxtSprite(t.outputType), when);
+    if (!autoProd) s += txt::fmt<txt::cityProductionQueue>(std::to_string(lb->productionQue));
     return s;
 }
 
 std::string ConstructionScript::palaceTxt() {
-    std::string s = "\n\nLevel  " + std::to_string(palaceLevel + 1) + "\n\nHired advisors\n<b>";
+    std::string s = txt::fmt<txt::bldPalaceLevel>(palaceLevel + 1);
     for (int pos = 0; pos < 3; ++pos) {
         const uint8_t a = hiredAdvisors[size_t(pos)];
         if (a != 99 && a < 9)
@@ -314,14 +308,14 @@ std::string ConstructionScript::palaceTxt() {
         else if ((pos == 1 && palaceLevel == 0) || (pos == 2 && palaceLevel < 2))
             s += "\n";
         else
-            s += StandardColors::r->goodGreenTxt + "•  Vacant position\n</color>";
+            s += txt::fmt<txt::cityVacantPosition>(StandardColors::r->goodGreenTxt);
     }
     return s;
 }
 
 std::string ConstructionScript::templeTxt() {
-    if (choosenGod == 99 || choosenGod > 8) return "\n\nNo patron god choosen!";
-    return "\n\nPatron god:\n<b><size=32>" + GodNames[choosenGod];
+    if (choosenGod == 99 || choosenGod > 8) return txt::bldNoPatronGod;
+    return txt::fmt<txt::bldPatronGod>(GodNames[choosenGod]);
 }
 
 std::string ConstructionScript::abandonedTxt() {
@@ -335,25 +329,22 @@ std::string ConstructionScript::abandonedTxt() {
     };
     std::string lines;
     lines += line(InventoryScript::r->items.workerSupply < InventoryScript::r->items.workerDemand,
-                  "•</color>   Jobs available", "x</color>   Jobs available");
-    lines += line(checkAccess(lb, "market"), "•</color>   Market access", "x</color>   Market access");
-    lines += line(InventoryScript::r->checkItem("food") > 0, "•</color>   Enough food in city",
-                  "x</color>  Enough food in city");
+                  txt::bldHasJobs, txt::bldLacksJobs);
+    lines += line(checkAccess(lb, "market"), txt::bldHasMarket, txt::bldLacksMarket);
+    lines += line(InventoryScript::r->checkItem("food") > 0, txt::bldHasFood, txt::bldLacksFood);
     if (lb->type == BldType::abode || lb->type == BldType::residence)
-        lines += line(InventoryScript::r->checkItem("wool") > 0, "•</color>   Enough wool in city",
-                      "x</color>   Enough wool in city");
+        lines += line(InventoryScript::r->checkItem("wool") > 0, txt::bldHasWool, txt::bldLacksWool);
     if (lb->type == BldType::residence) {
-        lines += line(InventoryScript::r->checkItem("oil") > 0, "•</color>   Enough oil in city",
-                      "x</color>   Enough oil in city");
-        lines += line(checkAccess(lb, "fancy"), "•</color>   In fancy area", "x</color>   In fancy area");
+        lines += line(InventoryScript::r->checkItem("oil") > 0, txt::bldHasOil, txt::bldLacksOil);
+        lines += line(checkAccess(lb, "fancy"), txt::bldHasFancy, txt::bldLacksFancy);
     }
     if (TimeScript::r->totalMonths < lastExtraTax + 6) {
-        lines += "\n" + StandardColors::r->badRedTxt + "x</color>   High taxes";
+        lines += txt::fmt<txt::cityXHighTaxes>(StandardColors::r->badRedTxt);
         desirable = false;
     }
-    return "\n\n<b>Desirable :  " +
-           (desirable ? StandardColors::r->goodGreenTxt + "Yes</color></b>"
-                      : StandardColors::r->badRedTxt + "No</color></b>") +
+    return txt::bldDesirable +
+           (desirable ? StandardColors::r->goodGreenTxt + txt::bldDesirableYes
+                      : StandardColors::r->badRedTxt + txt::bldDesirableNo) +
            lines;
 }
 
@@ -363,20 +354,15 @@ void ConstructionScript::displayResourcePanel(const std::string& t) {
     closeBldPanel();
     std::string text;
     if (t == "fertile")
-        text =
-            "<b>Fertile land</b>\n<size=32>\nThis rich piece of land is perfect for farms, herders, and olive groves";
+        text = txt::cityFertileLandThis;
     else if (t == "marble")
-        text =
-            "<b>Marble deposit</b>\n<size=32>\nBeautiful marble can be extracted from this location by workers from a quarry";
+        text = txt::cityMarbleDepositBeautiful;
     else if (t == "fish")
-        text =
-            "<b>Fish shoal</b>\n<size=32>\nThe sea is teeming with life here, an ideal location for a fishery";
+        text = txt::cityFishShoalSea;
     else if (t == "forest")
-        text =
-            "<b>Forest</b>\n<size=32>\nA lumber mill would be able to produce plenty of useful lumber here";
+        text = txt::cityForestLumberMill;
     else if (t == "bronze")
-        text =
-            "<b>Copper deposit</b>\n<size=32>\nThe copper found here can be fashioned into bronze by workers at a smelter";
+        text = txt::cityCopperDepositCopper;
     if (t == "fish")
         SoundScript::r->playOcean();
     else if (!text.empty())

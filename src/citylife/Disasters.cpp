@@ -12,6 +12,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
@@ -44,10 +45,7 @@ void ConstructionScript::attemptFire() {
         Lb lb = placedLbs[i];
         if (!isHousehold(lb->type) || lb->ruins || lb->onFire || !lb->constCompleted) continue;
         if (checkAccess(lb, "inspector") || rnd() <= 0.8f) continue;
-        UIScript::r->message(
-            "Fire in the city!",
-            "One of the city's households have caught fire! The raging blaze might now spread to other buildings that are close by, unless they're protected by a fire station.",
-            0, "");
+        UIScript::r->message(txt::cityFireTitle, txt::cityFireText, 0, "");
         fireStrength = eng::Engine::r->random.range(2, 9);
         lastDisasterTime = tm;
         startLocalFire(lb);
@@ -152,7 +150,7 @@ void ConstructionScript::attemptEarthQuake() {
             any = true;
         }
     }
-    UIScript::r->message("Earthquake!", "", 0, "");
+    UIScript::r->message(txt::cityEarthquake, "", 0, "");
     SoundScript::r->playEarthQuake();
     lastDisasterTime = tm;
     if (any) {

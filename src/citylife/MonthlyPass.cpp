@@ -13,6 +13,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
@@ -329,7 +330,7 @@ void ConstructionScript::collect(const std::shared_ptr<LocalBuilding>& lb) {
             UIScript::r->invChange(t, a, true, "", 0, false);
             SoundScript::r->playCollectResource();
         } else {
-            UIScript::r->infoBox("Not enough space!");
+            UIScript::r->infoBox(txt::refuseNoSpace);
         }
     }
     lb->storedProduce = uint8_t(lb->storedProduce - a);
@@ -352,12 +353,13 @@ void ConstructionScript::addProdMaterials() {
     // The stock may have changed since the panel was drawn: look again now.
     enoughMaterialsA = t.inputTypeA.empty() || InventoryScript::r->checkItem(t.inputTypeA) >= t.inputAmountA;
     enoughMaterialsB = t.inputTypeB.empty() || InventoryScript::r->checkItem(t.inputTypeB) >= t.inputAmountB;
-    if (!lb->active) return UIScript::r->infoBox("Building not staffed!");
+    if (!lb->active) return UIScript::r->infoBox(txt::refuseNotStaffed);
     if (!enoughMaterialsA)
-        return UIScript::r->infoBox("Not enough " + t.inputTypeA + (t.inputTypeA == "weapon" ? "s" : "") +
-                                    "!");
-    if (!enoughMaterialsB) return UIScript::r->infoBox("Not enough " + t.inputTypeB + "!");
-    if (lb->productionQue >= 10) return UIScript::r->infoBox("Queue full!");
+        return UIScript::r->infoBox(t.inputTypeA == "weapon"
+                                        ? txt::fmt<txt::refuseNotEnoughOfPlural>(t.inputTypeA)
+                                        : txt::fmt<txt::refuseNotEnoughOf>(t.inputTypeA));
+    if (!enoughMaterialsB) return UIScript::r->infoBox(txt::fmt<txt::refuseNotEnoughOf>(t.inputTypeB));
+    if (lb->productionQue >= 10) return UIScript::r->infoBox(txt::cityQueueFull);
     if (!t.inputTypeA.empty()) InventoryScript::r->changeStockpile(t.inputTypeA, -t.inputAmountA, true);
     if (!t.inputTypeB.empty()) InventoryScript::r->changeStockpile(t.inputTypeB, -t.inputAmountB, true);
     if (lb->productionQue == 0) lb->nextProduction = TimeScript::r->totalMonths + t.outputCooldown;
@@ -422,21 +424,22 @@ std::shared_ptr<LocalBuilding> ConstructionScript::replaceBuilding(const std::sh
 }
 
 void ConstructionScript::upDownGradeBld(int32_t upDown) {
-    if (TutorialScript::r->tutorialActive) return UIScript::r->infoBox("Not allowed in tutorial", -120, -60);
+    if (TutorialScript::r->tutorialActive)
+        return UIScript::r->infoBox(txt::refuseNotAllowedInTutorial, -120, -60);
     const Lb lb = currentLb;
     if (constructing || !currentPlaced() || !isHousehold(lb->type) || !lb->constCompleted || lb->ruins ||
         (upDown != 1 && upDown != -1))
         return;
     const int target = lb->type + upDown;
     if (!isHousehold(target)) return;
-    if (inDanger(lb)) return UIScript::r->infoBox("Not possible right now!", -120, -60);
+    if (inDanger(lb)) return UIScript::r->infoBox(txt::refuseNotNow, -120, -60);
     int lumber = 0, marble = 0;
     if (upDown > 0) {
         lumber = bldTypes[target].constLumber - bldTypes[lb->type].constLumber;
         marble = bldTypes[target].constMarble - bldTypes[lb->type].constMarble;
     }
     if (InventoryScript::r->checkItem("lumber") < lumber || InventoryScript::r->checkItem("marble") < marble)
-        return UIScript::r->infoBox("Not enough resources!", -120, -60);
+        return UIScript::r->infoBox(txt::refuseNoResources, -120, -60);
     if (lumber != 0) InventoryScript::r->changeStockpile("lumber", -lumber, true);
     if (marble != 0) InventoryScript::r->changeStockpile("marble", -marble, true);
     Lb made = replaceBuilding(lb, target);

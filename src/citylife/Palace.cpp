@@ -12,6 +12,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
@@ -81,20 +82,18 @@ void ConstructionScript::updatePalacePanel() {
     const int32_t tm = TimeScript::r->totalMonths;
     eng::UiButton& expand = p.button("expand");
     if (palaceLevel >= 2) {
-        expand.label = "Palace has reached max level";
+        expand.label = txt::palaceMaxLevel;
         expand.enabled = false;
     } else {
-        expand.label = "Expand palace\n<size=28>-" + std::to_string(palaceUpgradeCostsMoney) +
-                       " <sprite=8>     -" + std::to_string(palaceUpgradeCostsMarble) + " <sprite=4>";
+        expand.label = txt::fmt<txt::palaceExpand>(palaceUpgradeCostsMoney, palaceUpgradeCostsMarble);
         expand.enabled = true;
     }
     eng::UiButton& tax = p.button("extraTax");
     if (tm < lastExtraTax + 24)
-        tax.label = "Extra tax\n<size=28>" + StandardColors::r->mediumGreyTxt +
-                    std::to_string(lastExtraTax + 24 - tm) + " months cooldown";
+        tax.label =
+            txt::fmt<txt::palaceTaxCooldown>(StandardColors::r->mediumGreyTxt, lastExtraTax + 24 - tm);
     else
-        tax.label = "Extra tax\n<size=28>+" + std::to_string(extraTaxAmount) + " <sprite=8>     -" +
-                    std::to_string(extraTaxCost) + " <sprite=10>";
+        tax.label = txt::fmt<txt::palaceTax>(extraTaxAmount, extraTaxCost);
     for (int pos = 0; pos < 3; ++pos) {
         eng::UiButton& b = p.button("advisor" + std::to_string(pos));
         eng::UiImage& lock = p.image("lock" + std::to_string(pos));
@@ -105,12 +104,11 @@ void ConstructionScript::updatePalacePanel() {
         if (a != 99 && a < 9)
             b.label = advisorNames[a];
         else if (locked) {
-            b.label = "Locked";
+            b.label = txt::palaceLocked;
             lock.visible = true;
             b.enabled = false;
         } else
-            b.label =
-                StandardColors::r->goodGreenTxt + (pos == 0 ? "Vacant position" : "Position available!");
+            b.label = StandardColors::r->goodGreenTxt + (pos == 0 ? txt::palaceVacant : txt::palaceAvailable);
     }
 }
 
@@ -118,13 +116,13 @@ void ConstructionScript::upgradePalace() {
     if (palaceLevel >= 2 || constructing) return;
     const Lb old = workingPalace();
     if (!old) return;
-    if (inDanger(old)) return UIScript::r->infoBox("Not possible right now!");
+    if (inDanger(old)) return UIScript::r->infoBox(txt::refuseNotNow);
     if (!GlobalScript::r->freeMode) {
         const bool noSilver = InventoryScript::r->items.treasury < palaceUpgradeCostsMoney;
         const bool noMarble = InventoryScript::r->checkItem("marble") < palaceUpgradeCostsMarble;
-        if (noSilver && noMarble) return UIScript::r->infoBox("Not enough silver & marble!");
-        if (noSilver) return UIScript::r->infoBox("Not enough silver!");
-        if (noMarble) return UIScript::r->infoBox("Not enough marble!");
+        if (noSilver && noMarble) return UIScript::r->infoBox(txt::refuseNoSilverNorMarble);
+        if (noSilver) return UIScript::r->infoBox(txt::refuseNoSilver);
+        if (noMarble) return UIScript::r->infoBox(txt::refuseNoMarble);
         InventoryScript::r->changeStockpile("marble", -palaceUpgradeCostsMarble, true);
         InventoryScript::r->changeTreasury(-palaceUpgradeCostsMoney, true);
     }
@@ -140,9 +138,9 @@ void ConstructionScript::upgradePalace() {
 void ConstructionScript::extraTax() {
     if (!workingPalace()) return;
     const int32_t tm = TimeScript::r->totalMonths;
-    if (tm < lastExtraTax + 24) return UIScript::r->infoBox("Already collected an extra tax recently!");
+    if (tm < lastExtraTax + 24) return UIScript::r->infoBox(txt::refuseTaxRecently);
     if (InventoryScript::r->items.authority < extraTaxCost)
-        return UIScript::r->infoBox("Not enough authority!");
+        return UIScript::r->infoBox(txt::refuseNoAuthority);
     InventoryScript::r->changeTreasury(extraTaxAmount, true);
     InventoryScript::r->changeAuthority(-extraTaxCost, true);
     lastExtraTax = tm;
@@ -155,38 +153,28 @@ void ConstructionScript::extraTax() {
 // ---- Advisors ----
 
 void ConstructionScript::setAdvisorTexts() {
-    advisorNames = {"Kleon the Minister",          "Lysandros the General",      "Kallias the Merchant",
-                    "Theophrastos the Agronomist", "Hipponax the Tax collector", "Iktinos the Architect",
-                    "Alkibiades the Diplomat",     "Dryas the Forester",         ""};
-    advisorSummaries = {"<b>Minister</b><size=28>\nExtra authority",
-                        "<b>General</b><size=28>\nHigher army morale",
-                        "<b>Merchant</b><size=28>\nBetter trade prices",
-                        "<b>Agronomist</b><size=28>\nBetter farms & olive groves",
-                        "<b>Tax collector</b><size=28>\nHigher taxes",
-                        "<b>Architect</b><size=28>\nCheaper buildings",
-                        "<b>Diplomat</b><size=28>\nBetter opinion",
-                        "<b>Forester</b><size=28>\nBetter lumber mills",
-                        "<b></b><size=28>\n"};
-    advisorDescriptions = {"<b>Minister</b><size=28>\n+8 Authority",
-                           "<b>General</b><size=28>\n+1 army morale",
-                           "<b>Merchant</b><size=28>\n-2 silver when buying",
-                           "<b>Agronomist</b><size=28>\n+1 production for farms & olive groves",
-                           "<b>Tax collector</b><size=28>\nRandomly increases tax income by 1",
-                           "<b>Architect</b><size=28>\n25% silver discount on construction",
-                           "<b>Diplomat</b><size=28>\n+1 opinion with other cities",
-                           "<b>Forester</b><size=28>\n+2 production for lumber mills",
-                           "<b></b><size=28>\n"};
+    advisorNames = {txt::advisorMinisterName,   txt::advisorGeneralName,      txt::advisorMerchantName,
+                    txt::advisorAgronomistName, txt::advisorTaxCollectorName, txt::advisorArchitectName,
+                    txt::advisorDiplomatName,   txt::advisorForesterName,     ""};
+    advisorSummaries = {
+        txt::advisorMinisterSummary,   txt::advisorGeneralSummary,      txt::advisorMerchantSummary,
+        txt::advisorAgronomistSummary, txt::advisorTaxCollectorSummary, txt::advisorArchitectSummary,
+        txt::advisorDiplomatSummary,   txt::advisorForesterSummary,     "<b></b><size=28>\n"};
+    advisorDescriptions = {
+        txt::advisorMinisterDesc,   txt::advisorGeneralDesc,      txt::advisorMerchantDesc,
+        txt::advisorAgronomistDesc, txt::advisorTaxCollectorDesc, txt::advisorArchitectDesc,
+        txt::advisorDiplomatDesc,   txt::advisorForesterDesc,     "<b></b><size=28>\n"};
 }
 
 void ConstructionScript::openAdvisorPanel(int32_t pos) {
     if (pos < 0 || pos > 2) return;
     if ((pos == 1 && palaceLevel < 1) || (pos == 2 && palaceLevel < 2))
-        return UIScript::r->infoBox("Palace expansion needed!");
+        return UIScript::r->infoBox(txt::refuseNeedsPalaceExpansion);
     SoundScript::r->playButtonPress();
     eng::UiPanel& p = eng::Engine::r->ui.panel("advisorPanel");
     for (int nr = 0; nr < 8; ++nr)
         p.button("entry" + std::to_string(nr)).onClick = [this, nr] { selectAdvisor(nr); };
-    p.button("confirm").label = "Confirm";
+    p.button("confirm").label = txt::wordConfirm;
     p.button("confirm").onClick = [this] { confirmAdvisor(); };
     eng::Engine::r->ui.show("advisorPanel");
     currentAdvisorSlot = pos;
@@ -197,7 +185,7 @@ void ConstructionScript::openAdvisorPanel(int32_t pos) {
 void ConstructionScript::updateAdvisorPanel(int32_t pos) {
     if (pos < 0 || pos > 2) return;
     eng::UiPanel& p = eng::Engine::r->ui.panel("advisorPanel");
-    p.label("title").text = "Hire a new advisor";
+    p.label("title").text = txt::advisorHireTitle;
     for (int nr = 0; nr < 8; ++nr) {
         p.button("entry" + std::to_string(nr)).label = advisorSummaries[size_t(nr)];
         p.image("entry" + std::to_string(nr)).tint = advisorHired(nr) ? kHiredTint : kWhite;
@@ -205,7 +193,7 @@ void ConstructionScript::updateAdvisorPanel(int32_t pos) {
     }
     const uint8_t cur = hiredAdvisors[size_t(pos)];
     if (cur != 99 && cur < 9) {
-        p.label("title").text = "Replace " + advisorNames[cur];
+        p.label("title").text = txt::fmt<txt::advisorReplaceTitle>(advisorNames[cur]);
         if (cur < 8) p.image("entry" + std::to_string(cur)).tint = kCurrentTint;
     }
     p.label("description").text = "";
@@ -226,9 +214,9 @@ void ConstructionScript::selectAdvisor(int32_t nr) {
 void ConstructionScript::confirmAdvisor() {
     const int32_t slot = currentAdvisorSlot;
     if (slot < 0 || slot > 2 || (slot == 1 && palaceLevel < 1) || (slot == 2 && palaceLevel < 2)) return;
-    if (selectedAdvisor < 0 || selectedAdvisor > 7) return UIScript::r->infoBox("No advisor selected!");
-    if (advisorHired(selectedAdvisor)) return UIScript::r->infoBox("Already hired!");
-    if (InventoryScript::r->items.treasury <= 9) return UIScript::r->infoBox("Not enough silver!");
+    if (selectedAdvisor < 0 || selectedAdvisor > 7) return UIScript::r->infoBox(txt::refuseNoAdvisorSelected);
+    if (advisorHired(selectedAdvisor)) return UIScript::r->infoBox(txt::refuseAlreadyHired);
+    if (InventoryScript::r->items.treasury <= 9) return UIScript::r->infoBox(txt::refuseNoSilver);
     InventoryScript::r->changeTreasury(-10, true);
     const uint8_t old = hiredAdvisors[size_t(slot)];
     if (old != 99) reverseAdvisorEffect(old);
@@ -311,18 +299,12 @@ void ConstructionScript::reverseAdvisorEffect(int32_t nr) {
 // ---- Temple and gods ----
 
 void ConstructionScript::setGodTexts() {
-    GodNames = {"Zeus",      "Demeter", "Poseidon",   "Athena",  "Apollo",
-                "Aphrodite", "Ares",    "Hephaistos", "Dionysos"};
-    godDescriptions = {
-        "<b>Zeus</b></color><size=28>\n+5 Authority\nTributaries & colonies will never rebel",
-        "<b>Demeter</b></color><size=28>\n+2 food from farms",
-        "<b>Poseidon</b></color><size=28>\n+2 food from fisheries",
-        "<b>Athena</b></color><size=28>\n+2 olive oil from olive groves",
-        "<b>Apollo</b></color><size=28>\n+4 authority from residences",
-        "<b>Aphrodite</b></color><size=28>\n+1 opinion with other cities",
-        "<b>Ares</b></color><size=28>\n+2 army morale",
-        "<b>Hephaistos</b></color><size=28>\n-3 production time for smelters\n-1 production time for weaponsmiths",
-        "<b>Dionysos</b></color><size=28>\n+5 authority from theatres\n-30% festival cost"};
+    GodNames = {txt::godZeusName,   txt::godDemeterName,    txt::godPoseidonName,
+                txt::godAthenaName, txt::godApolloName,     txt::godAphroditeName,
+                txt::godAresName,   txt::godHephaistosName, txt::godDionysosName};
+    godDescriptions = {txt::godZeusDesc,   txt::godDemeterDesc,    txt::godPoseidonDesc,
+                       txt::godAthenaDesc, txt::godApolloDesc,     txt::godAphroditeDesc,
+                       txt::godAresDesc,   txt::godHephaistosDesc, txt::godDionysosDesc};
 }
 
 void ConstructionScript::openTemplePanel() {
@@ -347,7 +329,7 @@ void ConstructionScript::updateTemplePanel() {
     eng::UiButton& god = p.button("god");
     eng::UiImage& pic = p.image("godPicture");
     if (choosenGod == 99 || choosenGod > 8) {
-        god.label = "Choose\ngod";
+        god.label = txt::templeChooseGod;
         pic.visible = false;
     } else {
         god.label = StandardColors::r->standardGreyTxt + godDescriptions[choosenGod];
@@ -358,12 +340,11 @@ void ConstructionScript::updateTemplePanel() {
     const int32_t w = festivalCooldownMonths();
     eng::UiButton& fest = p.button("festival");
     if (tm < lastFestival + w)
-        fest.label = "Hold festival<size=30>\n" + StandardColors::r->lightGreyTxt +
-                     std::to_string(lastFestival + w - tm) + " months cooldown";
+        fest.label =
+            txt::fmt<txt::templeFestivalCooldown>(StandardColors::r->lightGreyTxt, lastFestival + w - tm);
     else
-        fest.label = "Hold festival<size=30>\n" + StandardColors::r->badRedTxt + "-" +
-                     std::to_string(festivalPrice()) + " <sprite=8>     " + StandardColors::r->goodGreenTxt +
-                     "+6 <sprite=10>";
+        fest.label = txt::fmt<txt::templeFestival>(StandardColors::r->badRedTxt, festivalPrice(),
+                                                   StandardColors::r->goodGreenTxt);
 }
 
 void ConstructionScript::openGodPanel() {
@@ -377,7 +358,7 @@ void ConstructionScript::openGodPanel() {
         p.image("god" + std::to_string(nr)).tint = (nr <= 4 && !grand) ? kFadedGod : kWhite;
     }
     p.label("description").text = "";
-    p.button("confirm").label = choosenGod == 99 ? "Choose" : "Change";
+    p.button("confirm").label = choosenGod == 99 ? txt::godChoose : txt::godChange;
     p.button("confirm").onClick = [this] { confirmGod(true); };
     eng::UiPanel& box = ui.panel("godChangeConfirm");
     box.button("confirm").onClick = [this] { confirmGod(false); };
@@ -396,17 +377,17 @@ void ConstructionScript::selectGod(int32_t nr) {
 
 void ConstructionScript::confirmGod(bool initial) {
     const int32_t g = selectedGodTemp;
-    if (g < 0 || g > 8) return UIScript::r->infoBox("No god selected!");
-    if (g == choosenGod) return UIScript::r->infoBox("This is already your city god!");
-    if (g <= 4 && !hasGrandTemple(*this)) return UIScript::r->infoBox("Requires grand temple!");
+    if (g < 0 || g > 8) return UIScript::r->infoBox(txt::refuseNoGodSelected);
+    if (g == choosenGod) return UIScript::r->infoBox(txt::refuseAlreadyCityGod);
+    if (g <= 4 && !hasGrandTemple(*this)) return UIScript::r->infoBox(txt::refuseNeedsGrandTemple);
     auto& ui = eng::Engine::r->ui;
     if (choosenGod != 99) {
         if (initial) {
             ui.show("godChangeConfirm");
             return;
         }
-        if (InventoryScript::r->items.authority <= 14) return UIScript::r->infoBox("Not enough authority!");
-        if (InventoryScript::r->checkItem("food") < 50) return UIScript::r->infoBox("Not enough food!");
+        if (InventoryScript::r->items.authority <= 14) return UIScript::r->infoBox(txt::refuseNoAuthority);
+        if (InventoryScript::r->checkItem("food") < 50) return UIScript::r->infoBox(txt::refuseNoFood);
         reverseGodEffect(choosenGod);
         InventoryScript::r->changeAuthority(-15, true);
         InventoryScript::r->changeStockpile("food", -50, true);
@@ -512,10 +493,10 @@ void ConstructionScript::holdFestival() {
     if (nrOfBldsCompl.size() <= 12 || nrOfBldsCompl[11] + nrOfBldsCompl[12] <= 0) return;
     const int32_t tm = TimeScript::r->totalMonths;
     if (tm < lastFestival + festivalCooldownMonths())
-        return UIScript::r->infoBox("Already held a festival recently!");
+        return UIScript::r->infoBox(txt::refuseFestivalRecently);
     const int32_t c = festivalPrice();
-    if (InventoryScript::r->items.treasury < c) return UIScript::r->infoBox("Not enough silver!");
-    if (choosenGod == 99) return UIScript::r->infoBox("Must have a city god first!");
+    if (InventoryScript::r->items.treasury < c) return UIScript::r->infoBox(txt::refuseNoSilver);
+    if (choosenGod == 99) return UIScript::r->infoBox(txt::refuseNeedsCityGod);
     InventoryScript::r->changeTreasury(-c, true);
     InventoryScript::r->changeAuthority(6, true);
     lastFestival = tm;

@@ -10,6 +10,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
@@ -49,7 +50,7 @@ bool ConstructionScript::stationSelected() const {
 void ConstructionScript::openTradeRoutesPanel() {
     if (!stationSelected()) return;
     if (currentLb->lastTradePartnerSelection + 6 > TimeScript::r->totalMonths)
-        return UIScript::r->infoBox("On cooldown!");
+        return UIScript::r->infoBox(txt::refuseOnCooldown);
     closeSpecialPanels();
     eng::Engine::r->ui.show("tradeRoutesPanel");
     updateTradeRoutesPanel();
@@ -63,7 +64,7 @@ void ConstructionScript::refreshTradePanels() {
 void ConstructionScript::updateTradeRoutesPanel() {
     eng::UiPanel& p = eng::Engine::r->ui.panel("tradeRoutesPanel");
     p.label("title").text =
-        currentLb && currentLb->tradeCity != 99 ? "Change trade partner" : "Select a trade partner";
+        currentLb && currentLb->tradeCity != 99 ? txt::tradeChangePartner : txt::tradeSelectPartner;
     auto* cs = &GlobalScript::r->currentCampaign.cities;
     if (!cs) return;
     for (size_t c = 0; c < cs->size(); ++c) {
@@ -90,11 +91,11 @@ void ConstructionScript::selectTradeCity(int32_t c) {
     if (!cs || c < 0 || c >= int32_t(cs->size())) return;
     const Lb lb = currentLb;
     const int32_t tm = TimeScript::r->totalMonths;
-    if (lb->lastTradePartnerSelection + 6 > tm) return UIScript::r->infoBox("On cooldown!");
+    if (lb->lastTradePartnerSelection + 6 > tm) return UIScript::r->infoBox(txt::refuseOnCooldown);
     City& city = (*cs)[size_t(c)];
     if (city.status == 0 || !city.visable) return;
-    if (!city.canTrade) return UIScript::r->infoBox("Not trading!");
-    if (city.trading) return UIScript::r->infoBox("Already has a trade station!");
+    if (!city.canTrade) return UIScript::r->infoBox(txt::cityNotTrading);
+    if (city.trading) return UIScript::r->infoBox(txt::cityAlreadyTradeStation);
     city.remainingTradeVol = 12;
     if (City* old = tradePartnerOf(lb)) {
         old->lb = nullptr;
@@ -140,14 +141,13 @@ void ConstructionScript::updateSmallTradePanel() {
         eng::UiButton& b = p.button(k < 2 ? "buy" + std::to_string(k) : "sell" + std::to_string(k - 2));
         b.visible = true;
         if (k < 2)
-            b.label = "Buy\n<size=38>" + UIScript::r->getTxtSprite(goods[k]) + "</size>\n" +
-                      StandardColors::r->badRedTxt + "-" + std::to_string(tradeBuyPrice(goods[k])) +
-                      " <size=28><sprite=8>";
+            b.label =
+                txt::fmt<txt::cityBuy>(UIScript::r->getTxtSprite(goods[k]), StandardColors::r->badRedTxt,
+                                       std::to_string(tradeBuyPrice(goods[k])));
         else
-            b.label = "Sell\n<size=38>" + UIScript::r->getTxtSprite(goods[k]) + "</size>\n" +
-                      StandardColors::r->goodGreenTxt + "+" +
-                      std::to_string(InventoryScript::r->items.getResourceVal(goods[k])) +
-                      " <size=28><sprite=8>";
+            b.label =
+                txt::fmt<txt::citySell>(UIScript::r->getTxtSprite(goods[k]), StandardColors::r->goodGreenTxt,
+                                        std::to_string(InventoryScript::r->items.getResourceVal(goods[k])));
     }
 }
 
@@ -172,17 +172,17 @@ void ConstructionScript::buySell2(int32_t type) {
                              : type == 2 ? city->buyTypeA
                                          : city->buyTypeB;
     if (!isGood(good)) return;
-    if (city->remainingTradeVol == 0) return UIScript::r->infoBox("No trade capacity!");
-    if (!lb->active) return UIScript::r->infoBox("Building not staffed!");
+    if (city->remainingTradeVol == 0) return UIScript::r->infoBox(txt::cityNoTradeCapacity);
+    if (!lb->active) return UIScript::r->infoBox(txt::refuseNotStaffed);
     if (type <= 1) {
         if (InventoryScript::r->items.currentStockpile >= InventoryScript::r->items.stockpileCapacity)
-            return UIScript::r->infoBox("Not enough space!");
+            return UIScript::r->infoBox(txt::refuseNoSpace);
         const int32_t price = tradeBuyPrice(good);
-        if (InventoryScript::r->items.treasury < price) return UIScript::r->infoBox("Not enough silver!");
+        if (InventoryScript::r->items.treasury < price) return UIScript::r->infoBox(txt::refuseNoSilver);
         InventoryScript::r->changeStockpile(good, 1, true);
         InventoryScript::r->changeTreasury(-price, true);
     } else {
-        if (InventoryScript::r->checkItem(good) <= 0) return UIScript::r->infoBox("Not enough resources!");
+        if (InventoryScript::r->checkItem(good) <= 0) return UIScript::r->infoBox(txt::refuseNoResources);
         InventoryScript::r->changeStockpile(good, -1, true);
         InventoryScript::r->changeTreasury(InventoryScript::r->items.getResourceVal(good), true);
     }
@@ -200,7 +200,7 @@ void ConstructionScript::callTrader() {
     City* city = tradePartnerOf(currentLb);
     if (!city) return;
     if (InventoryScript::r->items.authority <= 0)
-        return UIScript::r->infoBox("Not enough authority!", -120, -60);
+        return UIScript::r->infoBox(txt::refuseNoAuthority, -120, -60);
     InventoryScript::r->changeAuthority(-1, true);
     currentLb->nextProduction = TimeScript::r->totalMonths + 12;
     city->remainingTradeVol = 12;
@@ -209,21 +209,20 @@ void ConstructionScript::callTrader() {
 
 std::string ConstructionScript::tradeStationTxt() {
     const City* city = tradePartnerOf(currentLb);
-    if (!city) return "\n\nNo trade partner\nselected!";
+    if (!city) return txt::tradeNoPartner;
     const int32_t tm = TimeScript::r->totalMonths;
     std::string w;
     if (!currentLb->active)
-        w = "? - Building inactive";
+        w = txt::tradeInactive;
     else {
         w = TimeScript::r->getMonthName(currentLb->nextProduction);
-        if (w == TimeScript::r->getMonthName(tm)) w = "next " + w;
+        if (w == TimeScript::r->getMonthName(tm)) w = txt::fmt<txt::nextMonth>(w);
     }
     std::string cooldown;
     const int32_t n = currentLb->lastTradePartnerSelection + 6 - tm;
-    if (n > 0) cooldown = std::to_string(n) + (n == 1 ? "  month cooldown" : "  months cooldown");
-    return "\n\nTrade station for\n<b><size=32>" + city->name +
-           "</size></b>\n\nNew trader coming in\n<b><size=32>" + w + "</b></size>\n\n\n" +
-           StandardColors::r->mediumGreyTxt + cooldown;
+    if (n > 0)
+        cooldown = n == 1 ? txt::fmt<txt::tradeCooldownMonth>(n) : txt::fmt<txt::tradeCooldownMonths>(n);
+    return txt::fmt<txt::tradeStation>(city->name, w, StandardColors::r->mediumGreyTxt, cooldown);
 }
 
 int32_t ConstructionScript::getAvailTradeCities() {

@@ -12,6 +12,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/City.h"
@@ -86,7 +87,7 @@ void ConstructionScript::openTakeWorkerPanel() {
         return;
     }
     if (InventoryScript::r->items.authority <= 0)
-        return UIScript::r->infoBox("Not enough authority!", -120, -60);
+        return UIScript::r->infoBox(txt::refuseNoAuthority, -120, -60);
     eng::UiPanel& p = ui.panel("takeWorkerPanel");
     for (int pos = 0; pos < 13; ++pos) {
         const int kind = kTakeWorkerKinds[pos];

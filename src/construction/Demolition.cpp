@@ -12,6 +12,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
@@ -88,7 +89,7 @@ void ConstructionScript::demolishBld() {
     std::shared_ptr<LocalBuilding> lb = currentLb;
     if (!lb || lb->ruins) return;  // a ruin is cleared, not demolished
     if (InventoryScript::r->items.treasury < removeBldCost) {
-        UIScript::r->infoBox("Not enough silver");
+        UIScript::r->infoBox(txt::refuseNoSilverPlain);
         return;
     }
     InventoryScript::r->changeTreasury(-removeBldCost, true);
@@ -262,7 +263,7 @@ void ConstructionScript::clearRubble() {
     std::shared_ptr<LocalBuilding> lb = currentLb;
     if (!lb || !lb->ruins) return;
     if (InventoryScript::r->items.treasury < removeBldCost) {
-        UIScript::r->infoBox("Not enough silver");
+        UIScript::r->infoBox(txt::refuseNoSilverPlain);
         return;
     }
     forFootprint(*this, *lb, [](Tile& tile) { tile.clear = true; });

@@ -11,6 +11,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
@@ -42,7 +43,8 @@ const char* priceSprite(const std::string& good) {
 }  // namespace
 
 const char* ConstructionScript::catTitle(int cat) {
-    static const char* titles[] = {"Housing", "Production", "Administration", "Culture"};
+    static const char* titles[] = {txt::menuHousing, txt::menuProduction, txt::menuAdministration,
+                                   txt::menuCulture};
     return cat >= 0 && cat <= 3 ? titles[cat] : "";
 }
 
@@ -61,7 +63,7 @@ void ConstructionScript::setupMenu() {
         tab.label = catTitle(c);
         tab.onClick = [this, c] { openCat(c); };
     }
-    menu.button("build").label = "Build";
+    menu.button("build").label = txt::cityBuild;
     menu.button("build").onClick = [this] { build(); };
     menu.button("close").onClick = [this] { closeBldCatPanel(true); };
     for (int type = 0; type < nrOfTemplates; ++type) {
@@ -81,11 +83,11 @@ void ConstructionScript::setupMenu() {
     for (const char* l : {"title", "reqs", "description", "time"}) card.label(l).text = "";
     card.image("icon");
     auto& controls = ui().panel("buildControls");
-    controls.button("rotate").label = "Rotate";
+    controls.button("rotate").label = txt::cityRotate;
     controls.button("rotate").onClick = [this] { rotateBld(); };
-    controls.button("confirm").label = "Confirm";
+    controls.button("confirm").label = txt::wordConfirm;
     controls.button("confirm").onClick = [this] { confirmBld(); };
-    controls.button("cancel").label = "Cancel";
+    controls.button("cancel").label = txt::wordCancel;
     controls.button("cancel").onClick = [this] { cancelBld(); };
     ui().panel("accessText").label("text").text = "";
     // Corner button 2 opens the menu; corner button 3 stands in its place while it is open.
@@ -146,19 +148,19 @@ void ConstructionScript::selectBld(int type) {
     const std::string end = "</color>";
     std::string title = "<b>" + t.bldName + "</b><size=29>";
     if (type == BldType::shack) {
-        title += green + "\n" + num(t.workerSupply) + "  worker      " + end + red + num(t.authorityIncr) +
-                 "  authority" + end;
+        title +=
+            txt::fmt<txt::cityWorkerAuthority>(green, num(t.workerSupply), end, red, num(t.authorityIncr));
     } else if (type == BldType::residence) {
-        title += green + "\n" + num(t.workerSupply) + "  worker      " + num(t.authorityIncr) +
-                 "  authority" + end + grey + "\nNeeds fancy area" + end;
+        title += txt::fmt<txt::cityWorkerAuthorityNeeds>(green, num(t.workerSupply), num(t.authorityIncr),
+                                                         end, grey);
     } else {
-        if (t.zoneType == "fancy") title += green + "\nCreates a fancy area" + end;
-        if (t.workerSupply > 0) title += green + "\n" + num(t.workerSupply) + "  worker" + end;
-        if (t.authorityIncr > 0) title += green + "\n" + num(t.authorityIncr) + "  authority" + end;
-        if (t.authorityIncr < 0) title += red + "\n" + num(t.authorityIncr) + "  authority" + end;
-        if (t.storageIncr > 0) title += green + "\n" + num(t.storageIncr) + "  stockpile capacity" + end;
+        if (t.zoneType == "fancy") title += txt::fmt<txt::cityCreatesFancyArea>(green, end);
+        if (t.workerSupply > 0) title += txt::fmt<txt::cityWorkerLine>(green, num(t.workerSupply), end);
+        if (t.authorityIncr > 0) title += txt::fmt<txt::cityAuthority>(green, num(t.authorityIncr), end);
+        if (t.authorityIncr < 0) title += txt::fmt<txt::cityAuthority>(red, num(t.authorityIncr), end);
+        if (t.storageIncr > 0) title += txt::fmt<txt::cityStockpileLine>(green, num(t.storageIncr), end);
         if (type > 2 && t.maxArmySizeIncr > 0)
-            title += green + "\n+" + num(t.maxArmySizeIncr) + "  army capacity" + end;
+            title += txt::fmt<txt::cityArmyLine>(green, num(t.maxArmySizeIncr), end);
     }
     auto& card = ui().panel("bldInfo");
     card.label("title").text = title;
@@ -167,33 +169,33 @@ void ConstructionScript::selectBld(int type) {
     std::string desc;
     switch (type) {
         case BldType::market:
-            desc = "Distributes food, wool, & oil";
+            desc = txt::cityDistributesFoodWool;
             break;
         case BldType::palace:
-            desc = "Enables advisors & increases tax income";
+            desc = txt::cityEnablesAdvisorsIncreases;
             break;
         case BldType::tree:
         case BldType::square:
         case BldType::column:
-            desc = "Decoration";
+            desc = txt::cityDecoration;
             break;
         case BldType::modestTemple:
-            desc = "Enables festivals & unlocks some gods";
+            desc = txt::cityModestTempleDesc;
             break;
         case BldType::grandTemple:
-            desc = "Enables festivals & unlocks all gods";
+            desc = txt::cityGrandTempleDesc;
             break;
         case BldType::tradeStation:
-            desc = "Enables trade with foreign cities (" + num(getAvailTradeCities()) + " available)";
+            desc = txt::fmt<txt::cityEnablesTradeWith>(num(getAvailTradeCities()));
             break;
         case BldType::fireStation:
-            desc = "Prevents fires.\nNeeds  " + num(t.workerDemand) + "  worker";
+            desc = txt::fmt<txt::cityPreventsFiresNeeds>(num(t.workerDemand));
             break;
         case BldType::theatre:
-            desc = "Allows theatre events to occur";
+            desc = txt::cityAllowsTheatreEvents;
             break;
         case BldType::tower:
-            desc = "Shoots arrows at invading armies";
+            desc = txt::cityShootsArrowsAt;
             break;
         default:
             if (t.outputType.empty()) break;
@@ -209,7 +211,7 @@ void ConstructionScript::selectBld(int type) {
                 desc += " / " + num(t.outputCooldown) + " m\nNeeds  " + num(t.workerDemand) + "  worker" +
                         (t.workerDemand == 1 ? "" : "s");
             } else {
-                desc += " / " + num(t.outputCooldown) + " m\n<size=29>Consumes  1  <sprite=0>";
+                desc += txt::fmt<txt::cityHouseConsumes>(num(t.outputCooldown));
                 if (type == BldType::residence) desc += "  1 <sprite=1>  1 <sprite=2>";
                 if (type == BldType::abode) desc += "  1 <sprite=1>";
             }
@@ -238,14 +240,14 @@ std::vector<PriceLine> ConstructionScript::priceLines(int bldType) const {
 }
 
 std::string ConstructionScript::freeBuildNote(int bldType) const {
-    if (bldType == BldType::warehouse && !hasBuiltWarehouse) return "First one is free";
-    if (GlobalScript::r->freeMode) return "Free mode!";
+    if (bldType == BldType::warehouse && !hasBuiltWarehouse) return txt::menuFirstFree;
+    if (GlobalScript::r->freeMode) return txt::menuFreeMode;
     return {};
 }
 
 void ConstructionScript::updateBuildReqs(int bldType) {
     if (bldType < 0 || bldType >= static_cast<int>(bldTypes.size())) return;
-    std::string text = "Construction";
+    std::string text = txt::constructionHeading;
     const std::string note = freeBuildNote(bldType);
     if (!note.empty()) {
         text += "\n<size=28>" +

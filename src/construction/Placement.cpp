@@ -13,6 +13,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
@@ -24,17 +25,17 @@ int sideOf(const ConstructionScript& c) { return std::max(0, std::min<int>(c.gri
 const char* requirementName(int req) {
     switch (req) {
         case 0:
-            return "fertile land";
+            return txt::placeFertileLand;
         case 1:
-            return "forest";
+            return txt::placeForest;
         case 2:
-            return "marble deposit";
+            return txt::placeMarbleDeposit;
         case 3:
-            return "copper deposit";
+            return txt::placeCopperDeposit;
         case 4:
-            return "fish";
+            return txt::placeFish;
         case 5:
-            return "strategic location";
+            return txt::placeStrategicLocation;
         default:
             return "";
     }
@@ -48,15 +49,16 @@ struct SiteRule {
 };
 
 const SiteRule* siteRule(int type) {
-    static const SiteRule lumber{&ConstructionScript::lumberAccess, "No forests!", "No forests left!"};
-    static const SiteRule marble{&ConstructionScript::marbleAccess, "No marble deposits!",
-                                 "No marble deposits left!"};
-    static const SiteRule bronze{&ConstructionScript::bronzeAccess, "No copper deposits!",
-                                 "No copper deposits left!"};
-    static const SiteRule fish{&ConstructionScript::fishAccess, "No fishing spots!",
-                               "No fishing spots left!"};
-    static const SiteRule tower{&ConstructionScript::towerAccess, "No strategic locations!",
-                                "No strategic locations left!"};
+    static const SiteRule lumber{&ConstructionScript::lumberAccess, txt::placeNoForests,
+                                 txt::placeNoForestsLeft};
+    static const SiteRule marble{&ConstructionScript::marbleAccess, txt::placeNoMarble,
+                                 txt::placeNoMarbleLeft};
+    static const SiteRule bronze{&ConstructionScript::bronzeAccess, txt::placeNoCopper,
+                                 txt::placeNoCopperLeft};
+    static const SiteRule fish{&ConstructionScript::fishAccess, txt::placeNoFishingSpots,
+                               txt::placeNoFishingSpotsLeft};
+    static const SiteRule tower{&ConstructionScript::towerAccess, txt::placeNoStrategicLocations,
+                                txt::placeNoStrategicLocationsLeft};
     switch (type) {
         case BldType::lumberMill:
             return &lumber;
@@ -97,11 +99,11 @@ void ConstructionScript::initialization() {
 std::string ConstructionScript::priceRefusal(int type) const {
     if (type < 0 || type >= static_cast<int>(bldTypes.size())) return {};
     const Building& t = bldTypes[static_cast<size_t>(type)];
-    if (InventoryScript::r->items.treasury < t.constMoney) return "Not enough silver!";
+    if (InventoryScript::r->items.treasury < t.constMoney) return txt::refuseNoSilver;
     if (InventoryScript::r->checkItem("lumber") < t.constLumber ||
         InventoryScript::r->checkItem("marble") < t.constMarble ||
         InventoryScript::r->checkItem("sculpture") < t.constSculptures)
-        return "Not enough resources!";
+        return txt::refuseNoResources;
     return {};
 }
 
@@ -114,12 +116,12 @@ void ConstructionScript::build() {
     std::string refusal;
     if (!free) {
         if (type == BldType::farm && !GlobalScript::r->currentEpisode().canHaveFarms) {
-            refusal = "Crops can't grow here!";
+            refusal = txt::placeNoCrops;
         } else if (type == BldType::farm || type == BldType::oliveGrove || type == BldType::herder) {
             if (fertileAccess <= 0)
-                refusal = "No fertile land!";
+                refusal = txt::placeNoFertileLand;
             else if (fertileAccess - n(6) - n(7) - n(17) <= 0)
-                refusal = "No fertile land left!";
+                refusal = txt::placeNoFertileLandLeft;
         } else if (const SiteRule* site = siteRule(type)) {
             const int32_t sites = this->*(site->counter);
             if (sites <= 0)
@@ -130,7 +132,7 @@ void ConstructionScript::build() {
         if (refusal.empty()) refusal = priceRefusal(type);
     }
     // One palace even when building is free: a second would share the one palace level.
-    if (refusal.empty() && isPalace(type) && n(4) + n(26) + n(27) > 0) refusal = "Can only have one palace!";
+    if (refusal.empty() && isPalace(type) && n(4) + n(26) + n(27) > 0) refusal = txt::placeOnePalace;
     if (!refusal.empty()) {
         UIScript::r->infoBox(refusal);
         return;
@@ -272,14 +274,14 @@ void ConstructionScript::confirmBld() {
     const Building& t = bldTypes[static_cast<size_t>(type)];
     if (!canConfirm && !upDownGrading) {
         if (!placement.groundOK)
-            UIScript::r->infoBox("Needs clear land");
+            UIScript::r->infoBox(txt::cityNeedsClearLand);
         else
-            UIScript::r->infoBox(std::string("Needs ") + requirementName(t.zoneReq));
+            UIScript::r->infoBox(txt::fmt<txt::placeNeeds>(requirementName(t.zoneReq)));
         return;
     }
     if (type == BldType::shack && TutorialScript::r->tutorialActive &&
         TutorialScript::r->currentStep == TutStep::buildShackInMarketZone && !checkAccess(instLb, "market")) {
-        UIScript::r->infoBox("Build in market zone!");
+        UIScript::r->infoBox(txt::cityBuildMarketZone);
         return;
     }
     const bool pays =

@@ -4,6 +4,7 @@
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "presentation/Texts.h"
 
 namespace {
 
@@ -294,11 +295,9 @@ void ConstructionScript::updateAccessText() {
         label.text = "";
         return;
     }
-    auto yesNo = [&](const char* kind) {
-        return checkAccess(instLb, kind) ? "<color=#188A11>Yes</color>" : "<color=#BF2623>No</color>";
-    };
-    std::string text = std::string("Market ") + yesNo("market");
-    text += std::string("\nFire<space=em10>station ") + yesNo("inspector");
-    if (instLb->type == BldType::residence) text += std::string("\nFancy<space=em10>area ") + yesNo("fancy");
+    auto yesNo = [&](const char* kind) { return checkAccess(instLb, kind) ? txt::zoneYes : txt::zoneNo; };
+    std::string text = txt::fmt<txt::zoneMarket>(yesNo("market"));
+    text += txt::fmt<txt::zoneFireStation>(yesNo("inspector"));
+    if (instLb->type == BldType::residence) text += txt::fmt<txt::zoneFancyArea>(yesNo("fancy"));
     label.text = text;
 }

@@ -12,6 +12,7 @@
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
@@ -149,11 +150,11 @@ void EventScript::request() {
     int amount = 0;
     if (rnd().value() < 0.25f || player->sellTypeA.empty()) {
         type = "silver";
-        word = "silver";
+        word = txt::eventRequestSilverWord;
     } else {
         type = player->sellTypeA;
         if (!player->sellTypeB.empty() && rnd().value() >= 0.5f) type = player->sellTypeB;
-        word = "goods";
+        word = txt::eventRequestGoodsWord;
         // Nobody asks for what they make themselves.
         if (c->sellTypeA == type || c->sellTypeB == type) return;
     }
@@ -163,30 +164,17 @@ void EventScript::request() {
     c->requestType = type;
     c->requestAmount = amount;
     refreshPanelFor(nr);
-    std::string effect =
-        "New request:  " + str(amount) + " " + UIScript::r->getTxtSprite(type) + " to " + c->name;
+    std::string effect = txt::fmt<txt::eventRequestEffect>(amount, UIScript::r->getTxtSprite(type), c->name);
     const std::string& name = c->name;
     if (tone == "plea")
-        UIScript::r->message(
-            name + " asks for help",
-            "Our friends in " + name +
-                " have gone through rough times lately. Because of the desperation this has led to they now humbly request " +
-                str(amount) + " " + type + " within " + str(m) + " months, in order to ease their burden.",
-            2, effect);
+        UIScript::r->message(txt::fmt<txt::eventPleaTitle>(name),
+                             txt::fmt<txt::eventPleaText>(name, amount, type, m), 2, effect);
     else if (tone == "request")
-        UIScript::r->message(
-            name + " requests " + word,
-            "The " + c->adjective +
-                "s have apparently had some difficulty managing their city lately, and have sent us a message asking for help. Maybe the greatness of our city was enough to make them try their luck? In any case, they're asking for " +
-                str(amount) + " " + type + " within " + str(m) + " months.",
-            2, effect);
+        UIScript::r->message(txt::fmt<txt::eventRequestTitle>(name, word),
+                             txt::fmt<txt::eventRequestText>(c->adjective, amount, type, m), 2, effect);
     else
-        UIScript::r->message(
-            name + " demands " + word,
-            "The disresptectful thugs of " + name + " have sent us a absurd demand; " + str(amount) + " " +
-                type + " within " + str(m) +
-                " months. The messenger made clear that there 'will be consequences' if we were to refuse, their greed clearly knows no bounds!",
-            2, effect);
+        UIScript::r->message(txt::fmt<txt::eventDemandTitle>(name, word),
+                             txt::fmt<txt::eventDemandText>(name, amount, type, m), 2, effect);
 }
 
 void EventScript::gift() {
@@ -203,13 +191,10 @@ void EventScript::gift() {
     const std::string& good = c->sellTypeA;
     int old = InventoryScript::r->checkItem(good);
     InventoryScript::r->changeStockpile(good, n, true);
-    UIScript::r->message(
-        "A gift from " + c->name,
-        "We've received a generous gift of " + str(n) + " " + good + " from our friends in " + c->name +
-            "! Apparently they had far too much of it and thought we might have some use for it.",
-        0,
-        std::string("+").append(str(n)) + " " + good + " " + UIScript::r->getTxtSprite(good) + "\n" + grey() +
-            str(old) + "  -->  " + str(InventoryScript::r->checkItem(good)));
+    UIScript::r->message(txt::fmt<txt::eventGiftTitle>(c->name),
+                         txt::fmt<txt::eventGiftText>(n, good, c->name), 0,
+                         txt::fmt<txt::eventGainEffect>(n, good, UIScript::r->getTxtSprite(good), grey(), old,
+                                                        InventoryScript::r->checkItem(good)));
 }
 
 // Would need months of treasury deficit counted, which nothing counts: it never happens.
@@ -228,13 +213,8 @@ void EventScript::insult() {
     world()->changeOpinion(nr, -1);
     refreshPanelFor(nr);
     UIScript::r->message(
-        c->name + " insults us!",
-        "At a recent gathering of prominent greek figures the leader of " + c->name +
-            " took the oppertunity to repeatedly insult our city! What caused this shameful act is unknown, but it's clear that " +
-            c->name + "'s opinion of us is not what it used to be.",
-        0,
-        c->adjective + " opinion lowered by 1\n" + grey() + str(c->opinion + 1) + "  -->  " +
-            str(c->opinion));
+        txt::fmt<txt::eventInsultTitle>(c->name), txt::fmt<txt::eventInsultText>(c->name), 0,
+        txt::fmt<txt::opinionLoweredEffect>(c->adjective, grey(), c->opinion + 1, c->opinion));
 }
 
 void EventScript::compliment() {
@@ -251,13 +231,8 @@ void EventScript::compliment() {
     world()->changeOpinion(nr, 1);
     refreshPanelFor(nr);
     UIScript::r->message(
-        c->name + " honors us",
-        "During a local festival " + c->name +
-            "'s leader held a long speech in front of the crowd where our city was mentioned again and again, held up as an example of a well-run city. Needless to say this has improved our reputation in " +
-            c->name + " considerably!",
-        0,
-        c->adjective + " opinion increased by 1\n" + grey() + str(c->opinion - 1) + "  -->  " +
-            str(c->opinion));
+        txt::fmt<txt::eventComplimentTitle>(c->name), txt::fmt<txt::eventComplimentText>(c->name), 0,
+        txt::fmt<txt::opinionRaisedEffect>(c->adjective, grey(), c->opinion - 1, c->opinion));
 }
 
 void EventScript::theft() {
@@ -270,13 +245,8 @@ void EventScript::theft() {
     int lost = b / 2;
     InventoryScript::r->changeStockpile(good, -lost, true);
     UIScript::r->message(
-        "Missing goods",
-        "With our authority in more or less gone it has been difficult to keep track of all stored resources. The consequences of this became clear during a recent inventory check when " +
-            str(lost) + " " + good +
-            " were found missing. How it went missing is unknown, but theft seems likely.",
-        0,
-        "-" + str(lost) + " " + good + " " + UIScript::r->getTxtSprite(good) + "\n" + str(b) + "  -->  " +
-            str(b - lost));
+        txt::eventTheftTitle, txt::fmt<txt::eventTheftText>(lost, good), 0,
+        txt::fmt<txt::eventLossEffect>(lost, good, UIScript::r->getTxtSprite(good), b, b - lost));
 }
 
 void EventScript::badFinances() {}
@@ -292,11 +262,8 @@ void EventScript::impressedVisitors() {
     int before = c->opinion;
     world()->changeOpinion(nr, 1);
     refreshPanelFor(nr);
-    UIScript::r->message(
-        "Impressed visitors",
-        "Some upper class citizens from " + c->name +
-            " recently visited our city, and during their stay they fell in love with a new play written by one of our citizens. Now they shower praise over both the writer and our city back home, calling it a 'city of theatre'",
-        0, c->adjective + " opinion increased by 1\n" + grey() + str(before) + "  -->  " + str(c->opinion));
+    UIScript::r->message(txt::eventVisitorsTitle, txt::fmt<txt::eventVisitorsText>(c->name), 0,
+                         txt::fmt<txt::opinionRaisedEffect>(c->adjective, grey(), before, c->opinion));
 }
 
 void EventScript::theatreContest() {
@@ -307,11 +274,8 @@ void EventScript::theatreContest() {
     int old = InventoryScript::r->items.authority;
     InventoryScript::r->changeAuthority(3, true);
     UIScript::r->message(
-        "A great spectacle",
-        "A group of excellent plays have been performed at the theatre recently. Large parts of the populace have seen these great works of art and have come to be prouder of their city and more trusting towards the ones ruling it as a result.",
-        0,
-        std::string("+").append(str(3)) + " authority <sprite=10>\n" + grey() + str(old) + "  -->  " +
-            str(InventoryScript::r->items.authority));
+        txt::eventContestTitle, txt::eventContestText, 0,
+        txt::fmt<txt::eventAuthorityEffect>(3, grey(), old, InventoryScript::r->items.authority));
 }
 
 void EventScript::generousDonation() {
@@ -322,10 +286,8 @@ void EventScript::generousDonation() {
     int old = InventoryScript::r->checkItem("sculpture");
     InventoryScript::r->changeStockpile("sculpture", 1, true);
     UIScript::r->message(
-        "A generous donation",
-        "A wealthy citizen recently donated a new sculpture to the theatre. However, the theatre didn't have space to properly display it. A decision was finally made to replace an old sculpture with it, meaning that the old sculpture is now waiting for a new home.",
-        0,
-        "+1 sculpture\n" + grey() + str(old) + "  -->  " + str(InventoryScript::r->checkItem("sculpture")));
+        txt::eventDonationTitle, txt::eventDonationText, 0,
+        txt::fmt<txt::eventDonationEffect>(grey(), old, InventoryScript::r->checkItem("sculpture")));
 }
 
 void EventScript::slums() {
@@ -335,10 +297,8 @@ void EventScript::slums() {
     if (!roll(0.25f)) return;
     int old = InventoryScript::r->items.treasury;
     InventoryScript::r->changeTreasury(-20, true);
-    UIScript::r->message(
-        "Slums",
-        "The shacks in our city have degraded to a shamefull state, creating messy slums. The citizens, angry with the situation and with no strong authority to stop them, have now forced us to improve the living conditions there, regardless of the cost.",
-        0, "-20 <sprite=8>\n" + grey() + str(old) + "  -->  " + str(InventoryScript::r->items.treasury));
+    UIScript::r->message(txt::eventSlumsTitle, txt::eventSlumsText, 0,
+                         txt::fmt<txt::eventSlumsEffect>(grey(), old, InventoryScript::r->items.treasury));
 }
 
 void EventScript::losingFace() {
@@ -352,13 +312,8 @@ void EventScript::losingFace() {
     world()->changeOpinion(nr, -1);
     refreshPanelFor(nr);
     UIScript::r->message(
-        "Losing face",
-        "With our waning authority at home it's no wonder that foreign cities start loosing respect of us. This is exactly what seems to have happened in " +
-            c->name +
-            " where it has become all too obvious that our city's reputation has taken a serious hit.",
-        0,
-        c->adjective + " opinion decreased by 1\n" + grey() + str(c->opinion + 1) + "  -->  " +
-            str(c->opinion));
+        txt::eventLosingFaceTitle, txt::fmt<txt::eventLosingFaceText>(c->name), 0,
+        txt::fmt<txt::eventOpinionDecreasedEffect>(c->adjective, grey(), c->opinion + 1, c->opinion));
 }
 
 void EventScript::financialRelief() {
@@ -368,11 +323,8 @@ void EventScript::financialRelief() {
     InventoryScript::r->changeTreasury(20, true);
     given = true;
     UIScript::r->message(
-        "Financial relief",
-        "Our citizens have seen the sorry state of our current finances, and have decided to help the government by donating some silver. They expect you to use their contribution wisely for the benefit of the city.",
-        0,
-        std::string("+").append(str(20)) + " silver <sprite=8>\n" + grey() + str(old) + "  -->  " +
-            str(InventoryScript::r->items.treasury));
+        txt::eventReliefTitle, txt::eventReliefText, 0,
+        txt::fmt<txt::eventSilverEffect>(20, grey(), old, InventoryScript::r->items.treasury));
 }
 
 void EventScript::authorityRelief() {
@@ -382,11 +334,8 @@ void EventScript::authorityRelief() {
     InventoryScript::r->changeAuthority(3, true);
     given = true;
     UIScript::r->message(
-        "Renewed trust",
-        "Your authority is not what it used to be, and it's starting to become a problem. Luckily your most devoted supporters have managed to convince some people that you are in fact quite enlightened, thus increasing the people's trust in you as their ruler.",
-        0,
-        std::string("+").append(str(3)) + " authority <sprite=10>\n" + grey() + str(old) + "  -->  " +
-            str(InventoryScript::r->items.authority));
+        txt::eventTrustTitle, txt::eventTrustText, 0,
+        txt::fmt<txt::eventAuthorityEffect>(3, grey(), old, InventoryScript::r->items.authority));
 }
 
 void EventScript::tutGift() {
@@ -399,12 +348,9 @@ void EventScript::tutGift() {
     InventoryScript::r->changeStockpile("marble", n, true);
     TutorialScript::r->hasGottenMarbleGift = true;
     UIScript::r->message(
-        "A gift from " + giver->name,
-        "We've received a generous gift of " + str(n) + " marble from our friends in " + giver->name +
-            "! Apparently they had far too much of it and thought we might have some use for it.",
-        0,
-        std::string("+").append(str(n)) + " " + giver->sellTypeA + " " + UIScript::r->getTxtSprite("marble") +
-            "\n" + grey() + str(old) + "  -->  " + str(InventoryScript::r->checkItem("marble")));
+        txt::fmt<txt::eventGiftTitle>(giver->name), txt::fmt<txt::eventGiftText>(n, "marble", giver->name), 0,
+        txt::fmt<txt::eventGainEffect>(n, giver->sellTypeA, UIScript::r->getTxtSprite("marble"), grey(), old,
+                                       InventoryScript::r->checkItem("marble")));
 }
 
 void EventScript::checkReminders() {
@@ -414,10 +360,7 @@ void EventScript::checkReminders() {
         if (!temple || ConstructionScript::r->choosenGod != 99) {
             godReminderWait = 0;
         } else if (++godReminderWait > 3) {
-            UIScript::r->message(
-                "Impatient populace",
-                "Although the temple has been ready for a long time no patron god has been choosen for the city. The people have grown impatient and implore you to choose one as soon as possible!",
-                2, "");
+            UIScript::r->message(txt::eventGodReminderTitle, txt::eventGodReminderText, 2, "");
             godReminderWait = -1;
         }
     }
@@ -425,10 +368,7 @@ void EventScript::checkReminders() {
         if (!ConstructionScript::r->advisorPositionOpen()) {
             advisoReminderWait = 0;
         } else if (++advisoReminderWait > 3) {
-            UIScript::r->message(
-                "Vacant position in the palace",
-                "The people urges you to take advantage of the palace's facilities and hire an advisor, as this will help you in governing the city.",
-                2, "");
+            UIScript::r->message(txt::eventAdvisorReminderTitle, txt::eventAdvisorReminderText, 2, "");
             advisoReminderWait = -1;
         }
     }

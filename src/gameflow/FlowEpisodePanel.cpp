@@ -7,6 +7,7 @@
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 
@@ -27,7 +28,7 @@ void GlobalScript::openEpisodePanel(const std::string& type) {
     // 1.-2. Not over a building being placed.
     if (type == "player") {
         if (cs->constructing) {
-            UIScript::r->infoBox("Can't do that right now!");
+            UIScript::r->infoBox(txt::refuseNotRightNow);
             return;
         }
         SoundScript::r->playEpisodePanel();
@@ -47,16 +48,15 @@ void GlobalScript::openEpisodePanel(const std::string& type) {
         // 4. The campaign-complete state.
         playerView = true;
         int32_t years = camp.campDuration / 12, months = camp.campDuration % 12;
-        panel.label("title").text = camp.campName + "\n<size=58>Campaign complete!";
+        panel.label("title").text = txt::fmt<txt::flowCampaignComplete>(camp.campName);
         panel.label("desc").text = camp.endText;
-        panel.label("footer").text = "<size=32>Campaign duration:   " + std::to_string(years) +
-                                     "  years and  " + std::to_string(months) + "  month" +
-                                     (months == 1 ? "" : "s");
+        panel.label("footer").text = months == 1 ? txt::fmt<txt::flowDurationMonth>(years, months)
+                                                 : txt::fmt<txt::flowDurationMonths>(years, months);
         panel.label("goals").text = "";
         panel.label("goalStates").text = "";
-        close.label = "Close";
+        close.label = txt::wordClose;
         close.visible = true;
-        next.label = "New  campaign";
+        next.label = txt::flowNewCampaign;
         next.visible = true;
         forcePauseOnce();
     } else if (type == "player") {
@@ -64,21 +64,22 @@ void GlobalScript::openEpisodePanel(const std::string& type) {
         playerView = true;
         if (epDone) {
             bool last = camp.currentEpisodeIndex + 1 >= static_cast<int>(camp.episodes.size());
-            next.label = last ? "Finish  campaign  >>" : "Next  episode  >>";
+            next.label = last ? txt::menuFinishCampaign : txt::menuNextEpisode;
             next.visible = true;
         }
-        restart.label = camp.campDesc == "sandbox" ? "Restart\nsandbox" : "Restart\nepisode";
+        restart.label =
+            camp.campDesc == "sandbox" ? txt::menuRestartSandboxButton : txt::menuRestartEpisodeButton;
         restart.visible = true;
-        close.label = "Close";
+        close.label = txt::wordClose;
         close.visible = true;
         forcePauseOnce();
     } else if (type == "start") {
         // 6. A fresh start: the clock runs on.
-        close.label = "Begin";
+        close.label = txt::flowBegin;
         close.visible = true;
     }
     // 7.
-    if (freeMode) panel.label("footer").text = "<size=34>Free mode  -  Challanges cannot be completed";
+    if (freeMode) panel.label("footer").text = txt::flowFreeModeChallanges;
 
     // The two decorations that follow the states.
     panel.image("restartSpacer").visible = !restart.visible;
@@ -141,8 +142,8 @@ void GlobalScript::resetEpisode(bool gameOver) {
 void GlobalScript::gameOver(int32_t type) {
     TimeScript::r->forcePause();
     resetEpisode(true);
-    std::string text = "Game over!<size=34>\n" + StandardColors::r->mediumGreyTxt;
-    if (type == 0) text += "You were ousted by a foreign power!";
+    std::string text = txt::fmt<txt::flowGameOver>(StandardColors::r->mediumGreyTxt);
+    if (type == 0) text += txt::flowYouWereOusted;
     ui().panel("gameOverPanel").label("text").text = text;
     ui().show("gameOverPanel");
     SoundScript::r->playGameOver();
@@ -158,4 +159,4 @@ void GlobalScript::closeGameOverPanel() {
     TimeScript::r->updateTimeUI(false);
 }
 
-void GlobalScript::openScreenShotUI() { UIScript::r->infoBox("Not implemented!"); }
+void GlobalScript::openScreenShotUI() { UIScript::r->infoBox(txt::flowNotImplemented); }

@@ -13,6 +13,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 
@@ -28,16 +29,12 @@ struct CampEntry {
 
 // Campaign page, in button order.
 constexpr std::array<CampEntry, 6> campEntries = {{
-    {"Neapolis campaign", "Neapolis", "Learn how to play the game in this short tutorial campaign.",
-     "1 episode", 0},
-    {"Athens campaign", "Athens", "Lead Athens from its humble beginnings to greatness.", "6 episodes", 1},
-    {"Sparta campaign", "Sparta", "Expand the reach of spartan influence by military force.", "4 episodes",
-     3},
-    {"Corinth campaign", "Corinth", "Turn Corinth into a thriving trade hub centered around manufacturing.",
-     "5 episodes", 4},
-    {"Naxos campaign", "Naxos", "Develop the island of Naxos to its full potential.", "3 episodes", 6},
-    {"Miletos campaign", "Miletos", "Make Miletos a regional power on the coast of Anatolia.", "6 episodes",
-     7},
+    {"Neapolis campaign", "Neapolis", txt::menuNeapolisBlurb, txt::menuEpisodes1, 0},
+    {"Athens campaign", "Athens", txt::menuAthensBlurb, txt::menuEpisodes6, 1},
+    {"Sparta campaign", "Sparta", txt::menuSpartaBlurb, txt::menuEpisodes4, 3},
+    {"Corinth campaign", "Corinth", txt::menuCorinthBlurb, txt::menuEpisodes5, 4},
+    {"Naxos campaign", "Naxos", txt::menuNaxosBlurb, txt::menuEpisodes3, 6},
+    {"Miletos campaign", "Miletos", txt::menuMiletosBlurb, txt::menuEpisodes6, 7},
 }};
 
 struct SandboxEntry {
@@ -95,10 +92,10 @@ bool knownCampaign(const std::string& key) {
 void GlobalScript::buildMenus() {
     auto& m = ui();
     auto& mainPage = m.panel("mainPage");
-    mainPage.button("campaigns") = {"Campaigns", true, true, [this] { openCampSelection(); }};
-    mainPage.button("sandbox") = {"Sandbox", true, true, [this] { openSandboxMenu(); }};
-    mainPage.button("challenges") = {"Challenges", true, true, [this] { openChallenges(); }};
-    mainPage.button("back") = {"Back", true, true, [this] {
+    mainPage.button("campaigns") = {txt::menuCampaigns, true, true, [this] { openCampSelection(); }};
+    mainPage.button("sandbox") = {txt::menuSandbox, true, true, [this] { openSandboxMenu(); }};
+    mainPage.button("challenges") = {txt::menuChallenges, true, true, [this] { openChallenges(); }};
+    mainPage.button("back") = {txt::wordBack, true, true, [this] {
                                    hideMenu();
                                    SoundScript::r->playCancel();
                                }};
@@ -110,14 +107,13 @@ void GlobalScript::buildMenus() {
                                                    [this, key] { selectCamp(key); }};
         camp.image("complInd" + std::to_string(i)).visible = false;
     }
-    camp.button("start") = {"Start", true, false, [this] { pressCampStart(); }};
-    camp.button("continue") = {"Continue", true, false, [this] { continueCamp(); }};
-    camp.button("back") = {"Back", true, true, [this] { returnFromCampSelection(); }};
+    camp.button("start") = {txt::menuStart, true, false, [this] { pressCampStart(); }};
+    camp.button("continue") = {txt::wordContinue, true, false, [this] { continueCamp(); }};
+    camp.button("back") = {txt::wordBack, true, true, [this] { returnFromCampSelection(); }};
     auto& campConfirm = m.panel("campConfirm");
-    campConfirm.label("text").text =
-        "Restart the campaign from its first episode? Its saved progress will be lost.";
-    campConfirm.button("confirm") = {"Restart", true, true, [this] { startCamp(); }};
-    campConfirm.button("cancel") = {"Cancel", true, true, [] {
+    campConfirm.label("text").text = txt::flowRestartCampaignFrom;
+    campConfirm.button("confirm") = {txt::menuRestart, true, true, [this] { startCamp(); }};
+    campConfirm.button("cancel") = {txt::wordCancel, true, true, [] {
                                         ui().hide("campConfirm");
                                         SoundScript::r->playClosePanel();
                                     }};
@@ -128,42 +124,42 @@ void GlobalScript::buildMenus() {
         sandbox.button("city" + std::to_string(i)) = {city, true, false,
                                                       [this, city] { selectSandboxCity(city); }};
     }
-    sandbox.label("note").text = "Complete a campaign to unlock its cities in sandbox mode.";
+    sandbox.label("note").text = txt::flowCompleteCampaignUnlock;
     sandbox.toggle("freeMode").onChange = [](bool) {};
-    sandbox.label("freeModeText").text = "Free mode";
-    sandbox.button("start") = {"Start", true, false, [this] { startSandboxCity(true); }};
-    sandbox.button("continue") = {"Continue", true, false, [this] { continueSandboxCity(); }};
-    sandbox.button("back") = {"Back", true, true, [] {
+    sandbox.label("freeModeText").text = txt::flowFreeMode;
+    sandbox.button("start") = {txt::menuStart, true, false, [this] { startSandboxCity(true); }};
+    sandbox.button("continue") = {txt::wordContinue, true, false, [this] { continueSandboxCity(); }};
+    sandbox.button("back") = {txt::wordBack, true, true, [] {
                                   ui().hide("sandboxPage");
                                   ui().show("mainPage");
                                   SoundScript::r->playCancel();
                               }};
     auto& sandboxConfirm = m.panel("sandboxConfirm");
-    sandboxConfirm.label("text").text = "Restart this sandbox city? Its saved city will be lost.";
-    sandboxConfirm.button("confirm") = {"Restart", true, true, [this] { startSandboxCity(false); }};
-    sandboxConfirm.button("cancel") = {"Cancel", true, true, [] {
+    sandboxConfirm.label("text").text = txt::flowRestartThisSandbox;
+    sandboxConfirm.button("confirm") = {txt::menuRestart, true, true, [this] { startSandboxCity(false); }};
+    sandboxConfirm.button("cancel") = {txt::wordCancel, true, true, [] {
                                            ui().hide("sandboxConfirm");
                                            SoundScript::r->playClosePanel();
                                        }};
 
     auto& inGame = m.panel("inGameUI");
-    inGame.button("episode") = {"Episode", true, true, [this] { openEpisodePanel("player"); }};
-    inGame.button("menu") = {"Menu", true, true, [this] { openMainMenu(); }};
-    inGame.button("screenshot") = {"Screenshot", true, true, [this] { openScreenShotUI(); }};
+    inGame.button("episode") = {txt::menuEpisode, true, true, [this] { openEpisodePanel("player"); }};
+    inGame.button("menu") = {txt::menuMenu, true, true, [this] { openMainMenu(); }};
+    inGame.button("screenshot") = {txt::menuScreenshot, true, true, [this] { openScreenShotUI(); }};
 
     auto& ep = m.panel("episodePanel");
-    ep.button("restart") = {"Restart\nepisode", true, false, [this] { openRestartConfirm(); }};
-    ep.button("close") = {"Close", true, false, [this] { closeEpisodePanel(); }};
-    ep.button("next") = {"Next  episode  >>", true, false, [this] { nextEpisode(); }};
+    ep.button("restart") = {txt::menuRestartEpisodeButton, true, false, [this] { openRestartConfirm(); }};
+    ep.button("close") = {txt::wordClose, true, false, [this] { closeEpisodePanel(); }};
+    ep.button("next") = {txt::menuNextEpisode, true, false, [this] { nextEpisode(); }};
     auto& restart = m.panel("restartConfirm");
-    restart.label("text").text = "Start this episode over from its beginning?";
-    restart.button("confirm") = {"Restart", true, true, [this] { resetEpisode(false); }};
-    restart.button("cancel") = {"Cancel", true, true, [] {
+    restart.label("text").text = txt::flowStartThisEpisode;
+    restart.button("confirm") = {txt::menuRestart, true, true, [this] { resetEpisode(false); }};
+    restart.button("cancel") = {txt::wordCancel, true, true, [] {
                                     ui().hide("restartConfirm");
                                     SoundScript::r->playClosePanel();
                                 }};
 
-    m.panel("gameOverPanel").button("close") = {"Close", true, true, [this] { closeGameOverPanel(); }};
+    m.panel("gameOverPanel").button("close") = {txt::wordClose, true, true, [this] { closeGameOverPanel(); }};
 
     auto& chal = m.panel("challengePanel");
     const char* chalKeys[] = {"Hero",   "Midas",        "Autocrat", "Megalopolis",
@@ -172,7 +168,7 @@ void GlobalScript::buildMenus() {
         std::string key = chalKeys[i];
         chal.button("chal" + std::to_string(i)) = {key, true, true, [this, key] { openChallenge(key); }};
     }
-    chal.button("close") = {"Close", true, true, [this] { closeChallenges(); }};
+    chal.button("close") = {txt::wordClose, true, true, [this] { closeChallenges(); }};
 }
 
 // The in-game interface: the corner controls and the top bar, with the in-game buttons.
@@ -208,7 +204,7 @@ void GlobalScript::openMainMenu() {
 
 void GlobalScript::openCampSelection() {
     auto& page = ui().panel("campPage");
-    page.label("info").text = StandardColors::r->lightGreyTxt + "Select a campaign...";
+    page.label("info").text = txt::fmt<txt::flowSelectCampaign>(StandardColors::r->lightGreyTxt);
     page.image("picture").visible = false;
     page.label("text").text = "";
     page.label("length").text = "";
@@ -241,7 +237,7 @@ void GlobalScript::selectCamp(const std::string& camp) {
     page.label("length").text = e->length;
     showMarker(page, e->marker);
     isRestart = saveExists(camp);
-    page.button("start").label = isRestart ? "Restart  campaign" : "Start";
+    page.button("start").label = isRestart ? txt::menuRestartCampaign : txt::menuStart;
     page.button("continue").visible = isRestart;
 }
 
@@ -319,7 +315,7 @@ void GlobalScript::openSandboxMenu() {
     showMenuRoot();
     ui().show("sandboxPage");
     ui().hide("mainPage");
-    page.label("info").text = StandardColors::r->lightGreyTxt + "Select a city...";
+    page.label("info").text = txt::fmt<txt::flowSelectCity>(StandardColors::r->lightGreyTxt);
     page.image("picture").visible = false;
     showMarker(page, -1);
     page.button("start").visible = false;
@@ -357,7 +353,7 @@ void GlobalScript::selectSandboxCity(const std::string& city) {
     page.toggle("freeMode").visible = true;
     page.label("freeModeText").visible = true;
     isRestart = saveExists(city + " sandbox");
-    page.button("start").label = isRestart ? "Restart  sandbox" : "Start";
+    page.button("start").label = isRestart ? txt::menuRestartSandbox : txt::menuStart;
     page.button("continue").visible = isRestart;
 }
 

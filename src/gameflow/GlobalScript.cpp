@@ -8,6 +8,7 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/CameraScript.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
@@ -122,7 +123,7 @@ void GlobalScript::resetGame() {
 
 bool GlobalScript::readForMenu(const std::string& fileName, SaveData& d) {
     if (readSaveFile(fileName, true, d)) return true;
-    UIScript::r->infoBox("This game could not be loaded!");
+    UIScript::r->infoBox(txt::flowThisGameCould);
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "gameflow/SaveValidation.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "world/WorldScript.h"
 
@@ -128,8 +129,7 @@ bool readWithBackup(const std::string& rel, const std::string& city, SaveData& d
     }
     if (!files().occupied(bak)) {
         if (mainExists && UIScript::r)
-            UIScript::r->message("Save damaged",
-                                 "The save of " + city + " could not be read. It was set aside.", 2, "");
+            UIScript::r->message(txt::flowSaveDamaged, txt::fmt<txt::flowSaveCouldNot>(city), 2, "");
         return false;
     }
     std::string whyBak, bakBytes;
@@ -137,20 +137,17 @@ bool readWithBackup(const std::string& rel, const std::string& city, SaveData& d
         eng::log("Loaded the backup " + bak);
         rewriteFromBackup(rel, bakBytes);
         if (UIScript::r)
-            UIScript::r->message(
-                "Save restored",
-                mainExists ? "The save of " + city + " could not be read, so the previous save was loaded."
-                           : "The last save of " + city + " was missing, so the previous save was loaded.",
-                1, "");
+            UIScript::r->message(txt::flowSaveRestored,
+                                 mainExists ? txt::fmt<txt::flowSaveReadPreviousLoaded>(city)
+                                            : txt::fmt<txt::flowSaveMissingPreviousLoaded>(city),
+                                 1, "");
         return true;
     }
     std::string aside = damagedName(bak);
     files().rename(bak, aside);
     eng::log("Backup " + bak + " is unreadable too (" + whyBak + "); set aside as " + aside);
     if (UIScript::r)
-        UIScript::r->message(
-            "Save damaged", "The save of " + city + " and its backup could not be read. They were set aside.",
-            2, "");
+        UIScript::r->message(txt::flowSaveDamaged, txt::fmt<txt::flowSaveItsBackup>(city), 2, "");
     return false;
 }
 
@@ -164,8 +161,7 @@ void setPrefIfChanged(const std::string& key, const std::string& value) {
 void GlobalScript::tellSaveFailed(const std::string& why) {
     // Once until a save succeeds again: a full disk would otherwise bury every other message.
     if (!saveFailureShown && UIScript::r)
-        UIScript::r->message("Saving failed",
-                             "The game could not be saved (" + why + "). Your previous save is kept.", 2, "");
+        UIScript::r->message(txt::flowSavingFailed, txt::fmt<txt::flowGameCouldNot>(why), 2, "");
     saveFailureShown = true;
 }
 
@@ -216,10 +212,8 @@ bool GlobalScript::resumeNewestSave(const std::string& tried) {
         if (!load(files().path(rel), true)) continue;
         eng::log("start-up: resumed the newest save " + rel);
         if (UIScript::r)
-            UIScript::r->message("Game resumed",
-                                 "The game played last could not be found, so the newest save, of " +
-                                     currentEpisode().cityName + ", was loaded.",
-                                 1, "");
+            UIScript::r->message(txt::flowGameResumed,
+                                 txt::fmt<txt::flowGamePlayedLast>(currentEpisode().cityName), 1, "");
         return true;
     }
     return false;
@@ -228,9 +222,7 @@ bool GlobalScript::resumeNewestSave(const std::string& tried) {
 void GlobalScript::tellIfSettingsReset() {
     const std::string& kept = prefs().setAsideAs();
     if (kept.empty() || !UIScript::r) return;
-    UIScript::r->message(
-        "Settings reset",
-        "Settings were reset: the settings file could not be read. It was kept as " + kept + ".", 1, "");
+    UIScript::r->message(txt::flowSettingsReset, txt::fmt<txt::flowSettingsWereReset>(kept), 1, "");
 }
 
 SaveData GlobalScript::makeSaveData(bool lists) const {

@@ -6,6 +6,7 @@
 #include "events/EventScript.h"
 #include "gameflow/GlobalScript.h"
 #include "ledger/InventoryScript.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
@@ -14,8 +15,19 @@
 TimeScript* TimeScript::r = nullptr;
 
 TimeScript::TimeScript()
-    : monthNames{"",     "January", "February",  "March",   "April",    "May",     "June",
-                 "July", "August",  "September", "October", "November", "December"} {
+    : monthNames{"",
+                 txt::monthJanuary,
+                 txt::monthFebruary,
+                 txt::monthMarch,
+                 txt::monthApril,
+                 txt::monthMay,
+                 txt::monthJune,
+                 txt::monthJuly,
+                 txt::monthAugust,
+                 txt::monthSeptember,
+                 txt::monthOctober,
+                 txt::monthNovember,
+                 txt::monthDecember} {
     r = this;
     timeSpeed = normalTimeSpeed;
 }
@@ -34,11 +46,11 @@ void TimeScript::start() {
     auto& p = e.ui.panel(displayPanel);
     p.slider("day").min = 0;
     p.slider("day").max = 30;
-    p.button("pause").label = "Pause";
+    p.button("pause").label = txt::flowPause;
     p.button("pause").onClick = [this] { pausePlay(); };
-    p.button("speed").label = "Speed";
+    p.button("speed").label = txt::flowSpeed;
     p.button("speed").onClick = [this] { changeSpeed(); };
-    if (p.label("speed").text.empty()) p.label("speed").text = "Normal speed";
+    if (p.label("speed").text.empty()) p.label("speed").text = txt::flowNormalSpeed;
     p.image("playing").sprite = "playingIndicator";
     p.image("paused").sprite = "pausedIndicator";
     e.ui.show(displayPanel);
@@ -128,7 +140,7 @@ void TimeScript::pausePlay() {
     if (t && t->tutorialActive && t->currentStep <= TutStep::storageSpace) {
         // The early tutorial steps need a running clock.
         if (play) {
-            UIScript::r->infoBox("Can't pause right now!", -80, 0);
+            UIScript::r->infoBox(txt::refuseCantPause, -80, 0);
             return;
         }
         play = true;
@@ -157,11 +169,11 @@ void TimeScript::changeSpeed() {
     if (timeSpeed == normalTimeSpeed) {
         timeSpeed *= 0.25f;
         if (WalkerScript::r) WalkerScript::r->walkSpeed *= 4;
-        label.text = "Fast speed";
+        label.text = txt::flowFastSpeed;
     } else {
         timeSpeed *= 4;
         if (WalkerScript::r) WalkerScript::r->walkSpeed *= 0.25f;
-        label.text = "Normal speed";
+        label.text = txt::flowNormalSpeed;
     }
 }
 

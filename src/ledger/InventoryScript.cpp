@@ -14,6 +14,7 @@
 #include "gameflow/TimeScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 
 InventoryScript* InventoryScript::r = nullptr;
@@ -216,7 +217,7 @@ void InventoryScript::updateStockpileUI() {
     std::string cur = std::to_string(items.currentStockpile), cap = std::to_string(items.stockpileCapacity);
     panel(topBarPanel).label("stockpile").text = c + cur + " <size=26>/ " + cap;
     auto& d = panel(detailsPanelName);
-    d.label("line0").text = "Stockpile " + c + cur + "<size=24><space=em5>/" + cap;
+    d.label("line0").text = txt::fmt<txt::cityStockpile>(c, cur, cap);
     d.label("line1").text = std::to_string(items.foodStockpile) + "\n" + std::to_string(items.oilStockpile) +
                             "\n" + std::to_string(items.marbleStockpile) + "\n" +
                             std::to_string(items.weaponStockpile);
@@ -261,15 +262,13 @@ InventoryScript::CityCounts InventoryScript::countCity(bool citizens, bool build
 }
 
 void InventoryScript::showCitizens(const CityCounts& n) {
-    panel(detailsPanelName).label("line3").text = "<b>Citizens " + std::to_string(items.workerSupply) +
-                                                  mediumGrey() + "</b>\n<size=30>Unhappy " +
-                                                  std::to_string(n.unhappy);
+    panel(detailsPanelName).label("line3").text = txt::fmt<txt::cityCitizensUnhappy>(
+        std::to_string(items.workerSupply), mediumGrey(), std::to_string(n.unhappy));
 }
 
 void InventoryScript::showBuildings(const CityCounts& n) {
-    panel(detailsPanelName).label("line4").text =
-        "<b>Buildings " + std::to_string(n.buildings) + mediumGrey() + "</b>\n<size=30>Abandoned " +
-        std::to_string(n.abandoned) + "\nUnstaffed " + std::to_string(n.unstaffed);
+    panel(detailsPanelName).label("line4").text = txt::fmt<txt::cityBuildingsAbandonedUnstaffed>(
+        std::to_string(n.buildings), mediumGrey(), std::to_string(n.abandoned), std::to_string(n.unstaffed));
 }
 
 void InventoryScript::updateCitizenUI() { showCitizens(countCity(true, false)); }
@@ -283,23 +282,22 @@ void InventoryScript::updateCitizenAndBuildingUI() {
 }
 
 void InventoryScript::updateArmyUI() {
-    panel(detailsPanelName).label("line5").text = "Soldiers " + std::to_string(items.currentArmySize) +
-                                                  "<size=26><space=em5>/" + std::to_string(items.maxArmySize);
+    panel(detailsPanelName).label("line5").text =
+        txt::fmt<txt::citySoldiers>(std::to_string(items.currentArmySize), std::to_string(items.maxArmySize));
 }
 
 void InventoryScript::updateThrowPanel() {
     if (!eng::Engine::r->ui.shown(throwPanelName)) return;
     auto& p = panel(throwPanelName);
-    p.label("title").text = "Throw resources\n<size=32>" + mediumGrey() +
-                            std::to_string(int32_t(items.stockpileCapacity) - items.currentStockpile) +
-                            "  available storage spaces";
+    p.label("title").text = txt::fmt<txt::cityThrowResourcesAvailable>(
+        mediumGrey(), std::to_string(int32_t(items.stockpileCapacity) - items.currentStockpile));
     // One row per good, in the order of the goods table; each row's button is named by its good.
     for (int k = 0; k < 8; ++k) {
         std::string good = kGoods[k], row = "row" + std::to_string(k);
         p.label(row).text = std::to_string(*items.stockOf(good));
         p.image(row).sprite = "icon:" + good;
         auto& b = p.button(good);
-        b.label = "Throw";
+        b.label = txt::cityThrow;
         b.onClick = [this, good] { throwResource(good); };
     }
 }
@@ -323,7 +321,7 @@ void InventoryScript::throwResource(const std::string& type) {
     int32_t n = std::min(5, checkItem(type));
     // A stock of nothing (or below nothing) has nothing to give up.
     if (n <= 0) {
-        if (UIScript::r) UIScript::r->infoBox("Nothing to throw!", 0, 0);
+        if (UIScript::r) UIScript::r->infoBox(txt::cityNothingThrow, 0, 0);
         return;
     }
     changeStockpile(type, -n, true);

@@ -12,6 +12,7 @@
 #include "presentation/CameraScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "world/WorldScript.h"
 
 UIScript* UIScript::r = nullptr;
@@ -49,13 +50,13 @@ void UIScript::start() {
     m.show(mainUiPanel);
     m.panel(screenshotPanel).layer = "screenshot";
     auto& s = m.panel(screenshotPanel);
-    s.button("back").label = "Back";
+    s.button("back").label = txt::wordBack;
     s.button("back").onClick = [this] { returnFromScreenshot(); };
-    s.button("capture").label = "Capture";
+    s.button("capture").label = txt::uiCapture;
     s.button("capture").onClick = [this] { takeScreenshot(); };
-    s.button("capture2").label = "Capture to data folder";
+    s.button("capture2").label = txt::uiCaptureDataFolder;
     s.button("capture2").onClick = [this] { takeScreenshot2(); };
-    s.button("capture3").label = "Capture by name";
+    s.button("capture3").label = txt::uiCaptureByName;
     s.button("capture3").onClick = [this] { takeScreenshot3(); };
     refreshMessageList();
     auto& in = eng::Engine::r->input;

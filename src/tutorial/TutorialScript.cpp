@@ -9,6 +9,7 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/Texts.h"
 #include "world/WorldScript.h"
 
 TutorialScript* TutorialScript::r = nullptr;
@@ -94,13 +95,13 @@ void TutorialScript::ensureUi() {
     eng::UiPanel& large = u.panel(largePanel);
     large.label("text");
     large.image("picture");
-    large.button("close").label = "Continue";
+    large.button("close").label = txt::wordContinue;
     large.button("close").onClick = [this] { closeLargePanel(); };
     u.panel(smallPanel).label("text");
     eng::UiPanel& expl = u.panel(battleExplPanel);
     expl.label("text").text = battleExplText(0);
     expl.label("text2").text = battleExplText(1);
-    expl.button("next").label = "Next";
+    expl.button("next").label = txt::wordNext;
     expl.button("next").onClick = [] {
         eng::UiPanel& p = ui().panel(battleExplPanel);
         p.label("text").visible = false;
@@ -108,7 +109,7 @@ void TutorialScript::ensureUi() {
         p.button("next").visible = false;
         p.button("close").visible = true;
     };
-    expl.button("close").label = "Close";
+    expl.button("close").label = txt::wordClose;
     expl.button("close").onClick = [] { ui().hide(battleExplPanel); };
     u.panel(testPanel).label("text");
     eng::UiPanel& inds = u.panel(indPanel);
@@ -122,18 +123,8 @@ void TutorialScript::ensureUi() {
 std::string TutorialScript::title(const std::string& t) { return "<size=48><b>" + t + "</b></size>\n"; }
 
 std::string TutorialScript::battleExplText(int part) const {
-    if (part == 0)
-        return title("Battle") +
-               "The armies meet on the field in ranks. Every few moments the soldiers in the " + h +
-               "front rows" + he + " strike at each other, and the fallen are replaced from behind. " + h +
-               "Towers" + he +
-               " shoot arrows at the ranks of the attacker. A side is beaten when it runs out of " + h +
-               "soldiers" + he + " or of " + h + "morale" + he + ".";
-    return title("Stances") + "Now and then the enemy takes a " + h + "stance" + he +
-           ". Answer it quickly with the right button: " + h + "Defend" + he + " when they attack, " + h +
-           "Attack" + he +
-           " when they leave an opening. A wrong answer, or none at all, gives the enemy the upper hand. If all is lost, you can always " +
-           h + "flee" + he + ".";
+    if (part == 0) return title(txt::tutBattleTitle) + txt::tutBattleText;
+    return title(txt::tutStancesTitle) + txt::tutStancesText;
 }
 
 void TutorialScript::defineSteps() {
@@ -142,121 +133,39 @@ void TutorialScript::defineSteps() {
                       const std::string& shortTxt) {
         steps.push_back({type, goal, title(t) + text, shortTxt});
     };
-    auto w = [this](const std::string& word) { return h + word + he; };
-
-    add(goalTypes::next, 0, "Welcome to Ancient Greece!",
-        "The gods have smiled upon you! You have been chosen to lead the young city of " + w("Neapolis") +
-            ". Its citizens look to you to raise their homes, fill their bowls and make their city prosper among the great city states of Greece. These notes will guide your first steps.",
-        "");
-    add(goalTypes::next, 0, "Construction",
-        "Every building comes at a price: " + w("silver") + ", " + w("materials") +
-            " such as lumber and marble, and " + w("time") +
-            " before it is complete. Some buildings also need " + w("special places") +
-            ", like a forest or the shore. Everything you can build is found behind the " +
-            w("Build Button") + ".",
-        "");
-    add(goalTypes::buildMarket, 1, "Markets and distribution",
-        "A " + w("market") + " distributes food, wool and oil to the households around it. Open the " +
-            w("Build Button") + " and build one. Drag the view with " + w("one finger") +
-            "; zoom and rotate with " + w("two") + ".",
-        "Build  1  market");
-    add(goalTypes::buildShackInMarketZone, 2, "Building homes",
-        w("Shacks") + " are the humblest homes of the city. Each consumes " + w("1 food") +
-            " a year and pays " + w("tax") + " into your treasury. Build them near the market, inside its " +
-            w("zone") + ", so they can be supplied.",
-        "Build  2  shacks\nwithin market zone");
-    add(goalTypes::next, 0, "Households",
-        "There are three kinds of households: " + w("shacks") + ", " + w("abodes") + " and " +
-            w("residences") +
-            ". The finer the home, the more it asks for: food, then wool, then oil. Households left wanting for too long are " +
-            w("abandoned") + ". Keep a balance between the " + w("citizens") + " your homes house and the " +
-            w("jobs") + " your buildings offer.",
-        "");
-    add(goalTypes::buildInspector, 1, "Fire hazards",
-        "Only households start fires, and a fire spreads to its neighbours. A " + w("fire station") +
-            " removes the fire hazards in the area around it. You find it in the " + w("Administration") +
-            " category. Build one among your homes.",
-        "Build  1  fire station");
-    add(goalTypes::buildFishery, 1, "Finding a food source",
-        "Your citizens will soon be hungry. A " + w("fishery") +
-            " brings in food from the sea. Build it on the shore, in the " + w("Production") +
-            " category, facing a good " + w("fishing spot") + ".",
-        "Build  1  fishery");
-    add(goalTypes::next, 0, "Resources",
-        "What your buildings produce waits at the building until you " + w("collect") +
-            " it by hand: tap the popup above it. Your households " + w("consume") +
-            " food and goods as the months pass. The " + w("Top Left Panel") +
-            " shows your treasury, your stockpile and how much you hold of each good.",
-        "");
-    add(goalTypes::next, 0, "Storage space",
-        "Your stockpile can only hold so much. Every " + w("warehouse") + " raises its capacity, and the " +
-            w("first one is free") + ". When the stockpile is full you can " + w("throw away") +
-            " resources to make room.",
-        "");
-    add(goalTypes::activeLumberMills, 2, "Expanding the city",
-        "Lumber is needed for almost everything. " + w("Lumber mills") +
-            " are built in the forests, and each needs " + w("workers") +
-            ", so build two more shacks as well. If you need a moment to think, the " + w("Time Button") +
-            " pauses the game.",
-        "Build  2  lumber mills\nand  2  shacks");
-    add(goalTypes::activeTradeStation, 1, "Trade stations",
-        "A " + w("trade station") + " lets your city trade with other cities. It needs a " + w("worker") +
-            " to be active. Build one.",
-        "Have  1  active trade station");
-    add(goalTypes::tradeWithAbydos, 0, "The outside world",
-        "Other cities are watching you. A city opens trade with you once its " + w("opinion") +
-            " of you is " + w("5") + " or more. Open the world map with the " + w("World Button") +
-            " and send " + w("Abydos") + " a gift to win its favour.",
-        "Send a gift to Abydos");
-    add(goalTypes::next, 0, "Trading",
-        "Abydos is ready to trade. Choose it as the " + w("trade partner") +
-            " of your trade station. Every trade uses up some of the city's " + w("trade capacity") +
-            ", which returns every " + w("12 months") + ".",
-        "");
-    add(goalTypes::marbleAmount, 10, "Importing goods",
-        "Your builders will need " + w("marble") + ", and Neapolis has none to spare. Buy it from " +
-            w("Abydos") + " through your trade station.",
-        "Have  10  marble");
-    add(goalTypes::next, 0, "The Palace",
-        "The " + w("palace") + " is the seat of your rule. It improves " + w("taxation") +
-            " and lets you hire " + w("advisors") + ". Later it can be " + w("expanded") +
-            " to make room for more of them.",
-        "");
-    add(goalTypes::hireAdvisor, 0, "Growing the administration",
-        "Build a " + w("palace") + ", then open its " + w("Palace Panel") + " and " + w("hire an advisor") +
-            ". Each advisor serves the city with a lasting benefit.",
-        "Build a palace\nand hire an advisor");
-    add(goalTypes::next, 0, "The military",
-        w("Soldiers") + " defend your city and conquer others. More of them are " + w("recruited") +
-            " at the " + w("Barracks") + ", and every recruit needs " + w("weapons") + ".",
-        "");
-    add(goalTypes::weaponAmount, 1, "Preparing for war",
-        "A " + w("Weaponsmith") + " forges weapons from " + w("lumber") + " and " + w("bronze") +
-            ". Neapolis has no bronze of its own: it comes from " + w("Lamia") +
-            ". Produce your first weapon.",
-        "Produce  1  weapon");
-    add(goalTypes::next, 0, "Warfare",
-        "Your soldiers can " + w("defend") + " the city or " + w("march") +
-            " on a foreign one. How a battle is fought will be explained when your first battle begins.",
-        "");
-    add(goalTypes::next, 0, "Authority",
-        "Your " + w("authority") + " is the respect your rule commands. You need it to " + w("move workers") +
-            ", to raise " + w("extra taxes") + " and to go to " + w("war") + ". Guard it well.",
-        "");
-    add(goalTypes::chooseGod, 0, "Temples",
-        w("Temples") + " come in two kinds, " + w("modest") + " and " + w("grand") +
-            ". A temple lets you choose a " + w("patron god") +
-            " whose favour blesses the city. Build a modest temple and choose your god.",
-        "Build a temple\nand choose patron god");
-    add(goalTypes::complete, 0, "Episode progression",
-        "The game is made of " + w("campaigns") + ", each divided into " + w("episodes") +
-            " with goals to reach. The " + w("Menu Button") +
-            " shows the goals of the current episode. You have reached them all: press the Menu Button and proceed to the next episode.",
-        "Proceed to next episode");
-    add(goalTypes::end, 0, "End of tutorial",
-        "Well done, and thank you for playing the tutorial! Start a regular " + w("campaign") +
-            " from the menu, or keep building Neapolis as you please.",
-        "Choose a new campaign");
+    add(goalTypes::next, 0, txt::tutWelcomeTitle, txt::tutWelcomeText, "");
+    add(goalTypes::next, 0, txt::constructionHeading, txt::tutConstructionText, "");
+    add(goalTypes::buildMarket, 1, txt::tutBuildMarketTitle, txt::tutBuildMarketText,
+        txt::tutBuildMarketGoal);
+    add(goalTypes::buildShackInMarketZone, 2, txt::tutBuildShackInMarketZoneTitle,
+        txt::tutBuildShackInMarketZoneText, txt::tutBuildShackInMarketZoneGoal);
+    add(goalTypes::next, 0, txt::tutHouseholdsTitle, txt::tutHouseholdsText, "");
+    add(goalTypes::buildInspector, 1, txt::tutFireHazardsTitle, txt::tutFireHazardsText,
+        txt::tutFireHazardsGoal);
+    add(goalTypes::buildFishery, 1, txt::tutFoodSourceTitle, txt::tutFoodSourceText, txt::tutFoodSourceGoal);
+    add(goalTypes::next, 0, txt::tutResourcesTitle, txt::tutResourcesText, "");
+    add(goalTypes::next, 0, txt::tutStorageSpaceTitle, txt::tutStorageSpaceText, "");
+    add(goalTypes::activeLumberMills, 2, txt::tutExpandingTheCityTitle, txt::tutExpandingTheCityText,
+        txt::tutExpandingTheCityGoal);
+    add(goalTypes::activeTradeStation, 1, txt::tutTradeStationsTitle, txt::tutTradeStationsText,
+        txt::tutTradeStationsGoal);
+    add(goalTypes::tradeWithAbydos, 0, txt::tutOutsideWorldTitle, txt::tutOutsideWorldText,
+        txt::tutOutsideWorldGoal);
+    add(goalTypes::next, 0, txt::tutTradingTitle, txt::tutTradingText, "");
+    add(goalTypes::marbleAmount, 10, txt::tutImportingGoodsTitle, txt::tutImportingGoodsText,
+        txt::tutImportingGoodsGoal);
+    add(goalTypes::next, 0, txt::tutPalaceTitle, txt::tutPalaceText, "");
+    add(goalTypes::hireAdvisor, 0, txt::tutAdministrationTitle, txt::tutAdministrationText,
+        txt::tutAdministrationGoal);
+    add(goalTypes::next, 0, txt::tutMilitaryTitle, txt::tutMilitaryText, "");
+    add(goalTypes::weaponAmount, 1, txt::tutPreparingForWarTitle, txt::tutPreparingForWarText,
+        txt::tutPreparingForWarGoal);
+    add(goalTypes::next, 0, txt::tutWarfareTitle, txt::tutWarfareText, "");
+    add(goalTypes::next, 0, txt::tutAuthorityTitle, txt::tutAuthorityText, "");
+    add(goalTypes::chooseGod, 0, txt::tutTemplesTitle, txt::tutTemplesText, txt::tutTemplesGoal);
+    add(goalTypes::complete, 0, txt::tutEpisodeProgressionTitle, txt::tutEpisodeProgressionText,
+        txt::tutEpisodeProgressionGoal);
+    add(goalTypes::end, 0, txt::tutEndOfTutorialTitle, txt::tutEndOfTutorialText, txt::tutEndOfTutorialGoal);
 }
 
 // ---------------------------------------------------------------- start and end

@@ -12,6 +12,7 @@
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
@@ -65,11 +66,11 @@ void WorldScript::displayDispatchPanel(int32_t type) {
     City* c = panelCity();
     if (!c) return;
     if (InventoryScript::r->items.currentArmySize == 0) {
-        UIScript::r->infoBox("No soldiers available!");
+        UIScript::r->infoBox(txt::refuseNoSoldiersAvailable);
         return;
     }
     if (InventoryScript::r->items.authority <= 3) {
-        UIScript::r->infoBox("Not enough authority!");
+        UIScript::r->infoBox(txt::refuseNoAuthority);
         return;
     }
     if (conflictData.running() && conflictData.enemyCity != panelCityNr) {
@@ -87,34 +88,34 @@ void WorldScript::displayDispatchPanel(int32_t type) {
         tempType = type;
     soldiersToDispatch = 0;
     eng::UiPanel& p = panel("dispatchPanel");
-    p.label("soldiers").text = "Soldiers to send:  <size=53>0";
+    p.label("soldiers").text = txt::warSoldiersToSendNone;
     eng::UiSlider& s = p.slider("soldiers");
     s.min = 0;
     s.max = static_cast<float>(InventoryScript::r->items.currentArmySize);
     s.value = 0;
     s.onChange = [this](float) { getNrSoldiers(); };
     p.button("send").visible = true;
-    static const char* words[] = {"Raid ", "Conquer ", "Quell rebellion in ", "Break free from "};
+    static const char* words[] = {txt::warRaidWord, txt::warConquerWord, txt::warQuellWord,
+                                  txt::warBreakFreeWord};
     std::string word = tempType >= 0 && tempType <= 3 ? words[tempType] : "";
-    std::string title = word + c->name + StandardColors::r->mediumGreyTxt +
-                        "\n<size=30>They will have between  " +
-                        str(getEnemySoldiers(panelCityNr, false, true)) + "  and  " +
-                        str(getEnemySoldiers(panelCityNr, true, false)) + "  soldiers";
-    if (c->towers == 1) title += "\nand one tower";
-    if (c->towers == 2) title += "\nand two towers";
+    std::string title = txt::fmt<txt::warTheyWillBetween>(word, c->name, StandardColors::r->mediumGreyTxt,
+                                                          str(getEnemySoldiers(panelCityNr, false, true)),
+                                                          str(getEnemySoldiers(panelCityNr, true, false)));
+    if (c->towers == 1) title += txt::warOneTower;
+    if (c->towers == 2) title += txt::warTwoTowers;
     p.label("title").text = title;
 }
 
 void WorldScript::getNrSoldiers() {
     float v = panel("dispatchPanel").slider("soldiers").value;
     soldiersToDispatch = static_cast<int32_t>(std::trunc(v));
-    panel("dispatchPanel").label("soldiers").text = "Soldiers to send:  <size=53>" + str(soldiersToDispatch);
+    panel("dispatchPanel").label("soldiers").text = txt::fmt<txt::warSoldiersToSend>(str(soldiersToDispatch));
 }
 
 void WorldScript::dispatch() {
     int32_t n = std::min(soldiersToDispatch, InventoryScript::r->items.currentArmySize);
     if (n <= 0) {
-        UIScript::r->infoBox("Not enough soldiers!");
+        UIScript::r->infoBox(txt::refuseNoSoldiers);
         return;
     }
     if (!cityAt(conflictData.enemyCity)) {
@@ -130,7 +131,7 @@ void WorldScript::dispatch() {
     eng::Engine::r->ui.hide("dispatchPanel");
     eng::Engine::r->ui.hide("interractionPanel");
     InventoryScript::r->changeAuthority(-4, true);
-    UIScript::r->announcement("Army is marching!");
+    UIScript::r->announcement(txt::warArmyMarching);
     SoundScript::r->playDispatch();
     TimeScript::r->returnPausePlay();
     GlobalScript::r->queueSave(0);
@@ -169,19 +170,13 @@ void WorldScript::beforeBattle(bool testing) {
         p.button("bribe").label = str(bribeAmount) + "  <sprite=8>";
         if (InventoryScript::r->items.currentArmySize <= 0) {
             p.button("fight").visible = false;
-            p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) +
-                                   " soldiers from " + e->name +
-                                   " is approaching our city, but without an army we stand defenseless!";
+            p.label("text").text = txt::fmt<txt::warEnemySpottedArmy>(str(cd.enemySoldiers), e->name);
         } else {
             cd.playerSoldiers = InventoryScript::r->items.currentArmySize;
-            p.label("text").text = "Enemy spotted!<size=32>\n\nAn army of " + str(cd.enemySoldiers) +
-                                   " soldiers from " + e->name +
-                                   " is approaching our city, what should we do?!";
+            p.label("text").text = txt::fmt<txt::warEnemySpottedChoice>(cd.enemySoldiers, e->name);
         }
     } else {
-        p.label("text").text =
-            "Our army has arrived!<size=32>\n\n" + e->name +
-            " is now only a short march away. But before we conquer it the enemy army will have to be defeated!";
+        p.label("text").text = txt::fmt<txt::warArmyArrivedNow>(e->name);
         cd.northernBattle = true;
         p.button("surrender").visible = false;
         p.button("bribe").visible = false;
@@ -231,14 +226,14 @@ void WorldScript::surrender() {
 void WorldScript::bribe() {
     if (!defence(conflictData.battleType)) return;
     if (InventoryScript::r->items.treasury < bribeAmount) {
-        UIScript::r->infoBox("Not enough silver!");
+        UIScript::r->infoBox(txt::refuseNoSilver);
         return;
     }
     endConflict();
     eng::Engine::r->ui.hide("battleAnnouncement");
     InventoryScript::r->changeTreasury(-bribeAmount, true);
     SoundScript::r->playBuySell();
-    UIScript::r->message("Enemy bribed!", "Our deep coffers have saved the day!", 0, "");
+    UIScript::r->message(txt::warEnemyBribed, txt::warDeepCoffersSaved, 0, "");
     handleBattleOutcome();
     TimeScript::r->returnPausePlay();
 }
@@ -259,12 +254,8 @@ void WorldScript::handleBattleOutcome() {
                 } else {
                     setOpinion(*e, 1);
                     e->status = cityStatus::tributary;
-                    UIScript::r->message(
-                        name + " conquered!",
-                        "Our victorious army managed to conquer " + name +
-                            " thanks to your brilliant leadership! " + name +
-                            " must now pay us an annual tribute, further empowering our city!",
-                        0, "");
+                    UIScript::r->message(txt::fmt<txt::warConquered>(name),
+                                         txt::fmt<txt::warVictoriousArmyManaged>(name), 0, "");
                     setIconMarkers(nr);
                 }
                 break;
@@ -274,17 +265,11 @@ void WorldScript::handleBattleOutcome() {
                     if (e->status == cityStatus::rebelColony) e->status = cityStatus::colony;
                     if (e->status == cityStatus::rebelTributary) e->status = cityStatus::tributary;
                     e->rebellionMonths = 0;
-                    UIScript::r->message(
-                        "Rebellion in " + name + " quelled!",
-                        "The pathetic uprising in " + name +
-                            " has come to an end thanks to our superior army! We can now expect our tribute to arrive as it used to.",
-                        0, "");
+                    UIScript::r->message(txt::fmt<txt::warRebellionQuelled>(name),
+                                         txt::fmt<txt::warPatheticUprisingCome>(name), 0, "");
                 } else {
-                    UIScript::r->message(
-                        "Rebellion in " + name + " continues!",
-                        "Somehow the rebel scum in " + name +
-                            " managed to defeat our army. It would seem like the uprising will continue there for quite some time.",
-                        2, "");
+                    UIScript::r->message(txt::fmt<txt::warRebellionContinues>(name),
+                                         txt::fmt<txt::warSomehowRebelScum>(name), 2, "");
                     changeOpinion(nr, -2);
                 }
                 break;
@@ -294,24 +279,19 @@ void WorldScript::handleBattleOutcome() {
                 } else {
                     changeOpinion(nr, -1);
                     e->status = cityStatus::independent;
-                    UIScript::r->message("Independance!", "", 0, "");
+                    UIScript::r->message(txt::warIndependance, "", 0, "");
                 }
                 break;
             case 4:
                 if (cd.playerWon)
-                    UIScript::r->message(
-                        "Raid averted!",
-                        "Our city has been spared! The enemy army was turned back, getting none of our valuable resources!",
-                        0, "");
+                    UIScript::r->message(txt::warRaidAverted, txt::warCityBeenSpared, 0, "");
                 else
                     raidOnPlayer(*e);
                 break;
             case 5:
                 if (cd.playerWon) {
-                    UIScript::r->message("Conquest averted!",
-                                         "The enemy army was turned back, thus halting " + name +
-                                             "'s ambition for more land to call its own.",
-                                         0, "");
+                    UIScript::r->message(txt::warConquestAverted, txt::fmt<txt::warEnemyArmyWas>(name), 0,
+                                         "");
                 } else {
                     for (int i = 0; i < cityCount(); ++i)
                         if (cityAt(i)->status == cityStatus::overlord)
@@ -321,13 +301,10 @@ void WorldScript::handleBattleOutcome() {
                     City* p = getPlayerCity();
                     if (!p) p = cityAt(0);
                     std::string g = p->sellTypeA.empty() ? "silver" : p->sellTypeA;
-                    UIScript::r->message(
-                        "Defeat!",
-                        "The army from " + name +
-                            " has conquered our city! We must now pay them an annual tribute of " +
-                            str(p->tributeAmount) + " " + g + " " + UIScript::r->getTxtSprite(g) +
-                            " Oh the shame!",
-                        0, "");
+                    UIScript::r->message(txt::warDefeat,
+                                         txt::fmt<txt::warArmyFromConquered>(name, str(p->tributeAmount), g,
+                                                                             UIScript::r->getTxtSprite(g)),
+                                         0, "");
                     GlobalScript::r->checkgoals();
                 }
                 break;
@@ -335,10 +312,7 @@ void WorldScript::handleBattleOutcome() {
                 if (!cd.playerWon) {
                     GlobalScript::r->gameOver(0);
                 } else {
-                    UIScript::r->message(
-                        "Independance gained!",
-                        "We sent our old overlord marching back to their city defeated and humiliated. They have therefore been forced to accept our city as independent once more!",
-                        0, "");
+                    UIScript::r->message(txt::warIndependanceGained, txt::warSentOldOverlord, 0, "");
                     e->status = cityStatus::independent;
                 }
                 break;
@@ -372,11 +346,8 @@ void WorldScript::raidOnPlayer(City& enemy) {
     }
     InventoryScript::r->changeTreasury(-silver, true);
     if (amount > 0) InventoryScript::r->changeStockpile(good, -amount, true);
-    UIScript::r->message("Raid!",
-                         "The army from " + enemy.name + " has raided our city, stealing " + str(silver) +
-                             " silver and " + str(amount) + " " + good +
-                             " from us! We must do our best to recover from this terrible setback!",
-                         0, "");
+    UIScript::r->message(txt::warRaid,
+                         txt::fmt<txt::warArmyFromRaided>(enemy.name, str(silver), str(amount), good), 0, "");
 }
 
 void WorldScript::armyReturns() {
@@ -384,17 +355,13 @@ void WorldScript::armyReturns() {
     int sent = cd.playerSoldiers;
     int lost = cd.playerLosses;
     if (cd.playerWon)
-        UIScript::r->message("Victorious soldiers return!",
-                             "Our glorious army is back. It suffered " + str(lost) +
-                                 " casualties in the great battle, so " + str(sent - lost) +
-                                 " out of the original " + str(sent) + " soldiers have returned.",
-                             0, "");
+        UIScript::r->message(txt::warVictoriousSoldiersReturn,
+                             txt::fmt<txt::warGloriousArmyBack>(str(lost), str(sent - lost), str(sent)), 0,
+                             "");
     else
-        UIScript::r->message("Defeated soldiers return!",
-                             "Our humbled army has come back. It suffered " + str(lost) +
-                                 " casualties in the disastrous battle, so " + str(sent - lost) +
-                                 " out of the original " + str(sent) + " soldiers have returned.",
-                             0, "");
+        UIScript::r->message(txt::warDefeatedSoldiersReturn,
+                             txt::fmt<txt::warHumbledArmyCome>(str(lost), str(sent - lost), str(sent)), 0,
+                             "");
     if (cd.battleType == 0 && cd.playerWon)
         if (City* raided = cityAt(cd.enemyCity)) raidLoot(*raided);
     // Survivors come home even beyond the army's capacity.
@@ -424,10 +391,8 @@ void WorldScript::raidLoot(City& raided) {
         list = parts[0] + " and " + silverPart;
     else
         list = silverPart;
-    UIScript::r->message("Raided loot arrives!",
-                         "Our triumphant army has brought with them " + list +
-                             " which was taken by force from " + raided.name + ".",
-                         0, "");
+    UIScript::r->message(txt::warRaidedLootArrives,
+                         txt::fmt<txt::warTriumphantArmyBrought>(list, raided.name), 0, "");
 }
 
 void WorldScript::customRaid(int32_t months, int32_t city) {
@@ -446,10 +411,6 @@ void WorldScript::customRaid(int32_t months, int32_t city) {
     conflictData.battleMonth = m + months + 1;
     lastAiAttack = conflictData.battleMonth;
     waitingInterractions.push_back(Interraction{"aiAttackWarning", m + months, static_cast<uint8_t>(city)});
-    UIScript::r->message(
-        "Raiders from " + c->name,
-        "Rumour has it that a group of " + c->adjective +
-            "s is preparing to raid our city! We should shore up our defenses as the enemy army is expected to arrive in " +
-            str(months + 1) + " months!",
-        0, "");
+    UIScript::r->message(txt::fmt<txt::warRaidersFrom>(c->name),
+                         txt::fmt<txt::warRumourItThat>(c->adjective, str(months + 1)), 0, "");
 }

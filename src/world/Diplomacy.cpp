@@ -10,6 +10,7 @@
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
@@ -28,7 +29,7 @@ void WorldScript::addDipInter(const std::string& type) {
     }
     uint8_t nr = panelCityNr;
     if (type == "breakFree" && InventoryScript::r->items.authority < 4) {
-        UIScript::r->infoBox("Not enough authority!");
+        UIScript::r->infoBox(txt::refuseNoAuthority);
         return;
     }
     int32_t m = TimeScript::r->totalMonths;
@@ -41,14 +42,14 @@ void WorldScript::addDipInter(const std::string& type) {
         c->requestType.clear();
         c->requestDeadline = -1;
         eng::Engine::r->ui.hide("requestPanel");
-        UIScript::r->announcement("Declared independance!");
+        UIScript::r->announcement(txt::dipDeclaredIndependance);
     }
     if (type == "requestMet")
-        UIScript::r->announcement("Request met!");
+        UIScript::r->announcement(txt::dipRequestMet);
     else if (type.rfind("gift", 0) == 0)
-        UIScript::r->announcement("Gift sent!");
+        UIScript::r->announcement(txt::dipGiftSent);
     else if (type.rfind("demand", 0) == 0)
-        UIScript::r->announcement("Request sent!");
+        UIScript::r->announcement(txt::dipRequestSent);
     updateCityPanel(nr);
     GlobalScript::r->queueSave(0);
 }
@@ -80,7 +81,7 @@ void WorldScript::sendGiftInterraction(int32_t kind) {
     City* c = panelCity();
     if (!c) return;
     if (c->opinion >= 10) {
-        UIScript::r->infoBox("Max opinion reached!");
+        UIScript::r->infoBox(txt::refuseMaxOpinion);
         return;
     }
     if (kind == 2) {
@@ -89,7 +90,7 @@ void WorldScript::sendGiftInterraction(int32_t kind) {
             addDipInter("gift2");
             SoundScript::r->playBuySell();
         } else {
-            UIScript::r->infoBox("Not enough silver!");
+            UIScript::r->infoBox(txt::refuseNoSilver);
         }
     } else if (kind == 0 || kind == 1) {
         const std::string& good = kind == 0 ? c->buyTypeA : c->buyTypeB;
@@ -100,14 +101,14 @@ void WorldScript::sendGiftInterraction(int32_t kind) {
             InventoryScript::r->changeStockpile(good, -price, true);
             addDipInter(kind == 0 ? "gift0" : "gift1");
         } else {
-            UIScript::r->infoBox("Not enough resources!");
+            UIScript::r->infoBox(txt::refuseNoResources);
         }
     }
 }
 
 void WorldScript::demandInterraction(int32_t kind) {
     if (TutorialScript::r->tutorialActive) {
-        UIScript::r->infoBox("Can't do that in tutorial", -20, 0);
+        UIScript::r->infoBox(txt::refuseNotInTutorial, -20, 0);
         return;
     }
     City* c = panelCity();
@@ -138,12 +139,10 @@ void WorldScript::sendGift(uint8_t city, const std::string& type) {
     changeOpinion(city, 1);
     refreshIfShown(*c);
     std::string good = type == "gift0" ? c->buyTypeA : (type == "gift1" ? c->buyTypeB : "silver");
-    UIScript::r->message("Thanks from " + c->name + " for gift",
-                         "The gift of " + good + " we recently sent to " + c->name +
-                             " was greatly appriciated and has increased their opinion of us!",
-                         0,
-                         c->adjective + " opinion increased by 1\n" + StandardColors::r->lightGreyTxt +
-                             str(before) + "  -->  " + str(c->opinion));
+    UIScript::r->message(txt::fmt<txt::dipGiftThanksTitle>(c->name),
+                         txt::fmt<txt::dipGiftThanksText>(good, c->name), 0,
+                         txt::fmt<txt::opinionRaisedEffect>(c->adjective, StandardColors::r->lightGreyTxt,
+                                                            str(before), str(c->opinion)));
 }
 
 void WorldScript::demand(uint8_t city, const std::string& type) {
@@ -153,7 +152,7 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
     refreshIfShown(*c);
     float draw = rnd().value();
     if (draw <= getDemandChance(*c)) {
-        std::string title = c->name + " accepts our request";
+        std::string title = txt::fmt<txt::dipAcceptsRequest>(c->name);
         if (type == "demand0" || type == "demand1") {
             std::string good = type == "demand0" ? c->sellTypeA : c->sellTypeB;
             int amount =
@@ -162,39 +161,23 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
             if (amount > 0) InventoryScript::r->changeStockpile(good, amount, true);
             if (amount >= 1) {
                 int stock = InventoryScript::r->checkItem(good);
-                UIScript::r->message(
-                    title,
-                    "The ruler of " + c->name + " has wisely complied with our request, sending " +
-                        str(amount) + " " + good +
-                        " to us. However, the request has naturally lowered their opinion of us.",
-                    0,
-                    "+" + str(amount) + " " + good + "\n" + StandardColors::r->lightGreyTxt +
-                        str(stock - amount) + "  -->  " + str(stock));
+                UIScript::r->message(title, txt::fmt<txt::dipDemandGoodsMet>(c->name, str(amount), good), 0,
+                                     "+" + str(amount) + " " + good + "\n" + StandardColors::r->lightGreyTxt +
+                                         str(stock - amount) + "  -->  " + str(stock));
             } else {
-                UIScript::r->message(
-                    title,
-                    "The ruler of " + c->name +
-                        " has wisely complied with our request. However, we could not accept their goods as our storage spaces are full!",
-                    0, "");
+                UIScript::r->message(title, txt::fmt<txt::dipDemandMetNoRoom>(c->name), 0, "");
             }
         } else {
             int silver = 10 + rnd().range(0, 29);
             InventoryScript::r->changeTreasury(silver, true);
             int t = InventoryScript::r->items.treasury;
-            UIScript::r->message(
-                title,
-                "The ruler of " + c->name + " has wisely complied with our request, sending " + str(silver) +
-                    " silver to us. However, the request has naturally lowered their opinion of us.",
-                0,
-                "+" + str(silver) + " silver\n" + StandardColors::r->lightGreyTxt + str(t - silver) +
-                    "  -->  " + str(t));
+            UIScript::r->message(title, txt::fmt<txt::dipDemandSilverMet>(c->name, str(silver)), 0,
+                                 txt::fmt<txt::dipSilver>(str(silver), StandardColors::r->lightGreyTxt,
+                                                          str(t - silver), str(t)));
         }
     } else {
-        UIScript::r->message(
-            c->name + " refuses our request",
-            "The " + c->adjective +
-                "s have refused our humble request, calling it an insult, this has naturally lowered their opinion of us. Their stupidity knows no bounds!",
-            0, "");
+        UIScript::r->message(txt::fmt<txt::dipRefusesRequest>(c->name),
+                             txt::fmt<txt::dipRefusedHumbleRequest>(c->adjective), 0, "");
     }
 }
 
@@ -206,27 +189,21 @@ void WorldScript::requestMetResponse(uint8_t city) {
     if (c->status == cityStatus::overlord) {
         if (rnd().value() <= 0.25f) {
             changeOpinion(city, 1);
-            title = c->name + " trusts us more";
-            text =
-                "Our recent tribute payment to " + c->name +
-                " seem to have given them the impression that we are loyal subjects, their opinion of us has therefore improved.";
+            title = txt::fmt<txt::dipTrustsMore>(c->name);
+            text = txt::fmt<txt::dipTributeTrustText>(c->name);
         } else {
-            UIScript::r->message(
-                c->name + " acknowledges our tribute",
-                "A message from " + c->name +
-                    " states that our tribute has been received, and that they will expect the same tribute next year...",
-                0, "");
+            UIScript::r->message(txt::fmt<txt::dipAcknowledgesTribute>(c->name),
+                                 txt::fmt<txt::dipTributeAcknowledgedText>(c->name), 0, "");
             return;
         }
     } else {
         changeOpinion(city, 1);
-        title = c->name + " thinks higher of us";
-        text = "The relation between our city and " + c->name +
-               " has improved due to us meeting their request. Our generosity is quite impressive!";
+        title = txt::fmt<txt::dipThinksHigher>(c->name);
+        text = txt::fmt<txt::dipRequestMetText>(c->name);
     }
     refreshIfShown(*c);
     UIScript::r->message(title, text, 0,
-                         "+1 opinion with " + c->name + "\n" + str(before) + "  -->  " + str(c->opinion));
+                         txt::fmt<txt::dipOpinionWith>(c->name, str(before), str(c->opinion)));
 }
 
 void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
@@ -245,44 +222,22 @@ void WorldScript::aiAttackWarning(int32_t type, bool firstWarning) {
         waitingInterractions.push_back(Interraction{"aiAttackWarning", m + a, conflictData.enemyCity});
         std::string months = str(a + 1);
         if (type == 6)
-            UIScript::r->message(
-                name + " seek to oust you from power!",
-                "Tired of your insubordinate behaviour " + name +
-                    " will launch an invasion to remove you from power, its army will arrive in " + months +
-                    " months! If we loose it will mean the end of your rule!",
-                1, "");
+            UIScript::r->message(txt::fmt<txt::dipSeekOustYou>(name),
+                                 txt::fmt<txt::dipTiredYourInsubordinate>(name, months), 1, "");
         else if (type == 5)
-            UIScript::r->message(
-                name + " prepares to invade us!",
-                "Word has reached us that " + name +
-                    " is planning to conquer our city, making us their tributary! We must prepare a defense within " +
-                    months + " months!",
-                1, "");
+            UIScript::r->message(txt::fmt<txt::dipPreparesInvade>(name),
+                                 txt::fmt<txt::dipWordReachedThat>(name, months), 1, "");
         else if (type == 4)
-            UIScript::r->message(
-                name + " wish to raid our city!",
-                "Rumour has it that " + name +
-                    " is preparing to raid our city! We should shore up our defenses as the enemy army is expected to arrive in " +
-                    months + " months!",
-                1, "");
+            UIScript::r->message(txt::fmt<txt::dipWishRaidCity>(name),
+                                 txt::fmt<txt::dipRumourItThat>(name, months), 1, "");
         return;
     }
     if (type == 6)
-        UIScript::r->message("Enemy army will soon arrive!",
-                             "The " + e->adjective +
-                                 " army will arrive in just one month! Their aim is to oust you from power!",
-                             1, "");
+        UIScript::r->message(txt::dipEnemyArmyWill, txt::fmt<txt::dipOustArmyNear>(e->adjective), 1, "");
     else if (type == 5)
-        UIScript::r->message(
-            "Enemy army will soon arrive!",
-            "The " + e->adjective +
-                " army will arrive in just one month! They desire to subjugate our beloved city!",
-            1, "");
+        UIScript::r->message(txt::dipEnemyArmyWill, txt::fmt<txt::dipConquestArmyNear>(e->adjective), 1, "");
     else if (type == 4)
-        UIScript::r->message(
-            "Enemy army will soon arrive!",
-            "The army from " + name + " will arrive in just one month! They seek to raid our fair city!", 1,
-            "");
+        UIScript::r->message(txt::dipEnemyArmyWill, txt::fmt<txt::dipRaidArmyNear>(name), 1, "");
 }
 
 // ---------------------------------------------------------------- interaction panel
@@ -301,61 +256,58 @@ void WorldScript::openInterraction(const std::string& kind) {
     const ConflictData& cd = conflictData;
     if (kind == "attack") {
         if (TutorialScript::r->tutorialActive) {
-            UIScript::r->infoBox("Can't do that in tutorial", -20, 0);
+            UIScript::r->infoBox(txt::refuseNotInTutorial, -20, 0);
             return;
         }
         if (c->status == cityStatus::overlord) {
-            std::string t = "<size=35><b>Declare independance</b>\n<size=30>" + grey;
+            std::string t = txt::fmt<txt::dipDeclareIndependenceHead>(grey);
             if (cd.enemyCity == nr && cd.battleType < 4)
-                t += "Your army is already maching towards " + c->name + "!";
+                t += txt::fmt<txt::dipArmyAlreadyMarchingOverlord>(c->name);
             else if (!cd.armyHome)
-                t += "The army is already away on campaign!";
+                t += txt::dipArmyAlreadyAway;
             else if (!cd.running()) {
                 p.button("declare").visible = true;
-                t += "-4 <sprite=10>\n\nBecome an independent state again. This will cause " + c->name +
-                     " to attack us for one conclusive battle.";
+                t += txt::fmt<txt::dipBecomeIndependentState>(c->name);
             } else
-                t += "We cannot do that now, a hostile army is marching towards our city!";
+                t += txt::dipCannotDoThat;
             p.label("text").text = t;
         } else {
-            std::string t = "<b>Attack</b>\n<size=30>" + grey;
+            std::string t = txt::fmt<txt::dipAttackHead>(grey);
             bool hasOverlord = false;
             for (int i = 0; i < cityCount(); ++i)
                 if (cityAt(i)->status == cityStatus::overlord) hasOverlord = true;
             if (cd.enemyCity == nr && cd.battleType < 4)
-                t += "Your army is already marching towards " + c->name + "!";
+                t += txt::fmt<txt::dipArmyAlreadyMarching>(c->name);
             else if (!cd.armyHome)
-                t += "The army is already away on campaign!";
+                t += txt::dipArmyAlreadyAway;
             else if (!cd.running()) {
                 uint8_t s = c->status;
                 if (hasOverlord)
-                    t += "You must be independent in order to attack another city!";
+                    t += txt::dipMustBeIndependentToAttack;
                 else if (s == cityStatus::independent || s == cityStatus::formerOverlord ||
                          s == cityStatus::closed) {
-                    t += "-4 <sprite=10>\n\nIf successful this city will become your tributary";
+                    t += txt::dipConquerCost;
                     p.button("attack").visible = true;
-                    p.button("attack").label = "<b>Attack!";
-                    p.button("raid").label = "<b>Raid";
+                    p.button("attack").label = txt::dipAttack;
+                    p.button("raid").label = txt::dipRaid;
                 } else if (s == cityStatus::colony)
-                    t += "You can only attack a colony if it's rebelling!";
+                    t += txt::dipColonyOnlyWhenRebelling;
                 else if (s == cityStatus::metropolis)
-                    t += "You cannot attack your metropolis!";
+                    t += txt::dipCannotAttackMetropolis;
                 else if (s == cityStatus::tributary)
-                    t += "You can only attack a vassal if it's rebelling!";
+                    t += txt::dipVassalOnlyWhenRebelling;
                 else if (s == cityStatus::rebelColony || s == cityStatus::rebelTributary) {
-                    t += "-4 <sprite=10>\n\nQuell the rebellion in " + c->name;
+                    t += txt::fmt<txt::dipQuellRebellionCost>(c->name);
                     p.button("attack").visible = true;
-                    p.button("attack").label = "<size=37>Quell rebellion!";
+                    p.button("attack").label = txt::dipQuellRebellion;
                 }
             } else
-                t += "We cannot attack now, a hostile army is marching towards our city!";
+                t += txt::dipCannotAttackNow;
             p.label("text").text = t;
         }
     } else if (kind == "giftDemand") {
         int pct = std::clamp(eng::roundHalfEven(static_cast<double>(getDemandChance(*c) * 100.0f)), 0, 100);
-        p.label("text").text = "<b>Send gift</b><size=32>\n" + grey +
-                               "Improves opinion\n\n\n\n\n<size=40></color><b>Request</b><size=32>\n" + grey +
-                               "Lowers opinion\n" + str(pct) + "% success chance";
+        p.label("text").text = txt::fmt<txt::dipSendGiftImproves>(grey, str(pct));
         p.label("giftGroup").visible = true;
         p.label("requestGroup").visible = true;
         p.button("gift2").visible = true;

@@ -15,6 +15,7 @@
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 
@@ -182,19 +183,16 @@ void WorldScript::checkRequests(City& c) {
     if (c.opinion > -10) {
         int old = c.opinion;
         changeOpinion(static_cast<uint8_t>(nrOf(c)), -1);
-        effect = "-1 opinion with " + c.name + "\n" + str(old) + "  -->  " + str(c.opinion);
+        effect = txt::fmt<txt::worldOpinionDropEffect>(c.name, old, c.opinion);
     } else {
-        effect = "No change, already at lowest possible opinion (-10)";
+        effect = txt::worldOpinionAtLowest;
     }
     std::string text;
     if (c.status == cityStatus::overlord)
-        text = "We did not send the tribute of " + str(c.requestAmount) + " " + c.requestType + " that " +
-               c.name +
-               " had expected of us, and because of this their opinion of us has dropped significantly.";
+        text = txt::fmt<txt::worldMissedTribute>(str(c.requestAmount), c.requestType, c.name);
     else
-        text = "We did not send the " + str(c.requestAmount) + " " + c.requestType + " that " + c.name +
-               " had requested of us, and because of this their opinion of us has dropped.";
-    UIScript::r->message("Disappointment in " + c.name, text, 0, effect);
+        text = txt::fmt<txt::worldMissedRequest>(str(c.requestAmount), c.requestType, c.name);
+    UIScript::r->message(txt::fmt<txt::worldDisappointment>(c.name), text, 0, effect);
     c.requestAmount = 0;
     c.requestType.clear();
     c.requestDeadline = -1;
@@ -207,7 +205,7 @@ void WorldScript::meetRequest() {
         return;
     }
     if (InventoryScript::r->checkItem(c->requestType) < c->requestAmount) {
-        UIScript::r->infoBox("Don't have enough!");
+        UIScript::r->infoBox(txt::refuseDontHaveEnough);
         return;
     }
     if (c->requestType == "silver")
@@ -227,11 +225,9 @@ void WorldScript::openCloseTrade(City& c) {
                  c.status == cityStatus::overlord;
     if (agree && !c.canTrade) {
         c.canTrade = true;
-        UIScript::r->message(
-            "Trade agreement with " + c.name,
-            "The rulers and merchants of " + c.name +
-                " have finally understood the benefit of trading with our great city! If we assign them a trade station the commerce can begin.",
-            0, "Can now trade with " + c.name);
+        UIScript::r->message(txt::fmt<txt::worldTradeAgreementWith>(c.name),
+                             txt::fmt<txt::worldRulersMerchantsFinally>(c.name), 0,
+                             txt::fmt<txt::worldCanNowTrade>(c.name));
         ConstructionScript::r->refreshTradePanels();
         refreshIfShown(c);
     } else if (!agree && c.canTrade) {
@@ -243,11 +239,9 @@ void WorldScript::openCloseTrade(City& c) {
             refreshIfShown(c);
             c.lb.reset();
         }
-        UIScript::r->message(
-            "Trade with " + c.name + " ends",
-            "The " + c.adjective +
-                "s no longer seem to be interested in trading with us. Their merchants will no longer visit our city.",
-            2, "Can no longer trade with " + c.name);
+        UIScript::r->message(txt::fmt<txt::worldTradeWithEnds>(c.name),
+                             txt::fmt<txt::worldNoLongerSeem>(c.adjective), 2,
+                             txt::fmt<txt::worldCanNoLonger>(c.name));
     }
 }
 
@@ -264,11 +258,8 @@ void WorldScript::checkRebellion(City& c) {
     if (paysTribute(c.status) && c.opinion < 0 && rnd().value() < 0.07f &&
         ConstructionScript::r->choosenGod != 0) {
         c.status = c.status == cityStatus::colony ? cityStatus::rebelColony : cityStatus::rebelTributary;
-        UIScript::r->message(
-            c.name + " revolts!",
-            "Due to perceived mistreatment " + c.name +
-                " has risen up in rebellion against us. They are refusing to pay tribute and will break free from our rule in two years, unless we manage to raise their opinion to 3 or crush the rebellion militarily.",
-            1, "");
+        UIScript::r->message(txt::fmt<txt::worldRevolts>(c.name),
+                             txt::fmt<txt::worldDuePerceivedMistreatment>(c.name), 1, "");
         refreshIfShown(c);
     }
     if (!isRebel(c.status)) return;
@@ -278,22 +269,17 @@ void WorldScript::checkRebellion(City& c) {
         if (c.rebellionMonths >= 24 && nr != conflictData.enemyCity) {
             c.rebellionMonths = 0;
             c.status = cityStatus::independent;
-            UIScript::r->message(
-                c.name + " breaks free",
-                "With our authority now completely gone from " + c.name +
-                    " both its own inhabitants and other city states consider it an independant entity.",
-                2, c.name + " is now an independant city");
+            UIScript::r->message(txt::fmt<txt::worldBreaksFree>(c.name),
+                                 txt::fmt<txt::worldWithAuthorityNow>(c.name), 2,
+                                 txt::fmt<txt::worldNowIndependantCity>(c.name));
             refreshIfShown(c);
             setIconMarkers(static_cast<uint8_t>(nr));
         }
     } else {
         c.rebellionMonths = 0;
         c.status = c.status == cityStatus::rebelColony ? cityStatus::colony : cityStatus::tributary;
-        UIScript::r->message(
-            "Rebellion in " + c.name + " ends peacefully",
-            "Thanks to our skilled diplomacy the people of " + c.name +
-                " have realized the error of their ways and given up on their fruitless rebellion, becoming loyal to us once again.",
-            0, "");
+        UIScript::r->message(txt::fmt<txt::worldRebellionEndsPeacefully>(c.name),
+                             txt::fmt<txt::worldThanksSkilledDiplomacy>(c.name), 0, "");
         refreshIfShown(c);
     }
 }
@@ -317,29 +303,26 @@ void WorldScript::checkTribute() {
                 received = InventoryScript::r->largestPossible(
                     static_cast<uint8_t>(std::clamp(amount, 0, 255)), false);
                 InventoryScript::r->changeStockpile(good, received, true);
-                if (received < amount) shortfall = "<b>However, we did not have enough space for it all.</b>";
+                if (received < amount) shortfall = txt::worldTributeShortfall;
             }
             int holding = InventoryScript::r->checkItem(good);
             std::string effect = "+" + str(received) + " " + UIScript::r->getTxtSprite(good) +
                                  StandardColors::r->lightGreyTxt + "\n" + str(holding - received) +
                                  "  -->  " + str(holding);
             if (c.status == cityStatus::metropolis)
-                UIScript::r->message(c.name + " sends support",
-                                     "Our metropolis " + c.name + " has sent their annual support of " +
-                                         str(5) + " " + "silver" + ". " + shortfall + " Let's use it wisely!",
-                                     0, effect);
+                UIScript::r->message(txt::fmt<txt::worldSendsSupport>(c.name),
+                                     txt::fmt<txt::worldMetropolisSentTheir>(c.name, str(5), shortfall), 0,
+                                     effect);
             else
                 UIScript::r->message(
-                    c.name + " sends tribute",
-                    std::string(c.status == cityStatus::colony ? "Our colony " : "Our tributary ") + c.name +
-                        " has sent their annual tribute of " + str(c.tributeAmount) + " " + good + ". " +
-                        shortfall + " Their contribution will help glorify our city!",
+                    txt::fmt<txt::worldSendsTribute>(c.name),
+                    c.status == cityStatus::colony
+                        ? txt::fmt<txt::worldColonyTributeText>(c.name, c.tributeAmount, good, shortfall)
+                        : txt::fmt<txt::worldTributaryTributeText>(c.name, c.tributeAmount, good, shortfall),
                     0, effect);
         } else if (isRebel(c.status)) {
-            UIScript::r->message(c.name + " refuses to pay tribute",
-                                 "Due to the ongoing rebellion in " + c.name +
-                                     " its leaders have decided to withhold the regular tribute.",
-                                 0, "");
+            UIScript::r->message(txt::fmt<txt::worldRefusesPayTribute>(c.name),
+                                 txt::fmt<txt::worldDueOngoingRebellion>(c.name), 0, "");
         } else if (c.status == cityStatus::overlord) {
             // At war with the overlord: the year's tribute pass stops here.
             if (i == conflictData.enemyCity) return;
@@ -350,12 +333,10 @@ void WorldScript::checkTribute() {
             c.requestAmount = p->tributeAmount;
             c.requestDeadline = TimeScript::r->totalMonths + 3;
             refreshIfShown(c);
-            UIScript::r->message(
-                "Overlord demands tribute",
-                c.name + " expects us to send them " + str(p->tributeAmount) + " " + owed + " " +
-                    UIScript::r->getTxtSprite(owed) +
-                    " in tribute within 3 months. If we fail to comply it will sour the relations between our cities greatly!",
-                2, "");
+            UIScript::r->message(txt::worldOverlordDemandsTribute,
+                                 txt::fmt<txt::worldExpectsSendThem>(c.name, str(p->tributeAmount), owed,
+                                                                     UIScript::r->getTxtSprite(owed)),
+                                 2, "");
         }
     }
 }
@@ -399,9 +380,8 @@ void WorldScript::changeOpinion(uint8_t city, int8_t amount) {
     }
     c->opinion = static_cast<int8_t>(std::clamp(c->opinion + amount, -10, 10));
     if (panelShows(*c))
-        eng::Engine::r->ui.panel("cityPanel").label("opinion").text = "Opinion  <size=36>" + str(c->opinion) +
-                                                                      "</size>       Military  <size=36>" +
-                                                                      str(c->militaryStr);
+        eng::Engine::r->ui.panel("cityPanel").label("opinion").text =
+            txt::fmt<txt::worldOpinionMilitary>(str(c->opinion), str(c->militaryStr));
 }
 
 void WorldScript::changeMilStr(uint8_t city, int8_t amount) {
@@ -438,11 +418,8 @@ void WorldScript::cityOnOff(bool on, uint8_t city, bool showMessage) {
         if (eng::SceneNode* n = eng::Engine::r->scene.get(cityIcons[city].node)) n->visible = on;
     if (!showMessage) return;
     if (on)
-        UIScript::r->message(
-            c->name + " discovered!",
-            "We've gotten knowledge of a city called '" + c->name +
-                "'. It would be wise for us to learn more about this foreign place, as it might benefit us in the future.",
-            0, "");
+        UIScript::r->message(txt::fmt<txt::worldDiscovered>(c->name),
+                             txt::fmt<txt::worldDiscoveredText>(c->name), 0, "");
     else
-        UIScript::r->message(c->name + " disappears!", "", 0, "");
+        UIScript::r->message(txt::fmt<txt::worldDisappears>(c->name), "", 0, "");
 }

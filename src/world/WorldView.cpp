@@ -10,6 +10,7 @@
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
+#include "presentation/Texts.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
@@ -43,7 +44,7 @@ void WorldScript::buildUi() {
     view.button("army").visible = false;
     eng::UiPanel& cp = panel("cityPanel");
     cp.button("attack").onClick = [this] { openInterraction("attack"); };
-    cp.button("attack").label = "Attack";
+    cp.button("attack").label = txt::worldAttack;
     cp.button("giftDemand").onClick = [this] { openInterraction("giftDemand"); };
     for (const char* l : {"title", "actionLine", "opinion", "captions", "tradePartner"}) cp.label(l);
     for (const char* im : {"slot1", "slot2", "slot3", "slot4"}) cp.image(im);
@@ -182,13 +183,11 @@ void WorldScript::updateCityPanel(int32_t i) {
         std::string t = std::string("<size=50><b>") + StandardColors::r->standardGreyTxt;
         City* e = cityAt(cd.enemyCity);
         if (cd.battleType >= 4 && cd.battleType <= 6)
-            t +=
-                (e ? e->adjective : std::string()) + " army</color></b><size=32>\nMarching towards our city!";
+            t += txt::fmt<txt::worldEnemyArmyMarching>((e ? e->adjective : std::string()));
         else if (m < cd.returnMonth)
-            t += cd.playerWon ? "Our army</color></b><size=32>\nMarching triumphantly back home"
-                              : "Our army</color></b><size=32>\nMarching back home, defeated and ashamed";
+            t += cd.playerWon ? txt::worldArmyReturnsVictorious : txt::worldArmyReturnsDefeated;
         else
-            t += "Our army</color></b><size=32>\nMarching towards " + (e ? e->name : std::string());
+            t += txt::fmt<txt::worldOurArmyMarching>((e ? e->name : std::string()));
         cp.label("title").text = t;
         return;
     }
@@ -204,15 +203,15 @@ void WorldScript::updateCityPanel(int32_t i) {
     std::string head =
         std::string("<size=64><b>") + StandardColors::r->standardGreyTxt + c->name + "</color></b></size>\n";
     if (c->status == cityStatus::own) {
-        cp.label("title").text = head + "Our city!";
-        cp.label("opinion").text = "Military  <size=36>" + str(getPlayerMilStr());
+        cp.label("title").text = txt::fmt<txt::worldCity>(head);
+        cp.label("opinion").text = txt::fmt<txt::worldMilitary>(str(getPlayerMilStr()));
         cp.label("captions").text.clear();
         cp.label("tradePartner").text.clear();
         ui.hide("requestPanel");
         return;
     }
     setParts(true, true, true);
-    cp.button("attack").label = "Attack";
+    cp.button("attack").label = txt::worldAttack;
     if (c->lastInterraction == -1 || m >= c->lastInterraction + 3) {
         cp.label("actionLine").text.clear();
     } else {
@@ -220,30 +219,30 @@ void WorldScript::updateCityPanel(int32_t i) {
         cp.button("attack").visible = false;
         cp.button("giftDemand").visible = false;
         cp.label("actionLine").text =
-            "Waiting for diplomat to return\n\n" + str(c->lastInterraction - m + 3) + " months remaining";
+            txt::fmt<txt::worldWaitingForDiplomat>(str(c->lastInterraction - m + 3));
     }
     std::string g = c->sellTypeA.empty() ? "silver" : c->sellTypeA;
     std::string line;
     switch (c->status) {
         case cityStatus::independent:
-            line = "Independent city";
+            line = txt::worldIndependentCity;
             break;
         case cityStatus::colony:
         case cityStatus::tributary:
-            line = "Pays   " + str(c->tributeAmount) + "  " + UIScript::r->getTxtSprite(g) + "   in tribute";
+            line = txt::fmt<txt::worldPaysTribute>(c->tributeAmount, UIScript::r->getTxtSprite(g));
             break;
         case cityStatus::metropolis:
-            line = "Sends  5  " + UIScript::r->getTxtSprite("silver") + "  in support";
+            line = txt::fmt<txt::worldSendsSupportLine>(UIScript::r->getTxtSprite("silver"));
             break;
         case cityStatus::rebelColony:
-            line = "Colony - rebelling!";
+            line = txt::worldColonyRebelling;
             break;
         case cityStatus::rebelTributary:
-            line = "Tributary - rebelling!";
+            line = txt::worldTributaryRebelling;
             break;
         case cityStatus::overlord:
-            line = "Overlord";
-            cp.button("attack").label = "Break free";
+            line = txt::worldOverlord;
+            cp.button("attack").label = txt::worldBreakFree;
             break;
         default:
             break;
@@ -288,17 +287,17 @@ void WorldScript::updateCityPanel(int32_t i) {
         ip.button("demand1").label = UIScript::r->getTxtSprite(c->sellTypeB);
     }
     ip.button("demand2").label = UIScript::r->getTxtSprite("silver");
-    cp.label("opinion").text =
-        "Opinion  <size=36>" + str(c->opinion) + "</size>       Military  <size=36>" + str(c->militaryStr);
-    cp.label("captions").text = c->canTrade ? "Buys\n\nSells" : "Needs\n\nProduces";
-    cp.label("tradePartner").text = c->canTrade ? "Trade partner" : "";
+    cp.label("opinion").text = txt::fmt<txt::worldOpinionMilitary>(str(c->opinion), str(c->militaryStr));
+    cp.label("captions").text = c->canTrade ? txt::worldBuysSells : txt::worldNeedsProduces;
+    cp.label("tradePartner").text = c->canTrade ? txt::worldTradePartner : "";
     if (c->requestDeadline == -1) {
         ui.hide("requestPanel");
     } else {
         int left = c->requestDeadline - m;
-        panel("requestPanel").label("text").text = "Requesting\n<size=40>" + str(c->requestAmount) + " " +
-                                                   UIScript::r->getTxtSprite(c->requestType) + "</size>\n" +
-                                                   str(left) + (left == 1 ? " month" : " months") + " left";
+        const std::string sprite = UIScript::r->getTxtSprite(c->requestType);
+        panel("requestPanel").label("text").text =
+            left == 1 ? txt::fmt<txt::worldRequestingMonth>(c->requestAmount, sprite, left)
+                      : txt::fmt<txt::worldRequestingMonths>(c->requestAmount, sprite, left);
         ui.show("requestPanel");
     }
 }
