@@ -1,5 +1,6 @@
 #include "engine/Registry.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 
@@ -29,6 +30,14 @@ int64_t Args::i(size_t k, int64_t lo, int64_t hi, const char* what) const {
                        std::to_string(hi));
     return v;
 }
+
+namespace detail {
+int64_t wholeArg(const Args& a, size_t k, const Param& p, int64_t lo, int64_t hi) {
+    if (p.byName && !a.raw(k).isInt()) return p.byName(a.s(k));
+    const std::string what = p.name ? p.name : "argument " + std::to_string(k + 1);
+    return a.i(k, std::max(lo, p.lo.value_or(lo)), std::min(hi, p.hi.value_or(hi)), what.c_str());
+}
+}  // namespace detail
 
 double Args::f(size_t k) const {
     const Json& j = raw(k);
