@@ -368,7 +368,8 @@ void WalkerScript::registerConsole(eng::Registry& reg) {
         destroyWalker(walker(a));
         return eng::Json();
     });
-    reg.op("WalkerScript.newDestination", [this, walker](eng::Args& a) { return eng::Json(newDestination(walker(a))); });
+    reg.op("WalkerScript.newDestination",
+           [this, walker](eng::Args& a) { return eng::Json(newDestination(walker(a))); });
     reg.bind("WalkerScript.removeAllWalkers", &W::removeAllWalkers);
     reg.bind("WalkerScript.loadShips", &W::loadShips);
     reg.bind("WalkerScript.yearlyEvents", &W::yearlyEvents);

@@ -58,18 +58,20 @@ eng::Json refs(const std::vector<Lb>& v) {
 }  // namespace
 
 std::shared_ptr<LocalBuilding> eng::ArgParser<std::shared_ptr<LocalBuilding>>::parse(const Args& a,
-                                                                                    size_t& k) {
+                                                                                     size_t& k) {
     const ConstructionScript* c = ConstructionScript::r;
     if (a.raw(k).isString()) {
         const std::string id = a.s(k++);
-        if (Lb lb = c ? c->lbById(id) : nullptr) return lb;
-        throw ArgError("no building with id '" + id + "'");
+        Lb lb = c ? c->lbById(id) : nullptr;
+        if (!lb) throw ArgError("no building with id '" + id + "'");
+        return lb;
     }
     const int64_t x = a.i(k), z = a.i(k + 1);
     k += 2;
-    const auto tile = [](int64_t v) { return v >= 0 && v <= INT32_MAX; };
-    if (Lb lb = c && tile(x) && tile(z) ? c->lbAt(static_cast<int>(x), static_cast<int>(z)) : nullptr) return lb;
-    throw ArgError("no building at " + std::to_string(x) + " " + std::to_string(z));
+    const bool inRange = x >= 0 && z >= 0 && x <= INT32_MAX && z <= INT32_MAX;
+    Lb lb = c && inRange ? c->lbAt(static_cast<int>(x), static_cast<int>(z)) : nullptr;
+    if (!lb) throw ArgError("no building at " + std::to_string(x) + " " + std::to_string(z));
+    return lb;
 }
 
 void ConstructionScript::registerConsole(eng::Registry& reg) {
@@ -77,9 +79,10 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
     registerCityLifeConsole(reg);
     using C = ConstructionScript;
     const std::string c = "ConstructionScript.";
-    const eng::Param kind = eng::named("type").within(0, nrOfTemplates - 1).orByName([this](const std::string& n) {
-        return kindNamed(*this, n);
-    });
+    const eng::Param kind =
+        eng::named("type").within(0, nrOfTemplates - 1).orByName([this](const std::string& n) {
+            return kindNamed(*this, n);
+        });
     const eng::Param yes = eng::orElse(true), no = eng::orElse(false), any;
     reg.bind(c + "defineBuildingTypes", &C::defineBuildingTypes);
     reg.bind(c + "initialization", &C::initialization);

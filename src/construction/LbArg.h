@@ -5,7 +5,7 @@
 
 #include "engine/Registry.h"
 
-struct LocalBuilding;
+class LocalBuilding;
 
 namespace eng {
 template <>

@@ -184,13 +184,13 @@ class Registry {
     // errors, narrower ranges, defaults, names for numbers).
     template <class X, class R, class... P>
     void bind(const std::string& name, R (X::*fn)(P...), std::initializer_list<Param> params = {}) {
-        bindAs<P...>(name, [fn](auto&&... v) -> R { return (X::r->*fn)(std::forward<decltype(v)>(v)...); },
-                     params);
+        bindAs<P...>(
+            name, [fn](auto&&... v) -> R { return (X::r->*fn)(std::forward<decltype(v)>(v)...); }, params);
     }
     template <class X, class R, class... P>
     void bind(const std::string& name, R (X::*fn)(P...) const, std::initializer_list<Param> params = {}) {
-        bindAs<P...>(name, [fn](auto&&... v) -> R { return (X::r->*fn)(std::forward<decltype(v)>(v)...); },
-                     params);
+        bindAs<P...>(
+            name, [fn](auto&&... v) -> R { return (X::r->*fn)(std::forward<decltype(v)>(v)...); }, params);
     }
     // The same for a function or a lambda, for operations that do a little more than one call.
     template <class F>
@@ -229,7 +229,8 @@ class Registry {
         });
     }
     template <class... P, class F, size_t... I>
-    static Json invoke(const F& fn, [[maybe_unused]] const std::vector<Param>& notes, Args& a, std::index_sequence<I...>) {
+    static Json invoke(const F& fn, [[maybe_unused]] const std::vector<Param>& notes, Args& a,
+                       std::index_sequence<I...>) {
         size_t k = 0;
         // A braced list parses the arguments in order, each from where the one before stopped.
         std::tuple<detail::Parsed<P>...> parsed{detail::parseParam<std::decay_t<P>>(a, k, notes[I])...};

@@ -397,11 +397,13 @@ void InventoryScript::registerConsole(eng::Registry& reg) {
     reg.bind("InventoryScript.largestPossible", &I::largestPossible, {amount, eng::orElse(false)});
     reg.bind("InventoryScript.available", &I::available, {amount});
     reg.bind("InventoryScript.getUnemployment", &I::getUnemployment, {amount});
-    reg.bind("InventoryScript.getResourceVal", [this](const std::string& type) { return items.getResourceVal(type); });
+    reg.bind("InventoryScript.getResourceVal",
+             [this](const std::string& type) { return items.getResourceVal(type); });
     reg.bind("InventoryScript.control", &I::control);
     reg.bind("InventoryScript.monthlyEvents", &I::monthlyEvents);
     // The console passes the episode being played.
-    reg.bind("InventoryScript.setStartingInventory", [this] { setStartingInventory(GlobalScript::r->currentEpisode()); });
+    reg.bind("InventoryScript.setStartingInventory",
+             [this] { setStartingInventory(GlobalScript::r->currentEpisode()); });
     reg.bind("InventoryScript.updateAllValueUIs", &I::updateAllValueUIs);
     reg.bind("InventoryScript.updateTreasuryUI", &I::updateTreasuryUI);
     reg.bind("InventoryScript.updateStockpileUI", &I::updateStockpileUI);

@@ -294,7 +294,9 @@ eng::Json SoundScript::dumpFields() const {
 }
 
 void SoundScript::registerConsole(eng::Registry& reg) {
-    auto cue = [&reg](const char* name, void (SoundScript::*fn)()) { reg.bind(std::string("SoundScript.") + name, fn); };
+    auto cue = [&reg](const char* name, void (SoundScript::*fn)()) {
+        reg.bind(std::string("SoundScript.") + name, fn);
+    };
     cue("playButtonPress", &SoundScript::playButtonPress);
     cue("playClosePanel", &SoundScript::playClosePanel);
     cue("playCancel", &SoundScript::playCancel);
@@ -343,6 +345,7 @@ void SoundScript::registerConsole(eng::Registry& reg) {
     cue("turnOnOffUi", &SoundScript::turnOnOffUi);
     cue("startMusic", &SoundScript::startMusic);
     reg.bind("SoundScript.playBldSelection", &SoundScript::playBldSelection);
-    reg.bind("SoundScript.selectionClipOf", &SoundScript::selectionClipOf, {eng::named("type").within(0, 255)});
+    reg.bind("SoundScript.selectionClipOf", &SoundScript::selectionClipOf,
+             {eng::named("type").within(0, 255)});
     reg.dump("SoundScript", [this] { return dumpFields(); });
 }

@@ -555,7 +555,8 @@ eng::Json UIScript::dumpFields() const {
 
 void UIScript::registerConsole(eng::Registry& reg) {
     using U = UIScript;
-    const eng::Param number = eng::named("number").orElse(0), yes = eng::orElse(true), empty = eng::orElse("");
+    const eng::Param number = eng::named("number").orElse(0), yes = eng::orElse(true),
+                     empty = eng::orElse("");
     reg.bind("UIScript.message", &U::message, {{}, {}, number, empty});
     reg.bind("UIScript.destroyMessage", &U::destroyMessage, {number});
     reg.bind("UIScript.removeAllMessages", &U::removeAllMessages);
@@ -572,7 +573,8 @@ void UIScript::registerConsole(eng::Registry& reg) {
     reg.bind("UIScript.removeCollectPop", &U::removeCollectPop);
     reg.bind("UIScript.newAlertPop", &U::newAlertPop);
     reg.bind("UIScript.removeAlertPop", &U::removeAlertPop);
-    reg.bind("UIScript.getBldPop", [this](const std::shared_ptr<LocalBuilding>& lb) { return getBldPop(lb).tr; });
+    reg.bind("UIScript.getBldPop",
+             [this](const std::shared_ptr<LocalBuilding>& lb) { return getBldPop(lb).tr; });
     reg.bind("UIScript.moveBldPops", &U::moveBldPops);
     reg.bind("UIScript.removeAllBldPops", &U::removeAllBldPops);
     reg.bind("UIScript.openScreenshotUI", &U::openScreenshotUI);

@@ -36,7 +36,8 @@ eng::Json conflictJson(const ConflictData& d) {
 template <>
 struct eng::ArgParser<City> {
     static City& parse(const Args& a, size_t& k) {
-        City* c = WorldScript::r ? WorldScript::r->cityAt(static_cast<int>(a.i(k++, 0, 255, "city"))) : nullptr;
+        City* c =
+            WorldScript::r ? WorldScript::r->cityAt(static_cast<int>(a.i(k++, 0, 255, "city"))) : nullptr;
         if (!c) throw ArgError("no such city");
         return *c;
     }
@@ -94,23 +95,22 @@ void WorldScript::registerConsole(eng::Registry& reg) {
     reg.bind(w + "bribe", &W::bribe);
     reg.bind(w + "handleBattleOutcome", &W::handleBattleOutcome);
     // Writes a battle result as the battle does when the player leaves the field, then applies it.
-    reg.bind(
-        w + "setBattleResult",
-        [this](bool won, int32_t playerLosses, int32_t enemyLosses) {
-            ConflictData& cd = conflictData;
-            cd.playerWon = won;
-            cd.playerLosses = playerLosses;
-            cd.enemyLosses = enemyLosses;
-            cd.battleMonth = -1;
-            bool defending = cd.battleType >= 4 && cd.battleType <= 6;
-            cd.returnMonth = defending ? -1 : TimeScript::r->totalMonths + 2;
-            if (defending) InventoryScript::r->changeCurrentArmySize(-cd.playerLosses, true, false);
-            changeMilStr(cd.enemyCity, cd.playerWon ? -3 : -2);
-            eng::Engine::r->ui.hide("battleAnnouncement");
-            handleBattleOutcome();
-            TimeScript::r->returnPausePlay();
-        },
-        {any, eng::orElse(0), eng::orElse(0)});
+    reg.bind(w + "setBattleResult",
+             [this](bool won, int32_t playerLosses, int32_t enemyLosses) {
+                 ConflictData& cd = conflictData;
+                 cd.playerWon = won;
+                 cd.playerLosses = playerLosses;
+                 cd.enemyLosses = enemyLosses;
+                 cd.battleMonth = -1;
+                 bool defending = cd.battleType >= 4 && cd.battleType <= 6;
+                 cd.returnMonth = defending ? -1 : TimeScript::r->totalMonths + 2;
+                 if (defending) InventoryScript::r->changeCurrentArmySize(-cd.playerLosses, true, false);
+                 changeMilStr(cd.enemyCity, cd.playerWon ? -3 : -2);
+                 eng::Engine::r->ui.hide("battleAnnouncement");
+                 handleBattleOutcome();
+                 TimeScript::r->returnPausePlay();
+             },
+             {any, eng::orElse(0), eng::orElse(0)});
     reg.bind(w + "armyReturns", &W::armyReturns);
     reg.bind(w + "customRaid", &W::customRaid);
     reg.bind(w + "getEnemySoldiers", &W::getEnemySoldiers, {city, no, no});
