@@ -361,15 +361,10 @@ void WalkerScript::registerConsole(eng::Registry& reg) {
     reg.bind("WalkerScript.newWalker", &W::newWalker);
     reg.bind("WalkerScript.removeWalker", &W::removeWalkerOf);
     // A walker by its place in the list, which changes as walkers come and go.
-    auto walker = [this](eng::Args& a) {
-        return static_cast<size_t>(a.i(0, 0, static_cast<int64_t>(walkers.size()) - 1, "walker"));
-    };
-    reg.op("WalkerScript.destroyWalker", [this, walker](eng::Args& a) {
-        destroyWalker(walker(a));
-        return eng::Json();
-    });
-    reg.op("WalkerScript.newDestination",
-           [this, walker](eng::Args& a) { return eng::Json(newDestination(walker(a))); });
+    const eng::Param walker =
+        eng::named("walker").within(0, [this] { return static_cast<int64_t>(walkers.size()) - 1; });
+    reg.bind("WalkerScript.destroyWalker", &W::destroyWalker, {walker});
+    reg.bind("WalkerScript.newDestination", &W::newDestination, {walker});
     reg.bind("WalkerScript.removeAllWalkers", &W::removeAllWalkers);
     reg.bind("WalkerScript.loadShips", &W::loadShips);
     reg.bind("WalkerScript.yearlyEvents", &W::yearlyEvents);

@@ -35,7 +35,8 @@ namespace detail {
 int64_t wholeArg(const Args& a, size_t k, const Param& p, int64_t lo, int64_t hi) {
     if (p.byName && !a.raw(k).isInt()) return p.byName(a.s(k));
     const std::string what = p.name ? p.name : "argument " + std::to_string(k + 1);
-    return a.i(k, std::max(lo, p.lo.value_or(lo)), std::min(hi, p.hi.value_or(hi)), what.c_str());
+    const int64_t top = std::min(hi, p.hiNow ? p.hiNow() : p.hi.value_or(hi));
+    return a.i(k, std::max(lo, p.lo.value_or(lo)), top, what.c_str());
 }
 }  // namespace detail
 

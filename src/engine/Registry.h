@@ -48,6 +48,8 @@ class Args {
 // What a bound operation's signature cannot say about one of its parameters, built as
 //   eng::named("amount")               range errors name it ("amount must be within ..."),
 //   ....within(0, 10)                  a whole number's range, narrower than its type's,
+//   ....within(0, fn)                  the same with a top asked at each call (an index into a
+//                                      list that changes),
 //   eng::orElse(true)                  the value when the argument is left out,
 //   ....orByName(fn)                   a whole number also given by name (fn throws ArgError for
 //                                      an unknown one), as building kinds are.
@@ -56,11 +58,18 @@ struct Param {
     std::optional<int64_t> lo, hi;
     Json def;  // null: the argument must be given
     std::function<int64_t(const std::string&)> byName;
+    std::function<int64_t()> hiNow;
 
     Param within(int64_t low, int64_t high) const {
         Param p = *this;
         p.lo = low;
         p.hi = high;
+        return p;
+    }
+    Param within(int64_t low, std::function<int64_t()> high) const {
+        Param p = *this;
+        p.lo = low;
+        p.hiNow = std::move(high);
         return p;
     }
     Param orElse(Json value) const {

@@ -227,12 +227,11 @@ void GlobalScript::registerConsole(eng::Registry& reg) {
     reg.bind("GlobalScript.midMonthlyEvents", &GlobalScript::midMonthlyEvents);
     reg.bind("GlobalScript.checkEpisodeModifiers", &GlobalScript::checkEpisodeModifiers);
     // The episode's own modifier number k, as its month end would apply it.
-    reg.op("GlobalScript.applyEpisodeModifier", [this](eng::Args& a) {
-        auto& mods = currentEpisode().modifiers;
-        auto k = a.i(0, 0, static_cast<int64_t>(mods.size()) - 1, "modifier number");
-        applyEpisodeModifier(mods[static_cast<size_t>(k)]);
-        return eng::Json();
+    const eng::Param modifier = eng::named("modifier number").within(0, [this] {
+        return static_cast<int64_t>(currentEpisode().modifiers.size()) - 1;
     });
+    reg.bind("GlobalScript.applyEpisodeModifier",
+             [this](size_t k) { applyEpisodeModifier(currentEpisode().modifiers[k]); }, {modifier});
     reg.bind("GlobalScript.checkChallenges", &GlobalScript::checkChallenges);
     reg.bind("GlobalScript.checkHeroChallange", &GlobalScript::checkHeroChallange);
     reg.bind("GlobalScript.openChallenges", &GlobalScript::openChallenges);

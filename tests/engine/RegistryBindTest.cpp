@@ -62,6 +62,7 @@ struct Shop {
         stock = kind * 100 + (blink ? 10 : 0) + (loud ? 1 : 0);
     }
     static std::string shout(const std::string& s) { return s + "!"; }
+    std::string signAt(size_t i) const { return stalls[i].sign; }
 };
 Shop* Shop::r = nullptr;
 
@@ -130,6 +131,9 @@ class RegistryBind : public ::testing::Test {
         reg.bind("Shop.signOf", &Shop::signOf);
         reg.bind("Shop.zone", &Shop::zone, {kind, eng::orElse(false), eng::orElse(true)});
         reg.bind("Shop.shout", &Shop::shout);
+        reg.bind(
+            "Shop.signAt", &Shop::signAt,
+            {eng::named("stall").within(0, [this] { return static_cast<int64_t>(shop.stalls.size()) - 1; })});
         reg.bind("Shop.restock", [this](int32_t n) {
             shop.stock = n;
             return shop.stock * 2;
@@ -186,6 +190,9 @@ TEST_F(RegistryBind, ArgumentsParsedByParameterTypeAndRefusedWithTheirReasons) {
         {"Shop.zone", {3, true, false}, "null", nullptr},
         {"Shop.zone", {4}, nullptr, "kind must be within 0..3"},
         {"Shop.zone", {"dates"}, nullptr, "unknown kind dates"},
+        // An index into a list that changes: its range is asked at each call.
+        {"Shop.signAt", {1}, "\"oil\"", nullptr},
+        {"Shop.signAt", {2}, nullptr, "stall must be within 0..1"},
         // An argument of the subsystem's own type: one or two arguments, then the next parameter.
         {"Shop.sell", {"oil", 5}, "null", nullptr},
         {"Shop.sell", {1, 2, 5}, "null", nullptr},
@@ -241,6 +248,11 @@ TEST_F(RegistryBind, CallsReachTheManagerWithTheParsedValues) {
     run(reg, "Shop.sell", {1, 2, 1});
     EXPECT_EQ(shop.stalls[1].sold, 7) << "both sales reached the shop's own oil stall";
     EXPECT_EQ(shop.stalls[0].sold, 1);
+
+    shop.stalls.push_back({"wine", 5, 6});
+    EXPECT_EQ(run(reg, "Shop.signAt", {2}).dump(), "\"wine\"") << "the range grew with the list";
+    shop.stalls.clear();
+    EXPECT_THROW(run(reg, "Shop.signAt", {0}), eng::ArgError) << "nothing to pick from an empty list";
 }
 
 TEST_F(RegistryBind, MoreNotesThanParametersIsAMistakeFoundAtStart) {
