@@ -20,12 +20,6 @@ int kindNamed(const ConstructionScript& c, const std::string& name) {
     throw eng::ArgError("unknown building type " + name);
 }
 
-// A kind named by its number or by its building name.
-int typeArg(const ConstructionScript& c, eng::Args& a, size_t k) {
-    if (a.raw(k).isInt()) return static_cast<int>(a.i(k, 0, ConstructionScript::nrOfTemplates - 1, "type"));
-    return kindNamed(c, a.s(k));
-}
-
 eng::Json counts(const std::vector<int16_t>& v) {
     eng::Json j = eng::Json::array();
     for (int16_t n : v) j.push(n);
@@ -135,7 +129,7 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
     reg.bind(c + "displayBldInd", &C::displayBldInd);
     reg.bind(c + "normalizeBldMaterials", &C::normalizeBldMaterials);
 
-    reg.command("place", [this](eng::Args& a) {
+    reg.command("place", [this, kind](eng::Args& a) {
         // Four turns bring a building back round: a huge count must not spin for minutes.
         const int64_t turns = a.i(3, 0);
         if (turns < 0) throw eng::ArgError("place: the number of turns must be 0 or more");
@@ -146,7 +140,8 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
         const int64_t x = a.i(1), z = a.i(2);
         if (x < 0 || x > last) throw eng::ArgError("x must be within 0.." + std::to_string(last) + grid);
         if (z < 0 || z > last) throw eng::ArgError("z must be within 0.." + std::to_string(last) + grid);
-        place(typeArg(*this, a, 0), static_cast<int>(x), static_cast<int>(z), static_cast<int>(turns % 4));
+        place(static_cast<int>(kind.whole(a, 0)), static_cast<int>(x), static_cast<int>(z),
+              static_cast<int>(turns % 4));
     });
     reg.command("tap", [this](eng::Args& a) {
         Lb lb = lbAt(static_cast<int>(a.i(0)), static_cast<int>(a.i(1)));

@@ -40,6 +40,10 @@ int64_t wholeArg(const Args& a, size_t k, const Param& p, int64_t lo, int64_t hi
 }
 }  // namespace detail
 
+int64_t Param::whole(const Args& a, size_t k) const {
+    return detail::wholeArg(a, k, *this, INT64_MIN, INT64_MAX);
+}
+
 double Args::f(size_t k) const {
     const Json& j = raw(k);
     if (!j.isNumber()) throw ArgError("argument " + std::to_string(k + 1) + " must be a number");

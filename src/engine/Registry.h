@@ -82,6 +82,8 @@ struct Param {
         p.byName = std::move(fn);
         return p;
     }
+    // Argument k read as this note says, for a console command that reads its own arguments.
+    int64_t whole(const Args& a, size_t k) const;
 };
 inline Param named(const char* name) {
     Param p;
