@@ -96,41 +96,18 @@ eng::Json BattleScript::dumpFields() const {
 }
 
 void BattleScript::registerConsole(eng::Registry& reg) {
-    reg.op("BattleScript.setupBattle", [this](eng::Args&) {
+    using B = BattleScript;
+    reg.bind("BattleScript.setupBattle", [this] {
         if (!WorldScript::r) throw eng::ArgError("no world");
-        return eng::Json(setupBattle(WorldScript::r->conflictData));
+        return setupBattle(WorldScript::r->conflictData);
     });
-    reg.op("BattleScript.startBattle", [this](eng::Args&) {
-        startBattle();
-        return eng::Json();
-    });
-    reg.op("BattleScript.playerResponse", [this](eng::Args& a) {
-        playerResponse(a.s(0));
-        return eng::Json();
-    });
-    reg.op("BattleScript.flee", [this](eng::Args& a) {
-        flee(a.b(0, true));
-        return eng::Json();
-    });
-    reg.op("BattleScript.startReturnFromBattle", [this](eng::Args&) {
-        startReturnFromBattle();
-        return eng::Json();
-    });
-    reg.op("BattleScript.returnFromBattle", [this](eng::Args&) {
-        returnFromBattle();
-        return eng::Json();
-    });
-    reg.op("BattleScript.battleLocation", [this](eng::Args&) {
-        battleLocationSwitch();
-        return eng::Json();
-    });
-    reg.op("BattleScript.startFade", [this](eng::Args&) {
-        startFade();
-        return eng::Json();
-    });
-    reg.op("BattleScript.endBattle", [this](eng::Args&) {
-        endBattle();
-        return eng::Json();
-    });
+    reg.bind("BattleScript.startBattle", &B::startBattle);
+    reg.bind("BattleScript.playerResponse", &B::playerResponse);
+    reg.bind("BattleScript.flee", &B::flee, {eng::orElse(true)});
+    reg.bind("BattleScript.startReturnFromBattle", &B::startReturnFromBattle);
+    reg.bind("BattleScript.returnFromBattle", &B::returnFromBattle);
+    reg.bind("BattleScript.battleLocation", &B::battleLocationSwitch);
+    reg.bind("BattleScript.startFade", &B::startFade);
+    reg.bind("BattleScript.endBattle", &B::endBattle);
     reg.dump("BattleScript", [this] { return dumpFields(); });
 }

@@ -3,6 +3,7 @@
 #include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "construction/LbArg.h"
 #include "engine/Engine.h"
 #include "gameflow/GlobalScript.h"
 #include "gameflow/SaveJson.h"
@@ -83,132 +84,80 @@ eng::Json ConstructionScript::cityLifeFields() const {
 
 void ConstructionScript::registerCityLifeConsole(eng::Registry& reg) {
     // Our fields are printed by the construction side's dump (cityLifeFields).
-    auto lbArg = [this](eng::Args& a, size_t k) {
-        Lb lb = lbById(a.s(k));
-        if (!lb) throw eng::ArgError("no building with id '" + a.s(k) + "'");
-        return lb;
-    };
-    auto none = [] { return eng::Json(); };
+    using C = ConstructionScript;
     const std::string m = "ConstructionScript.";
-#define CL_OP0(name)                             \
-    reg.op(m + #name, [this, none](eng::Args&) { \
-        name();                                  \
-        return none();                           \
-    })
-#define CL_OPI(name)                               \
-    reg.op(m + #name, [this, none](eng::Args& a) { \
-        name(int32_t(a.i(0)));                     \
-        return none();                             \
-    })
-#define CL_OPLB(name)                                     \
-    reg.op(m + #name, [this, none, lbArg](eng::Args& a) { \
-        name(lbArg(a, 0));                                \
-        return none();                                    \
-    })
-    CL_OP0(dailyEvents);
-    CL_OP0(midMonthlyUpdates);
-    CL_OP0(monthlyUpdates);
-    CL_OP0(checkBuildings);
-    CL_OP0(updateBldPops);
-    CL_OP0(addProdMaterials);
-    CL_OP0(clearQueButton);
-    CL_OP0(updateExtraTaxAmount);
-    CL_OP0(visualEffects);
-    CL_OP0(updateBldPanels);
-    CL_OP0(assignWorkers);
-    CL_OP0(openTakeWorkerPanel);
-    CL_OP0(updateTakeWorkerPanel);
-    CL_OP0(openPalacePanel);
-    CL_OP0(updatePalacePanel);
-    CL_OP0(upgradePalace);
-    CL_OP0(extraTax);
-    CL_OP0(confirmAdvisor);
-    CL_OP0(setAdvisorTexts);
-    CL_OP0(openTemplePanel);
-    CL_OP0(updateTemplePanel);
-    CL_OP0(openGodPanel);
-    CL_OP0(setGodTexts);
-    CL_OP0(holdFestival);
-    CL_OP0(closeSpecialPanels);
-    CL_OP0(loadGodAndAdvisorEffects);
-    CL_OP0(attemptFire);
-    CL_OP0(continueFire);
-    CL_OP0(loadFire);
-    CL_OP0(attemptEarthQuake);
-    CL_OP0(openTradeRoutesPanel);
-    CL_OP0(updateTradeRoutesPanel);
-    CL_OP0(openSmallTradePanel);
-    CL_OP0(updateSmallTradePanel);
-    CL_OP0(updateTradeVolSlider);
-    CL_OP0(callTrader);
-    CL_OP0(updateTradeRoutes);
-    CL_OPI(upDownGradeBld);
-    CL_OPI(moveWorker);
-    CL_OPI(openAdvisorPanel);
-    CL_OPI(updateAdvisorPanel);
-    CL_OPI(selectAdvisor);
-    CL_OPI(reverseAdvisorEffect);
-    CL_OPI(selectGod);
-    CL_OPI(reverseGodEffect);
-    CL_OPI(modifyCooldowns);
-    CL_OPI(selectTradeCity);
-    CL_OPI(buySell2);
-    CL_OPLB(collect);
-    CL_OPLB(clearQue);
-    CL_OPLB(startLocalFire);
-    CL_OPLB(displayBldPanel);
-    reg.op(m + "checkHappiness", [this, lbArg](eng::Args& a) {
-        checkHappiness(lbArg(a, 0), a.b(1), a.b(2));
-        return eng::Json();
-    });
-    reg.op(m + "onOffBld", [this, lbArg](eng::Args& a) {
-        onOffBld(lbArg(a, 0), a.b(1));
-        return eng::Json();
-    });
-    reg.op(m + "onOffBldVisuals", [this, lbArg](eng::Args& a) {
-        onOffBldVisuals(lbArg(a, 0), a.b(1));
-        return eng::Json();
-    });
-    reg.op(m + "quickGive", [this](eng::Args& a) {
-        quickGive(a.s(0), int32_t(a.i(1)));
-        return eng::Json();
-    });
-    reg.op(m + "rePrioritize", [this, lbArg](eng::Args& a) {
-        rePrioritize(lbArg(a, 0), lbArg(a, 1));
-        return eng::Json();
-    });
-    reg.op(m + "insertWorkerPrio", [this, lbArg](eng::Args& a) {
-        std::vector<Lb> lbs;
-        for (size_t k = 0; k < a.size(); ++k) lbs.push_back(lbArg(a, k));
-        insertWorkerPrio(lbs);
-        return eng::Json();
-    });
-    reg.op(m + "applyAdvisorEffect", [this](eng::Args& a) {
-        applyAdvisorEffect(int32_t(a.i(0)), a.b(1));
-        return eng::Json();
-    });
-    reg.op(m + "applyGodEffect", [this](eng::Args& a) {
-        applyGodEffect(int32_t(a.i(0)), a.b(1));
-        return eng::Json();
-    });
-    reg.op(m + "confirmGod", [this](eng::Args& a) {
-        confirmGod(a.b(0, true));
-        return eng::Json();
-    });
-    reg.op(m + "displayResourcePanel", [this](eng::Args& a) {
-        displayResourcePanel(a.s(0));
-        return eng::Json();
-    });
-    reg.op(m + "advisorHired", [this](eng::Args& a) { return eng::Json(advisorHired(int32_t(a.i(0)))); });
-    reg.op(m + "festivalPrice", [this](eng::Args&) { return eng::Json(festivalPrice()); });
-    reg.op(m + "festivalCooldownMonths", [this](eng::Args&) { return eng::Json(festivalCooldownMonths()); });
-    reg.op(m + "getAvailTradeCities", [this](eng::Args&) { return eng::Json(getAvailTradeCities()); });
-    reg.op(m + "tradeStationTxt", [this](eng::Args&) { return eng::Json(tradeStationTxt()); });
-    reg.op(m + "residentialTxt", [this](eng::Args&) { return eng::Json(residentialTxt()); });
-    reg.op(m + "prodTxt", [this](eng::Args& a) { return eng::Json(prodTxt(a.b(0))); });
-    reg.op(m + "palaceTxt", [this](eng::Args&) { return eng::Json(palaceTxt()); });
-    reg.op(m + "templeTxt", [this](eng::Args&) { return eng::Json(templeTxt()); });
-    reg.op(m + "abandonedTxt", [this](eng::Args&) { return eng::Json(abandonedTxt()); });
+    reg.bind(m + "dailyEvents", &C::dailyEvents);
+    reg.bind(m + "midMonthlyUpdates", &C::midMonthlyUpdates);
+    reg.bind(m + "monthlyUpdates", &C::monthlyUpdates);
+    reg.bind(m + "checkBuildings", &C::checkBuildings);
+    reg.bind(m + "updateBldPops", &C::updateBldPops);
+    reg.bind(m + "addProdMaterials", &C::addProdMaterials);
+    reg.bind(m + "clearQueButton", &C::clearQueButton);
+    reg.bind(m + "updateExtraTaxAmount", &C::updateExtraTaxAmount);
+    reg.bind(m + "visualEffects", &C::visualEffects);
+    reg.bind(m + "updateBldPanels", &C::updateBldPanels);
+    reg.bind(m + "assignWorkers", &C::assignWorkers);
+    reg.bind(m + "openTakeWorkerPanel", &C::openTakeWorkerPanel);
+    reg.bind(m + "updateTakeWorkerPanel", &C::updateTakeWorkerPanel);
+    reg.bind(m + "openPalacePanel", &C::openPalacePanel);
+    reg.bind(m + "updatePalacePanel", &C::updatePalacePanel);
+    reg.bind(m + "upgradePalace", &C::upgradePalace);
+    reg.bind(m + "extraTax", &C::extraTax);
+    reg.bind(m + "confirmAdvisor", &C::confirmAdvisor);
+    reg.bind(m + "setAdvisorTexts", &C::setAdvisorTexts);
+    reg.bind(m + "openTemplePanel", &C::openTemplePanel);
+    reg.bind(m + "updateTemplePanel", &C::updateTemplePanel);
+    reg.bind(m + "openGodPanel", &C::openGodPanel);
+    reg.bind(m + "setGodTexts", &C::setGodTexts);
+    reg.bind(m + "holdFestival", &C::holdFestival);
+    reg.bind(m + "closeSpecialPanels", &C::closeSpecialPanels);
+    reg.bind(m + "loadGodAndAdvisorEffects", &C::loadGodAndAdvisorEffects);
+    reg.bind(m + "attemptFire", &C::attemptFire);
+    reg.bind(m + "continueFire", &C::continueFire);
+    reg.bind(m + "loadFire", &C::loadFire);
+    reg.bind(m + "attemptEarthQuake", &C::attemptEarthQuake);
+    reg.bind(m + "openTradeRoutesPanel", &C::openTradeRoutesPanel);
+    reg.bind(m + "updateTradeRoutesPanel", &C::updateTradeRoutesPanel);
+    reg.bind(m + "openSmallTradePanel", &C::openSmallTradePanel);
+    reg.bind(m + "updateSmallTradePanel", &C::updateSmallTradePanel);
+    reg.bind(m + "updateTradeVolSlider", &C::updateTradeVolSlider);
+    reg.bind(m + "callTrader", &C::callTrader);
+    reg.bind(m + "updateTradeRoutes", &C::updateTradeRoutes);
+    reg.bind(m + "upDownGradeBld", &C::upDownGradeBld);
+    reg.bind(m + "moveWorker", &C::moveWorker);
+    reg.bind(m + "openAdvisorPanel", &C::openAdvisorPanel);
+    reg.bind(m + "updateAdvisorPanel", &C::updateAdvisorPanel);
+    reg.bind(m + "selectAdvisor", &C::selectAdvisor);
+    reg.bind(m + "reverseAdvisorEffect", &C::reverseAdvisorEffect);
+    reg.bind(m + "selectGod", &C::selectGod);
+    reg.bind(m + "reverseGodEffect", &C::reverseGodEffect);
+    reg.bind(m + "modifyCooldowns", &C::modifyCooldowns);
+    reg.bind(m + "selectTradeCity", &C::selectTradeCity);
+    reg.bind(m + "buySell2", &C::buySell2);
+    reg.bind(m + "collect", &C::collect);
+    reg.bind(m + "clearQue", &C::clearQue);
+    reg.bind(m + "startLocalFire", &C::startLocalFire);
+    reg.bind(m + "displayBldPanel", &C::displayBldPanel);
+    reg.bind(m + "checkHappiness", &C::checkHappiness);
+    reg.bind(m + "onOffBld", &C::onOffBld);
+    reg.bind(m + "onOffBldVisuals", &C::onOffBldVisuals);
+    reg.bind(m + "quickGive", &C::quickGive);
+    reg.bind(m + "rePrioritize", &C::rePrioritize);
+    reg.bind(m + "insertWorkerPrio", &C::insertWorkerPrio);
+    reg.bind(m + "applyAdvisorEffect", &C::applyAdvisorEffect);
+    reg.bind(m + "applyGodEffect", &C::applyGodEffect);
+    reg.bind(m + "confirmGod", &C::confirmGod, {eng::orElse(true)});
+    reg.bind(m + "displayResourcePanel", &C::displayResourcePanel);
+    reg.bind(m + "advisorHired", &C::advisorHired);
+    reg.bind(m + "festivalPrice", &C::festivalPrice);
+    reg.bind(m + "festivalCooldownMonths", &C::festivalCooldownMonths);
+    reg.bind(m + "getAvailTradeCities", &C::getAvailTradeCities);
+    reg.bind(m + "tradeStationTxt", &C::tradeStationTxt);
+    reg.bind(m + "residentialTxt", &C::residentialTxt);
+    reg.bind(m + "prodTxt", &C::prodTxt);
+    reg.bind(m + "palaceTxt", &C::palaceTxt);
+    reg.bind(m + "templeTxt", &C::templeTxt);
+    reg.bind(m + "abandonedTxt", &C::abandonedTxt);
 
     // A tap on the collect popup of the building covering tile (X, Z).
     reg.command("collect", [this](eng::Args& a) {
@@ -217,7 +166,4 @@ void ConstructionScript::registerCityLifeConsole(eng::Registry& reg) {
             throw eng::ArgError("no building at " + std::to_string(a.i(0)) + " " + std::to_string(a.i(1)));
         collect(lb);
     });
-#undef CL_OP0
-#undef CL_OPI
-#undef CL_OPLB
 }

@@ -5,6 +5,7 @@
 
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "construction/LbArg.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "gameflow/TimeScript.h"
@@ -356,43 +357,17 @@ eng::Json WalkerScript::toJson() const {
 
 void WalkerScript::registerConsole(eng::Registry& reg) {
     reg.dump("WalkerScript", [this] { return toJson(); });
-    auto building = [](eng::Args& a) -> std::shared_ptr<LocalBuilding> {
-        const std::string id = a.s(0);
-        if (ConstructionScript::r)
-            for (const auto& lb : ConstructionScript::r->placedLbs)
-                if (lb && lb->id == id) return lb;
-        throw eng::ArgError("no building " + id);
-    };
-    reg.op("WalkerScript.newWalker", [this, building](eng::Args& a) {
-        newWalker(building(a));
-        return eng::Json();
-    });
-    reg.op("WalkerScript.removeWalker", [this](eng::Args& a) {
-        removeWalkerOf(a.s(0));
-        return eng::Json();
-    });
-    reg.op("WalkerScript.destroyWalker", [this](eng::Args& a) {
-        destroyWalker(static_cast<size_t>(a.i(0, 0, static_cast<int64_t>(walkers.size()) - 1, "walker")));
-        return eng::Json();
-    });
-    reg.op("WalkerScript.removeAllWalkers", [this](eng::Args&) {
-        removeAllWalkers();
-        return eng::Json();
-    });
-    reg.op("WalkerScript.loadShips", [this](eng::Args&) {
-        loadShips();
-        return eng::Json();
-    });
-    reg.op("WalkerScript.yearlyEvents", [this](eng::Args&) {
-        yearlyEvents();
-        return eng::Json();
-    });
-    reg.op("WalkerScript.newDestination", [this](eng::Args& a) {
-        return eng::Json(newDestination(
-            static_cast<size_t>(a.i(0, 0, static_cast<int64_t>(walkers.size()) - 1, "walker"))));
-    });
-    reg.op("WalkerScript.moveIndex", [this](eng::Args& a) {
-        moveIndex(static_cast<int>(a.i(0, 0, 3, "oldInd")), static_cast<int>(a.i(1, 0, 3, "newInd")));
-        return eng::Json();
-    });
+    using W = WalkerScript;
+    reg.bind("WalkerScript.newWalker", &W::newWalker);
+    reg.bind("WalkerScript.removeWalker", &W::removeWalkerOf);
+    // A walker by its place in the list, which changes as walkers come and go.
+    const eng::Param walker =
+        eng::named("walker").within(0, [this] { return static_cast<int64_t>(walkers.size()) - 1; });
+    reg.bind("WalkerScript.destroyWalker", &W::destroyWalker, {walker});
+    reg.bind("WalkerScript.newDestination", &W::newDestination, {walker});
+    reg.bind("WalkerScript.removeAllWalkers", &W::removeAllWalkers);
+    reg.bind("WalkerScript.loadShips", &W::loadShips);
+    reg.bind("WalkerScript.yearlyEvents", &W::yearlyEvents);
+    reg.bind("WalkerScript.moveIndex", &W::moveIndex,
+             {eng::named("oldInd").within(0, 3), eng::named("newInd").within(0, 3)});
 }

@@ -2,17 +2,15 @@
 #include <cctype>
 
 #include "construction/ConstructionScript.h"
+#include "construction/LbArg.h"
 #include "engine/Engine.h"
 
 namespace {
 
 using Lb = std::shared_ptr<LocalBuilding>;
 
-// A kind named by its number or by its building name ("Fishery", "Olive grove").
-int typeArg(const ConstructionScript& c, eng::Args& a, size_t k) {
-    const eng::Json& raw = a.raw(k);
-    if (raw.isInt()) return static_cast<int>(a.i(k, 0, ConstructionScript::nrOfTemplates - 1, "type"));
-    std::string name = a.s(k);
+// A kind named by its building name ("Fishery", "Olive grove"), in any case.
+int kindNamed(const ConstructionScript& c, const std::string& name) {
     auto lower = [](std::string s) {
         for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         return s;
@@ -20,18 +18,6 @@ int typeArg(const ConstructionScript& c, eng::Args& a, size_t k) {
     for (const Building& b : c.bldTypes)
         if (lower(b.bldName) == lower(name)) return b.type;
     throw eng::ArgError("unknown building type " + name);
-}
-
-// A building named by its id string, or by the tile it covers (two numbers).
-Lb lbArg(const ConstructionScript& c, eng::Args& a, size_t k) {
-    if (a.raw(k).isString()) {
-        for (const auto& lb : c.placedLbs)
-            if (lb->id == a.s(k)) return lb;
-        throw eng::ArgError("no building " + a.s(k));
-    }
-    Lb lb = c.lbAt(static_cast<int>(a.i(k)), static_cast<int>(a.i(k + 1)));
-    if (!lb) throw eng::ArgError("no building there");
-    return lb;
 }
 
 eng::Json counts(const std::vector<int16_t>& v) {
@@ -65,113 +51,85 @@ eng::Json refs(const std::vector<Lb>& v) {
 
 }  // namespace
 
+std::shared_ptr<LocalBuilding> eng::ArgParser<std::shared_ptr<LocalBuilding>>::parse(const Args& a,
+                                                                                     size_t& k) {
+    const ConstructionScript* c = ConstructionScript::r;
+    if (a.raw(k).isString()) {
+        const std::string id = a.s(k++);
+        Lb lb = c ? c->lbById(id) : nullptr;
+        if (!lb) throw ArgError("no building with id '" + id + "'");
+        return lb;
+    }
+    const int64_t x = a.i(k), z = a.i(k + 1);
+    k += 2;
+    const bool inRange = x >= 0 && z >= 0 && x <= INT32_MAX && z <= INT32_MAX;
+    Lb lb = c && inRange ? c->lbAt(static_cast<int>(x), static_cast<int>(z)) : nullptr;
+    if (!lb) throw ArgError("no building at " + std::to_string(x) + " " + std::to_string(z));
+    return lb;
+}
+
 void ConstructionScript::registerConsole(eng::Registry& reg) {
     registerGridConsole(reg);
     registerCityLifeConsole(reg);
-    auto op0 = [&](const std::string& name, std::function<void()> fn) {
-        reg.op("ConstructionScript." + name, [fn = std::move(fn)](eng::Args&) {
-            fn();
-            return eng::Json();
+    using C = ConstructionScript;
+    const std::string c = "ConstructionScript.";
+    const eng::Param kind =
+        eng::named("type").within(0, nrOfTemplates - 1).orByName([this](const std::string& n) {
+            return kindNamed(*this, n);
         });
-    };
-    reg.bind("ConstructionScript.defineBuildingTypes", &ConstructionScript::defineBuildingTypes);
-    reg.bind("ConstructionScript.initialization", &ConstructionScript::initialization);
-    reg.bind("ConstructionScript.build", &ConstructionScript::build);
-    reg.op("ConstructionScript.instantiateBld", [this](eng::Args& a) {
-        instantiateBld(typeArg(*this, a, 0));
-        return eng::Json();
-    });
-    reg.bind("ConstructionScript.rotateBld", &ConstructionScript::rotateBld);
-    reg.bind("ConstructionScript.confirmBld", &ConstructionScript::confirmBld);
-    reg.bind("ConstructionScript.cancelBld", &ConstructionScript::cancelBld);
-    reg.bind("ConstructionScript.endBuild", &ConstructionScript::endBuild);
+    const eng::Param yes = eng::orElse(true), no = eng::orElse(false), any;
+    reg.bind(c + "defineBuildingTypes", &C::defineBuildingTypes);
+    reg.bind(c + "initialization", &C::initialization);
+    reg.bind(c + "build", &C::build);
+    reg.bind(c + "instantiateBld", &C::instantiateBld, {kind});
+    reg.bind(c + "rotateBld", &C::rotateBld);
+    reg.bind(c + "confirmBld", &C::confirmBld);
+    reg.bind(c + "cancelBld", &C::cancelBld);
+    reg.bind(c + "endBuild", &C::endBuild);
 #ifdef OIKIST_DEV
-    reg.bind("ConstructionScript.finishAllConst", &ConstructionScript::finishAllConst);
+    reg.bind(c + "finishAllConst", &C::finishAllConst);
 #endif
-    reg.op("ConstructionScript.applyImmidiateBldEffects", [this](eng::Args& a) {
-        applyImmidiateBldEffects(lbArg(*this, a, 0), a.b(1, true));
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.reverseImmidiateBldEffects", [this](eng::Args& a) {
-        reverseImmidiateBldEffects(lbArg(*this, a, 0), a.b(1, true));
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.changeAccess", [this](eng::Args& a) {
-        changeAccess(lbArg(*this, a, 0), static_cast<int8_t>(a.i(1, -1, 1, "amount")));
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.checkAccess",
-           [this](eng::Args& a) { return eng::Json(checkAccess(lbArg(*this, a, 0), a.s(1))); });
-    reg.op("ConstructionScript.changeRoadVals", [this](eng::Args& a) {
-        changeRoadVals(lbArg(*this, a, 0), a.b(1));
-        return eng::Json();
-    });
-    reg.bind("ConstructionScript.makeRoads", &ConstructionScript::makeRoads);
-    reg.op("ConstructionScript.displayZone", [this](eng::Args& a) {
-        displayZone(static_cast<int>(a.i(0, 0, 10, "zoneType")), a.b(1, false), a.b(2, false));
-        return eng::Json();
-    });
-    reg.bind("ConstructionScript.clearZone", &ConstructionScript::clearZone);
-    reg.bind("ConstructionScript.updateAccessText", &ConstructionScript::updateAccessText);
-    reg.op("ConstructionScript.demolitionQuote", [this](eng::Args& a) {
-        demolitionQuote(lbArg(*this, a, 0));
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.selectLb", [this](eng::Args& a) {
-        currentLb = lbArg(*this, a, 0);
+    reg.bind(c + "applyImmidiateBldEffects", &C::applyImmidiateBldEffects, {any, yes});
+    reg.bind(c + "reverseImmidiateBldEffects", &C::reverseImmidiateBldEffects, {any, yes});
+    reg.bind(c + "changeAccess", &C::changeAccess, {any, eng::named("amount").within(-1, 1)});
+    reg.bind(c + "checkAccess", &C::checkAccess);
+    reg.bind(c + "changeRoadVals", &C::changeRoadVals);
+    reg.bind(c + "makeRoads", &C::makeRoads);
+    reg.bind(c + "displayZone", &C::displayZone, {eng::named("zoneType").within(0, 10), no, no});
+    reg.bind(c + "clearZone", &C::clearZone);
+    reg.bind(c + "updateAccessText", &C::updateAccessText);
+    reg.bind(c + "demolitionQuote", &C::demolitionQuote);
+    reg.bind(c + "selectLb", [this](const Lb& lb) {
+        currentLb = lb;
         demolitionQuote(currentLb);
         return lbRef(currentLb);
     });
-    reg.bind("ConstructionScript.demolishBld", &ConstructionScript::demolishBld);
-    reg.bind("ConstructionScript.clearRubble", &ConstructionScript::clearRubble);
-    reg.op("ConstructionScript.removeBuilding", [this](eng::Args& a) {
-        removeBuilding(lbArg(*this, a, 0), a.b(1, false));
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.bldDestruction", [this](eng::Args& a) {
-        bldDestruction(lbArg(*this, a, 0));
-        return eng::Json();
-    });
+    reg.bind(c + "demolishBld", &C::demolishBld);
+    reg.bind(c + "clearRubble", &C::clearRubble);
+    reg.bind(c + "removeBuilding", &C::removeBuilding, {any, no});
+    reg.bind(c + "bldDestruction", &C::bldDestruction);
     // Restores the city's own records onto a fresh grid read from its map, as a load does.
-    op0("insertBlds", [this] {
+    reg.bind(c + "insertBlds", [this] {
         const std::vector<Lb> lbs = placedLbs;
         gridSetup();
         insertBlds(lbs);
     });
-    op0("displayZoneLiveUpdate", [this] { displayZoneLiveUpdate(instLb); });
-    reg.bind("ConstructionScript.resetValuesForNewCity", &ConstructionScript::resetValuesForNewCity);
-    reg.bind("ConstructionScript.returnToCityValues", &ConstructionScript::returnToCityValues);
-    reg.bind("ConstructionScript.openBldCatPanel", &ConstructionScript::openBldCatPanel);
-    reg.op("ConstructionScript.closeBldCatPanel", [this](eng::Args& a) {
-        closeBldCatPanel(a.b(0, true));
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.openCat", [this](eng::Args& a) {
-        openCat(static_cast<int>(a.i(0, 0, 3, "cat")));
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.selectBld", [this](eng::Args& a) {
-        selectBld(typeArg(*this, a, 0));
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.updateBuildReqs", [this](eng::Args& a) {
-        updateBuildReqs(typeArg(*this, a, 0));
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.bldInfoOnOff", [this](eng::Args& a) {
-        bldInfoOnOff(a.b(0));
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.bldIconPop", [this](eng::Args& a) {
-        bldIconPop(typeArg(*this, a, 0));
-        return eng::Json();
-    });
-    reg.bind("ConstructionScript.resetBldIconPop", &ConstructionScript::resetBldIconPop);
-    reg.bind("ConstructionScript.closeBldPanel", &ConstructionScript::closeBldPanel);
-    reg.bind("ConstructionScript.displayBldInd", &ConstructionScript::displayBldInd);
-    reg.bind("ConstructionScript.normalizeBldMaterials", &ConstructionScript::normalizeBldMaterials);
+    reg.bind(c + "displayZoneLiveUpdate", [this] { displayZoneLiveUpdate(instLb); });
+    reg.bind(c + "resetValuesForNewCity", &C::resetValuesForNewCity);
+    reg.bind(c + "returnToCityValues", &C::returnToCityValues);
+    reg.bind(c + "openBldCatPanel", &C::openBldCatPanel);
+    reg.bind(c + "closeBldCatPanel", &C::closeBldCatPanel, {yes});
+    reg.bind(c + "openCat", &C::openCat, {eng::named("cat").within(0, 3)});
+    reg.bind(c + "selectBld", &C::selectBld, {kind});
+    reg.bind(c + "updateBuildReqs", &C::updateBuildReqs, {kind});
+    reg.bind(c + "bldInfoOnOff", &C::bldInfoOnOff);
+    reg.bind(c + "bldIconPop", &C::bldIconPop, {kind});
+    reg.bind(c + "resetBldIconPop", &C::resetBldIconPop);
+    reg.bind(c + "closeBldPanel", &C::closeBldPanel);
+    reg.bind(c + "displayBldInd", &C::displayBldInd);
+    reg.bind(c + "normalizeBldMaterials", &C::normalizeBldMaterials);
 
-    reg.command("place", [this](eng::Args& a) {
+    reg.command("place", [this, kind](eng::Args& a) {
         // Four turns bring a building back round: a huge count must not spin for minutes.
         const int64_t turns = a.i(3, 0);
         if (turns < 0) throw eng::ArgError("place: the number of turns must be 0 or more");
@@ -182,7 +140,8 @@ void ConstructionScript::registerConsole(eng::Registry& reg) {
         const int64_t x = a.i(1), z = a.i(2);
         if (x < 0 || x > last) throw eng::ArgError("x must be within 0.." + std::to_string(last) + grid);
         if (z < 0 || z > last) throw eng::ArgError("z must be within 0.." + std::to_string(last) + grid);
-        place(typeArg(*this, a, 0), static_cast<int>(x), static_cast<int>(z), static_cast<int>(turns % 4));
+        place(static_cast<int>(kind.whole(a, 0)), static_cast<int>(x), static_cast<int>(z),
+              static_cast<int>(turns % 4));
     });
     reg.command("tap", [this](eng::Args& a) {
         Lb lb = lbAt(static_cast<int>(a.i(0)), static_cast<int>(a.i(1)));

@@ -313,22 +313,11 @@ void ConstructionScript::addGridFields(eng::Json& dump) const {
 }
 
 void ConstructionScript::registerGridConsole(eng::Registry& reg) {
-    reg.op("ConstructionScript.gridSetup", [this](eng::Args&) {
-        gridSetup();
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.readGridImg", [this](eng::Args&) {
-        readGridImg(cityMap);
-        return eng::Json();
-    });
-    reg.op("ConstructionScript.groundHeight", [this](eng::Args& a) {
-        std::optional<float> h = groundHeight(static_cast<float>(a.f(0)), static_cast<float>(a.f(1)));
-        return h ? eng::Json(*h) : eng::Json();
-    });
-    reg.op("ConstructionScript.mapCityName", [](eng::Args& a) { return eng::Json(mapCityName(a.s(0))); });
-    reg.op("ConstructionScript.loadCityMap", [this](eng::Args& a) { return eng::Json(loadCityMap(a.s(0))); });
-    reg.op("ConstructionScript.loadCityModel", [this](eng::Args& a) {
-        loadCityModel(a.s(0));
-        return eng::Json();
-    });
+    using C = ConstructionScript;
+    reg.bind("ConstructionScript.gridSetup", &C::gridSetup);
+    reg.bind("ConstructionScript.readGridImg", [this] { readGridImg(cityMap); });
+    reg.bind("ConstructionScript.groundHeight", &C::groundHeight);
+    reg.bind("ConstructionScript.mapCityName", &C::mapCityName);
+    reg.bind("ConstructionScript.loadCityMap", &C::loadCityMap);
+    reg.bind("ConstructionScript.loadCityModel", &C::loadCityModel);
 }

@@ -1,5 +1,6 @@
 #include "engine/Registry.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 
@@ -28,6 +29,19 @@ int64_t Args::i(size_t k, int64_t lo, int64_t hi, const char* what) const {
         throw ArgError(std::string(what) + " must be within " + std::to_string(lo) + ".." +
                        std::to_string(hi));
     return v;
+}
+
+namespace detail {
+int64_t wholeArg(const Args& a, size_t k, const Param& p, int64_t lo, int64_t hi) {
+    if (p.byName && !a.raw(k).isInt()) return p.byName(a.s(k));
+    const std::string what = p.name ? p.name : "argument " + std::to_string(k + 1);
+    const int64_t top = std::min(hi, p.hiNow ? p.hiNow() : p.hi.value_or(hi));
+    return a.i(k, std::max(lo, p.lo.value_or(lo)), top, what.c_str());
+}
+}  // namespace detail
+
+int64_t Param::whole(const Args& a, size_t k) const {
+    return detail::wholeArg(a, k, *this, INT64_MIN, INT64_MAX);
 }
 
 double Args::f(size_t k) const {

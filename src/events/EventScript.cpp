@@ -376,12 +376,7 @@ void EventScript::checkReminders() {
 
 void EventScript::registerConsole(eng::Registry& reg) {
     const std::string e = "EventScript.";
-    auto op = [&](const std::string& name, void (EventScript::*fn)()) {
-        reg.op(e + name, [this, fn](eng::Args&) {
-            (this->*fn)();
-            return eng::Json();
-        });
-    };
+    auto op = [&](const std::string& name, void (EventScript::*fn)()) { reg.bind(e + name, fn); };
     op("chooseRandomEvent", &EventScript::chooseRandomEvent);
     op("checkReminders", &EventScript::checkReminders);
     op("request", &EventScript::request);
@@ -399,10 +394,7 @@ void EventScript::registerConsole(eng::Registry& reg) {
     op("financialRelief", &EventScript::financialRelief);
     op("authorityRelief", &EventScript::authorityRelief);
     op("tutGift", &EventScript::tutGift);
-    reg.op(e + "tryEvent", [this](eng::Args& a) {
-        tryEvent(static_cast<int32_t>(a.i(0, 0, 13, "slot")));
-        return eng::Json();
-    });
+    reg.bind(e + "tryEvent", &EventScript::tryEvent, {eng::named("slot").within(0, 13)});
     reg.dump("EventScript", [this] {
         eng::Json j = eng::Json::object();
         j.set("nrOfRandomEvents", nrOfRandomEvents);

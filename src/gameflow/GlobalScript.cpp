@@ -202,12 +202,7 @@ eng::Json GlobalScript::dumpFields() const {
 }
 
 void GlobalScript::registerConsole(eng::Registry& reg) {
-    auto none = [](auto fn) {
-        return [fn](eng::Args& a) {
-            fn(a);
-            return eng::Json();
-        };
-    };
+    const eng::Param yes = eng::orElse(true), no = eng::orElse(false);
     // Campaign menu.
     reg.bind("GlobalScript.openCampSelection", &GlobalScript::openCampSelection);
     reg.bind("GlobalScript.returnFromCampSelection", &GlobalScript::returnFromCampSelection);
@@ -218,47 +213,42 @@ void GlobalScript::registerConsole(eng::Registry& reg) {
     // Sandbox menu.
     reg.bind("GlobalScript.openSandboxMenu", &GlobalScript::openSandboxMenu);
     reg.bind("GlobalScript.selectSandboxCity", &GlobalScript::selectSandboxCity);
-    reg.op("GlobalScript.startSandboxCity", none([this](eng::Args& a) { startSandboxCity(a.b(0, true)); }));
+    reg.bind("GlobalScript.startSandboxCity", &GlobalScript::startSandboxCity, {yes});
     reg.bind("GlobalScript.continueSandboxCity", &GlobalScript::continueSandboxCity);
     reg.bind("GlobalScript.setFreeModeSwitch", &GlobalScript::setFreeModeSwitch);
     // In the city.
-    reg.op("GlobalScript.openEpisodePanel",
-           none([this](eng::Args& a) { openEpisodePanel(a.s(0, "player")); }));
+    reg.bind("GlobalScript.openEpisodePanel", &GlobalScript::openEpisodePanel, {eng::orElse("player")});
     reg.bind("GlobalScript.closeEpisodePanel", &GlobalScript::closeEpisodePanel);
     reg.bind("GlobalScript.openRestartConfirm", &GlobalScript::openRestartConfirm);
-    reg.op("GlobalScript.resetEpisode", none([this](eng::Args& a) { resetEpisode(a.b(0, false)); }));
-    reg.op("GlobalScript.gameOver",
-           none([this](eng::Args& a) { gameOver(static_cast<int32_t>(a.i(0, 0))); }));
+    reg.bind("GlobalScript.resetEpisode", &GlobalScript::resetEpisode, {no});
+    reg.bind("GlobalScript.gameOver", &GlobalScript::gameOver, {eng::orElse(0)});
     reg.bind("GlobalScript.closeGameOverPanel", &GlobalScript::closeGameOverPanel);
     reg.bind("GlobalScript.openScreenShotUI", &GlobalScript::openScreenShotUI);
     reg.bind("GlobalScript.openMainMenu", &GlobalScript::openMainMenu);
     reg.bind("GlobalScript.resetGame", &GlobalScript::resetGame);
     // Campaigns.
-    reg.op("GlobalScript.readCampaign",
-           none([this](eng::Args& a) { readCampaign(a.s(0), static_cast<int32_t>(a.i(1, 0))); }));
-    reg.op("GlobalScript.applyEpisode", none([this](eng::Args& a) { applyEpisode(a.b(0, false)); }));
+    reg.bind("GlobalScript.readCampaign", &GlobalScript::readCampaign, {{}, eng::orElse(0)});
+    reg.bind("GlobalScript.applyEpisode", &GlobalScript::applyEpisode, {no});
     reg.bind("GlobalScript.nextEpisode", &GlobalScript::nextEpisode);
     reg.bind("GlobalScript.checkgoals", &GlobalScript::checkgoals);
     reg.bind("GlobalScript.monthlyEvents", &GlobalScript::monthlyEvents);
     reg.bind("GlobalScript.midMonthlyEvents", &GlobalScript::midMonthlyEvents);
     reg.bind("GlobalScript.checkEpisodeModifiers", &GlobalScript::checkEpisodeModifiers);
     // The episode's own modifier number k, as its month end would apply it.
-    reg.op("GlobalScript.applyEpisodeModifier", [this](eng::Args& a) {
-        auto& mods = currentEpisode().modifiers;
-        auto k = a.i(0, 0, static_cast<int64_t>(mods.size()) - 1, "modifier number");
-        applyEpisodeModifier(mods[static_cast<size_t>(k)]);
-        return eng::Json();
+    const eng::Param modifier = eng::named("modifier number").within(0, [this] {
+        return static_cast<int64_t>(currentEpisode().modifiers.size()) - 1;
     });
+    reg.bind("GlobalScript.applyEpisodeModifier",
+             [this](size_t k) { applyEpisodeModifier(currentEpisode().modifiers[k]); }, {modifier});
     reg.bind("GlobalScript.checkChallenges", &GlobalScript::checkChallenges);
     reg.bind("GlobalScript.checkHeroChallange", &GlobalScript::checkHeroChallange);
     reg.bind("GlobalScript.openChallenges", &GlobalScript::openChallenges);
     reg.bind("GlobalScript.openChallenge", &GlobalScript::openChallenge);
     reg.bind("GlobalScript.closeChallenges", &GlobalScript::closeChallenges);
     reg.bind("GlobalScript.setComplInds", &GlobalScript::setComplInds);
-    reg.op("GlobalScript.nrOfActiveBlds",
-           [this](eng::Args& a) { return eng::Json(nrOfActiveBlds(static_cast<int32_t>(a.i(0)))); });
+    reg.bind("GlobalScript.nrOfActiveBlds", &GlobalScript::nrOfActiveBlds);
     // Frame rate.
-    reg.op("GlobalScript.fpsCalc", none([this](eng::Args& a) { fpsCalc(static_cast<float>(a.f(0))); }));
+    reg.bind("GlobalScript.fpsCalc", &GlobalScript::fpsCalc);
     reg.bind("GlobalScript.autoQual", &GlobalScript::autoQual);
     // Save games.
     registerSaveConsole(reg);

@@ -482,26 +482,13 @@ void GlobalScript::deleteAllProgressFiles() {
 #endif
 
 void GlobalScript::registerSaveConsole(eng::Registry& reg) {
-    reg.op("GlobalScript.save",
-           [this](eng::Args& a) { return eng::Json(save(int32_t(a.i(0, 0, 1, "version")))); });
-    reg.op("GlobalScript.load",
-           [this](eng::Args& a) { return eng::Json(load(a.s(0), a.b(1, true), a.b(2, false))); });
-    reg.op("GlobalScript.removeSaveFile", [this](eng::Args& a) {
-        removeSaveFile(a.s(0), int32_t(a.i(1, 0, 1, "version")));
-        return eng::Json();
-    });
+    const eng::Param version = eng::named("version").within(0, 1);
+    reg.bind("GlobalScript.save", &GlobalScript::save, {version});
+    reg.bind("GlobalScript.load", &GlobalScript::load, {{}, eng::orElse(true), eng::orElse(false)});
+    reg.bind("GlobalScript.removeSaveFile", &GlobalScript::removeSaveFile, {{}, version});
 #ifdef OIKIST_DEV
-    reg.op("GlobalScript.removeSaveCampFiles", [this](eng::Args&) {
-        removeSaveCampFiles();
-        return eng::Json();
-    });
-    reg.op("GlobalScript.changeRecentSave", [this](eng::Args&) {
-        changeRecentSave();
-        return eng::Json();
-    });
-    reg.op("GlobalScript.deleteAllProgressFiles", [this](eng::Args&) {
-        deleteAllProgressFiles();
-        return eng::Json();
-    });
+    reg.bind("GlobalScript.removeSaveCampFiles", &GlobalScript::removeSaveCampFiles);
+    reg.bind("GlobalScript.changeRecentSave", &GlobalScript::changeRecentSave);
+    reg.bind("GlobalScript.deleteAllProgressFiles", &GlobalScript::deleteAllProgressFiles);
 #endif
 }

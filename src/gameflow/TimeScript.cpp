@@ -209,7 +209,6 @@ std::string TimeScript::getMonthName(int32_t m) const {
 }
 
 void TimeScript::registerConsole(eng::Registry& reg) {
-    using eng::Args;
     using eng::Json;
     reg.bind("TimeScript.pausePlay", &TimeScript::pausePlay);
     reg.bind("TimeScript.forcePause", &TimeScript::forcePause);
@@ -220,17 +219,9 @@ void TimeScript::registerConsole(eng::Registry& reg) {
     reg.bind("TimeScript.monthlyEvents", &TimeScript::monthlyEvents);
     reg.bind("TimeScript.quarterlyEvents", &TimeScript::quarterlyEvents);
     reg.bind("TimeScript.yearlyEvents", &TimeScript::yearlyEvents);
-    reg.op("TimeScript.loadTime", [this](Args& a) {
-        loadTime(static_cast<int32_t>(a.i(0, 0, INT32_MAX, "day count")));
-        return Json();
-    });
-    reg.op("TimeScript.updateTimeUI", [this](Args& a) {
-        updateTimeUI(a.b(0, false));
-        return Json();
-    });
-    reg.op("TimeScript.getMonthName", [this](Args& a) {
-        return Json(getMonthName(static_cast<int32_t>(a.i(0, INT32_MIN, INT32_MAX, "month"))));
-    });
+    reg.bind("TimeScript.loadTime", &TimeScript::loadTime, {eng::named("day count").within(0, INT32_MAX)});
+    reg.bind("TimeScript.updateTimeUI", &TimeScript::updateTimeUI, {eng::orElse(false)});
+    reg.bind("TimeScript.getMonthName", &TimeScript::getMonthName, {eng::named("month")});
     reg.dump("TimeScript", [this] {
         Json j = Json::object();
         j.set("totalDays", totalDays);

@@ -348,85 +348,42 @@ void InventoryScript::cheat() {
 // ---- Console ----
 
 void InventoryScript::registerConsole(eng::Registry& reg) {
-    using eng::Args;
     using eng::Json;
-    auto i32 = [](Args& a, size_t k) { return static_cast<int32_t>(a.i(k, kInt32Lo, kInt32Hi, "amount")); };
-    reg.op("InventoryScript.changeTreasury", [this, i32](Args& a) {
-        changeTreasury(i32(a, 0), a.b(1, true));
-        return Json();
-    });
-    reg.op("InventoryScript.changeAuthority", [this, i32](Args& a) {
-        changeAuthority(i32(a, 0), a.b(1, true));
-        return Json();
-    });
-    reg.op("InventoryScript.changeWorkerSupply", [this, i32](Args& a) {
-        changeWorkerSupply(i32(a, 0), a.b(1, true));
-        return Json();
-    });
-    reg.op("InventoryScript.changeWorkerDemand", [this, i32](Args& a) {
-        changeWorkerDemand(i32(a, 0), a.b(1, true));
-        return Json();
-    });
-    reg.op("InventoryScript.changeStockpileCap", [this, i32](Args& a) {
-        changeStockpileCap(i32(a, 0), a.b(1, true));
-        return Json();
-    });
-    reg.op("InventoryScript.changeStockpile", [this, i32](Args& a) {
-        changeStockpile(a.s(0), i32(a, 1), a.b(2, true));
-        return Json();
-    });
-    reg.op("InventoryScript.changeMaxArmySize", [this, i32](Args& a) {
-        changeMaxArmySize(i32(a, 0), a.b(1, true));
-        return Json();
-    });
-    reg.op("InventoryScript.changeCurrentArmySize", [this, i32](Args& a) {
-        changeCurrentArmySize(i32(a, 0), a.b(1, true), a.b(2, true));
-        return Json();
-    });
-    reg.op("InventoryScript.checkItem", [this](Args& a) { return Json(checkItem(a.s(0))); });
-    reg.op("InventoryScript.largestPossible", [this](Args& a) {
-        return Json(largestPossible(static_cast<uint8_t>(a.i(0, 0, 255, "amount")), a.b(1, false)));
-    });
-    reg.op("InventoryScript.available", [this, i32](Args& a) { return Json(available(i32(a, 0), a.s(1))); });
-    reg.op("InventoryScript.getUnemployment",
-           [this, i32](Args& a) { return Json(getUnemployment(i32(a, 0))); });
-    reg.op("InventoryScript.getResourceVal", [this](Args& a) { return Json(items.getResourceVal(a.s(0))); });
-    reg.op("InventoryScript.control", [this](Args&) {
-        control();
-        return Json();
-    });
-    reg.op("InventoryScript.monthlyEvents", [this](Args&) {
-        monthlyEvents();
-        return Json();
-    });
-    reg.op("InventoryScript.setStartingInventory", [this](Args&) {
-        // The console passes the episode being played.
-        setStartingInventory(GlobalScript::r->currentEpisode());
-        return Json();
-    });
-    auto display = [&reg, this](const char* name, void (InventoryScript::*fn)()) {
-        reg.op(std::string("InventoryScript.") + name, [this, fn](Args&) {
-            (this->*fn)();
-            return Json();
-        });
-    };
-    display("updateAllValueUIs", &InventoryScript::updateAllValueUIs);
-    display("updateTreasuryUI", &InventoryScript::updateTreasuryUI);
-    display("updateStockpileUI", &InventoryScript::updateStockpileUI);
-    display("updateAuthorityUI", &InventoryScript::updateAuthorityUI);
-    display("updateCitizenUI", &InventoryScript::updateCitizenUI);
-    display("updateBuildingUI", &InventoryScript::updateBuildingUI);
-    display("updateArmyUI", &InventoryScript::updateArmyUI);
-    display("updateThrowPanel", &InventoryScript::updateThrowPanel);
-    display("openCloseThrowPanel", &InventoryScript::openCloseThrowPanel);
-    display("openCloseDetails", &InventoryScript::openCloseDetails);
-    reg.op("InventoryScript.throwResource", [this](Args& a) {
-        throwResource(a.s(0));
-        return Json();
-    });
+    using I = InventoryScript;
+    const eng::Param amount = eng::named("amount"), yes = eng::orElse(true);
+    reg.bind("InventoryScript.changeTreasury", &I::changeTreasury, {amount, yes});
+    reg.bind("InventoryScript.changeAuthority", &I::changeAuthority, {amount, yes});
+    reg.bind("InventoryScript.changeWorkerSupply", &I::changeWorkerSupply, {amount, yes});
+    reg.bind("InventoryScript.changeWorkerDemand", &I::changeWorkerDemand, {amount, yes});
+    reg.bind("InventoryScript.changeStockpileCap", &I::changeStockpileCap, {amount, yes});
+    reg.bind("InventoryScript.changeStockpile", &I::changeStockpile, {{}, amount, yes});
+    reg.bind("InventoryScript.changeMaxArmySize", &I::changeMaxArmySize, {amount, yes});
+    reg.bind("InventoryScript.changeCurrentArmySize", &I::changeCurrentArmySize, {amount, yes, yes});
+    reg.bind("InventoryScript.checkItem", &I::checkItem);
+    reg.bind("InventoryScript.largestPossible", &I::largestPossible, {amount, eng::orElse(false)});
+    reg.bind("InventoryScript.available", &I::available, {amount});
+    reg.bind("InventoryScript.getUnemployment", &I::getUnemployment, {amount});
+    reg.bind("InventoryScript.getResourceVal",
+             [this](const std::string& type) { return items.getResourceVal(type); });
+    reg.bind("InventoryScript.control", &I::control);
+    reg.bind("InventoryScript.monthlyEvents", &I::monthlyEvents);
+    // The console passes the episode being played.
+    reg.bind("InventoryScript.setStartingInventory",
+             [this] { setStartingInventory(GlobalScript::r->currentEpisode()); });
+    reg.bind("InventoryScript.updateAllValueUIs", &I::updateAllValueUIs);
+    reg.bind("InventoryScript.updateTreasuryUI", &I::updateTreasuryUI);
+    reg.bind("InventoryScript.updateStockpileUI", &I::updateStockpileUI);
+    reg.bind("InventoryScript.updateAuthorityUI", &I::updateAuthorityUI);
+    reg.bind("InventoryScript.updateCitizenUI", &I::updateCitizenUI);
+    reg.bind("InventoryScript.updateBuildingUI", &I::updateBuildingUI);
+    reg.bind("InventoryScript.updateArmyUI", &I::updateArmyUI);
+    reg.bind("InventoryScript.updateThrowPanel", &I::updateThrowPanel);
+    reg.bind("InventoryScript.openCloseThrowPanel", &I::openCloseThrowPanel);
+    reg.bind("InventoryScript.openCloseDetails", &I::openCloseDetails);
+    reg.bind("InventoryScript.throwResource", &I::throwResource);
 #ifdef OIKIST_DEV
-    display("cheat", &InventoryScript::cheat);
-    reg.command("cheat", [this](Args&) { cheat(); });
+    reg.bind("InventoryScript.cheat", &I::cheat);
+    reg.command("cheat", [this](eng::Args&) { cheat(); });
 #endif
     reg.dump("InventoryScript", [this] {
         Json j = Json::object();

@@ -400,35 +400,13 @@ eng::Json CameraScript::dumpFields() const {
 
 void CameraScript::registerConsole(eng::Registry& reg) {
     using eng::Args;
-    using eng::Json;
-    reg.op("CameraScript.setStartCam", [this](Args& a) {
-        setStartCam(a.s(0));
-        return Json();
-    });
-    reg.op("CameraScript.lookAtCity", [this](Args& a) {
-        lookAtCity(a.s(0));
-        return Json();
-    });
-    reg.op("CameraScript.moveTo", [this](Args& a) {
-        moveTo({float(a.f(0)), float(a.f(1)), float(a.f(2))});
-        return Json();
-    });
-    reg.op("CameraScript.moveBack", [this](Args&) {
-        moveBack();
-        return Json();
-    });
-    reg.op("CameraScript.toFromForeignBattle", [this](Args& a) {
-        toFromForeignBattle(a.b(0));
-        return Json();
-    });
-    reg.op("CameraScript.newZoom", [this](Args& a) {
-        newZoom(a.b(0));
-        return Json();
-    });
-    reg.op("CameraScript.setViewCenter", [this](Args& a) {
-        setViewCenter(float(a.f(0)), float(a.f(1)));
-        return Json();
-    });
+    reg.bind("CameraScript.setStartCam", &CameraScript::setStartCam);
+    reg.bind("CameraScript.lookAtCity", &CameraScript::lookAtCity);
+    reg.bind("CameraScript.moveTo", [this](float x, float y, float z) { moveTo({x, y, z}); });
+    reg.bind("CameraScript.moveBack", &CameraScript::moveBack);
+    reg.bind("CameraScript.toFromForeignBattle", &CameraScript::toFromForeignBattle);
+    reg.bind("CameraScript.newZoom", &CameraScript::newZoom);
+    reg.bind("CameraScript.setViewCenter", &CameraScript::setViewCenter);
     reg.command("view", [this](Args& a) {
         setViewCenter(float(a.f(0)), float(a.f(1)));
         // The placement preview follows the centre of the view.

@@ -2,6 +2,7 @@
 
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "construction/LbArg.h"
 #include "engine/Engine.h"
 
 SoundScript* SoundScript::r = nullptr;
@@ -293,13 +294,8 @@ eng::Json SoundScript::dumpFields() const {
 }
 
 void SoundScript::registerConsole(eng::Registry& reg) {
-    using eng::Args;
-    using eng::Json;
-    auto cue = [this, &reg](const char* name, void (SoundScript::*fn)()) {
-        reg.op(std::string("SoundScript.") + name, [this, fn](Args&) {
-            (this->*fn)();
-            return Json();
-        });
+    auto cue = [&reg](const char* name, void (SoundScript::*fn)()) {
+        reg.bind(std::string("SoundScript.") + name, fn);
     };
     cue("playButtonPress", &SoundScript::playButtonPress);
     cue("playClosePanel", &SoundScript::playClosePanel);
@@ -348,17 +344,8 @@ void SoundScript::registerConsole(eng::Registry& reg) {
     cue("turnOnOffMusic", &SoundScript::turnOnOffMusic);
     cue("turnOnOffUi", &SoundScript::turnOnOffUi);
     cue("startMusic", &SoundScript::startMusic);
-    reg.op("SoundScript.playBldSelection", [this](Args& a) {
-        std::string id = a.s(0);
-        if (ConstructionScript::r)
-            for (const auto& lb : ConstructionScript::r->placedLbs)
-                if (lb && lb->id == id) {
-                    playBldSelection(lb);
-                    return Json();
-                }
-        throw eng::ArgError("no placed building with id " + id);
-    });
-    reg.op("SoundScript.selectionClipOf",
-           [this](Args& a) { return Json(selectionClipOf(static_cast<int32_t>(a.i(0, 0, 255, "type")))); });
+    reg.bind("SoundScript.playBldSelection", &SoundScript::playBldSelection);
+    reg.bind("SoundScript.selectionClipOf", &SoundScript::selectionClipOf,
+             {eng::named("type").within(0, 255)});
     reg.dump("SoundScript", [this] { return dumpFields(); });
 }

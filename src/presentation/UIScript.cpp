@@ -7,6 +7,7 @@
 
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "construction/LbArg.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "presentation/CameraScript.h"
@@ -566,87 +567,33 @@ eng::Json UIScript::dumpFields() const {
 }
 
 void UIScript::registerConsole(eng::Registry& reg) {
-    using eng::Args;
-    using eng::Json;
-    auto i32 = [](Args& a, size_t k, int64_t def) {
-        return static_cast<int32_t>(k < a.size() ? a.i(k, INT32_MIN, INT32_MAX, "number") : def);
-    };
-    reg.op("UIScript.message", [this, i32](Args& a) {
-        message(a.s(0), a.s(1), i32(a, 2, 0), a.s(3, ""));
-        return Json();
-    });
-    reg.op("UIScript.destroyMessage", [this, i32](Args& a) {
-        destroyMessage(i32(a, 0, 0));
-        return Json();
-    });
-    reg.op("UIScript.removeAllMessages", [this](Args&) {
-        removeAllMessages();
-        return Json();
-    });
-    reg.op("UIScript.infoBox", [this, i32](Args& a) {
-        infoBox(a.s(0), i32(a, 1, 0), i32(a, 2, 0));
-        return Json();
-    });
-    reg.op("UIScript.helpBox", [this](Args& a) {
-        helpBox(a.s(0));
-        return Json();
-    });
-    reg.op("UIScript.announcement", [this](Args& a) {
-        announcement(a.s(0));
-        return Json();
-    });
-    reg.op("UIScript.invChange", [this, i32](Args& a) {
-        invChange(a.s(0), i32(a, 1, 0), a.b(2, true), a.s(3, ""), i32(a, 4, 0), a.b(5, true));
-        return Json();
-    });
-    reg.op("UIScript.monthlyEvents", [this](Args&) {
-        monthlyEvents();
-        return Json();
-    });
-    reg.op("UIScript.getTxtSprite", [this](Args& a) { return Json(getTxtSprite(a.s(0))); });
-    reg.op("UIScript.getResourceSprite", [this](Args& a) { return Json(getResourceSprite(a.s(0))); });
-    reg.op("UIScript.openClose", [this](Args& a) {
-        openClose(a.s(0));
-        return Json();
-    });
-    reg.op("UIScript.overUI", [this](Args& a) { return Json(overUI(float(a.f(0)), float(a.f(1)))); });
-    auto byBuilding = [this, &reg](const char* name,
-                                   void (UIScript::*fn)(const std::shared_ptr<LocalBuilding>&)) {
-        reg.op(std::string("UIScript.") + name, [this, fn](Args& a) {
-            std::shared_ptr<LocalBuilding> lb;
-            if (ConstructionScript::r) {
-                std::string id = a.s(0);
-                for (const auto& b : ConstructionScript::r->placedLbs)
-                    if (b && b->id == id) lb = b;
-            }
-            if (!lb) throw eng::ArgError("no placed building with id " + a.s(0));
-            (this->*fn)(lb);
-            return Json();
-        });
-    };
-    byBuilding("newCollectPop", &UIScript::newCollectPop);
-    byBuilding("removeCollectPop", &UIScript::removeCollectPop);
-    byBuilding("newAlertPop", &UIScript::newAlertPop);
-    byBuilding("removeAlertPop", &UIScript::removeAlertPop);
-    reg.op("UIScript.getBldPop", [this](Args& a) {
-        std::string id = a.s(0);
-        if (ConstructionScript::r)
-            for (const auto& b : ConstructionScript::r->placedLbs)
-                if (b && b->id == id) return Json(getBldPop(b).tr);
-        throw eng::ArgError("no placed building with id " + id);
-    });
-    auto plain = [this, &reg](const char* name, void (UIScript::*fn)()) {
-        reg.op(std::string("UIScript.") + name, [this, fn](Args&) {
-            (this->*fn)();
-            return Json();
-        });
-    };
-    plain("moveBldPops", &UIScript::moveBldPops);
-    plain("removeAllBldPops", &UIScript::removeAllBldPops);
-    plain("openScreenshotUI", &UIScript::openScreenshotUI);
-    plain("returnFromScreenshot", &UIScript::returnFromScreenshot);
-    plain("takeScreenshot", &UIScript::takeScreenshot);
-    plain("takeScreenshot2", &UIScript::takeScreenshot2);
-    plain("takeScreenshot3", &UIScript::takeScreenshot3);
+    using U = UIScript;
+    const eng::Param number = eng::named("number").orElse(0), yes = eng::orElse(true),
+                     empty = eng::orElse("");
+    reg.bind("UIScript.message", &U::message, {{}, {}, number, empty});
+    reg.bind("UIScript.destroyMessage", &U::destroyMessage, {number});
+    reg.bind("UIScript.removeAllMessages", &U::removeAllMessages);
+    reg.bind("UIScript.infoBox", &U::infoBox, {{}, number, number});
+    reg.bind("UIScript.helpBox", &U::helpBox);
+    reg.bind("UIScript.announcement", &U::announcement);
+    reg.bind("UIScript.invChange", &U::invChange, {{}, number, yes, empty, number, yes});
+    reg.bind("UIScript.monthlyEvents", &U::monthlyEvents);
+    reg.bind("UIScript.getTxtSprite", &U::getTxtSprite);
+    reg.bind("UIScript.getResourceSprite", &U::getResourceSprite);
+    reg.bind("UIScript.openClose", &U::openClose);
+    reg.bind("UIScript.overUI", &U::overUI);
+    reg.bind("UIScript.newCollectPop", &U::newCollectPop);
+    reg.bind("UIScript.removeCollectPop", &U::removeCollectPop);
+    reg.bind("UIScript.newAlertPop", &U::newAlertPop);
+    reg.bind("UIScript.removeAlertPop", &U::removeAlertPop);
+    reg.bind("UIScript.getBldPop",
+             [this](const std::shared_ptr<LocalBuilding>& lb) { return getBldPop(lb).tr; });
+    reg.bind("UIScript.moveBldPops", &U::moveBldPops);
+    reg.bind("UIScript.removeAllBldPops", &U::removeAllBldPops);
+    reg.bind("UIScript.openScreenshotUI", &U::openScreenshotUI);
+    reg.bind("UIScript.returnFromScreenshot", &U::returnFromScreenshot);
+    reg.bind("UIScript.takeScreenshot", &U::takeScreenshot);
+    reg.bind("UIScript.takeScreenshot2", &U::takeScreenshot2);
+    reg.bind("UIScript.takeScreenshot3", &U::takeScreenshot3);
     reg.dump("UIScript", [this] { return dumpFields(); });
 }

@@ -488,38 +488,24 @@ eng::Json TutorialScript::dumpFields() const {
 }
 
 void TutorialScript::registerConsole(eng::Registry& reg) {
-    auto none = [&reg](const std::string& name, std::function<void()> fn) {
-        reg.op("TutorialScript." + name, [fn = std::move(fn)](eng::Args&) {
-            fn();
-            return eng::Json();
-        });
-    };
-    none("lightStart", [this] { lightStart(); });
-    none("resetTutorial", [this] { resetTutorial(); });
-    none("leaveTutorial", [this] { leaveTutorial(); });
-    none("checkStep", [this] { checkStep(); });
-    none("clearInds", [this] { clearInds(); });
-    none("openLargePanel", [this] { openLargePanel(); });
-    none("closeLargePanel", [this] { closeLargePanel(); });
-    none("openSmallPanel", [this] { openSmallPanel(); });
-    none("updateSmallPanel", [this] { updateSmallPanel(); });
-    none("closeSmallPanel", [this] { closeSmallPanel(); });
-    none("updateLargePanel", [this] { updateLargePanel(); });
-    none("inGameBattleExplain", [this] { inGameBattleExplain(); });
-    none("defineSteps", [this] { defineSteps(); });
-    reg.op("TutorialScript.listen", [this](eng::Args& a) {
-        listen(static_cast<int32_t>(a.i(0)));
-        return eng::Json();
-    });
-    reg.op("TutorialScript.setLimitations", [this](eng::Args& a) {
-        setLimitations(a.b(0, false));
-        return eng::Json();
-    });
+    using T = TutorialScript;
+    reg.bind("TutorialScript.lightStart", &T::lightStart);
+    reg.bind("TutorialScript.resetTutorial", &T::resetTutorial);
+    reg.bind("TutorialScript.leaveTutorial", &T::leaveTutorial);
+    reg.bind("TutorialScript.checkStep", &T::checkStep);
+    reg.bind("TutorialScript.clearInds", &T::clearInds);
+    reg.bind("TutorialScript.openLargePanel", &T::openLargePanel);
+    reg.bind("TutorialScript.closeLargePanel", &T::closeLargePanel);
+    reg.bind("TutorialScript.openSmallPanel", &T::openSmallPanel);
+    reg.bind("TutorialScript.updateSmallPanel", &T::updateSmallPanel);
+    reg.bind("TutorialScript.closeSmallPanel", &T::closeSmallPanel);
+    reg.bind("TutorialScript.updateLargePanel", &T::updateLargePanel);
+    reg.bind("TutorialScript.inGameBattleExplain", &T::inGameBattleExplain);
+    reg.bind("TutorialScript.defineSteps", &T::defineSteps);
+    reg.bind("TutorialScript.listen", &T::listen);
+    reg.bind("TutorialScript.setLimitations", &T::setLimitations, {eng::orElse(false)});
 #ifdef OIKIST_DEV
-    reg.op("TutorialScript.debugSkip", [this](eng::Args& a) {
-        debugSkip(static_cast<int32_t>(a.i(0, 0, lastStep, "step")));
-        return eng::Json();
-    });
+    reg.bind("TutorialScript.debugSkip", &T::debugSkip, {eng::named("step").within(0, lastStep)});
 #endif
     reg.dump("TutorialScript", [this] { return dumpFields(); });
 }

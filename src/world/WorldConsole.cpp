@@ -12,115 +12,97 @@
 #include "tutorial/TutorialScript.h"
 #include "world/WorldScript.h"
 
-namespace {
-uint8_t cityArg(eng::Args& a, size_t k) { return static_cast<uint8_t>(a.i(k, 0, 255, "city")); }
-}  // namespace
+// A city of the world map, by its number.
+template <>
+struct eng::ArgParser<City> {
+    static City& parse(const Args& a, size_t& k) {
+        City* c =
+            WorldScript::r ? WorldScript::r->cityAt(static_cast<int>(a.i(k++, 0, 255, "city"))) : nullptr;
+        if (!c) throw ArgError("no such city");
+        return *c;
+    }
+};
 
 void WorldScript::registerConsole(eng::Registry& reg) {
+    using W = WorldScript;
     const std::string w = "WorldScript.";
-    auto none = [](auto fn) {
-        return [fn](eng::Args& a) {
-            fn(a);
-            return eng::Json();
-        };
-    };
-    reg.op(w + "setWorldMap", none([this](eng::Args& a) { setWorldMap(a.s(0)); }));
-    reg.op(w + "monthlyEvents", none([this](eng::Args&) { monthlyEvents(); }));
-    reg.op(w + "midMonthlyEvents", none([this](eng::Args&) { midMonthlyEvents(); }));
-    reg.op(w + "quarterlyEvents", none([this](eng::Args&) { quarterlyEvents(); }));
-    reg.op(w + "yearlyEvents", none([this](eng::Args&) { yearlyEvents(); }));
-    auto onCity = [this](void (WorldScript::*fn)(City&)) {
-        return [this, fn](eng::Args& a) {
-            City* c = cityAt(cityArg(a, 0));
-            if (!c) throw eng::ArgError("no such city");
-            (this->*fn)(*c);
-            return eng::Json();
-        };
-    };
-    reg.op(w + "recurringCityStuff", onCity(&WorldScript::recurringCityStuff));
-    reg.op(w + "checkRequests", onCity(&WorldScript::checkRequests));
-    reg.op(w + "openCloseTrade", onCity(&WorldScript::openCloseTrade));
-    reg.op(w + "milStrIncr", onCity(&WorldScript::milStrIncr));
-    reg.op(w + "checkRebellion", onCity(&WorldScript::checkRebellion));
-    reg.op(w + "meetRequest", none([this](eng::Args&) { meetRequest(); }));
-    reg.op(w + "checkTribute", none([this](eng::Args&) { checkTribute(); }));
-    reg.op(w + "aiAggression", none([this](eng::Args&) { aiAggression(); }));
-    reg.op(w + "changeOpinion", none([this](eng::Args& a) {
-               changeOpinion(cityArg(a, 0), static_cast<int8_t>(a.i(1, -128, 127, "amount")));
-           }));
-    reg.op(w + "changeMilStr", none([this](eng::Args& a) {
-               changeMilStr(cityArg(a, 0), static_cast<int8_t>(a.i(1, -128, 127, "amount")));
-           }));
-    reg.op(w + "getPlayerCity", [this](eng::Args&) {
+    const eng::Param city = eng::named("city"), amount = eng::named("amount"), no = eng::orElse(false), any;
+    reg.bind(w + "setWorldMap", &W::setWorldMap);
+    reg.bind(w + "monthlyEvents", &W::monthlyEvents);
+    reg.bind(w + "midMonthlyEvents", &W::midMonthlyEvents);
+    reg.bind(w + "quarterlyEvents", &W::quarterlyEvents);
+    reg.bind(w + "yearlyEvents", &W::yearlyEvents);
+    reg.bind(w + "recurringCityStuff", &W::recurringCityStuff);
+    reg.bind(w + "checkRequests", &W::checkRequests);
+    reg.bind(w + "openCloseTrade", &W::openCloseTrade);
+    reg.bind(w + "milStrIncr", &W::milStrIncr);
+    reg.bind(w + "checkRebellion", &W::checkRebellion);
+    reg.bind(w + "meetRequest", &W::meetRequest);
+    reg.bind(w + "checkTribute", &W::checkTribute);
+    reg.bind(w + "aiAggression", &W::aiAggression);
+    reg.bind(w + "changeOpinion", &W::changeOpinion, {city, amount});
+    reg.bind(w + "changeMilStr", &W::changeMilStr, {city, amount});
+    reg.bind(w + "getPlayerCity", [this] {
         City* c = getPlayerCity();
         return c ? eng::Json(nrOf(*c)) : eng::Json();
     });
-    reg.op(w + "getPlayerMilStr", [this](eng::Args&) { return eng::Json(getPlayerMilStr()); });
-    reg.op(w + "cityOnOff", none([this](eng::Args& a) { cityOnOff(a.b(0), cityArg(a, 1), a.b(2, false)); }));
+    reg.bind(w + "getPlayerMilStr", &W::getPlayerMilStr);
+    reg.bind(w + "cityOnOff", &W::cityOnOff, {any, city, no});
 
-    reg.op(w + "openInterraction", none([this](eng::Args& a) { openInterraction(a.s(0)); }));
-    reg.op(w + "sendGiftInterraction",
-           none([this](eng::Args& a) { sendGiftInterraction(static_cast<int32_t>(a.i(0))); }));
-    reg.op(w + "demandInterraction",
-           none([this](eng::Args& a) { demandInterraction(static_cast<int32_t>(a.i(0))); }));
-    reg.op(w + "addDipInter", none([this](eng::Args& a) { addDipInter(a.s(0)); }));
-    reg.op(w + "checkWaitingInterractions", none([this](eng::Args&) { checkWaitingInterractions(); }));
-    reg.op(w + "aiAttackWarning",
-           none([this](eng::Args& a) { aiAttackWarning(static_cast<int32_t>(a.i(0)), a.b(1)); }));
-    reg.op(w + "getDemandChance",
-           [this](eng::Args&) { return eng::Json(static_cast<double>(getDemandChance())); });
-    reg.op(w + "sendGift", none([this](eng::Args& a) { sendGift(cityArg(a, 0), a.s(1)); }));
-    reg.op(w + "demand", none([this](eng::Args& a) { demand(cityArg(a, 0), a.s(1)); }));
-    reg.op(w + "requestMetResponse", none([this](eng::Args& a) { requestMetResponse(cityArg(a, 0)); }));
+    reg.bind(w + "openInterraction", &W::openInterraction);
+    reg.bind(w + "sendGiftInterraction", &W::sendGiftInterraction);
+    reg.bind(w + "demandInterraction", &W::demandInterraction);
+    reg.bind(w + "addDipInter", &W::addDipInter);
+    reg.bind(w + "checkWaitingInterractions", &W::checkWaitingInterractions);
+    reg.bind(w + "aiAttackWarning", &W::aiAttackWarning);
+    reg.bind(w + "getDemandChance", [this] { return static_cast<double>(getDemandChance()); });
+    reg.bind(w + "sendGift", &W::sendGift, {city});
+    reg.bind(w + "demand", &W::demand, {city});
+    reg.bind(w + "requestMetResponse", &W::requestMetResponse, {city});
 
-    reg.op(w + "displayDispatchPanel",
-           none([this](eng::Args& a) { displayDispatchPanel(static_cast<int32_t>(a.i(0, 1))); }));
-    reg.op(w + "getNrSoldiers", none([this](eng::Args&) { getNrSoldiers(); }));
+    reg.bind(w + "displayDispatchPanel", &W::displayDispatchPanel, {eng::orElse(1)});
+    reg.bind(w + "getNrSoldiers", &W::getNrSoldiers);
     // The slider, moved from the console.
-    reg.op(w + "setSoldiersToDispatch", none([this](eng::Args& a) {
-               eng::Engine::r->ui.panel("dispatchPanel").slider("soldiers").value =
-                   static_cast<float>(a.f(0));
-               getNrSoldiers();
-           }));
-    reg.op(w + "dispatch", none([this](eng::Args&) { dispatch(); }));
-    reg.op(w + "cancelDispatch", none([this](eng::Args&) { cancelDispatch(); }));
-    reg.op(w + "beforeBattle", none([this](eng::Args& a) { beforeBattle(a.b(0, false)); }));
-    reg.op(w + "goToBattle", none([this](eng::Args&) { goToBattle(); }));
-    reg.op(w + "surrender", none([this](eng::Args&) { surrender(); }));
-    reg.op(w + "bribe", none([this](eng::Args&) { bribe(); }));
-    reg.op(w + "handleBattleOutcome", none([this](eng::Args&) { handleBattleOutcome(); }));
-    // Writes a battle result as the battle does when the player leaves the field, then applies it.
-    reg.op(w + "setBattleResult", none([this](eng::Args& a) {
-               ConflictData& cd = conflictData;
-               cd.playerWon = a.b(0);
-               cd.playerLosses = static_cast<int32_t>(a.i(1, 0));
-               cd.enemyLosses = static_cast<int32_t>(a.i(2, 0));
-               cd.battleMonth = -1;
-               bool defending = cd.battleType >= 4 && cd.battleType <= 6;
-               cd.returnMonth = defending ? -1 : TimeScript::r->totalMonths + 2;
-               if (defending) InventoryScript::r->changeCurrentArmySize(-cd.playerLosses, true, false);
-               changeMilStr(cd.enemyCity, cd.playerWon ? -3 : -2);
-               eng::Engine::r->ui.hide("battleAnnouncement");
-               handleBattleOutcome();
-               TimeScript::r->returnPausePlay();
-           }));
-    reg.op(w + "armyReturns", none([this](eng::Args&) { armyReturns(); }));
-    reg.op(w + "customRaid", none([this](eng::Args& a) {
-               customRaid(static_cast<int32_t>(a.i(0)), static_cast<int32_t>(a.i(1)));
-           }));
-    reg.op(w + "getEnemySoldiers", [this](eng::Args& a) {
-        return eng::Json(getEnemySoldiers(cityArg(a, 0), a.b(1, false), a.b(2, false)));
+    reg.bind(w + "setSoldiersToDispatch", [this](float soldiers) {
+        eng::Engine::r->ui.panel("dispatchPanel").slider("soldiers").value = soldiers;
+        getNrSoldiers();
     });
-    reg.op(w + "resetConflict", none([this](eng::Args&) { resetConflict(); }));
+    reg.bind(w + "dispatch", &W::dispatch);
+    reg.bind(w + "cancelDispatch", &W::cancelDispatch);
+    reg.bind(w + "beforeBattle", &W::beforeBattle, {no});
+    reg.bind(w + "goToBattle", &W::goToBattle);
+    reg.bind(w + "surrender", &W::surrender);
+    reg.bind(w + "bribe", &W::bribe);
+    reg.bind(w + "handleBattleOutcome", &W::handleBattleOutcome);
+    // Writes a battle result as the battle does when the player leaves the field, then applies it.
+    reg.bind(w + "setBattleResult",
+             [this](bool won, int32_t playerLosses, int32_t enemyLosses) {
+                 ConflictData& cd = conflictData;
+                 cd.playerWon = won;
+                 cd.playerLosses = playerLosses;
+                 cd.enemyLosses = enemyLosses;
+                 cd.battleMonth = -1;
+                 bool defending = cd.battleType >= 4 && cd.battleType <= 6;
+                 cd.returnMonth = defending ? -1 : TimeScript::r->totalMonths + 2;
+                 if (defending) InventoryScript::r->changeCurrentArmySize(-cd.playerLosses, true, false);
+                 changeMilStr(cd.enemyCity, cd.playerWon ? -3 : -2);
+                 eng::Engine::r->ui.hide("battleAnnouncement");
+                 handleBattleOutcome();
+                 TimeScript::r->returnPausePlay();
+             },
+             {any, eng::orElse(0), eng::orElse(0)});
+    reg.bind(w + "armyReturns", &W::armyReturns);
+    reg.bind(w + "customRaid", &W::customRaid);
+    reg.bind(w + "getEnemySoldiers", &W::getEnemySoldiers, {city, no, no});
+    reg.bind(w + "resetConflict", &W::resetConflict);
 
-    reg.op(w + "openWorld", none([this](eng::Args&) { openWorld(); }));
-    reg.op(w + "openCity", none([this](eng::Args&) { openCity(); }));
-    reg.op(w + "openCityPanel", none([this](eng::Args& a) { openCityPanel(static_cast<int32_t>(a.i(0))); }));
-    reg.op(w + "pressCityIcon", none([this](eng::Args& a) { pressCityIcon(static_cast<int32_t>(a.i(0))); }));
-    reg.op(w + "updateCityPanel",
-           none([this](eng::Args& a) { updateCityPanel(static_cast<int32_t>(a.i(0))); }));
-    reg.op(w + "open", none([this](eng::Args&) { open(); }));
-    reg.op(w + "close", none([this](eng::Args&) { close(); }));
+    reg.bind(w + "openWorld", &W::openWorld);
+    reg.bind(w + "openCity", &W::openCity);
+    reg.bind(w + "openCityPanel", &W::openCityPanel);
+    reg.bind(w + "pressCityIcon", &W::pressCityIcon);
+    reg.bind(w + "updateCityPanel", &W::updateCityPanel);
+    reg.bind(w + "open", &W::open);
+    reg.bind(w + "close", &W::close);
 
     reg.dump("WorldScript", [this] {
         eng::Json j = eng::Json::object();
