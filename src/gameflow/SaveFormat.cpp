@@ -3,9 +3,12 @@
 // order and the wire types live in one place and the codec runs as straight-line code.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
@@ -903,7 +906,8 @@ struct Encoder {
 // ---- decoding ----
 
 // What an object in the stream is, once read.
-enum Kind : uint8_t { kNone, kString, kBytes, kRecord, kArray, kEnum, kLb };
+// kLbWait: a building referred to and made already, its record not read yet.
+enum Kind : uint8_t { kNone, kString, kBytes, kRecord, kArray, kEnum, kLb, kLbWait };
 
 struct Entry {
     uint32_t gen = 0;
@@ -955,6 +959,83 @@ class IdTable {
     }
 };
 
+// Buildings read from a save come from slabs of the reading thread: no allocator call per
+// building, and the records of a city lie together in the order the file lists them. A slab
+// is given back when the last building in it is gone, on whichever thread that happens.
+class LbSlabs {
+  public:
+    LbSlabs() = default;
+    LbSlabs(const LbSlabs&) = delete;
+    LbSlabs& operator=(const LbSlabs&) = delete;
+    ~LbSlabs() { retire(); }
+
+    void* take(size_t n) {
+        n = (n + 15) & ~size_t(15);
+        if (size_t(end_ - next_) < n + kHead) [[unlikely]]
+            fresh(n);
+        char* p = next_;
+        next_ += n + kHead;
+        ++handed_;
+        std::memcpy(p, &cur_, sizeof cur_);
+        return p + kHead;
+    }
+    static void give(void* q) {
+        Slab* s;
+        std::memcpy(&s, static_cast<char*>(q) - kHead, sizeof s);
+        if (s->live.fetch_sub(1, std::memory_order_acq_rel) == 1) drop(s);
+    }
+
+  private:
+    // While a slab is being filled its count is kOpen less what was given back; once it is
+    // left, what was handed out less what was given back.
+    struct Slab {
+        std::atomic<uint32_t> live{kOpen};
+    };
+    static constexpr uint32_t kOpen = 1u << 31;
+    static constexpr size_t kHead = 16;  // the slab's address before each block
+    static constexpr size_t kSlabBytes = 64 << 10;
+    Slab* cur_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    uint32_t handed_ = 0;
+
+    static void drop(Slab* s) {
+        s->~Slab();
+        ::operator delete(static_cast<void*>(s));
+    }
+    void retire() {
+        if (!cur_) return;
+        const uint32_t rest = kOpen - handed_;
+        if (cur_->live.fetch_sub(rest, std::memory_order_acq_rel) == rest) drop(cur_);
+        cur_ = nullptr;
+        next_ = end_ = nullptr;
+    }
+    void fresh(size_t n) {
+        retire();
+        const size_t bytes = std::max(kSlabBytes, n + kHead + 64);
+        char* mem = static_cast<char*>(::operator new(bytes));
+        cur_ = new (mem) Slab;
+        next_ = mem + 64;
+        end_ = mem + bytes;
+        handed_ = 0;
+    }
+};
+
+template <class T>
+struct SlabAlloc {
+    using value_type = T;
+    LbSlabs* slabs;
+    explicit SlabAlloc(LbSlabs* s) : slabs(s) {}
+    template <class U>
+    SlabAlloc(const SlabAlloc<U>& o) : slabs(o.slabs) {}
+    T* allocate(size_t n) { return static_cast<T*>(slabs->take(n * sizeof(T))); }
+    void deallocate(T* p, size_t) { LbSlabs::give(p); }
+    template <class U>
+    bool operator==(const SlabAlloc<U>&) const {
+        return true;
+    }
+};
+
 class Decoder;
 // Reads the values of the record (or the elements of the array) that defines an object into
 // the place that waited for it: `dest`, or element `index` of the vector at `dest`.
@@ -983,6 +1064,7 @@ class Decoder {
         waiting_.clear();
         strs_.clear();
         lbs_.clear();
+        lbWhat_.clear();
         floating_.clear();
         libs_.clear();
         unresolved_ = 0;
@@ -1001,6 +1083,8 @@ class Decoder {
     std::vector<int32_t> waiting_;  // ids that had a reference before their object
     std::vector<std::string_view> strs_;
     std::vector<LbPtr*> lbs_;                             // where each building went first
+    std::vector<const char*> lbWhat_;                     // the member that last referred to it
+    LbSlabs slabs_;
     std::deque<LbPtr> floating_;                          // buildings read before anything referred to them
     std::unordered_map<int32_t, std::string_view> libs_;  // library id -> simple name
     uint32_t unresolved_ = 0;
@@ -1013,6 +1097,8 @@ class Decoder {
     static constexpr uint32_t maxArrayLength = 1u << 20;
     static constexpr uint32_t maxRecordArray = 1u << 16;  // elements of a record type kept in memory
     static constexpr uint32_t maxDepth = 32;
+    // Buildings made at their first reference; past this many, references wait as others do.
+    static constexpr uint32_t maxEarlyLbs = 1u << 17;
 
     using Cursor = eng::nrbf::Cursor;
     [[noreturn]] static void fail(const std::string& why) { eng::nrbf::fail(why); }
@@ -1060,7 +1146,7 @@ class Decoder {
     [[noreturn]] void missing(int32_t rootId) {
         for (int32_t id : waiting_) {
             const Entry& e = ids_.at(id);
-            if (e.pend == 0 || e.kind != kNone) continue;
+            if (e.kind != kLbWait && (e.pend == 0 || e.kind != kNone)) continue;
             if (id == rootId) fail("the root object " + std::to_string(id) + " is missing");
             fail("reference to missing object " + std::to_string(id));
         }
@@ -1072,7 +1158,10 @@ class Decoder {
     Entry& define(int32_t id, uint8_t kind, uint16_t cls) {
         if (++objects_ > maxObjects) fail("too many objects");
         Entry& e = ids_.at(id);
-        if (e.kind != kNone) fail("object id " + std::to_string(id) + " used twice");
+        if (e.kind != kNone) [[unlikely]] {
+            if (e.kind == kLbWait) fail(std::string(lbWhat_[e.aux]) + " refers to an object of the wrong kind");
+            fail("object id " + std::to_string(id) + " used twice");
+        }
         e.kind = kind;
         e.cls = cls;
         if (e.pend != 0) --unresolved_;
@@ -1093,6 +1182,19 @@ class Decoder {
     void refer(int32_t id, uint8_t kind, uint16_t cls, void* dest, uint32_t index, Fill fill,
                const char* what) {
         Entry& e = ids_.at(id);
+        if (e.kind == kLbWait) {
+            // Made already, not read yet: a building reference is taken at once (referLb);
+            // another shareable kind waits and is refused when the building comes.
+            if (!shareable(kind)) fail("object " + std::to_string(id) + " is referred to twice");
+            if (kind == kLb) {
+                *slotOf(dest, index) = *lbs_[e.aux];
+                lbWhat_[e.aux] = what;
+                return;
+            }
+            pend_.push_back({dest, index, e.pend, cls, kind, fill, what});
+            e.pend = uint32_t(pend_.size());
+            return;
+        }
         if (e.kind != kNone) {
             if (e.kind != kind || (kind != kString && kind != kBytes && e.cls != cls)) wrongKind(what);
             switch (kind) {
@@ -1148,11 +1250,53 @@ class Decoder {
             bindEnum(w.dest, v);
         }
     }
-    // A building record: made, read, and handed to every reference that waited for it. Later
-    // references copy it from the first place it went to (or from the floating ones, kept
-    // here, when nothing had referred to it yet).
+    LbPtr newLb() { return std::allocate_shared<LocalBuilding>(SlabAlloc<LocalBuilding>(&slabs_)); }
+
+    // A reference to building `id` from `slot` (null: past a list's size, checked only). The
+    // first reference makes the building, later ones share it; its record fills it in when it
+    // comes, so a building costs no waiting entry and no walk over its references.
+    void referLb(int32_t id, LbPtr* slot, const char* what) {
+        Entry& e = ids_.at(id);
+        if (e.kind == kLb || e.kind == kLbWait) [[likely]] {
+            if (slot) *slot = *lbs_[e.aux];
+            if (e.kind == kLbWait) lbWhat_[e.aux] = what;
+            return;
+        }
+        if (e.kind == kNone && e.pend == 0 && lbs_.size() < maxEarlyLbs) {
+            e.kind = kLbWait;
+            e.cls = xLb;
+            e.aux = uint32_t(lbs_.size());
+            ++unresolved_;
+            waiting_.push_back(id);
+            if (!slot) slot = &floating_.emplace_back();
+            *slot = newLb();
+            lbs_.push_back(slot);
+            lbWhat_.push_back(what);
+            return;
+        }
+        refer(id, kLb, xLb, slot ? slot : &scratch<LbPtr>(), npos, nullptr, what);
+    }
+
+    // A building record: read into the building its first reference made, or made now, read,
+    // and handed to every reference that waited for it. Later references copy it from the
+    // first place it went to (or from the floating ones, kept here, when nothing had referred
+    // to it yet).
     LbPtr* defineLb(int32_t id) {
-        LbPtr lb = std::make_shared<LocalBuilding>();
+        {
+            Entry& e = ids_.at(id);
+            if (e.kind == kLbWait) [[likely]] {
+                if (++objects_ > maxObjects) fail("too many objects");
+                e.kind = kLb;
+                --unresolved_;
+                const uint32_t first = e.pend;
+                LbPtr* home = lbs_[e.aux];
+                values(**home);
+                // Only references of another kind wait on a building that is made already.
+                if (first != 0) wrongKind(pend_[first - 1], xLb, kLb);
+                return home;
+            }
+        }
+        LbPtr lb = newLb();
         LocalBuilding* raw = lb.get();
         uint32_t first;
         {
@@ -1161,6 +1305,7 @@ class Decoder {
             first = e.pend;
         }
         lbs_.push_back(nullptr);
+        lbWhat_.push_back(nullptr);
         values(*raw);
         LbPtr* home = nullptr;
         for (uint32_t p = first; p != 0; p = pend_[p - 1].next) {
@@ -1469,7 +1614,7 @@ class Decoder {
         if constexpr (w == W::Bytes) refer(id, kBytes, 0, &m, npos, nullptr, name);
         if constexpr (w == W::Obj) refer(id, kRecord, Cls<M>::ix, &m, npos, &fillRecord<M>, name);
         if constexpr (w == W::Enum) refer(id, kEnum, Cls<M>::ix, &m, npos, nullptr, name);
-        if constexpr (w == W::LbRef) refer(id, kLb, xLb, &m, npos, nullptr, name);
+        if constexpr (w == W::LbRef) referLb(id, &m, name);
         if constexpr (w == W::LbOwners || w == W::LbArray) refer(id, kArray, xLb, &m, npos, &fillLbs, name);
         if constexpr (w == W::LbList) refer(id, kRecord, xListLb, &m, npos, &fillList<LbPtr>, name);
         if constexpr (w == W::Arr) {
@@ -1514,6 +1659,7 @@ class Decoder {
         --depth_;
     }
     void ownInline(int32_t id, uint16_t cls) {
+        if (ids_.at(id).kind == kLbWait) fail("object " + std::to_string(id) + " is referred to twice");
         const Entry& e = define(id, kRecord, cls);
         if (e.pend != 0) fail("object " + std::to_string(id) + " is referred to twice");
     }
@@ -1623,8 +1769,8 @@ class Decoder {
         if (uint64_t(n) * 5 > d.c_.left()) fail("unexpected end of file");
         v.resize(n);
         d.elements(
-            keep, what, [&](int32_t id, uint32_t k) { d.refer(id, kLb, xLb, &v, k, nullptr, what); },
-            [&](int32_t id) { d.refer(id, kLb, xLb, &scratch<LbPtr>(), npos, nullptr, what); });
+            keep, what, [&](int32_t id, uint32_t k) { d.referLb(id, &v[k], what); },
+            [&](int32_t id) { d.referLb(id, nullptr, what); });
     }
     // Where the elements past a list's size are read to.
     template <class T>
