@@ -78,6 +78,27 @@ TEST(SaveFormat, DecodeRefusesGraphsTheGameCannotHold) {
         {"missing ledger", [&](Graph& g) { g.values(g.root)[16] = Val::null(); }, "items: missing"},
         {"null building in placedLbs", [&](Graph& g) { g.values(g.values(g.root)[1].ref)[4] = Val::null(); },
          "null"},
+        // A building's place holding another object: owned by another member, or a string.
+        {"ledger in placedLbs",
+         [&](Graph& g) { g.values(g.values(g.root)[1].ref)[4] = Val::to(g.values(g.root)[16].ref); }, "twice"},
+        {"string in placedLbs",
+         [&](Graph& g) { g.values(g.values(g.root)[1].ref)[4] = Val::to(g.newString("x")); }, "wrong kind"},
+        {"string in the worker list",
+         [&](Graph& g) { g.values(g.values(g.root)[2].ref)[0] = Val::to(g.newString("x")); }, "wrong kind"},
+        {"ledger in the worker list",
+         [&](Graph& g) { g.values(g.values(g.root)[2].ref)[0] = Val::to(g.values(g.root)[16].ref); }, "twice"},
+        {"a fire burning the ledger",
+         [&](Graph& g) {
+             const uint32_t spots = g.values(g.values(g.root)[10].ref)[0].ref;
+             g.values(g.values(spots)[0].ref)[0] = Val::to(g.values(g.root)[16].ref);
+         },
+         "wrong kind"},
+        {"a fire burning a string",
+         [&](Graph& g) {
+             const uint32_t spots = g.values(g.values(g.root)[10].ref)[0].ref;
+             g.values(g.values(spots)[0].ref)[0] = Val::to(g.newString("x"));
+         },
+         "wrong kind"},
     };
     for (auto& c : cases) {
         Graph g;
