@@ -427,6 +427,58 @@ constexpr void eachFieldType(Fn&& fn) {
         fn, std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(Table<T>::fields)>>>{});
 }
 
+// Calls fn(std::integral_constant<size_t, I>, field, member) for every field of t, in order.
+template <class T, class Fn, size_t... I>
+[[gnu::always_inline]] inline void eachFieldIndexedAt(T& t, Fn& fn, std::index_sequence<I...>) {
+    using Tab = Table<std::remove_const_t<T>>;
+    (fn(std::integral_constant<size_t, I>{}, std::get<I>(Tab::fields), t.*(std::get<I>(Tab::fields).ptr)), ...);
+}
+template <class T, class Fn>
+[[gnu::always_inline]] inline void eachFieldIndexed(T& t, Fn&& fn) {
+    constexpr size_t n = std::tuple_size_v<decltype(Table<std::remove_const_t<T>>::fields)>;
+    eachFieldIndexedAt(t, fn, std::make_index_sequence<n>{});
+}
+
+// The bytes a field takes on the wire when that is fixed, else 0.
+constexpr uint32_t fixedSize(W w) {
+    switch (w) {
+        case W::I32:
+        case W::F32:
+            return 4;
+        case W::I16:
+            return 2;
+        case W::U8:
+        case W::I8:
+        case W::Bool:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// Per field of T: its fixed size, whether it is a boolean, and the bytes of the run of
+// fixed-size fields that starts there (a reader checks the bounds once per run).
+template <class T>
+struct FixedRuns {
+    static constexpr size_t n = std::tuple_size_v<std::decay_t<decltype(Table<T>::fields)>>;
+    std::array<uint32_t, n> size{};
+    std::array<bool, n> boolean{};
+    std::array<uint32_t, n + 1> run{};
+    constexpr FixedRuns() {
+        size_t i = 0;
+        eachFieldType<T>([&](auto w) {
+            size[i] = fixedSize(decltype(w)::value);
+            boolean[i] = decltype(w)::value == W::Bool;
+            ++i;
+        });
+        for (size_t k = n; k-- > 0;) run[k] = size[k] ? size[k] + run[k + 1] : 0;
+    }
+    // Whether a run starts at field i.
+    constexpr bool starts(size_t i) const { return run[i] != 0 && (i == 0 || run[i - 1] == 0); }
+};
+template <class T>
+constexpr FixedRuns<T> fixedRuns{};
+
 // The table walked by a visitor with one function per wire type (schema, JSON, dump).
 template <class V, class T>
 void fields(V& v, T& t) {
@@ -1030,6 +1082,15 @@ struct SlabAlloc {
     SlabAlloc(const SlabAlloc<U>& o) : slabs(o.slabs) {}
     T* allocate(size_t n) { return static_cast<T*>(slabs->take(n * sizeof(T))); }
     void deallocate(T* p, size_t) { LbSlabs::give(p); }
+    // Default-initialised: the record's own initialisers, without zeroing it first.
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U>
+    void destroy(U* p) {
+        p->~U();
+    }
     template <class U>
     bool operator==(const SlabAlloc<U>&) const {
         return true;
@@ -1490,37 +1551,33 @@ class Decoder {
         cur_ = Cls<T>::name;
         const uint8_t* p = c_.pos();
         const uint8_t* const end = c_.limit();
-        auto need = [&](size_t n) __attribute__((always_inline)) {
-            if (size_t(end - p) < n) [[unlikely]]
-                fail("unexpected end of file");
-        };
-        eachField(
-            t, [&](const auto& f, auto& m) __attribute__((always_inline)) {
+        constexpr const FixedRuns<T>& runs = fixedRuns<T>;
+        eachFieldIndexed(
+            t, [&](auto i, const auto& f, auto& m) __attribute__((always_inline)) {
                 constexpr W w = wireOfField<decltype(f)>;
+                if constexpr (runs.starts(i)) {
+                    if (size_t(end - p) < runs.run[i]) [[unlikely]]
+                        shortRun(runs, i, p, end);
+                }
                 if constexpr (w == W::I32) {
-                    need(4);
                     m = int32_t(get32(p));
                     p += 4;
                 }
                 if constexpr (w == W::F32) {
-                    need(4);
                     const uint32_t u = get32(p);
                     std::memcpy(&m, &u, 4);
                     p += 4;
                 }
                 if constexpr (w == W::I16) {
-                    need(2);
                     m = int16_t(uint16_t(p[0] | p[1] << 8));
                     p += 2;
                 }
                 if constexpr (w == W::U8 || w == W::I8) {
-                    need(1);
                     m = std::decay_t<decltype(m)>(*p++);
                 }
                 if constexpr (w == W::Bool) {
-                    need(1);
                     if (*p > 1) [[unlikely]]
-                        fail("boolean value " + std::to_string(*p));
+                        badBool(*p);
                     m = *p++ != 0;
                 }
                 if constexpr (w == W::Str) {
@@ -1534,7 +1591,8 @@ class Decoder {
                         for (char ch : s) high |= uint8_t(ch);
                         if ((high & 0x80) && !eng::nrbf::validUtf8(s)) fail("string is not valid UTF-8");
                         defineString(id, s);
-                        m.assign(s);
+                        m.clear();  // then a plain copy into the string's own room
+                        m.append(s.data(), s.size());
                         return;
                     }
                 }
@@ -1546,6 +1604,18 @@ class Decoder {
             });
         c_.seek(p);
         cur_ = outer;
+    }
+    [[noreturn, gnu::noinline]] static void badBool(uint8_t b) { fail("boolean value " + std::to_string(b)); }
+    // A run of fixed-size fields cut short by the end of the file: the first fault in field
+    // order, as reading field by field finds it.
+    template <class Runs>
+    [[noreturn, gnu::noinline]] static void shortRun(const Runs& runs, size_t i, const uint8_t* p,
+                                                     const uint8_t* end) {
+        for (; i < runs.size.size() && runs.size[i] != 0; p += runs.size[i++]) {
+            if (size_t(end - p) < runs.size[i]) break;
+            if (runs.boolean[i] && *p > 1) badBool(*p);
+        }
+        fail("unexpected end of file");
     }
     [[gnu::always_inline]] static uint32_t get32(const uint8_t* p) {
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
