@@ -431,7 +431,8 @@ constexpr void eachFieldType(Fn&& fn) {
 template <class T, class Fn, size_t... I>
 [[gnu::always_inline]] inline void eachFieldIndexedAt(T& t, Fn& fn, std::index_sequence<I...>) {
     using Tab = Table<std::remove_const_t<T>>;
-    (fn(std::integral_constant<size_t, I>{}, std::get<I>(Tab::fields), t.*(std::get<I>(Tab::fields).ptr)), ...);
+    (fn(std::integral_constant<size_t, I>{}, std::get<I>(Tab::fields), t.*(std::get<I>(Tab::fields).ptr)),
+     ...);
 }
 template <class T, class Fn>
 [[gnu::always_inline]] inline void eachFieldIndexed(T& t, Fn&& fn) {
@@ -1013,27 +1014,28 @@ class IdTable {
 
 // Buildings read from a save come from slabs of the reading thread: no allocator call per
 // building, and the records of a city lie together in the order the file lists them. A slab
-// is given back when the last building in it is gone, on whichever thread that happens.
+// is given back when the last building in it is gone, on whichever thread that happens; a
+// block finds its slab by the slab's alignment.
 class LbSlabs {
   public:
+    static constexpr size_t kSlabBytes = 64 << 10;
+
     LbSlabs() = default;
     LbSlabs(const LbSlabs&) = delete;
     LbSlabs& operator=(const LbSlabs&) = delete;
     ~LbSlabs() { retire(); }
 
     void* take(size_t n) {
-        n = (n + 15) & ~size_t(15);
-        if (size_t(end_ - next_) < n + kHead) [[unlikely]]
-            fresh(n);
+        n = (n + 7) & ~size_t(7);
+        if (size_t(end_ - next_) < n) [[unlikely]]
+            fresh();
         char* p = next_;
-        next_ += n + kHead;
+        next_ += n;
         ++handed_;
-        std::memcpy(p, &cur_, sizeof cur_);
-        return p + kHead;
+        return p;
     }
     static void give(void* q) {
-        Slab* s;
-        std::memcpy(&s, static_cast<char*>(q) - kHead, sizeof s);
+        Slab* s = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(q) & ~uintptr_t(kSlabBytes - 1));
         if (s->live.fetch_sub(1, std::memory_order_acq_rel) == 1) drop(s);
     }
 
@@ -1044,8 +1046,7 @@ class LbSlabs {
         std::atomic<uint32_t> live{kOpen};
     };
     static constexpr uint32_t kOpen = 1u << 31;
-    static constexpr size_t kHead = 16;  // the slab's address before each block
-    static constexpr size_t kSlabBytes = 64 << 10;
+    static constexpr size_t kHead = 64;
     Slab* cur_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
@@ -1053,7 +1054,7 @@ class LbSlabs {
 
     static void drop(Slab* s) {
         s->~Slab();
-        ::operator delete(static_cast<void*>(s));
+        ::operator delete(static_cast<void*>(s), std::align_val_t(kSlabBytes));
     }
     void retire() {
         if (!cur_) return;
@@ -1062,25 +1063,31 @@ class LbSlabs {
         cur_ = nullptr;
         next_ = end_ = nullptr;
     }
-    void fresh(size_t n) {
+    void fresh() {
         retire();
-        const size_t bytes = std::max(kSlabBytes, n + kHead + 64);
-        char* mem = static_cast<char*>(::operator new(bytes));
+        char* mem = static_cast<char*>(::operator new(kSlabBytes, std::align_val_t(kSlabBytes)));
         cur_ = new (mem) Slab;
-        next_ = mem + 64;
-        end_ = mem + bytes;
+        next_ = mem + kHead;
+        end_ = mem + kSlabBytes;
         handed_ = 0;
     }
 };
 
+// The slabs of the decoder running on this thread.
+thread_local LbSlabs* threadSlabs = nullptr;
+
+// Hands out one building (with its shared pointer's counts) at a time.
 template <class T>
 struct SlabAlloc {
     using value_type = T;
-    LbSlabs* slabs;
-    explicit SlabAlloc(LbSlabs* s) : slabs(s) {}
+    static_assert(sizeof(T) <= LbSlabs::kSlabBytes / 8 && alignof(T) <= 8);
+    SlabAlloc() = default;
     template <class U>
-    SlabAlloc(const SlabAlloc<U>& o) : slabs(o.slabs) {}
-    T* allocate(size_t n) { return static_cast<T*>(slabs->take(n * sizeof(T))); }
+    SlabAlloc(const SlabAlloc<U>&) {}
+    T* allocate(size_t n) {
+        if (n != 1) throw std::bad_array_new_length();
+        return static_cast<T*>(threadSlabs->take(sizeof(T)));
+    }
     void deallocate(T* p, size_t) { LbSlabs::give(p); }
     // Default-initialised: the record's own initialisers, without zeroing it first.
     template <class U>
@@ -1120,6 +1127,7 @@ class Decoder {
   public:
     void run(std::string_view bytes, SaveData& out) {
         c_ = eng::nrbf::Cursor(bytes);
+        threadSlabs = &slabs_;
         ids_.reset(bytes.size() + 64);
         pend_.clear();
         waiting_.clear();
@@ -1143,8 +1151,8 @@ class Decoder {
     std::vector<Pending> pend_;
     std::vector<int32_t> waiting_;  // ids that had a reference before their object
     std::vector<std::string_view> strs_;
-    std::vector<LbPtr*> lbs_;                             // where each building went first
-    std::vector<const char*> lbWhat_;                     // the member that last referred to it
+    std::vector<LbPtr*> lbs_;          // where each building went first
+    std::vector<const char*> lbWhat_;  // the member that last referred to it
     LbSlabs slabs_;
     std::deque<LbPtr> floating_;                          // buildings read before anything referred to them
     std::unordered_map<int32_t, std::string_view> libs_;  // library id -> simple name
@@ -1220,7 +1228,8 @@ class Decoder {
         if (++objects_ > maxObjects) fail("too many objects");
         Entry& e = ids_.at(id);
         if (e.kind != kNone) [[unlikely]] {
-            if (e.kind == kLbWait) fail(std::string(lbWhat_[e.aux]) + " refers to an object of the wrong kind");
+            if (e.kind == kLbWait)
+                fail(std::string(lbWhat_[e.aux]) + " refers to an object of the wrong kind");
             fail("object id " + std::to_string(id) + " used twice");
         }
         e.kind = kind;
@@ -1311,7 +1320,7 @@ class Decoder {
             bindEnum(w.dest, v);
         }
     }
-    LbPtr newLb() { return std::allocate_shared<LocalBuilding>(SlabAlloc<LocalBuilding>(&slabs_)); }
+    LbPtr newLb() { return std::allocate_shared<LocalBuilding>(SlabAlloc<LocalBuilding>()); }
 
     // A reference to building `id` from `slot` (null: past a list's size, checked only). The
     // first reference makes the building, later ones share it; its record fills it in when it
