@@ -967,8 +967,8 @@ struct Entry {
     uint8_t kind = kNone;
     uint8_t meta = 0;   // the record carried class metadata (of class `cls`)
     uint16_t cls = 0;   // class of a record, element class of an array
-    uint32_t pend = 0;  // first reference waiting for this object, plus one
-    uint32_t aux = 0;   // string, building or enum value
+    uint32_t pend = 0;  // first reference waiting for this object, plus one; a string's length once read
+    uint32_t aux = 0;   // where a string starts in the file, building, enum value
 };
 
 // Object ids as files have them: dense positive ones (ours), negative ones (value types), and
@@ -1034,9 +1034,24 @@ class LbSlabs {
         ++handed_;
         return p;
     }
+    // Frees are counted on the freeing thread and handed to the slab's shared count when the
+    // thread frees from another slab, reads a save or ends: one atomic step a slab, not one
+    // a building. A slab whose buildings are all gone is given back at that moment.
     static void give(void* q) {
         Slab* s = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(q) & ~uintptr_t(kSlabBytes - 1));
-        if (s->live.fetch_sub(1, std::memory_order_acq_rel) == 1) drop(s);
+        if (threadDone) [[unlikely]] {
+            release(s, 1);
+            return;
+        }
+        Freed& f = freed;
+        if (f.slab != s) {
+            f.flush();
+            f.slab = s;
+        }
+        ++f.count;
+    }
+    static void flushFreed() {
+        if (!threadDone) freed.flush();
     }
 
   private:
@@ -1052,14 +1067,35 @@ class LbSlabs {
     char* end_ = nullptr;
     uint32_t handed_ = 0;
 
+    struct Freed {
+        Slab* slab = nullptr;
+        uint32_t count = 0;
+        void flush() {
+            if (!slab) return;
+            Slab* s = slab;
+            const uint32_t k = count;
+            slab = nullptr;
+            count = 0;
+            release(s, k);
+        }
+        ~Freed() {
+            flush();
+            threadDone = true;  // buildings freed after this (other thread-local objects) go at once
+        }
+    };
+    static thread_local Freed freed;
+    static thread_local bool threadDone;
+
+    static void release(Slab* s, uint32_t k) {
+        if (s->live.fetch_sub(k, std::memory_order_acq_rel) == k) drop(s);
+    }
     static void drop(Slab* s) {
         s->~Slab();
         ::operator delete(static_cast<void*>(s), std::align_val_t(kSlabBytes));
     }
     void retire() {
         if (!cur_) return;
-        const uint32_t rest = kOpen - handed_;
-        if (cur_->live.fetch_sub(rest, std::memory_order_acq_rel) == rest) drop(cur_);
+        release(cur_, kOpen - handed_);
         cur_ = nullptr;
         next_ = end_ = nullptr;
     }
@@ -1072,6 +1108,9 @@ class LbSlabs {
         handed_ = 0;
     }
 };
+
+thread_local LbSlabs::Freed LbSlabs::freed;
+thread_local bool LbSlabs::threadDone = false;
 
 // The slabs of the decoder running on this thread.
 thread_local LbSlabs* threadSlabs = nullptr;
@@ -1127,11 +1166,12 @@ class Decoder {
   public:
     void run(std::string_view bytes, SaveData& out) {
         c_ = eng::nrbf::Cursor(bytes);
+        base_ = c_.pos();
         threadSlabs = &slabs_;
+        LbSlabs::flushFreed();
         ids_.reset(bytes.size() + 64);
         pend_.clear();
         waiting_.clear();
-        strs_.clear();
         lbs_.clear();
         lbWhat_.clear();
         floating_.clear();
@@ -1149,8 +1189,8 @@ class Decoder {
     const std::array<ClassInfo, xCount>& info_ = classInfo();
     IdTable ids_;
     std::vector<Pending> pend_;
-    std::vector<int32_t> waiting_;  // ids that had a reference before their object
-    std::vector<std::string_view> strs_;
+    std::vector<int32_t> waiting_;     // ids that had a reference before their object
+    const uint8_t* base_ = nullptr;    // the file's first byte
     std::vector<LbPtr*> lbs_;          // where each building went first
     std::vector<const char*> lbWhat_;  // the member that last referred to it
     LbSlabs slabs_;
@@ -1269,7 +1309,8 @@ class Decoder {
             if (e.kind != kind || (kind != kString && kind != kBytes && e.cls != cls)) wrongKind(what);
             switch (kind) {
                 case kString:
-                    static_cast<std::string*>(dest)->assign(strs_[e.aux]);
+                    static_cast<std::string*>(dest)->assign(reinterpret_cast<const char*>(base_ + e.aux),
+                                                            e.pend);
                     return;
                 case kLb:
                     *slotOf(dest, index) = *lbs_[e.aux];
@@ -1303,9 +1344,10 @@ class Decoder {
 
     void defineString(int32_t id, std::string_view s) {
         Entry& e = define(id, kString, 0);
-        e.aux = uint32_t(strs_.size());
-        strs_.push_back(s);
-        for (uint32_t p = e.pend; p != 0; p = pend_[p - 1].next) {
+        e.aux = uint32_t(reinterpret_cast<const uint8_t*>(s.data()) - base_);
+        const uint32_t first = e.pend;
+        e.pend = uint32_t(s.size());
+        for (uint32_t p = first; p != 0; p = pend_[p - 1].next) {
             const Pending& w = pend_[p - 1];
             if (w.kind != kString) wrongKind(w, 0, kString);
             static_cast<std::string*>(w.dest)->assign(s);
