@@ -1038,7 +1038,8 @@ class LbSlabs {
     // thread frees from another slab, reads a save or ends: one atomic step a slab, not one
     // a building. A slab whose buildings are all gone is given back at that moment.
     static void give(void* q) {
-        Slab* s = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(q) & ~uintptr_t(kSlabBytes - 1));
+        char* b = static_cast<char*>(q);
+        Slab* s = reinterpret_cast<Slab*>(b - (reinterpret_cast<uintptr_t>(b) & (kSlabBytes - 1)));
         if (threadDone) [[unlikely]] {
             release(s, 1);
             return;
@@ -1602,13 +1603,12 @@ class Decoder {
         cur_ = Cls<T>::name;
         const uint8_t* p = c_.pos();
         const uint8_t* const end = c_.limit();
-        constexpr const FixedRuns<T>& runs = fixedRuns<T>;
         eachFieldIndexed(
             t, [&](auto i, const auto& f, auto& m) __attribute__((always_inline)) {
                 constexpr W w = wireOfField<decltype(f)>;
-                if constexpr (runs.starts(i)) {
-                    if (size_t(end - p) < runs.run[i]) [[unlikely]]
-                        shortRun(runs, i, p, end);
+                if constexpr (fixedRuns<T>.starts(i)) {
+                    if (size_t(end - p) < fixedRuns<T>.run[i]) [[unlikely]]
+                        shortRun(fixedRuns<T>, i, p, end);
                 }
                 if constexpr (w == W::I32) {
                     m = int32_t(get32(p));
