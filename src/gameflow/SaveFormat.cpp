@@ -707,6 +707,14 @@ class LbIds {
             }
         }
     }
+    // The id slot of p, or null when p has none.
+    int32_t* lookup(const void* p) {
+        for (size_t i = index(p);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[i];
+            if (s.gen != gen_) return nullptr;
+            if (s.key == p) return &s.id;
+        }
+    }
 
   private:
     struct Slot {
@@ -2167,16 +2175,20 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
     auto cityOk = [&](int64_t c) { return c >= 0 && size_t(c) < nCities; };
     auto cityOrNone = [&](int64_t c) { return c == 99 || cityOk(c); };
 
-    // Placed buildings by address, sorted, for the membership tests below.
-    std::vector<const LocalBuilding*> placed;
-    placed.reserve(d.placedLbs.size());
+    // Placed buildings by address, for the membership tests below; each slot counts the
+    // building's places in the worker list.
+    thread_local LbIds placed;
+    placed.reset(d.placedLbs.size());
+    bool placedTwice = false;
     for (size_t i = 0; i < d.placedLbs.size(); ++i) {
         const auto& lb = d.placedLbs[i];
         auto at = [i](const char* what) {
             return [i, what] { return "building " + std::to_string(i) + what; };
         };
         if (!ok(lb != nullptr, at(" is missing"))) break;
-        placed.push_back(lb.get());
+        bool fresh;
+        placed.find(lb.get(), fresh) = 0;
+        placedTwice = placedTwice || !fresh;
         ok(lb->type <= 30, at(" has an unknown kind"));
         ok(lb->rotation <= 3, at(" has a rotation other than 0 to 3"));
         ok(lb->width > 0 && lb->depth > 0 && lb->xPos + lb->width <= gridSize &&
@@ -2185,19 +2197,17 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
         ok(cityOrNone(lb->tradeCity), at(" trades with an unknown city"));
         ok(std::isfinite(lb->yPos), at(" stands at no real height"));
     }
-    std::sort(placed.begin(), placed.end());
-    ok(std::adjacent_find(placed.begin(), placed.end()) == placed.end(), "a building is listed twice");
-    auto isPlaced = [&](const LbPtr& lb) {
-        return lb && std::binary_search(placed.begin(), placed.end(), lb.get());
-    };
-    std::vector<const LocalBuilding*> prio;
-    prio.reserve(d.workerPrioList.size());
+    ok(!placedTwice, "a building is listed twice");
+    auto isPlaced = [&](const LbPtr& lb) { return lb && placed.lookup(lb.get()); };
+    // A building named twice matters only when every one named is placed (else the reason
+    // above comes first).
+    bool prioTwice = false;
     for (auto& lb : d.workerPrioList) {
-        ok(isPlaced(lb), "the worker list names a building that is not placed");
-        prio.push_back(lb.get());
+        int32_t* n = lb ? placed.lookup(lb.get()) : nullptr;
+        ok(n != nullptr, "the worker list names a building that is not placed");
+        if (n) prioTwice = prioTwice || (*n)++ != 0;
     }
-    std::sort(prio.begin(), prio.end());
-    ok(std::adjacent_find(prio.begin(), prio.end()) == prio.end(), "the worker list names a building twice");
+    ok(!prioTwice, "the worker list names a building twice");
     for (auto& f : d.currentFireSpots) ok(isPlaced(f.lb), "a fire burns a building that is not placed");
     for (auto& lb : d.earthQuakeBlds) ok(isPlaced(lb), "the earthquake names a building that is not placed");
 
