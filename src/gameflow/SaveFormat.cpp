@@ -727,8 +727,10 @@ class LbIds {
     unsigned bits_ = 6;
     size_t used_ = 0;
 
+    // The top bits_ bits of the product (two shifts, so that no width is ever shifted by 64).
     size_t index(const void* p) const {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> (63 - bits_) >>
+                      1);
     }
     void grow() {
         std::vector<Slot> old;
