@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Json.h"
 #include "world/City.h"
 
 // What a goal measures. The numbers are stored in save files.
@@ -147,10 +146,3 @@ class Campaign {
     bool gottenAuthorityHelp = false;
     int32_t campDuration = 0;  // months from start to completion
 };
-
-// The records as the console prints them (enumerations as numbers, a city's building by id).
-eng::Json toJson(const City& c);
-eng::Json toJson(const Goal& g);
-eng::Json toJson(const EpisodeModifier& m);
-eng::Json toJson(const Episode& e);
-eng::Json toJson(const Campaign& c);

@@ -5,6 +5,7 @@
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "gameflow/GlobalScript.h"
+#include "gameflow/SaveJson.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/CameraScript.h"
@@ -69,12 +70,7 @@ eng::Json ConstructionScript::cityLifeFields() const {
     j.set("advisorNames", arr(advisorNames));
     j.set("GodNames", arr(GodNames));
     eng::Json fires = eng::Json::array();
-    for (const FireSpot& f : currentFireSpots) {
-        eng::Json o = eng::Json::object();
-        o.set("lb", lbRef(f.lb));
-        o.set("duration", int(f.duration));
-        fires.push(o);
-    }
+    for (const FireSpot& f : currentFireSpots) fires.push(saves::toJson(f));
     j.set("currentFireSpots", fires);
     j.set("fireStrength", fireStrength);
     j.set("lastDisasterTime", lastDisasterTime);

@@ -34,6 +34,15 @@ bool ConstructionScript::advisorHired(int32_t nr) const {
     return std::find(hiredAdvisors.begin(), hiredAdvisors.end(), uint8_t(nr)) != hiredAdvisors.end();
 }
 
+bool ConstructionScript::advisorPositionOpen() const {
+    // The palace's level opens one, two or three posts.
+    auto vacant = [&](size_t k) { return hiredAdvisors[k] == 99; };
+    if (nrOfBldsComplOf(BldType::palace) > 0 && vacant(0)) return true;
+    if (nrOfBldsComplOf(BldType::palaceLv1) > 0 && (vacant(0) || vacant(1))) return true;
+    if (nrOfBldsComplOf(BldType::palaceLv2) > 0 && (vacant(0) || vacant(1) || vacant(2))) return true;
+    return false;
+}
+
 int32_t ConstructionScript::festivalCooldownMonths() const { return choosenGod == 8 ? 12 : 24; }
 
 int32_t ConstructionScript::festivalPrice() const {

@@ -55,6 +55,11 @@ void ConstructionScript::openTradeRoutesPanel() {
     updateTradeRoutesPanel();
 }
 
+void ConstructionScript::refreshTradePanels() {
+    updateBldPanels();
+    updateTradeRoutesPanel();
+}
+
 void ConstructionScript::updateTradeRoutesPanel() {
     eng::UiPanel& p = eng::Engine::r->ui.panel("tradeRoutesPanel");
     p.label("title").text =

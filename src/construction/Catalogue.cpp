@@ -5,6 +5,7 @@
 
 #include "construction/ConstructionScript.h"
 #include "engine/Random.h"
+#include "gameflow/SaveJson.h"
 
 namespace {
 
@@ -262,38 +263,17 @@ TemplatePoint ConstructionScript::placePoint(const LocalBuilding& lb, const Buil
     return {q.x + lb.xPos, q.z + lb.zPos};
 }
 
+int32_t ConstructionScript::nrOfBldsOf(int kind) const {
+    return kind >= 0 && size_t(kind) < nrOfBlds.size() ? nrOfBlds[size_t(kind)] : 0;
+}
+
+int32_t ConstructionScript::nrOfBldsComplOf(int kind) const {
+    return kind >= 0 && size_t(kind) < nrOfBldsCompl.size() ? nrOfBldsCompl[size_t(kind)] : 0;
+}
+
 eng::Json ConstructionScript::lbJson(const LocalBuilding& lb) {
-    eng::Json j = eng::Json::object();
-    j.set("id", lb.id.empty() ? eng::Json() : eng::Json(lb.id));
-    j.set("type", lb.type);
-    j.set("variant", lb.variant);
-    j.set("placed", lb.placed);
-    j.set("constructionCompletionMonth", lb.constructionCompletionMonth);
-    j.set("constCompleted", lb.constCompleted);
-    j.set("ruins", lb.ruins);
-    j.set("onFire", lb.onFire);
-    j.set("xPos", lb.xPos);
-    j.set("zPos", lb.zPos);
-    j.set("yPos", lb.yPos);
-    j.set("rotation", lb.rotation);
-    j.set("width", lb.width);
-    j.set("depth", lb.depth);
-    j.set("accessX", lb.accessX);
-    j.set("accessZ", lb.accessZ);
-    j.set("storedProduce", lb.storedProduce);
-    j.set("productionQue", lb.productionQue);
-    j.set("nextProduction", lb.nextProduction);
-    j.set("foodStock", lb.foodStock);
-    j.set("woolStock", lb.woolStock);
-    j.set("oilStock", lb.oilStock);
-    j.set("employed", lb.employed);
-    j.set("active", lb.active);
-    j.set("abandon", lb.abandon);
-    j.set("unhappy", lb.unhappy);
-    j.set("financeUnhappy", lb.financeUnhappy);
-    j.set("unhappyTime", lb.unhappyTime);
-    j.set("tradeCity", lb.tradeCity);
-    j.set("lastTradePartnerSelection", lb.lastTradePartnerSelection);
+    eng::Json j = saves::toJson(lb);
+    if (lb.id.empty()) j.set("id", eng::Json());  // the preview has no id yet
     return j;
 }
 

@@ -112,6 +112,9 @@ class ConstructionScript {
     std::vector<Building> bldTypes;
     std::vector<int16_t> nrOfBlds;       // per type: standing or under construction, ruins not counted
     std::vector<int16_t> nrOfBldsCompl;  // per type: of those, finished
+    // The two counts of one kind (BldType); 0 for a kind the catalogue does not have.
+    int32_t nrOfBldsOf(int kind) const;
+    int32_t nrOfBldsComplOf(int kind) const;
     std::vector<std::shared_ptr<LocalBuilding>> placedLbs;  // owns every placed building
     void defineBuildingTypes();
     static bool hasMargin(int type);  // palaces, temples, Theatre: a free ring inside the footprint
@@ -382,6 +385,8 @@ class ConstructionScript {
     void loadGodAndAdvisorEffects();
     void modifyCooldowns(int32_t m);
     bool advisorHired(int32_t nr) const;
+    // A completed palace offers an advisor post that is vacant.
+    bool advisorPositionOpen() const;
     int32_t festivalCooldownMonths() const;                // 12 under Dionysos, else 24
     int32_t festivalPrice() const;                         // festivalCost, 70% under Dionysos
     std::shared_ptr<LocalBuilding> workingPalace() const;  // completed and standing, or null
@@ -412,6 +417,8 @@ class ConstructionScript {
     // (defined in src/citylife/Trade.cpp)
     void openTradeRoutesPanel();
     void updateTradeRoutesPanel();
+    // The building panels and the trade routes panel after a partner city changed.
+    void refreshTradePanels();
     void selectTradeCity(int32_t c);
     void openSmallTradePanel();
     void updateSmallTradePanel();

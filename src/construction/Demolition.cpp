@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "citylife/WalkerScript.h"
-#include "construction/CityLinks.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -15,6 +14,7 @@
 #include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
+#include "world/WorldScript.h"
 
 namespace {
 
@@ -92,12 +92,14 @@ void ConstructionScript::demolishBld() {
         return;
     }
     InventoryScript::r->changeTreasury(-removeBldCost, true);
-    if (demolishLumber > 0)
-        InventoryScript::r->changeStockpile("lumber", links::largestPossible(demolishLumber), true);
-    if (demolishMarble > 0)
-        InventoryScript::r->changeStockpile("marble", links::largestPossible(demolishMarble), true);
+    // What the stores still take of the materials won back.
+    auto salvage = [](int32_t amount) {
+        return InventoryScript::r->largestPossible(static_cast<uint8_t>(std::clamp(amount, 0, 255)), false);
+    };
+    if (demolishLumber > 0) InventoryScript::r->changeStockpile("lumber", salvage(demolishLumber), true);
+    if (demolishMarble > 0) InventoryScript::r->changeStockpile("marble", salvage(demolishMarble), true);
     if (demolishSculpture > 0)
-        InventoryScript::r->changeStockpile("sculpture", links::largestPossible(demolishSculpture), true);
+        InventoryScript::r->changeStockpile("sculpture", salvage(demolishSculpture), true);
     removeABldRenderer(lb);
     eraseRecord(placedLbs, lb);
     eraseRecord(workerPrioList, lb);
@@ -115,7 +117,7 @@ void ConstructionScript::forgetBuilding(const std::shared_ptr<LocalBuilding>& lb
     currentFireSpots.erase(std::remove_if(currentFireSpots.begin(), currentFireSpots.end(),
                                           [&](const FireSpot& f) { return f.lb == lb; }),
                            currentFireSpots.end());
-    links::forgetTradeStation(lb);
+    WorldScript::r->forgetTradeStation(lb);
     if (currentLb == lb) currentLb = nullptr;
     if (pressedLb == lb) pressedLb = nullptr;
 }
@@ -143,13 +145,13 @@ void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb
     }
     if (lb->type == BldType::modestTemple || lb->type == BldType::grandTemple) ui.hide("templePanel");
     if (lb->type == BldType::tradeStation && lb->tradeCity != 99) {
-        links::releaseTradeCity(lb->tradeCity, lb);
+        WorldScript::r->releaseTradeCity(lb->tradeCity);
         lb->tradeCity = 99;
     }
     --nrOfBlds[lb->type];
     if (lb->constCompleted) {
         --nrOfBldsCompl[lb->type];
-        links::removeBldPops(lb);
+        if (UIScript::r) UIScript::r->removeBldPops(lb);
         if (lb->active) {
             reverseImmidiateBldEffects(lb, true);
         } else {
@@ -176,8 +178,9 @@ void ConstructionScript::removeBuilding(const std::shared_ptr<LocalBuilding>& lb
         modelNodes.erase(lb.get());
         eng::Engine::r->scene.destroy(node);
     }
-    links::updateBuildingUI();
-    links::removeBldPops(lb);
+    InventoryScript::r->updateBuildingUI();
+    InventoryScript::r->updateCitizenUI();
+    if (UIScript::r) UIScript::r->removeBldPops(lb);
     GlobalScript::r->checkgoals();
     GlobalScript::r->queueSave(0);
 }
@@ -312,7 +315,8 @@ void ConstructionScript::insertBlds(const std::vector<std::shared_ptr<LocalBuild
                 onOffBldVisuals(lb, false);
         }
         if (lb->storedProduce > 0) UIScript::r->newCollectPop(lb);
-        if (lb->type == BldType::tradeStation && lb->tradeCity != 99) links::markTrading(lb->tradeCity, lb);
+        if (lb->type == BldType::tradeStation && lb->tradeCity != 99)
+            WorldScript::r->markTrading(lb->tradeCity);
     }
     updateBldPops();
     assignWorkers();
@@ -385,7 +389,7 @@ void ConstructionScript::resetValuesForNewCity() {
     choosenGod = 99;
     hasBuiltWarehouse = false;
     lastDisasterTime = TimeScript::r->totalMonths;
-    for (const auto& lb : placedLbs) links::forgetTradeStation(lb);
+    for (const auto& lb : placedLbs) WorldScript::r->forgetTradeStation(lb);
     placedLbs.clear();
     workerPrioList.clear();
     removeAllBldModels();
@@ -405,7 +409,7 @@ void ConstructionScript::resetValuesForNewCity() {
 void ConstructionScript::returnToCityValues() {
     for (const auto& lb : placedLbs) {
         if (lb->type != BldType::tradeStation || lb->tradeCity == 99) continue;
-        links::renewTradeVolume(lb->tradeCity);
+        WorldScript::r->renewTradeVolume(lb->tradeCity);
         lb->nextProduction = TimeScript::r->totalMonths + bldTypes[BldType::tradeStation].outputCooldown;
     }
 }

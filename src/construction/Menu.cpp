@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "citylife/WalkerScript.h"
-#include "construction/CityLinks.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "gameflow/GlobalScript.h"
@@ -334,7 +333,7 @@ void ConstructionScript::normalizeBldMaterials() {
 }
 
 void ConstructionScript::bldPressDown(const std::shared_ptr<LocalBuilding>& lb) {
-    if (!lb || !lb->placed || links::overUI()) return;
+    if (!lb || !lb->placed || UIScript::r->pointerOverUI()) return;
     pressedLb = lb;
     bldPressTime = eng::Engine::r->scheduler.seconds();
 }
@@ -342,14 +341,14 @@ void ConstructionScript::bldPressDown(const std::shared_ptr<LocalBuilding>& lb) 
 void ConstructionScript::bldPressUp(const std::shared_ptr<LocalBuilding>& lb) {
     if (!lb || !lb->placed || pressedLb != lb) return;
     pressedLb = nullptr;
-    if (links::overUI() || constructing) return;
+    if (UIScript::r->pointerOverUI() || constructing) return;
     if (eng::Engine::r->scheduler.seconds() - bldPressTime > kBldTapSeconds) return;
     SoundScript::r->playBldSelection(lb);
     displayBldPanel(lb);
 }
 
 void ConstructionScript::resourcePressDown(const std::string& type) {
-    if (links::overUI()) return;
+    if (UIScript::r->pointerOverUI()) return;
     pressedRes = type;
     resPressTime = eng::Engine::r->scheduler.seconds();
 }
@@ -357,7 +356,7 @@ void ConstructionScript::resourcePressDown(const std::string& type) {
 void ConstructionScript::resourcePressUp(const std::string& type) {
     if (pressedRes != type) return;
     pressedRes.clear();
-    if (links::overUI() || constructing) return;
+    if (UIScript::r->pointerOverUI() || constructing) return;
     if (eng::Engine::r->scheduler.seconds() - resPressTime > kResourceTapSeconds) return;
     displayResourcePanel(type);
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "citylife/WalkerScript.h"
-#include "construction/CityLinks.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
@@ -114,7 +113,7 @@ void ConstructionScript::build() {
     const bool free = (type == BldType::warehouse && !hasBuiltWarehouse) || GlobalScript::r->freeMode;
     std::string refusal;
     if (!free) {
-        if (type == BldType::farm && !links::canHaveFarms()) {
+        if (type == BldType::farm && !GlobalScript::r->currentEpisode().canHaveFarms) {
             refusal = "Crops can't grow here!";
         } else if (type == BldType::farm || type == BldType::oliveGrove || type == BldType::herder) {
             if (fertileAccess <= 0)
@@ -445,15 +444,15 @@ void ConstructionScript::fixedStep() {
 }
 
 void ConstructionScript::viewCenter(float& x, float& z) const {
-    if (links::cameraCenter(x, z)) return;
-    x = viewCenterX;
-    z = viewCenterZ;
+    const eng::Vec3 c = CameraScript::r->viewCenter();
+    x = c.x;
+    z = c.z;
 }
 
 void ConstructionScript::setViewCenter(float x, float z) {
     viewCenterX = x;
     viewCenterZ = z;
-    links::setCameraCenter(x, z);
+    CameraScript::r->setViewCenter(x, z);
 }
 
 void ConstructionScript::place(int type, int x, int z, int rot) {

@@ -11,10 +11,10 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutStep.h"
 #include "tutorial/TutorialScript.h"
-#include "world/Links.h"
 #include "world/WorldScript.h"
 
 EventScript* EventScript::r = nullptr;
@@ -22,13 +22,8 @@ EventScript* EventScript::r = nullptr;
 namespace {
 std::string str(int v) { return std::to_string(v); }
 eng::Random& rnd() { return eng::Engine::r->random; }
-const std::string grey = wl::lightGreyTxt;
-
-// Building kinds the events look at.
-constexpr int shack = 0;
-constexpr int modestTemple = 11;
-constexpr int grandTemple = 12;
-constexpr int theatre = 22;
+// The colour of a stock line's "before  -->  after".
+const std::string& grey() { return StandardColors::r->lightGreyTxt; }
 
 WorldScript* world() { return WorldScript::r; }
 
@@ -66,7 +61,7 @@ void EventScript::chooseRandomEvent() {
     }
     // While the tutorial runs only its marble gift can come.
     if (!TutorialScript::r->hasGottenMarbleGift && InventoryScript::r->checkItem("marble") < 20 &&
-        wl::nrOfBlds(modestTemple) == 0 && rnd().value() >= 0.5f)
+        ConstructionScript::r->nrOfBldsOf(BldType::modestTemple) == 0 && rnd().value() >= 0.5f)
         tutGift();
 }
 
@@ -202,7 +197,7 @@ void EventScript::gift() {
     if (c->status == cityStatus::own || c->status == cityStatus::formerOverlord ||
         c->status == cityStatus::closed || !c->visable)
         return;
-    int n = wl::largestPossible(5, false);
+    int n = InventoryScript::r->largestPossible(5, false);
     if (n == 0 || c->sellTypeA.empty() || c->opinion < 5) return;
     if (!roll(static_cast<float>(c->opinion) * 0.04f)) return;
     const std::string& good = c->sellTypeA;
@@ -213,7 +208,7 @@ void EventScript::gift() {
         "We've received a generous gift of " + str(n) + " " + good + " from our friends in " + c->name +
             "! Apparently they had far too much of it and thought we might have some use for it.",
         0,
-        std::string("+").append(str(n)) + " " + good + " " + UIScript::r->getTxtSprite(good) + "\n" + grey +
+        std::string("+").append(str(n)) + " " + good + " " + UIScript::r->getTxtSprite(good) + "\n" + grey() +
             str(old) + "  -->  " + str(InventoryScript::r->checkItem(good)));
 }
 
@@ -238,7 +233,8 @@ void EventScript::insult() {
             " took the oppertunity to repeatedly insult our city! What caused this shameful act is unknown, but it's clear that " +
             c->name + "'s opinion of us is not what it used to be.",
         0,
-        c->adjective + " opinion lowered by 1\n" + grey + str(c->opinion + 1) + "  -->  " + str(c->opinion));
+        c->adjective + " opinion lowered by 1\n" + grey() + str(c->opinion + 1) + "  -->  " +
+            str(c->opinion));
 }
 
 void EventScript::compliment() {
@@ -260,7 +256,7 @@ void EventScript::compliment() {
             "'s leader held a long speech in front of the crowd where our city was mentioned again and again, held up as an example of a well-run city. Needless to say this has improved our reputation in " +
             c->name + " considerably!",
         0,
-        c->adjective + " opinion increased by 1\n" + grey + str(c->opinion - 1) + "  -->  " +
+        c->adjective + " opinion increased by 1\n" + grey() + str(c->opinion - 1) + "  -->  " +
             str(c->opinion));
 }
 
@@ -286,7 +282,7 @@ void EventScript::theft() {
 void EventScript::badFinances() {}
 
 void EventScript::impressedVisitors() {
-    if (wl::nrOfBldsCompl(theatre) == 0) return;
+    if (ConstructionScript::r->nrOfBldsComplOf(BldType::theatre) == 0) return;
     if (!roll(0.1f)) return;
     uint8_t nr = 0;
     City* c = randomCity(nr);
@@ -300,11 +296,13 @@ void EventScript::impressedVisitors() {
         "Impressed visitors",
         "Some upper class citizens from " + c->name +
             " recently visited our city, and during their stay they fell in love with a new play written by one of our citizens. Now they shower praise over both the writer and our city back home, calling it a 'city of theatre'",
-        0, c->adjective + " opinion increased by 1\n" + grey + str(before) + "  -->  " + str(c->opinion));
+        0, c->adjective + " opinion increased by 1\n" + grey() + str(before) + "  -->  " + str(c->opinion));
 }
 
 void EventScript::theatreContest() {
-    if (wl::nrOfBldsCompl(theatre) == 0 || ConstructionScript::r->festivalHappiness != 0) return;
+    if (ConstructionScript::r->nrOfBldsComplOf(BldType::theatre) == 0 ||
+        ConstructionScript::r->festivalHappiness != 0)
+        return;
     if (!roll(0.1f)) return;
     int old = InventoryScript::r->items.authority;
     InventoryScript::r->changeAuthority(3, true);
@@ -312,24 +310,27 @@ void EventScript::theatreContest() {
         "A great spectacle",
         "A group of excellent plays have been performed at the theatre recently. Large parts of the populace have seen these great works of art and have come to be prouder of their city and more trusting towards the ones ruling it as a result.",
         0,
-        std::string("+").append(str(3)) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " +
+        std::string("+").append(str(3)) + " authority <sprite=10>\n" + grey() + str(old) + "  -->  " +
             str(InventoryScript::r->items.authority));
 }
 
 void EventScript::generousDonation() {
-    if (wl::nrOfBldsCompl(theatre) == 0 || wl::largestPossible(1, false) == 0) return;
+    if (ConstructionScript::r->nrOfBldsComplOf(BldType::theatre) == 0 ||
+        InventoryScript::r->largestPossible(1, false) == 0)
+        return;
     if (!roll(0.1f)) return;
     int old = InventoryScript::r->checkItem("sculpture");
     InventoryScript::r->changeStockpile("sculpture", 1, true);
     UIScript::r->message(
         "A generous donation",
         "A wealthy citizen recently donated a new sculpture to the theatre. However, the theatre didn't have space to properly display it. A decision was finally made to replace an old sculpture with it, meaning that the old sculpture is now waiting for a new home.",
-        0, "+1 sculpture\n" + grey + str(old) + "  -->  " + str(InventoryScript::r->checkItem("sculpture")));
+        0,
+        "+1 sculpture\n" + grey() + str(old) + "  -->  " + str(InventoryScript::r->checkItem("sculpture")));
 }
 
 void EventScript::slums() {
-    if (wl::nrOfBldsCompl(shack) < 2 || InventoryScript::r->items.authority >= 0 ||
-        InventoryScript::r->items.treasury < 40)
+    if (ConstructionScript::r->nrOfBldsComplOf(BldType::shack) < 2 ||
+        InventoryScript::r->items.authority >= 0 || InventoryScript::r->items.treasury < 40)
         return;
     if (!roll(0.25f)) return;
     int old = InventoryScript::r->items.treasury;
@@ -337,7 +338,7 @@ void EventScript::slums() {
     UIScript::r->message(
         "Slums",
         "The shacks in our city have degraded to a shamefull state, creating messy slums. The citizens, angry with the situation and with no strong authority to stop them, have now forced us to improve the living conditions there, regardless of the cost.",
-        0, "-20 <sprite=8>\n" + grey + str(old) + "  -->  " + str(InventoryScript::r->items.treasury));
+        0, "-20 <sprite=8>\n" + grey() + str(old) + "  -->  " + str(InventoryScript::r->items.treasury));
 }
 
 void EventScript::losingFace() {
@@ -356,12 +357,12 @@ void EventScript::losingFace() {
             c->name +
             " where it has become all too obvious that our city's reputation has taken a serious hit.",
         0,
-        c->adjective + " opinion decreased by 1\n" + grey + str(c->opinion + 1) + "  -->  " +
+        c->adjective + " opinion decreased by 1\n" + grey() + str(c->opinion + 1) + "  -->  " +
             str(c->opinion));
 }
 
 void EventScript::financialRelief() {
-    bool& given = wl::gottenSilverHelp();
+    bool& given = GlobalScript::r->currentCampaign.gottenSilverHelp;
     if (given || InventoryScript::r->items.treasuryLowMonths < 3) return;
     int old = InventoryScript::r->items.treasury;
     InventoryScript::r->changeTreasury(20, true);
@@ -370,12 +371,12 @@ void EventScript::financialRelief() {
         "Financial relief",
         "Our citizens have seen the sorry state of our current finances, and have decided to help the government by donating some silver. They expect you to use their contribution wisely for the benefit of the city.",
         0,
-        std::string("+").append(str(20)) + " silver <sprite=8>\n" + grey + str(old) + "  -->  " +
+        std::string("+").append(str(20)) + " silver <sprite=8>\n" + grey() + str(old) + "  -->  " +
             str(InventoryScript::r->items.treasury));
 }
 
 void EventScript::authorityRelief() {
-    bool& given = wl::gottenAuthorityHelp();
+    bool& given = GlobalScript::r->currentCampaign.gottenAuthorityHelp;
     if (given || InventoryScript::r->items.authorityLowMonths < 3) return;
     int old = InventoryScript::r->items.authority;
     InventoryScript::r->changeAuthority(3, true);
@@ -384,7 +385,7 @@ void EventScript::authorityRelief() {
         "Renewed trust",
         "Your authority is not what it used to be, and it's starting to become a problem. Luckily your most devoted supporters have managed to convince some people that you are in fact quite enlightened, thus increasing the people's trust in you as their ruler.",
         0,
-        std::string("+").append(str(3)) + " authority <sprite=10>\n" + grey + str(old) + "  -->  " +
+        std::string("+").append(str(3)) + " authority <sprite=10>\n" + grey() + str(old) + "  -->  " +
             str(InventoryScript::r->items.authority));
 }
 
@@ -392,7 +393,7 @@ void EventScript::tutGift() {
     if (TutorialScript::r->currentStep != TutStep::temples) return;
     City* giver = world() ? world()->cityAt(2) : nullptr;
     if (!giver) return;
-    int n = wl::largestPossible(20, false);
+    int n = InventoryScript::r->largestPossible(20, false);
     if (n == 0) return;
     int old = InventoryScript::r->checkItem("marble");
     InventoryScript::r->changeStockpile("marble", n, true);
@@ -403,12 +404,13 @@ void EventScript::tutGift() {
             "! Apparently they had far too much of it and thought we might have some use for it.",
         0,
         std::string("+").append(str(n)) + " " + giver->sellTypeA + " " + UIScript::r->getTxtSprite("marble") +
-            "\n" + grey + str(old) + "  -->  " + str(InventoryScript::r->checkItem("marble")));
+            "\n" + grey() + str(old) + "  -->  " + str(InventoryScript::r->checkItem("marble")));
 }
 
 void EventScript::checkReminders() {
     if (godReminderWait != -1) {
-        bool temple = wl::nrOfBldsCompl(modestTemple) > 0 || wl::nrOfBldsCompl(grandTemple) > 0;
+        bool temple = ConstructionScript::r->nrOfBldsComplOf(BldType::modestTemple) > 0 ||
+                      ConstructionScript::r->nrOfBldsComplOf(BldType::grandTemple) > 0;
         if (!temple || ConstructionScript::r->choosenGod != 99) {
             godReminderWait = 0;
         } else if (++godReminderWait > 3) {
@@ -420,7 +422,7 @@ void EventScript::checkReminders() {
         }
     }
     if (advisoReminderWait != -1) {
-        if (!wl::advisorPositionOpen()) {
+        if (!ConstructionScript::r->advisorPositionOpen()) {
             advisoReminderWait = 0;
         } else if (++advisoReminderWait > 3) {
             UIScript::r->message(

@@ -17,6 +17,13 @@ enum class Shape : uint8_t {
     Cone,     // eight-sided cone
     Blob,     // a rough ball: crowns, smoke, rubble, flames
     Walls,    // a box without its lid, for a block whose top a roof hides
+    // Tree crowns carry their own greens; an instance's colour only tints them.
+    Pine,       // two tiers of needles
+    Broadleaf,  // a round crown
+    Cypress,    // a tall narrow flame
+    Shrub,      // undergrowth
+    Grove,      // four crowns standing close: two by two tiles of wood seen from afar
+    Wood,       // eight crowns: four by four tiles of wood seen from afar
     Count
 };
 

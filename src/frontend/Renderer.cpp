@@ -546,11 +546,11 @@ void Renderer::addFlames(const M4& world, float w0, float d0, float top, int see
         float flick = 0.7f + 0.3f * std::sin(t * 11.0f + static_cast<float>(i) * 1.7f) +
                       0.15f * std::sin(t * 23.0f + static_cast<float>(i));
         float h = (0.8f + 0.6f * hash01(seed, i, 3)) * flick;
-        M4 base = world * translate({fx, top * 0.6f, fz});
-        // Fire gives its own light: brighter than the sun would make it.
-        addShape(Shape::Cone, base * scale({0.8f, h * 1.6f, 0.8f}), 0xF06010, 1, 1.4f);
-        addShape(Shape::Cone, base * translate({0, 0.05f, 0}) * scale({0.45f, h * 1.1f, 0.45f}), 0xFFD040, 1,
-                 1.4f);
+        M4 base = world * translate({fx, top * 0.6f, fz}) * rotateY(hash01(seed, i, 5) * 60);
+        // Fire gives its own light: brighter than the sun would make it. Slim tongues licking up
+        // out of a wider yellow heart, so both show.
+        addShape(Shape::Cone, base * scale({0.6f, h * 1.2f, 0.6f}), 0xF06010, 1, 1.4f);
+        addShape(Shape::Cone, base * scale({0.85f, h * 0.55f, 0.85f}), 0xFFD040, 1, 1.4f);
         float ember = fract(t * 0.9f + hash01(seed, i, 4));
         addShape(Shape::Box,
                  base * translate({0.1f, h * 1.2f + ember * 1.2f, 0}) * scale({0.06f, 0.06f, 0.06f}),
@@ -596,7 +596,13 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
     if (underway) {
         // Foundation, then walls rising in scaffolding, then the roof's frame.
         stage = st.progress < 0.34f ? 0 : (st.progress < 0.67f ? 1 : 2);
-        stageTop = stage == 0 ? 0.12f : top * (stage == 1 ? 0.45f : 0.8f);
+        stageTop = stage == 0 ? 0.12f : top * 0.45f;
+        // Last the walls are up to the roof, which is a timber frame (drawn with the scaffolding).
+        if (stage == 2) {
+            stageTop = top;
+            for (const Part& p : look)
+                if (p.roof) stageTop = std::min(stageTop, p.y0 + 0.01f);
+        }
     }
     // Which parts are drawn, first: a block under a drawn roof loses its hidden lid.
     drawnParts_.assign(look.size(), 0);
@@ -658,6 +664,37 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
             addShape(Shape::Box,
                      world * translate({w0 / 2, h * 0.6f, 0.97f * d0}) * scale({w0, 0.04f, 0.12f}), 0x9A7040);
         }
+        if (stage == 2)
+            for (const Part& p : look) {
+                if (!p.roof) continue;
+                // Trusses across the ridge and the ridge beam; a hipped roof gets two crossing trusses.
+                float x0 = p.x0 * w0, x1 = p.x1 * w0, z0 = p.z0 * d0, z1 = p.z1 * d0, h = p.y1 - p.y0;
+                bool alongX = p.shape == Shape::Roof, hipped = p.shape == Shape::Pyramid;
+                float len = alongX ? x1 - x0 : z1 - z0;
+                int trusses = hipped ? 3 : std::max(2, static_cast<int>(len / 0.6f) + 1);
+                for (int i = 0; i < trusses; ++i) {
+                    float f = hipped
+                                  ? 0.25f * static_cast<float>(i + 1)
+                                  : 0.04f + 0.92f * static_cast<float>(i) / static_cast<float>(trusses - 1);
+                    // Under a hipped roof the trusses away from the middle are lower.
+                    float th = hipped ? h * (1 - 2 * std::fabs(f - 0.5f)) : h;
+                    if (alongX || hipped)
+                        addShape(Shape::Roof,
+                                 world * translate({x0 + f * (x1 - x0), p.y0, (z0 + z1) / 2}) *
+                                     scale({0.05f, th, z1 - z0}),
+                                 0x9A7040);
+                    if (!alongX)
+                        addShape(Shape::RoofZ,
+                                 world * translate({(x0 + x1) / 2, p.y0, z0 + f * (z1 - z0)}) *
+                                     scale({x1 - x0, th, 0.05f}),
+                                 0x9A7040);
+                }
+                if (!hipped)
+                    addShape(Shape::Box,
+                             world * translate({(x0 + x1) / 2, p.y1 - 0.05f, (z0 + z1) / 2}) *
+                                 scale({alongX ? x1 - x0 : 0.06f, 0.05f, alongX ? 0.06f : z1 - z0}),
+                             0x7A5230);
+            }
         addShape(Shape::Box, world * translate({0.2f * w0, 0, -0.05f * d0}) * scale({0.3f, 0.18f, 0.2f}),
                  0xD8D2C4);
         addShape(Shape::Box, world * translate({0.75f * w0, 0, -0.05f * d0}) * scale({0.35f, 0.12f, 0.15f}),

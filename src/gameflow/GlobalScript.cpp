@@ -4,6 +4,7 @@
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "gameflow/SaveJson.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/CameraScript.h"
@@ -29,6 +30,12 @@ const Episode& GlobalScript::currentEpisode() const {
     auto& eps = currentCampaign.episodes;
     if (currentCampaign.currentEpisodeIndex < eps.size()) return eps[currentCampaign.currentEpisodeIndex];
     return noEpisode_;
+}
+
+uint32_t GlobalScript::campaignTint() const {
+    const std::vector<uint8_t>& c = currentCampaign.campaignColor;
+    if (c.size() < 3) return 0xFFFFFFFF;
+    return (uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | 0xFFu;
 }
 
 void GlobalScript::start() {
@@ -176,8 +183,8 @@ void GlobalScript::lockAllSandboxes() {
 
 eng::Json GlobalScript::dumpFields() const {
     eng::Json j = eng::Json::object();
-    j.set("currentCampaign", toJson(currentCampaign));
-    j.set("currentEpisode", toJson(currentEpisode()));
+    j.set("currentCampaign", saves::toJson(currentCampaign));
+    j.set("currentEpisode", saves::toJson(currentEpisode()));
     j.set("freeMode", freeMode);
     j.set("selectedCamp", selectedCamp);
     j.set("selectedSandboxCity", selectedSandboxCity);

@@ -50,6 +50,8 @@ class GlobalScript {
     // episode (after a reset) it is a blank record that belongs to no campaign.
     Episode& currentEpisode();
     const Episode& currentEpisode() const;
+    // The campaign's colour as an opaque RGBA tint (white when the colour is not three bytes).
+    uint32_t campaignTint() const;
 
     // ---- Game flow: start-up and per frame ----
     void fpsCalc(float frameSeconds);

@@ -16,6 +16,7 @@
 
 #include "engine/Nrbf.h"
 #include "gameflow/SaveData.h"
+#include "gameflow/SaveJson.h"
 
 namespace saves {
 
@@ -2254,7 +2255,25 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
     return ok.why.empty();
 }
 
-eng::Json toJson(const SaveData& d) { return JsonOut::of(const_cast<SaveData&>(d)); }
+namespace {
+// JsonOut only reads; it takes the record as every visitor of the tables does.
+template <class T>
+eng::Json recordJson(const T& r) {
+    return JsonOut::of(const_cast<T&>(r));
+}
+}  // namespace
+
+eng::Json toJson(const SaveData& d) { return recordJson(d); }
+eng::Json toJson(const Items& r) { return recordJson(r); }
+eng::Json toJson(const LocalBuilding& r) { return recordJson(r); }
+eng::Json toJson(const FireSpot& r) { return recordJson(r); }
+eng::Json toJson(const ConflictData& r) { return recordJson(r); }
+eng::Json toJson(const Interraction& r) { return recordJson(r); }
+eng::Json toJson(const City& r) { return recordJson(r); }
+eng::Json toJson(const Campaign& r) { return recordJson(r); }
+eng::Json toJson(const Episode& r) { return recordJson(r); }
+eng::Json toJson(const Goal& r) { return recordJson(r); }
+eng::Json toJson(const EpisodeModifier& r) { return recordJson(r); }
 
 std::string canonicalDump(const SaveData& d) {
     DumpOut o;

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "gameflow/GlobalScript.h"
+#include "gameflow/SaveJson.h"
 #include "gameflow/TimeScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/StandardColors.h"
@@ -348,39 +349,6 @@ void InventoryScript::cheat() {
 
 // ---- Console ----
 
-eng::Json InventoryScript::dumpItems() const {
-    eng::Json j = eng::Json::object();
-    const Items& i = items;
-    j.set("treasury", i.treasury);
-    j.set("authority", i.authority);
-    j.set("workerSupply", i.workerSupply);
-    j.set("workerDemand", i.workerDemand);
-    j.set("stockpileCapacity", i.stockpileCapacity);
-    j.set("currentStockpile", i.currentStockpile);
-    j.set("foodStockpile", i.foodStockpile);
-    j.set("woolStockpile", i.woolStockpile);
-    j.set("oilStockpile", i.oilStockpile);
-    j.set("lumberStockpile", i.lumberStockpile);
-    j.set("bronzeStockpile", i.bronzeStockpile);
-    j.set("marbleStockpile", i.marbleStockpile);
-    j.set("weaponStockpile", i.weaponStockpile);
-    j.set("sculptureStockpile", i.sculptureStockpile);
-    j.set("currentArmySize", i.currentArmySize);
-    j.set("maxArmySize", i.maxArmySize);
-    j.set("treasuryDefMonths", i.treasuryDefMonths);
-    j.set("treasuryLowMonths", i.treasuryLowMonths);
-    j.set("authorityLowMonths", i.authorityLowMonths);
-    j.set("foodVal", i.foodVal);
-    j.set("woolVal", i.woolVal);
-    j.set("oilVal", i.oilVal);
-    j.set("lumberVal", i.lumberVal);
-    j.set("marbleVal", i.marbleVal);
-    j.set("bronzeVal", i.bronzeVal);
-    j.set("weaponVal", i.weaponVal);
-    j.set("sculptureVal", i.sculptureVal);
-    return j;
-}
-
 void InventoryScript::registerConsole(eng::Registry& reg) {
     using eng::Args;
     using eng::Json;
@@ -464,7 +432,7 @@ void InventoryScript::registerConsole(eng::Registry& reg) {
 #endif
     reg.dump("InventoryScript", [this] {
         Json j = Json::object();
-        j.set("items", dumpItems());
+        j.set("items", saves::toJson(items));
         j.set("startingSoldiers", startingSoldiers);
         return j;
     });

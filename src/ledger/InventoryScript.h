@@ -76,7 +76,6 @@ class InventoryScript {
 #endif
 
   private:
-    eng::Json dumpItems() const;
     void afterStockOrTreasuryShown();
 
     struct CityCounts {

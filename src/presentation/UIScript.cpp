@@ -315,6 +315,13 @@ void UIScript::openClose(const std::string& panel) {
 
 bool UIScript::overUI(float x, float y) const { return ui().hits("main", x, y); }
 
+bool UIScript::pointerOverUI() const {
+    const eng::Input& in = eng::Engine::r->input;
+    if (!in.touches.empty()) return overUI(in.touches[0].x, in.touches[0].y);
+    if (in.mouseButton[0] || in.mouseUpThisFrame[0]) return overUI(in.mouseX, in.mouseY);
+    return false;
+}
+
 // ---- Building popups ----
 
 BldPop* UIScript::findBldPop(const std::string& id) {
@@ -431,6 +438,11 @@ void UIScript::removeCollectPop(const std::shared_ptr<LocalBuilding>& lb) {
         }
         return;
     }
+}
+
+void UIScript::removeBldPops(const std::shared_ptr<LocalBuilding>& lb) {
+    removeCollectPop(lb);
+    removeAlertPop(lb);
 }
 
 void UIScript::removeAlertPop(const std::shared_ptr<LocalBuilding>& lb) {

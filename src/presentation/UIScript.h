@@ -114,6 +114,8 @@ class UIScript {
     void openClose(const std::string& panel);
     // True when the screen point (pixels, origin bottom left) is over an interface element.
     bool overUI(float x, float y) const;
+    // The same for this frame's pointer; a console tap has none, so it is never over it.
+    bool pointerOverUI() const;
 
     // ---- Building popups ----
     // The reference holds until the next popup is made or removed.
@@ -123,6 +125,7 @@ class UIScript {
     void removeCollectPop(const std::shared_ptr<LocalBuilding>& lb);
     void newAlertPop(const std::shared_ptr<LocalBuilding>& lb);
     void removeAlertPop(const std::shared_ptr<LocalBuilding>& lb);
+    void removeBldPops(const std::shared_ptr<LocalBuilding>& lb);  // its collect and alert popups
     void moveBldPops();
     void removeAllBldPops();
     // The city's own interface (corner controls, top bar, message list, building popups),

@@ -389,9 +389,7 @@ void TutorialScript::advance(bool justEnable) {
 
 int32_t TutorialScript::goalCount() const {
     const ConstructionScript* c = ConstructionScript::r;
-    auto completed = [c](int type) -> int32_t {
-        return c && static_cast<size_t>(type) < c->nrOfBldsCompl.size() ? c->nrOfBldsCompl[type] : 0;
-    };
+    auto completed = [c](int type) { return c ? c->nrOfBldsComplOf(type) : 0; };
     auto activePlaced = [c](int type) {
         int32_t n = 0;
         if (c)

@@ -96,6 +96,8 @@ class TutorialScript {
         return tutorialActive && currentStep == TutStep::buildShackInMarketZone;
     }
     // Corner button 1 comes back after the menu closes (always outside the tutorial).
+    // The world map's button stays back until the tutorial reaches the trade stations.
+    bool holdsWorldButton() const { return tutorialActive && currentStep <= TutStep::tradeStations; }
     bool allowsCornerButton1() const { return !tutorialActive || currentStep >= TutStep::outsideWorld; }
     // The episode goal of kind finishTut counts as achieved.
 

@@ -11,9 +11,9 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
-#include "world/Links.h"
 #include "world/WorldScript.h"
 
 namespace {
@@ -96,7 +96,8 @@ void WorldScript::displayDispatchPanel(int32_t type) {
     p.button("send").visible = true;
     static const char* words[] = {"Raid ", "Conquer ", "Quell rebellion in ", "Break free from "};
     std::string word = tempType >= 0 && tempType <= 3 ? words[tempType] : "";
-    std::string title = word + c->name + wl::mediumGreyTxt + "\n<size=30>They will have between  " +
+    std::string title = word + c->name + StandardColors::r->mediumGreyTxt +
+                        "\n<size=30>They will have between  " +
                         str(getEnemySoldiers(panelCityNr, false, true)) + "  and  " +
                         str(getEnemySoldiers(panelCityNr, true, false)) + "  soldiers";
     if (c->towers == 1) title += "\nand one tower";
@@ -152,7 +153,7 @@ void WorldScript::beforeBattle(bool testing) {
     eng::UiPanel& p = panel("battleAnnouncement");
     eng::Engine::r->ui.show("battleAnnouncement");
     if (!testing) {
-        wl::cancelPlacement();
+        ConstructionScript::r->cancelBld();
         SoundScript::r->playBeginBattle();
         TimeScript::r->forcePause();
     }
@@ -206,7 +207,10 @@ void WorldScript::goToBattle() {
         BattleScript::r->startFade();
     }
     eng::Engine::r->ui.hide("battleAnnouncement");
-    wl::hideCityInterface();
+    // The city's panels and its interface make way for the battle.
+    eng::Engine::r->ui.hide("bldPanel");
+    ConstructionScript::r->closeSpecialPanels();
+    UIScript::r->showCityInterface(false);
     SoundScript::r->playButtonPress();
     SoundScript::r->beginBattle();
     BattleScript::r->setupBattle(conflictData);
@@ -403,7 +407,7 @@ void WorldScript::raidLoot(City& raided) {
     const std::string* goods[2] = {&raided.sellTypeA, &raided.sellTypeB};
     for (int k = 0; k < 2; ++k) {
         if (goods[k]->empty()) continue;
-        amounts[k] = wl::largestPossible(rnd().range(5, 14), false);
+        amounts[k] = InventoryScript::r->largestPossible(static_cast<uint8_t>(rnd().range(5, 14)), false);
         if (amounts[k] > 0) InventoryScript::r->changeStockpile(*goods[k], amounts[k], true);
     }
     int silver = rnd().range(20, 49);

@@ -9,9 +9,9 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
-#include "world/Links.h"
 #include "world/WorldScript.h"
 
 namespace {
@@ -142,8 +142,8 @@ void WorldScript::sendGift(uint8_t city, const std::string& type) {
                          "The gift of " + good + " we recently sent to " + c->name +
                              " was greatly appriciated and has increased their opinion of us!",
                          0,
-                         c->adjective + " opinion increased by 1\n" + wl::lightGreyTxt + str(before) +
-                             "  -->  " + str(c->opinion));
+                         c->adjective + " opinion increased by 1\n" + StandardColors::r->lightGreyTxt +
+                             str(before) + "  -->  " + str(c->opinion));
 }
 
 void WorldScript::demand(uint8_t city, const std::string& type) {
@@ -156,7 +156,8 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
         std::string title = c->name + " accepts our request";
         if (type == "demand0" || type == "demand1") {
             std::string good = type == "demand0" ? c->sellTypeA : c->sellTypeB;
-            int amount = wl::largestPossible(3 + rnd().range(0, 6), false);
+            int amount =
+                InventoryScript::r->largestPossible(static_cast<uint8_t>(3 + rnd().range(0, 6)), false);
             if (good.empty()) amount = 0;
             if (amount > 0) InventoryScript::r->changeStockpile(good, amount, true);
             if (amount >= 1) {
@@ -167,8 +168,8 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
                         str(amount) + " " + good +
                         " to us. However, the request has naturally lowered their opinion of us.",
                     0,
-                    "+" + str(amount) + " " + good + "\n" + wl::lightGreyTxt + str(stock - amount) +
-                        "  -->  " + str(stock));
+                    "+" + str(amount) + " " + good + "\n" + StandardColors::r->lightGreyTxt +
+                        str(stock - amount) + "  -->  " + str(stock));
             } else {
                 UIScript::r->message(
                     title,
@@ -184,7 +185,9 @@ void WorldScript::demand(uint8_t city, const std::string& type) {
                 title,
                 "The ruler of " + c->name + " has wisely complied with our request, sending " + str(silver) +
                     " silver to us. However, the request has naturally lowered their opinion of us.",
-                0, "+" + str(silver) + " silver\n" + wl::lightGreyTxt + str(t - silver) + "  -->  " + str(t));
+                0,
+                "+" + str(silver) + " silver\n" + StandardColors::r->lightGreyTxt + str(t - silver) +
+                    "  -->  " + str(t));
         }
     } else {
         UIScript::r->message(
@@ -293,7 +296,7 @@ void WorldScript::openInterraction(const std::string& kind) {
         p.button(b).visible = false;
     p.label("giftGroup").visible = false;
     p.label("requestGroup").visible = false;
-    std::string grey = wl::lightGreyTxt;
+    const std::string& grey = StandardColors::r->lightGreyTxt;
     uint8_t nr = panelCityNr;
     const ConflictData& cd = conflictData;
     if (kind == "attack") {

@@ -4,32 +4,15 @@
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "gameflow/GlobalScript.h"
+#include "gameflow/SaveJson.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
-#include "world/Links.h"
 #include "world/WorldScript.h"
 
 namespace {
-eng::Json conflictJson(const ConflictData& d) {
-    eng::Json j = eng::Json::object();
-    j.set("avoidChance", d.avoidChance);
-    j.set("enemyCity", d.enemyCity);
-    j.set("playerSoldiers", d.playerSoldiers);
-    j.set("enemySoldiers", d.enemySoldiers);
-    j.set("battleType", d.battleType);
-    j.set("playerWon", d.playerWon);
-    j.set("armyHome", d.armyHome);
-    j.set("battleMonth", d.battleMonth);
-    j.set("returnMonth", d.returnMonth);
-    j.set("playerLosses", d.playerLosses);
-    j.set("enemyLosses", d.enemyLosses);
-    j.set("northernBattle", d.northernBattle);
-    return j;
-}
-
 uint8_t cityArg(eng::Args& a, size_t k) { return static_cast<uint8_t>(a.i(k, 0, 255, "city")); }
 }  // namespace
 
@@ -142,7 +125,7 @@ void WorldScript::registerConsole(eng::Registry& reg) {
     reg.dump("WorldScript", [this] {
         eng::Json j = eng::Json::object();
         eng::Json arr = eng::Json::array();
-        for (int i = 0; i < cityCount(); ++i) arr.push(toJson(*cityAt(i)));
+        for (int i = 0; i < cityCount(); ++i) arr.push(saves::toJson(*cityAt(i)));
         j.set("cities", arr);
         City* cc = panelCity();
         j.set("currentCity", cc ? eng::Json(cc->name) : eng::Json());
@@ -150,15 +133,9 @@ void WorldScript::registerConsole(eng::Registry& reg) {
         j.set("minNrAiSoldiers", minNrAiSoldiers);
         j.set("maxNrAiSoldiers", maxNrAiSoldiers);
         j.set("lastAiAttack", lastAiAttack);
-        j.set("conflictData", conflictJson(conflictData));
+        j.set("conflictData", saves::toJson(conflictData));
         eng::Json q = eng::Json::array();
-        for (const Interraction& in : waitingInterractions) {
-            eng::Json e = eng::Json::object();
-            e.set("type", in.type);
-            e.set("arrivalMonth", in.arrivalMonth);
-            e.set("city", in.city);
-            q.push(e);
-        }
+        for (const Interraction& in : waitingInterractions) q.push(saves::toJson(in));
         j.set("waitingInterractions", q);
         j.set("savedGiftCostSilver", savedGiftCostSilver);
         j.set("savedGiftCostResourceA", savedGiftCostResourceA);

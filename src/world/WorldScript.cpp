@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "battle/BattleScript.h"
+#include "construction/Building.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -13,9 +14,9 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
-#include "world/Links.h"
 
 WorldScript* WorldScript::r = nullptr;
 
@@ -44,6 +45,27 @@ City* WorldScript::cityAt(int nr) {
 int WorldScript::cityCount() const {
     std::vector<City>* arr = cities ? cities : (&GlobalScript::r->currentCampaign.cities);
     return arr ? static_cast<int>(arr->size()) : 0;
+}
+
+void WorldScript::releaseTradeCity(int city) {
+    if (City* c = cityAt(city)) {
+        c->lb = nullptr;
+        c->trading = false;
+    }
+}
+
+void WorldScript::markTrading(int city) {
+    if (City* c = cityAt(city)) c->trading = true;
+}
+
+void WorldScript::renewTradeVolume(int city) {
+    if (City* c = cityAt(city)) c->remainingTradeVol = 12;
+}
+
+void WorldScript::forgetTradeStation(const std::shared_ptr<LocalBuilding>& lb) {
+    if (!lb) return;
+    for (int i = 0; i < cityCount(); ++i)
+        if (cityAt(i)->lb == lb) cityAt(i)->lb = nullptr;
 }
 
 int WorldScript::nrOf(const City& c) {
@@ -77,7 +99,7 @@ void WorldScript::createCities(std::vector<City>& array) {
     for (auto& icon : cityIcons) eng::Engine::r->scene.destroy(icon.node);
     cityIcons.clear();
     eng::Scene& scene = eng::Engine::r->scene;
-    uint32_t tint = wl::campaignColor() | 0xFFu;
+    uint32_t tint = GlobalScript::r->campaignTint();
     for (int i = 0; i < cityCount(); ++i) {
         City& c = *cityAt(i);
         WorldScriptLocal icon;
@@ -210,14 +232,14 @@ void WorldScript::openCloseTrade(City& c) {
             "The rulers and merchants of " + c.name +
                 " have finally understood the benefit of trading with our great city! If we assign them a trade station the commerce can begin.",
             0, "Can now trade with " + c.name);
-        wl::refreshTradePanels();
+        ConstructionScript::r->refreshTradePanels();
         refreshIfShown(c);
     } else if (!agree && c.canTrade) {
         c.trading = false;
         c.canTrade = false;
         if (c.lb) {
-            wl::dropStationCity(c.lb);
-            wl::refreshTradePanels();
+            c.lb->tradeCity = 99;
+            ConstructionScript::r->refreshTradePanels();
             refreshIfShown(c);
             c.lb.reset();
         }
@@ -292,13 +314,15 @@ void WorldScript::checkTribute() {
                 InventoryScript::r->changeTreasury(amount, true);
                 received = amount;
             } else {
-                received = wl::largestPossible(std::clamp(amount, 0, 255), false);
+                received = InventoryScript::r->largestPossible(
+                    static_cast<uint8_t>(std::clamp(amount, 0, 255)), false);
                 InventoryScript::r->changeStockpile(good, received, true);
                 if (received < amount) shortfall = "<b>However, we did not have enough space for it all.</b>";
             }
             int holding = InventoryScript::r->checkItem(good);
             std::string effect = "+" + str(received) + " " + UIScript::r->getTxtSprite(good) +
-                                 wl::lightGreyTxt + "\n" + str(holding - received) + "  -->  " + str(holding);
+                                 StandardColors::r->lightGreyTxt + "\n" + str(holding - received) +
+                                 "  -->  " + str(holding);
             if (c.status == cityStatus::metropolis)
                 UIScript::r->message(c.name + " sends support",
                                      "Our metropolis " + c.name + " has sent their annual support of " +

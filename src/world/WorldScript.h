@@ -84,6 +84,12 @@ class WorldScript {
     // The city with this number, or null for 99, 100 or any number outside the array.
     City* cityAt(int nr);
     int cityCount() const;
+    // A trade station and its partner city: the station goes or gives the city up, starts
+    // trading with it, or the city's yearly volume is renewed on a return to the city.
+    void releaseTradeCity(int city);
+    void markTrading(int city);
+    void renewTradeVolume(int city);
+    void forgetTradeStation(const std::shared_ptr<LocalBuilding>& lb);  // no city keeps it
 
     // --- diplomacy ---
     void openInterraction(const std::string& kind);

@@ -9,9 +9,9 @@
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
 #include "presentation/SoundScript.h"
+#include "presentation/StandardColors.h"
 #include "presentation/UIScript.h"
 #include "tutorial/TutorialScript.h"
-#include "world/Links.h"
 #include "world/WorldScript.h"
 
 namespace {
@@ -85,8 +85,8 @@ void WorldScript::openWorld() {
     view.button("army").visible =
         !conflictData.armyHome || (conflictData.battleType >= 4 && conflictData.battleType <= 6);
     ConstructionScript::r->closeSpecialPanels();
-    if (wl::detailsPanelShown()) {
-        wl::showDetailsPanel(false);
+    if (eng::Engine::r->ui.shown(InventoryScript::detailsPanelName)) {
+        eng::Engine::r->ui.hide(InventoryScript::detailsPanelName);
         detailsPanelWasOpen = true;
     }
     openCityPanel(currentCityIndex);
@@ -111,7 +111,7 @@ void WorldScript::closeWorldNow() {
     // The side panel and the city panel go at once; only the background fades out.
     for (const char* p : {"worldView", "cityPanel", "interractionPanel", "requestPanel"}) ui.hide(p);
     if (detailsPanelWasOpen) {
-        wl::showDetailsPanel(true);
+        eng::Engine::r->ui.show(InventoryScript::detailsPanelName);
         detailsPanelWasOpen = false;
     }
     pressTime = static_cast<float>(eng::Engine::r->scheduler.seconds());
@@ -132,8 +132,8 @@ void WorldScript::showCornerControls(bool mapOpen) {
     corner.button(backToCityButton).visible = mapOpen;
     // Back in the city each control is as the city left it: the tutorial keeps the world map
     // button back until its step, and an open build menu shows its close control instead.
-    const bool menu = wl::buildMenuShown();
-    corner.button(worldButton).visible = !mapOpen && !wl::tutorialHoldsWorldButton();
+    const bool menu = eng::Engine::r->ui.shown("buildMenu");
+    corner.button(worldButton).visible = !mapOpen && !TutorialScript::r->holdsWorldButton();
     corner.button(buildButton).visible = !mapOpen && !menu;
     corner.button(buildCloseButton).visible = !mapOpen && menu;
 }
@@ -179,7 +179,7 @@ void WorldScript::updateCityPanel(int32_t i) {
         setParts(false, false, false);
         cp.label("opinion").text.clear();
         currentCityIndex = 100;
-        std::string t = std::string("<size=50><b>") + wl::standardGreyTxt;
+        std::string t = std::string("<size=50><b>") + StandardColors::r->standardGreyTxt;
         City* e = cityAt(cd.enemyCity);
         if (cd.battleType >= 4 && cd.battleType <= 6)
             t +=
@@ -201,7 +201,8 @@ void WorldScript::updateCityPanel(int32_t i) {
     panelCityNr = static_cast<uint8_t>(i);
     currentCity = c;
     setParts(false, false, true);
-    std::string head = std::string("<size=64><b>") + wl::standardGreyTxt + c->name + "</color></b></size>\n";
+    std::string head =
+        std::string("<size=64><b>") + StandardColors::r->standardGreyTxt + c->name + "</color></b></size>\n";
     if (c->status == cityStatus::own) {
         cp.label("title").text = head + "Our city!";
         cp.label("opinion").text = "Military  <size=36>" + str(getPlayerMilStr());

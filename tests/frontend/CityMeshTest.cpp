@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "frontend/Looks.h"
 #include "frontend/city/Ground.h"
@@ -35,18 +36,28 @@ TerrainSource smallMap() {
 
 TEST(CityMesh, EveryUnitShapeIsClosedAndFacesOutwards) {
     // Culling drops the faces that point away from the view: a triangle wound the wrong way
-    // shows the shape hollow from the front.
+    // shows the shape hollow from the front, and one lit from inside shows it dark.
     for (int s = 0; s < static_cast<int>(Shape::Count); ++s) {
         MeshData m = unitShape(static_cast<Shape>(s));
         ASSERT_FALSE(m.idx.empty()) << "shape " << s;
         ASSERT_EQ(m.idx.size() % 3, 0u);
+        // The building shapes are convex around one point; trees are made of several parts.
+        const bool convex = s <= static_cast<int>(Shape::Walls);
         for (size_t i = 0; i < m.idx.size(); i += 3) {
             V3 a = at(m, m.idx[i]), b = at(m, m.idx[i + 1]), c = at(m, m.idx[i + 2]);
             V3 n = cross(b - a, c - a);
             EXPECT_GT(std::sqrt(dot(n, n)), 1e-5f) << "shape " << s << " has a degenerate triangle " << i / 3;
+            V3 lit{0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                const Vtx& v = m.verts[m.idx[i + static_cast<size_t>(k)]];
+                lit = lit + V3{v.n[0], v.n[1], v.n[2]};
+            }
+            EXPECT_GT(dot(n, lit), 0) << "shape " << s << " triangle " << i / 3 << " is lit from behind";
             V3 mid = (a + b + c) * (1.0f / 3.0f);
-            EXPECT_GT(dot(n, mid - V3{0, 0.3f, 0}), 0)
-                << "shape " << s << " triangle " << i / 3 << " faces inwards";
+            if (convex) {
+                EXPECT_GT(dot(n, mid - V3{0, 0.3f, 0}), 0)
+                    << "shape " << s << " triangle " << i / 3 << " faces inwards";
+            }
         }
         for (const Vtx& v : m.verts) {
             EXPECT_GE(v.p[1], -1e-5f);
@@ -95,26 +106,104 @@ TEST(CityMesh, GroundColoursBeachesAndFishingWaters) {
     }
 }
 
-TEST(CityMesh, TreesStandOnForestAndGiveWayToBuildings) {
+namespace {
+
+// Far away a lone tree is a plain cone.
+bool isTree(int s) {
+    return s == static_cast<int>(Shape::Cone) || s == static_cast<int>(Shape::Pine) ||
+           s == static_cast<int>(Shape::Broadleaf) || s == static_cast<int>(Shape::Cypress) ||
+           s == static_cast<int>(Shape::Grove) || s == static_cast<int>(Shape::Wood);
+}
+
+// Trees of a detail set standing on tiles that pass a test.
+template <class F>
+size_t treesWhere(const std::array<std::vector<Instance>, kShapes>& set, F onTile) {
+    size_t n = 0;
+    for (int s = 0; s < kShapes; ++s)
+        if (isTree(s))
+            for (const Instance& in : set[static_cast<size_t>(s)])
+                if (onTile(static_cast<int>(std::floor(in.model[12])),
+                           static_cast<int>(std::floor(in.model[14]))))
+                    ++n;
+    return n;
+}
+
+size_t triangles(const std::array<std::vector<Instance>, kShapes>& set) {
+    size_t n = 0;
+    for (int s = 0; s < kShapes; ++s)
+        if (isTree(s) || s == static_cast<int>(Shape::Shrub))
+            n += set[static_cast<size_t>(s)].size() * unitShape(static_cast<Shape>(s)).idx.size() / 3;
+    return n;
+}
+
+bool sameInstances(const std::array<std::vector<Instance>, kShapes>& a,
+                   const std::array<std::vector<Instance>, kShapes>& b) {
+    for (int s = 0; s < kShapes; ++s) {
+        const auto &x = a[static_cast<size_t>(s)], &y = b[static_cast<size_t>(s)];
+        if (x.size() != y.size() ||
+            (!x.empty() && std::memcmp(x.data(), y.data(), x.size() * sizeof(Instance)) != 0))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(CityMesh, ForestsStandThickAndGiveWayToBuildings) {
     TerrainSource t = smallMap();
     GroundMesh g = buildGround(t);
-    // Crowns in the forest corner (rocks and bushes elsewhere are blobs too).
-    auto trees = [](const GroundMesh& m) {
-        size_t n = 0;
-        for (Shape s : {Shape::Cone, Shape::Blob})
-            for (const Instance& in : m.detail[static_cast<size_t>(s)])
-                if (in.model[12] >= 17.5f && in.model[14] >= 17.5f) ++n;
-        return n;
-    };
-    size_t before = trees(g);
-    EXPECT_GT(before, 36u) << "a crown or two on each of the 36 forest tiles";
-    for (const Instance& in : g.detail[static_cast<size_t>(Shape::Cone)]) {
-        EXPECT_GE(in.model[12], 18 - 0.5f) << "trees only in the forest corner";
-        EXPECT_GE(in.model[14], 18 - 0.5f);
-    }
-    // A building on the forest: its tiles lose their trees.
-    t.occupied = [](int x, int z) { return x >= 18 && z >= 18; };
+    auto inWood = [](int x, int z) { return x >= 18 && z >= 18; };
+    // Open land next to the wood may hold a young tree; nothing stands further out.
+    auto byWood = [](int x, int z) { return (x == 17 && z >= 18) || (z == 17 && x >= 18); };
+    const size_t near = treesWhere(g.detail, inWood);
+    EXPECT_GT(near, 36u * 2) << "a wood, not one or two trees a tile on its 36 tiles";
+    EXPECT_EQ(treesWhere(g.detail, [&](int x, int z) { return !inWood(x, z) && !byWood(x, z); }), 0u);
+    EXPECT_EQ(treesWhere(g.detailFar, [&](int x, int z) { return !inWood(x, z); }), 0u);
+    EXPECT_GT(treesWhere(g.detailFar, inWood), 0u) << "the wood still shows far away";
+    EXPECT_LT(triangles(g.detailFar) * 3, triangles(g.detail)) << "far away the wood is much cheaper";
+    // Several kinds of tree, and undergrowth.
+    int kinds = 0;
+    for (Shape s : {Shape::Pine, Shape::Broadleaf, Shape::Cypress})
+        kinds += !g.detail[static_cast<size_t>(s)].empty();
+    EXPECT_EQ(kinds, 3);
+    EXPECT_FALSE(g.detail[static_cast<size_t>(Shape::Shrub)].empty());
+
+    // The same city draws the same wood; another seed another one.
+    GroundMesh again = buildGround(t);
+    EXPECT_TRUE(sameInstances(g.detail, again.detail));
+    EXPECT_TRUE(sameInstances(g.detailFar, again.detailFar));
+    TerrainSource other = t;
+    other.seed = 2;
+    EXPECT_FALSE(sameInstances(g.detail, buildGround(other).detail));
+
+    // A building on part of the wood: its tiles lose their trees, near and far, and the far
+    // groves that would reach over it turn into single crowns.
+    t.occupied = [](int x, int z) { return x >= 18 && x < 21 && z >= 18; };
     t.occupancy = 2;
     buildDetails(t, g);
-    EXPECT_EQ(trees(g), 0u);
+    auto built = [](int x, int z) { return x >= 18 && x < 21 && z >= 18; };
+    EXPECT_EQ(treesWhere(g.detail, built), 0u);
+    EXPECT_EQ(treesWhere(g.detailFar, built), 0u);
+    for (const Instance& in : g.detailFar[static_cast<size_t>(Shape::Grove)])
+        EXPECT_GE(in.model[12] - 1, 21 - 0.01f) << "a grove spans two tiles each way from its low corner";
+    EXPECT_GT(treesWhere(g.detail, [](int x, int z) { return x >= 21 && z >= 18; }), 0u);
+    // Next to it the trees and bushes stay small: no crown reaches into its tiles, and the open
+    // land against it grows no young trees.
+    for (const Instance& in : g.detail[static_cast<size_t>(Shape::Shrub)])
+        EXPECT_FALSE(in.model[12] >= 17 && in.model[12] < 18 && in.model[14] >= 18)
+            << "a bush against the building";
+    EXPECT_EQ(treesWhere(g.detail, [](int x, int z) { return x == 17 && z >= 18; }), 0u);
+    for (Shape s : {Shape::Pine, Shape::Broadleaf, Shape::Cypress, Shape::Shrub})
+        for (const Instance& in : g.detail[static_cast<size_t>(s)]) {
+            float halfWidth = std::sqrt(in.model[0] * in.model[0] + in.model[2] * in.model[2]) / 2;
+            if (in.model[12] >= 21 && in.model[14] >= 18) {
+                EXPECT_GT(in.model[12] - halfWidth, 21 - 0.1f);
+            }
+        }
+    // Built over entirely, the wood is gone.
+    t.occupied = [](int x, int z) { return x >= 18 && z >= 18; };
+    t.occupancy = 3;
+    buildDetails(t, g);
+    EXPECT_EQ(treesWhere(g.detail, inWood), 0u);
+    EXPECT_EQ(treesWhere(g.detailFar, inWood), 0u);
 }

@@ -179,7 +179,8 @@ TEST_F(Screenshot, BattleInProgressShowsBothArmies) {
         "call InventoryScript.changeCurrentArmySize 25 false true\ncall WorldScript.openWorld\n"
         "call WorldScript.pressCityIcon 1\ncall WorldScript.displayDispatchPanel 1\n"
         "call WorldScript.setSoldiersToDispatch 20\ncall WorldScript.dispatch\ncall WorldScript.openCity\n"
-        "months 6\npress battleAnnouncement fight\nwait 1\npress battlePanel start\nwait 2\n");
+        "months 6\npress battleAnnouncement fight\nwait 1\npress battlePanel start\nwait 2\n"
+        "press battleExplanation next\npress battleExplanation close\nwait 1\n");
     ASSERT_FALSE(img.empty());
     EXPECT_GT(share(img, 0, 0, 1, 1, soldierBlue), 0.0001) << "our soldiers";
     EXPECT_GT(share(img, 0, 0, 1, 1, soldierRed), 0.0001) << "the enemy's soldiers";
@@ -242,6 +243,51 @@ TEST_F(Screenshot, GrownTownFromAboveAndCloseUp) {
     EXPECT_GT(share(above, 0.25f, 0.25f, 0.75f, 0.75f, whitewash), 0.01) << "whitewashed walls";
     EXPECT_GT(share(close, 0.2f, 0.2f, 0.8f, 0.8f, roofRed), share(above, 0.2f, 0.2f, 0.8f, 0.8f, roofRed))
         << "closer, the roofs fill more of the view";
+}
+
+TEST_F(Screenshot, ConstructionRisesFromFoundationThroughScaffoldingToRoof) {
+    // A Residence takes four months: after one only its foundation is laid, after two its
+    // walls stand half high in scaffolding, after three its roof is a timber frame, after five
+    // it is finished with its roof.
+    const std::string start =
+        "press tutorialLarge close\npress tutorialLarge close\npress tutorialLarge close\n"
+        "call TutorialScript.leaveTutorial\ncall InventoryScript.changeTreasury 500\n"
+        "call InventoryScript.changeStockpile lumber 50\ncall InventoryScript.changeStockpile marble 50\n";
+    auto after = [&](int months) {
+        return start + "place 2 44 44\nmonths " + std::to_string(months) + "\nview 45 45\n" + zoom(4);
+    };
+    eng::Image empty = shoot("site-empty", start + "view 45 45\n" + zoom(4));
+    eng::Image foundation = shoot("site-foundation", after(1));
+    eng::Image again = shoot("site-foundation-again", after(1));
+    eng::Image walls = shoot("site-walls", after(2));
+    eng::Image frame = shoot("site-roof-frame", after(3));
+    eng::Image done = shoot("site-finished", after(5));
+    ASSERT_FALSE(empty.empty() || foundation.empty() || walls.empty() || frame.empty() || done.empty());
+    EXPECT_GT(distinctColours(foundation), 200u) << "not a blank frame";
+    EXPECT_TRUE(sameImage(foundation, again)) << "the same script and seed draw the same frame";
+    // Laid stone of the foundation, scaffolding poles of timber, and light walls, in the middle.
+    auto slab = [](int r, int g, int b) {
+        return r > 150 && r < 225 && std::abs(r - g) < 20 && r - b > 12 && r - b < 50;
+    };
+    auto timber = [](int r, int g, int b) { return r > 50 && r < 150 && r > g + 20 && g > b + 8; };
+    auto wall = [](int r, int g, int b) { return r > 150 && std::max({r, g, b}) - std::min({r, g, b}) < 45; };
+    auto mid = [](const eng::Image& img, auto test) { return share(img, 0.4f, 0.3f, 0.6f, 0.65f, test); };
+    EXPECT_LT(mid(empty, slab), 0.01) << "nothing built on the open land";
+    EXPECT_LT(mid(empty, timber), 0.0005);
+    // Stage one: the foundation, with the scaffolding's poles at its corners and no roof.
+    EXPECT_GT(mid(foundation, slab), 0.04) << "the foundation's stone";
+    EXPECT_GT(mid(foundation, timber), 0.001) << "the scaffolding's poles";
+    EXPECT_LT(mid(foundation, roofRed), 0.002) << "no roof on a foundation";
+    // Stage two: walls stand on the foundation in their scaffolding, still without a roof.
+    EXPECT_LT(mid(walls, slab), mid(foundation, slab) / 2) << "the walls cover the foundation";
+    EXPECT_GT(mid(walls, wall), mid(foundation, wall) + 0.01) << "the walls rise";
+    EXPECT_GT(mid(walls, timber), mid(foundation, timber)) << "poles and planks of the scaffolding";
+    EXPECT_LT(mid(walls, roofRed), 0.002) << "no roof on walls in scaffolding";
+    // Stage three: the roof's trusses and ridge in timber over the finished walls.
+    EXPECT_GT(mid(frame, timber), 2 * mid(walls, timber)) << "the roof's timber frame";
+    EXPECT_LT(mid(frame, roofRed), 0.002) << "no tiles on the roof's frame yet";
+    // Finished: the terracotta roof is on.
+    EXPECT_GT(mid(done, roofRed), 0.02);
 }
 
 TEST_F(Screenshot, FireBurnsWithFlamesAndSmoke) {

@@ -176,6 +176,127 @@ void flatten(std::vector<std::array<std::vector<Instance>, kShapes>>& per,
     }
 }
 
+using Details = std::vector<std::array<std::vector<Instance>, kShapes>>;
+
+bool woodAt(const TerrainSource& t, int x, int z, bool outside = false) {
+    if (x < 0 || z < 0 || x >= t.size || z >= t.size) return outside;
+    return t.kind && t.kind(x, z) == Ground::Forest;
+}
+
+bool builtAt(const TerrainSource& t, int x, int z) {
+    return t.occupied && x >= 0 && z >= 0 && x < t.size && z < t.size && t.occupied(x, z);
+}
+
+// Open land next to a wood, where a young tree or a bush may stand (but not against a building).
+bool besideWood(const TerrainSource& t, int x, int z) {
+    if (builtAt(t, x - 1, z) || builtAt(t, x + 1, z) || builtAt(t, x, z - 1) || builtAt(t, x, z + 1))
+        return false;
+    return woodAt(t, x - 1, z) || woodAt(t, x + 1, z) || woodAt(t, x, z - 1) || woodAt(t, x, z + 1);
+}
+
+// A square block of wood with nothing built on it, from its low corner.
+bool woodBlock(const TerrainSource& t, int bx, int bz, int side) {
+    for (int x = bx; x < bx + side; ++x)
+        for (int z = bz; z < bz + side; ++z)
+            if (!woodAt(t, x, z) || (t.occupied && t.occupied(x, z))) return false;
+    return true;
+}
+
+// A tint close to white: trees of one kind differ a little in shade and hue.
+uint32_t leafTint(float r) { return mixRgb(r < 0.5f ? 0xE4F0C0 : 0xFFF4D8, 0xFFFFFF, 0.4f + 0.6f * r); }
+
+// One tree of a species (0 pine, 1 broadleaf, 2 cypress), `size` about 1, standing at `at`.
+// Only a tree that can be seen from the open shows its trunk; inside a wood the crowns hide it.
+void addTree(Details& near, int chunk, int species, V3 at, float size, float yaw, float r, bool trunk) {
+    static constexpr Shape kShape[] = {Shape::Pine, Shape::Broadleaf, Shape::Cypress};
+    static constexpr float kWidth[] = {0.85f, 1.0f, 0.4f}, kHeight[] = {1.15f, 0.85f, 1.6f},
+                           kTrunk[] = {0.4f, 0.35f, 0.05f};
+    float w = kWidth[species] * size, h = kHeight[species] * size, stem = kTrunk[species] * size;
+    if (trunk && species != 2)
+        addDetail(near, chunk, Shape::Pyramid, at, {0.12f * size, stem + 0.3f * h, 0.12f * size}, yaw,
+                  0x5E3B1C);
+    addDetail(near, chunk, kShape[species], {at.x, at.y + (trunk ? stem : 0.35f * stem), at.z}, {w, h, w},
+              yaw, leafTint(r), 0.86f + 0.26f * r);
+}
+
+// A forest tile: two to four trees in a jittered three-by-three grid, so they crowd without
+// standing in one another, thicker in some stretches than others and thinner at the wood's edge;
+// stands of pines and of broadleaves with a cypress here and there, and some undergrowth.
+// Far away eight crowns stand for each four-by-four block of wood, four for a two-by-two one.
+template <class GroundAt>
+void addWood(const TerrainSource& t, Details& near, Details& far, int chunk, int x, int z,
+             const GroundAt& ground) {
+    const int seed = static_cast<int>(t.seed);
+    const float wx = static_cast<float>(x) + t.originX, wz = static_cast<float>(z) + t.originZ;
+    const float thick = valueNoise(wx, wz, 4.5f, t.seed + 5), pines = valueNoise(wx, wz, 7, t.seed + 9);
+    // Open sides inside the map: the wood goes on beyond the map's edge.
+    int open = !woodAt(t, x - 1, z, true) + !woodAt(t, x + 1, z, true) + !woodAt(t, x, z - 1, true) +
+               !woodAt(t, x, z + 1, true);
+    // Beside a building the trees stay small and keep to the tile's middle, so no crown reaches
+    // into its walls.
+    bool cramped = false;
+    for (int i = 0; i < 9; ++i) cramped = cramped || builtAt(t, x + i % 3 - 1, z + i / 3 - 1);
+    if (cramped) open = std::max(open, 1);
+    const int trees = std::max(1, 2 + (thick > 0.55f) + (thick > 0.75f) - (open > 1));
+    int cells[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    for (int i = 8; i > 0; --i)
+        std::swap(cells[i],
+                  cells[static_cast<int>(hash01(x, z, seed + 200 + i) * static_cast<float>(i + 1))]);
+    for (int i = 0; i < trees; ++i) {
+        float fx = (static_cast<float>(cells[i] % 3) + 0.2f + 0.6f * hash01(x, z, seed + 31 + i)) / 3,
+              fz = (static_cast<float>(cells[i] / 3) + 0.2f + 0.6f * hash01(x, z, seed + 41 + i)) / 3;
+        float r = hash01(x, z, seed + 71 + i);
+        float size = (0.8f + 0.55f * hash01(x, z, seed + 51 + i)) * (cramped ? 0.55f : (open ? 0.85f : 1.0f));
+        if (cramped) fx = 0.3f + 0.4f * fx, fz = 0.3f + 0.4f * fz;
+        float pick = hash01(x, z, seed + 61 + i);
+        int species = pick < 0.12f ? 2 : (pick < 0.12f + 0.88f * pines ? 0 : 1);
+        // A trunk shows only on a tree in the row facing the open: the row hides those behind it.
+        const int col = cells[i] % 3, row = cells[i] / 3;
+        const bool seen =
+            (col == 0 && !woodAt(t, x - 1, z, true)) || (col == 2 && !woodAt(t, x + 1, z, true)) ||
+            (row == 0 && !woodAt(t, x, z - 1, true)) || (row == 2 && !woodAt(t, x, z + 1, true));
+        addTree(near, chunk, species, {wx + fx, ground(fx, fz) - 0.04f, wz + fz}, size, r * 360, r, seen);
+    }
+    if (hash01(x, z, seed + 81) < 0.28f - 0.2f * thick) {
+        // Undergrowth in the free cell after the trees.
+        int cell = cells[trees];
+        float fx = (static_cast<float>(cell % 3) + 0.5f) / 3, fz = (static_cast<float>(cell / 3) + 0.5f) / 3;
+        if (cramped) fx = 0.3f + 0.4f * fx, fz = 0.3f + 0.4f * fz;
+        float r = hash01(x, z, seed + 91);
+        addDetail(near, chunk, Shape::Shrub, {wx + fx, ground(fx, fz) - 0.03f, wz + fz},
+                  {0.45f + 0.25f * r, 0.28f + 0.12f * r, 0.45f + 0.25f * r}, r * 180, leafTint(r),
+                  0.9f + 0.2f * r);
+    }
+    // The far crowns, from the largest whole block of wood this tile is part of.
+    const float r = hash01(x, z, seed + 101);
+    const float yaw = static_cast<float>(static_cast<int>(r * 4) * 90);
+    for (int side : {4, 2}) {
+        const int bx = x - x % side, bz = z - z % side;
+        if (!woodBlock(t, bx, bz, side)) continue;
+        if (bx != x || bz != z) return;  // the block's crowns stand for this tile
+        float half = static_cast<float>(side) / 2;
+        addDetail(far, chunk, side == 4 ? Shape::Wood : Shape::Grove,
+                  {wx + half, ground(half, half) - 0.05f, wz + half},
+                  {static_cast<float>(side), 1.3f + 0.4f * thick, static_cast<float>(side)}, yaw, leafTint(r),
+                  0.9f + 0.2f * r);
+        return;
+    }
+    addDetail(far, chunk, Shape::Cone, {wx + 0.5f, ground(0.5f, 0.5f) - 0.05f, wz + 0.5f}, {1.0f, 1.4f, 1.0f},
+              yaw, pines > 0.5f ? 0x2F5A2A : 0x4A7A2E, 0.9f + 0.2f * r);
+}
+
+// A young tree or a bush where open land meets a wood, so the wood has no hard edge.
+template <class GroundAt>
+void addSapling(Details& near, int chunk, int x, int z, int seed, V3 tile, const GroundAt& ground) {
+    float fx = 0.2f + 0.6f * hash01(x, z, seed + 111), fz = 0.2f + 0.6f * hash01(x, z, seed + 112);
+    float r = hash01(x, z, seed + 113);
+    V3 at{tile.x + fx, ground(fx, fz) - 0.04f, tile.z + fz};
+    if (r < 0.45f)
+        addDetail(near, chunk, Shape::Shrub, at, {0.45f, 0.3f, 0.45f}, r * 360, leafTint(r), 1.05f);
+    else
+        addTree(near, chunk, r < 0.75f ? 0 : 1, at, 0.5f + 0.4f * r, r * 360, r, true);
+}
+
 }  // namespace
 
 float GroundMesh::heightAt(float x, float z) const {
@@ -466,32 +587,9 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
             auto ground = [&](float fx, float fz) { return g.heightAt(wx + fx, wz + fz); };
             float r1 = hash01(x, z, seed + 21), r2 = hash01(x, z, seed + 22), r3 = hash01(x, z, seed + 23);
             if (k == Ground::Forest) {
-                // Two or three trees of a few kinds and sizes; one crown stands for them far away.
-                int trees = 1 + (r1 > 0.65f);
-                for (int i = 0; i < trees; ++i) {
-                    float fx = 0.2f + 0.6f * hash01(x, z, seed + 31 + i),
-                          fz = 0.2f + 0.6f * hash01(x, z, seed + 41 + i);
-                    float size = 0.75f + 0.55f * hash01(x, z, seed + 51 + i);
-                    int species = static_cast<int>(hash01(x / 3 + i, z / 3, seed + 61) * 3);
-                    float y = ground(fx, fz) - 0.05f;
-                    V3 at{wx + fx, y, wz + fz};
-                    float tint = 0.85f + 0.3f * hash01(x, z, seed + 71 + i);
-                    addDetail(near, c, Shape::Pyramid, at, {0.14f * size, 0.6f * size, 0.14f * size}, 0,
-                              0x5E3B1C);
-                    if (species == 0) {  // pine
-                        addDetail(near, c, Shape::Cone, {at.x, y + 0.25f * size, at.z},
-                                  {0.7f * size, 1.3f * size, 0.7f * size}, r2 * 90, 0x2F5A2A, tint);
-                    } else if (species == 1) {  // oak
-                        addDetail(near, c, Shape::Blob, {at.x, y + 0.35f * size, at.z},
-                                  {0.85f * size, 0.8f * size, 0.85f * size}, r3 * 90, 0x4C7C30, tint);
-                    } else {  // cypress
-                        addDetail(near, c, Shape::Cone, {at.x, y + 0.15f * size, at.z},
-                                  {0.38f * size, 1.8f * size, 0.38f * size}, 0, 0x28492A, tint);
-                    }
-                    if (i == 0 && x % 2 == 0 && z % 2 == 0)
-                        addDetail(far, c, species == 1 ? Shape::Blob : Shape::Cone, {wx + 0.5f, y, wz + 0.5f},
-                                  {1.9f, 1.8f * size, 1.9f}, 0, species == 1 ? 0x4C7C30 : 0x2F5A2A, tint);
-                }
+                addWood(t, near, far, c, x, z, ground);
+            } else if (k == Ground::Land && besideWood(t, x, z) && r1 < 0.4f) {
+                addSapling(near, c, x, z, seed, {wx, 0, wz}, ground);
             } else if (k == Ground::Blocked || k == Ground::Marble || k == Ground::Copper) {
                 uint32_t rock = k == Ground::Marble ? 0xE6E4DE : (k == Ground::Copper ? 0xA0643A : 0x8A8276);
                 int rocks = 1 + (r1 > 0.5f);
@@ -529,9 +627,11 @@ void buildDetails(const TerrainSource& t, GroundMesh& g) {
                 }
             } else if (k == Ground::Land && r1 > 0.975f) {
                 // Now and then a bush or a stone on open land.
-                addDetail(near, c, Shape::Blob,
-                          {wx + 0.3f + 0.4f * r2, ground(0.5f, 0.5f) - 0.03f, wz + 0.3f + 0.4f * r3},
-                          {0.45f, 0.32f, 0.45f}, r3 * 90, r2 > 0.4f ? 0x6E8A3E : 0xA89E8A);
+                V3 at{wx + 0.3f + 0.4f * r2, ground(0.5f, 0.5f) - 0.03f, wz + 0.3f + 0.4f * r3};
+                if (r2 > 0.4f)
+                    addDetail(near, c, Shape::Shrub, at, {0.45f, 0.32f, 0.45f}, r3 * 90, 0xFFFFFF, 1.25f);
+                else
+                    addDetail(near, c, Shape::Blob, at, {0.45f, 0.32f, 0.45f}, r3 * 90, 0xA89E8A);
             }
         }
     flatten(near, g.detail, g.detailChunks);

@@ -115,6 +115,73 @@ MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool c
     return m;
 }
 
+// Appends a part scaled by (sx, sy, sx), turned by `turn` radians and moved to `at`, in one colour.
+void addPart(MeshData& into, const MeshData& part, V3 at, float sx, float sy, uint32_t rgb, float turn = 0) {
+    uint32_t base = static_cast<uint32_t>(into.verts.size());
+    float r = static_cast<float>((rgb >> 16) & 255) / 255, g = static_cast<float>((rgb >> 8) & 255) / 255,
+          b = static_cast<float>(rgb & 255) / 255;
+    float c = std::cos(turn), s = std::sin(turn);
+    for (Vtx v : part.verts) {
+        V3 n = normalize({v.n[0] / sx, v.n[1] / sy, v.n[2] / sx});
+        float px = v.p[0] * sx, pz = v.p[2] * sx;
+        into.verts.push_back({{c * px - s * pz + at.x, v.p[1] * sy + at.y, s * px + c * pz + at.z},
+                              {c * n.x - s * n.z, n.y, s * n.x + c * n.z},
+                              {r, g, b, 1}});
+    }
+    for (uint32_t i : part.idx) into.idx.push_back(base + i);
+}
+
+// Low-poly tree crowns of a few triangles each, as a forest stands thousands of them. The
+// trunks are separate: inside a wood the crowns hide them.
+MeshData tree(Shape s) {
+    MeshData m;
+    const MeshData cone3 = lathe({{0.5f, 0}, {0.0f, 1}}, 3, false);
+    const MeshData cone4 = lathe({{0.5f, 0}, {0.0f, 1}}, 4, false);
+    const struct Crown {
+        float x, z, w, h;
+        uint32_t rgb;
+    } grove[] = {{-0.24f, -0.22f, 0.6f, 0.92f, 0x2F5A2A},
+                 {0.25f, -0.2f, 0.72f, 0.58f, 0x55883A},
+                 {-0.2f, 0.25f, 0.7f, 0.62f, 0x4C7E34},
+                 {0.23f, 0.24f, 0.6f, 1.0f, 0x2A5027}},
+      // Squat light crowns stand for the broadleaves among the pines.
+        wood[] = {{-0.3f, -0.3f, 0.34f, 0.9f, 0x2F5A2A},   {0.05f, -0.34f, 0.4f, 0.56f, 0x55883A},
+                  {0.33f, -0.25f, 0.32f, 0.85f, 0x2A5027}, {-0.32f, 0.06f, 0.4f, 0.6f, 0x4C7E34},
+                  {0.0f, 0.0f, 0.36f, 1.0f, 0x2C5528},     {0.3f, 0.12f, 0.4f, 0.58f, 0x55883A},
+                  {-0.2f, 0.34f, 0.32f, 0.95f, 0x2F5A2A},  {0.16f, 0.35f, 0.3f, 0.8f, 0x437030}};
+    auto crowns = [&](const Crown* c, int n) {
+        float turn = 0;
+        for (int i = 0; i < n; ++i)
+            addPart(m, cone3, {c[i].x, 0, c[i].z}, c[i].w, c[i].h, c[i].rgb, turn += 1.1f);
+    };
+    switch (s) {
+        case Shape::Pine:
+            // Two tiers of needles turned against each other: an eight-pointed star from above.
+            addPart(m, cone4, {0, 0, 0}, 1.0f, 0.62f, 0x2C5528);
+            addPart(m, cone4, {0, 0.4f, 0}, 0.72f, 0.6f, 0x386A32, 0.785f);
+            break;
+        case Shape::Broadleaf:
+            addPart(m, lathe({{0.0f, 0}, {0.5f, 0.45f}, {0.0f, 1}}, 5, false), {0, 0, 0}, 1.0f, 1.0f,
+                    0x4A7A2E);
+            break;
+        case Shape::Cypress:
+            addPart(m, lathe({{0.5f, 0}, {0.0f, 1}}, 5, false), {0, 0, 0}, 1.0f, 1.0f, 0x27482A);
+            break;
+        case Shape::Shrub:
+            // Five sides: with four a bush reads as a green square from above.
+            addPart(m, lathe({{0.0f, 0}, {0.5f, 0.35f}, {0.0f, 1}}, 5, false), {0, 0, 0}, 1.0f, 1.0f,
+                    0x4E6E2C);
+            break;
+        case Shape::Grove:
+            crowns(grove, 4);
+            break;
+        default:
+            crowns(wood, 8);
+            break;
+    }
+    return m;
+}
+
 }  // namespace
 
 MeshData unitShape(Shape s) {
@@ -135,6 +202,13 @@ MeshData unitShape(Shape s) {
             return lathe({{0.5f, 0}, {0.0f, 1}}, 6, false);
         case Shape::Walls:
             return box(false);
+        case Shape::Pine:
+        case Shape::Broadleaf:
+        case Shape::Cypress:
+        case Shape::Shrub:
+        case Shape::Grove:
+        case Shape::Wood:
+            return tree(s);
         case Shape::Blob:
         case Shape::Count:
             break;
