@@ -3,9 +3,12 @@
 // order and the wire types live in one place and the codec runs as straight-line code.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
@@ -425,6 +428,59 @@ constexpr void eachFieldType(Fn&& fn) {
         fn, std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(Table<T>::fields)>>>{});
 }
 
+// Calls fn(std::integral_constant<size_t, I>, field, member) for every field of t, in order.
+template <class T, class Fn, size_t... I>
+[[gnu::always_inline]] inline void eachFieldIndexedAt(T& t, Fn& fn, std::index_sequence<I...>) {
+    using Tab = Table<std::remove_const_t<T>>;
+    (fn(std::integral_constant<size_t, I>{}, std::get<I>(Tab::fields), t.*(std::get<I>(Tab::fields).ptr)),
+     ...);
+}
+template <class T, class Fn>
+[[gnu::always_inline]] inline void eachFieldIndexed(T& t, Fn&& fn) {
+    constexpr size_t n = std::tuple_size_v<decltype(Table<std::remove_const_t<T>>::fields)>;
+    eachFieldIndexedAt(t, fn, std::make_index_sequence<n>{});
+}
+
+// The bytes a field takes on the wire when that is fixed, else 0.
+constexpr uint32_t fixedSize(W w) {
+    switch (w) {
+        case W::I32:
+        case W::F32:
+            return 4;
+        case W::I16:
+            return 2;
+        case W::U8:
+        case W::I8:
+        case W::Bool:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// Per field of T: its fixed size, whether it is a boolean, and the bytes of the run of
+// fixed-size fields that starts there (a reader checks the bounds once per run).
+template <class T>
+struct FixedRuns {
+    static constexpr size_t n = std::tuple_size_v<std::decay_t<decltype(Table<T>::fields)>>;
+    std::array<uint32_t, n> size{};
+    std::array<bool, n> boolean{};
+    std::array<uint32_t, n + 1> run{};
+    constexpr FixedRuns() {
+        size_t i = 0;
+        eachFieldType<T>([&](auto w) {
+            size[i] = fixedSize(decltype(w)::value);
+            boolean[i] = decltype(w)::value == W::Bool;
+            ++i;
+        });
+        for (size_t k = n; k-- > 0;) run[k] = size[k] ? size[k] + run[k + 1] : 0;
+    }
+    // Whether a run starts at field i.
+    constexpr bool starts(size_t i) const { return run[i] != 0 && (i == 0 || run[i - 1] == 0); }
+};
+template <class T>
+constexpr FixedRuns<T> fixedRuns{};
+
 // The table walked by a visitor with one function per wire type (schema, JSON, dump).
 template <class V, class T>
 void fields(V& v, T& t) {
@@ -652,6 +708,14 @@ class LbIds {
             }
         }
     }
+    // The id slot of p, or null when p has none.
+    int32_t* lookup(const void* p) {
+        for (size_t i = index(p);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[i];
+            if (s.gen != gen_) return nullptr;
+            if (s.key == p) return &s.id;
+        }
+    }
 
   private:
     struct Slot {
@@ -664,8 +728,10 @@ class LbIds {
     unsigned bits_ = 6;
     size_t used_ = 0;
 
+    // The top bits_ bits of the product (two shifts, so that no width is ever shifted by 64).
     size_t index(const void* p) const {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> (63 - bits_) >>
+                      1);
     }
     void grow() {
         std::vector<Slot> old;
@@ -904,15 +970,16 @@ struct Encoder {
 // ---- decoding ----
 
 // What an object in the stream is, once read.
-enum Kind : uint8_t { kNone, kString, kBytes, kRecord, kArray, kEnum, kLb };
+// kLbWait: a building referred to and made already, its record not read yet.
+enum Kind : uint8_t { kNone, kString, kBytes, kRecord, kArray, kEnum, kLb, kLbWait };
 
 struct Entry {
     uint32_t gen = 0;
     uint8_t kind = kNone;
     uint8_t meta = 0;   // the record carried class metadata (of class `cls`)
     uint16_t cls = 0;   // class of a record, element class of an array
-    uint32_t pend = 0;  // first reference waiting for this object, plus one
-    uint32_t aux = 0;   // string, building or enum value
+    uint32_t pend = 0;  // first reference waiting for this object, plus one; a string's length once read
+    uint32_t aux = 0;   // where a string starts in the file, building, enum value
 };
 
 // Object ids as files have them: dense positive ones (ours), negative ones (value types), and
@@ -956,6 +1023,138 @@ class IdTable {
     }
 };
 
+// Buildings read from a save come from slabs of the reading thread: no allocator call per
+// building, and the records of a city lie together in the order the file lists them. A slab
+// is given back when the last building in it is gone, on whichever thread that happens; a
+// block finds its slab by the slab's alignment.
+class LbSlabs {
+  public:
+    static constexpr size_t kSlabBytes = 64 << 10;
+
+    LbSlabs() = default;
+    LbSlabs(const LbSlabs&) = delete;
+    LbSlabs& operator=(const LbSlabs&) = delete;
+    ~LbSlabs() { retire(); }
+
+    void* take(size_t n) {
+        n = (n + 7) & ~size_t(7);
+        if (size_t(end_ - next_) < n) [[unlikely]]
+            fresh();
+        char* p = next_;
+        next_ += n;
+        ++handed_;
+        return p;
+    }
+    // Frees are counted on the freeing thread and handed to the slab's shared count when the
+    // thread frees from another slab, reads a save or ends: one atomic step a slab, not one
+    // a building. A slab whose buildings are all gone is given back at that moment.
+    static void give(void* q) {
+        char* b = static_cast<char*>(q);
+        Slab* s = reinterpret_cast<Slab*>(b - (reinterpret_cast<uintptr_t>(b) & (kSlabBytes - 1)));
+        if (threadDone) [[unlikely]] {
+            release(s, 1);
+            return;
+        }
+        Freed& f = freed;
+        if (f.slab != s) {
+            f.flush();
+            f.slab = s;
+        }
+        ++f.count;
+    }
+    static void flushFreed() {
+        if (!threadDone) freed.flush();
+    }
+
+  private:
+    // While a slab is being filled its count is kOpen less what was given back; once it is
+    // left, what was handed out less what was given back.
+    struct Slab {
+        std::atomic<uint32_t> live{kOpen};
+    };
+    static constexpr uint32_t kOpen = 1u << 31;
+    static constexpr size_t kHead = 64;
+    Slab* cur_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    uint32_t handed_ = 0;
+
+    struct Freed {
+        Slab* slab = nullptr;
+        uint32_t count = 0;
+        void flush() {
+            if (!slab) return;
+            Slab* s = slab;
+            const uint32_t k = count;
+            slab = nullptr;
+            count = 0;
+            release(s, k);
+        }
+        ~Freed() {
+            flush();
+            threadDone = true;  // buildings freed after this (other thread-local objects) go at once
+        }
+    };
+    static thread_local Freed freed;
+    static thread_local bool threadDone;
+
+    static void release(Slab* s, uint32_t k) {
+        if (s->live.fetch_sub(k, std::memory_order_acq_rel) == k) drop(s);
+    }
+    static void drop(Slab* s) {
+        s->~Slab();
+        ::operator delete(static_cast<void*>(s), std::align_val_t(kSlabBytes));
+    }
+    void retire() {
+        if (!cur_) return;
+        release(cur_, kOpen - handed_);
+        cur_ = nullptr;
+        next_ = end_ = nullptr;
+    }
+    void fresh() {
+        retire();
+        char* mem = static_cast<char*>(::operator new(kSlabBytes, std::align_val_t(kSlabBytes)));
+        cur_ = new (mem) Slab;
+        next_ = mem + kHead;
+        end_ = mem + kSlabBytes;
+        handed_ = 0;
+    }
+};
+
+thread_local LbSlabs::Freed LbSlabs::freed;
+thread_local bool LbSlabs::threadDone = false;
+
+// The slabs of the decoder running on this thread.
+thread_local LbSlabs* threadSlabs = nullptr;
+
+// Hands out one building (with its shared pointer's counts) at a time.
+template <class T>
+struct SlabAlloc {
+    using value_type = T;
+    static_assert(sizeof(T) <= LbSlabs::kSlabBytes / 8 && alignof(T) <= 8);
+    SlabAlloc() = default;
+    template <class U>
+    SlabAlloc(const SlabAlloc<U>&) {}
+    T* allocate(size_t n) {
+        if (n != 1) throw std::bad_array_new_length();
+        return static_cast<T*>(threadSlabs->take(sizeof(T)));
+    }
+    void deallocate(T* p, size_t) { LbSlabs::give(p); }
+    // Default-initialised: the record's own initialisers, without zeroing it first.
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U>
+    void destroy(U* p) {
+        p->~U();
+    }
+    template <class U>
+    bool operator==(const SlabAlloc<U>&) const {
+        return true;
+    }
+};
+
 class Decoder;
 // Reads the values of the record (or the elements of the array) that defines an object into
 // the place that waited for it: `dest`, or element `index` of the vector at `dest`.
@@ -979,11 +1178,14 @@ class Decoder {
   public:
     void run(std::string_view bytes, SaveData& out) {
         c_ = eng::nrbf::Cursor(bytes);
+        base_ = c_.pos();
+        threadSlabs = &slabs_;
+        LbSlabs::flushFreed();
         ids_.reset(bytes.size() + 64);
         pend_.clear();
         waiting_.clear();
-        strs_.clear();
         lbs_.clear();
+        lbWhat_.clear();
         floating_.clear();
         libs_.clear();
         unresolved_ = 0;
@@ -999,9 +1201,11 @@ class Decoder {
     const std::array<ClassInfo, xCount>& info_ = classInfo();
     IdTable ids_;
     std::vector<Pending> pend_;
-    std::vector<int32_t> waiting_;  // ids that had a reference before their object
-    std::vector<std::string_view> strs_;
-    std::vector<LbPtr*> lbs_;                             // where each building went first
+    std::vector<int32_t> waiting_;     // ids that had a reference before their object
+    const uint8_t* base_ = nullptr;    // the file's first byte
+    std::vector<LbPtr*> lbs_;          // where each building went first
+    std::vector<const char*> lbWhat_;  // the member that last referred to it
+    LbSlabs slabs_;
     std::deque<LbPtr> floating_;                          // buildings read before anything referred to them
     std::unordered_map<int32_t, std::string_view> libs_;  // library id -> simple name
     uint32_t unresolved_ = 0;
@@ -1014,6 +1218,8 @@ class Decoder {
     static constexpr uint32_t maxArrayLength = 1u << 20;
     static constexpr uint32_t maxRecordArray = 1u << 16;  // elements of a record type kept in memory
     static constexpr uint32_t maxDepth = 32;
+    // Buildings made at their first reference; past this many, references wait as others do.
+    static constexpr uint32_t maxEarlyLbs = 1u << 17;
 
     using Cursor = eng::nrbf::Cursor;
     [[noreturn]] static void fail(const std::string& why) { eng::nrbf::fail(why); }
@@ -1061,7 +1267,7 @@ class Decoder {
     [[noreturn]] void missing(int32_t rootId) {
         for (int32_t id : waiting_) {
             const Entry& e = ids_.at(id);
-            if (e.pend == 0 || e.kind != kNone) continue;
+            if (e.kind != kLbWait && (e.pend == 0 || e.kind != kNone)) continue;
             if (id == rootId) fail("the root object " + std::to_string(id) + " is missing");
             fail("reference to missing object " + std::to_string(id));
         }
@@ -1073,7 +1279,11 @@ class Decoder {
     Entry& define(int32_t id, uint8_t kind, uint16_t cls) {
         if (++objects_ > maxObjects) fail("too many objects");
         Entry& e = ids_.at(id);
-        if (e.kind != kNone) fail("object id " + std::to_string(id) + " used twice");
+        if (e.kind != kNone) [[unlikely]] {
+            if (e.kind == kLbWait)
+                fail(std::string(lbWhat_[e.aux]) + " refers to an object of the wrong kind");
+            fail("object id " + std::to_string(id) + " used twice");
+        }
         e.kind = kind;
         e.cls = cls;
         if (e.pend != 0) --unresolved_;
@@ -1094,11 +1304,25 @@ class Decoder {
     void refer(int32_t id, uint8_t kind, uint16_t cls, void* dest, uint32_t index, Fill fill,
                const char* what) {
         Entry& e = ids_.at(id);
+        if (e.kind == kLbWait) {
+            // Made already, not read yet: a building reference is taken at once (referLb);
+            // another shareable kind waits and is refused when the building comes.
+            if (!shareable(kind)) fail("object " + std::to_string(id) + " is referred to twice");
+            if (kind == kLb) {
+                *slotOf(dest, index) = *lbs_[e.aux];
+                lbWhat_[e.aux] = what;
+                return;
+            }
+            pend_.push_back({dest, index, e.pend, cls, kind, fill, what});
+            e.pend = uint32_t(pend_.size());
+            return;
+        }
         if (e.kind != kNone) {
             if (e.kind != kind || (kind != kString && kind != kBytes && e.cls != cls)) wrongKind(what);
             switch (kind) {
                 case kString:
-                    static_cast<std::string*>(dest)->assign(strs_[e.aux]);
+                    static_cast<std::string*>(dest)->assign(reinterpret_cast<const char*>(base_ + e.aux),
+                                                            e.pend);
                     return;
                 case kLb:
                     *slotOf(dest, index) = *lbs_[e.aux];
@@ -1132,9 +1356,10 @@ class Decoder {
 
     void defineString(int32_t id, std::string_view s) {
         Entry& e = define(id, kString, 0);
-        e.aux = uint32_t(strs_.size());
-        strs_.push_back(s);
-        for (uint32_t p = e.pend; p != 0; p = pend_[p - 1].next) {
+        e.aux = uint32_t(reinterpret_cast<const uint8_t*>(s.data()) - base_);
+        const uint32_t first = e.pend;
+        e.pend = uint32_t(s.size());
+        for (uint32_t p = first; p != 0; p = pend_[p - 1].next) {
             const Pending& w = pend_[p - 1];
             if (w.kind != kString) wrongKind(w, 0, kString);
             static_cast<std::string*>(w.dest)->assign(s);
@@ -1149,11 +1374,53 @@ class Decoder {
             bindEnum(w.dest, v);
         }
     }
-    // A building record: made, read, and handed to every reference that waited for it. Later
-    // references copy it from the first place it went to (or from the floating ones, kept
-    // here, when nothing had referred to it yet).
+    LbPtr newLb() { return std::allocate_shared<LocalBuilding>(SlabAlloc<LocalBuilding>()); }
+
+    // A reference to building `id` from `slot` (null: past a list's size, checked only). The
+    // first reference makes the building, later ones share it; its record fills it in when it
+    // comes, so a building costs no waiting entry and no walk over its references.
+    void referLb(int32_t id, LbPtr* slot, const char* what) {
+        Entry& e = ids_.at(id);
+        if (e.kind == kLb || e.kind == kLbWait) [[likely]] {
+            if (slot) *slot = *lbs_[e.aux];
+            if (e.kind == kLbWait) lbWhat_[e.aux] = what;
+            return;
+        }
+        if (e.kind == kNone && e.pend == 0 && lbs_.size() < maxEarlyLbs) {
+            e.kind = kLbWait;
+            e.cls = xLb;
+            e.aux = uint32_t(lbs_.size());
+            ++unresolved_;
+            waiting_.push_back(id);
+            if (!slot) slot = &floating_.emplace_back();
+            *slot = newLb();
+            lbs_.push_back(slot);
+            lbWhat_.push_back(what);
+            return;
+        }
+        refer(id, kLb, xLb, slot ? slot : &scratch<LbPtr>(), npos, nullptr, what);
+    }
+
+    // A building record: read into the building its first reference made, or made now, read,
+    // and handed to every reference that waited for it. Later references copy it from the
+    // first place it went to (or from the floating ones, kept here, when nothing had referred
+    // to it yet).
     LbPtr* defineLb(int32_t id) {
-        LbPtr lb = std::make_shared<LocalBuilding>();
+        {
+            Entry& e = ids_.at(id);
+            if (e.kind == kLbWait) [[likely]] {
+                if (++objects_ > maxObjects) fail("too many objects");
+                e.kind = kLb;
+                --unresolved_;
+                const uint32_t first = e.pend;
+                LbPtr* home = lbs_[e.aux];
+                values(**home);
+                // Only references of another kind wait on a building that is made already.
+                if (first != 0) wrongKind(pend_[first - 1], xLb, kLb);
+                return home;
+            }
+        }
+        LbPtr lb = newLb();
         LocalBuilding* raw = lb.get();
         uint32_t first;
         {
@@ -1162,6 +1429,7 @@ class Decoder {
             first = e.pend;
         }
         lbs_.push_back(nullptr);
+        lbWhat_.push_back(nullptr);
         values(*raw);
         LbPtr* home = nullptr;
         for (uint32_t p = first; p != 0; p = pend_[p - 1].next) {
@@ -1346,37 +1614,32 @@ class Decoder {
         cur_ = Cls<T>::name;
         const uint8_t* p = c_.pos();
         const uint8_t* const end = c_.limit();
-        auto need = [&](size_t n) __attribute__((always_inline)) {
-            if (size_t(end - p) < n) [[unlikely]]
-                fail("unexpected end of file");
-        };
-        eachField(
-            t, [&](const auto& f, auto& m) __attribute__((always_inline)) {
+        eachFieldIndexed(
+            t, [&](auto i, const auto& f, auto& m) __attribute__((always_inline)) {
                 constexpr W w = wireOfField<decltype(f)>;
+                if constexpr (fixedRuns<T>.starts(i)) {
+                    if (size_t(end - p) < fixedRuns<T>.run[i]) [[unlikely]]
+                        shortRun(fixedRuns<T>, i, p, end);
+                }
                 if constexpr (w == W::I32) {
-                    need(4);
                     m = int32_t(get32(p));
                     p += 4;
                 }
                 if constexpr (w == W::F32) {
-                    need(4);
                     const uint32_t u = get32(p);
                     std::memcpy(&m, &u, 4);
                     p += 4;
                 }
                 if constexpr (w == W::I16) {
-                    need(2);
                     m = int16_t(uint16_t(p[0] | p[1] << 8));
                     p += 2;
                 }
                 if constexpr (w == W::U8 || w == W::I8) {
-                    need(1);
                     m = std::decay_t<decltype(m)>(*p++);
                 }
                 if constexpr (w == W::Bool) {
-                    need(1);
                     if (*p > 1) [[unlikely]]
-                        fail("boolean value " + std::to_string(*p));
+                        badBool(*p);
                     m = *p++ != 0;
                 }
                 if constexpr (w == W::Str) {
@@ -1390,7 +1653,8 @@ class Decoder {
                         for (char ch : s) high |= uint8_t(ch);
                         if ((high & 0x80) && !eng::nrbf::validUtf8(s)) fail("string is not valid UTF-8");
                         defineString(id, s);
-                        m.assign(s);
+                        m.clear();  // then a plain copy into the string's own room
+                        m.append(s.data(), s.size());
                         return;
                     }
                 }
@@ -1402,6 +1666,18 @@ class Decoder {
             });
         c_.seek(p);
         cur_ = outer;
+    }
+    [[noreturn, gnu::noinline]] static void badBool(uint8_t b) { fail("boolean value " + std::to_string(b)); }
+    // A run of fixed-size fields cut short by the end of the file: the first fault in field
+    // order, as reading field by field finds it.
+    template <class Runs>
+    [[noreturn, gnu::noinline]] static void shortRun(const Runs& runs, size_t i, const uint8_t* p,
+                                                     const uint8_t* end) {
+        for (; i < runs.size.size() && runs.size[i] != 0; p += runs.size[i++]) {
+            if (size_t(end - p) < runs.size[i]) break;
+            if (runs.boolean[i] && *p > 1) badBool(*p);
+        }
+        fail("unexpected end of file");
     }
     [[gnu::always_inline]] static uint32_t get32(const uint8_t* p) {
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -1470,7 +1746,7 @@ class Decoder {
         if constexpr (w == W::Bytes) refer(id, kBytes, 0, &m, npos, nullptr, name);
         if constexpr (w == W::Obj) refer(id, kRecord, Cls<M>::ix, &m, npos, &fillRecord<M>, name);
         if constexpr (w == W::Enum) refer(id, kEnum, Cls<M>::ix, &m, npos, nullptr, name);
-        if constexpr (w == W::LbRef) refer(id, kLb, xLb, &m, npos, nullptr, name);
+        if constexpr (w == W::LbRef) referLb(id, &m, name);
         if constexpr (w == W::LbOwners || w == W::LbArray) refer(id, kArray, xLb, &m, npos, &fillLbs, name);
         if constexpr (w == W::LbList) refer(id, kRecord, xListLb, &m, npos, &fillList<LbPtr>, name);
         if constexpr (w == W::Arr) {
@@ -1515,6 +1791,7 @@ class Decoder {
         --depth_;
     }
     void ownInline(int32_t id, uint16_t cls) {
+        if (ids_.at(id).kind == kLbWait) fail("object " + std::to_string(id) + " is referred to twice");
         const Entry& e = define(id, kRecord, cls);
         if (e.pend != 0) fail("object " + std::to_string(id) + " is referred to twice");
     }
@@ -1624,8 +1901,8 @@ class Decoder {
         if (uint64_t(n) * 5 > d.c_.left()) fail("unexpected end of file");
         v.resize(n);
         d.elements(
-            keep, what, [&](int32_t id, uint32_t k) { d.refer(id, kLb, xLb, &v, k, nullptr, what); },
-            [&](int32_t id) { d.refer(id, kLb, xLb, &scratch<LbPtr>(), npos, nullptr, what); });
+            keep, what, [&](int32_t id, uint32_t k) { d.referLb(id, &v[k], what); },
+            [&](int32_t id) { d.referLb(id, nullptr, what); });
     }
     // Where the elements past a list's size are read to.
     template <class T>
@@ -1901,16 +2178,20 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
     auto cityOk = [&](int64_t c) { return c >= 0 && size_t(c) < nCities; };
     auto cityOrNone = [&](int64_t c) { return c == 99 || cityOk(c); };
 
-    // Placed buildings by address, sorted, for the membership tests below.
-    std::vector<const LocalBuilding*> placed;
-    placed.reserve(d.placedLbs.size());
+    // Placed buildings by address, for the membership tests below; each slot counts the
+    // building's places in the worker list.
+    thread_local LbIds placed;
+    placed.reset(d.placedLbs.size());
+    bool placedTwice = false;
     for (size_t i = 0; i < d.placedLbs.size(); ++i) {
         const auto& lb = d.placedLbs[i];
         auto at = [i](const char* what) {
             return [i, what] { return "building " + std::to_string(i) + what; };
         };
         if (!ok(lb != nullptr, at(" is missing"))) break;
-        placed.push_back(lb.get());
+        bool fresh;
+        placed.find(lb.get(), fresh) = 0;
+        placedTwice = placedTwice || !fresh;
         ok(lb->type <= 30, at(" has an unknown kind"));
         ok(lb->rotation <= 3, at(" has a rotation other than 0 to 3"));
         ok(lb->width > 0 && lb->depth > 0 && lb->xPos + lb->width <= gridSize &&
@@ -1919,19 +2200,17 @@ bool validate(const SaveData& d, int32_t gridSize, std::string* why) {
         ok(cityOrNone(lb->tradeCity), at(" trades with an unknown city"));
         ok(std::isfinite(lb->yPos), at(" stands at no real height"));
     }
-    std::sort(placed.begin(), placed.end());
-    ok(std::adjacent_find(placed.begin(), placed.end()) == placed.end(), "a building is listed twice");
-    auto isPlaced = [&](const LbPtr& lb) {
-        return lb && std::binary_search(placed.begin(), placed.end(), lb.get());
-    };
-    std::vector<const LocalBuilding*> prio;
-    prio.reserve(d.workerPrioList.size());
+    ok(!placedTwice, "a building is listed twice");
+    auto isPlaced = [&](const LbPtr& lb) { return lb && placed.lookup(lb.get()); };
+    // A building named twice matters only when every one named is placed (else the reason
+    // above comes first).
+    bool prioTwice = false;
     for (auto& lb : d.workerPrioList) {
-        ok(isPlaced(lb), "the worker list names a building that is not placed");
-        prio.push_back(lb.get());
+        int32_t* n = lb ? placed.lookup(lb.get()) : nullptr;
+        ok(n != nullptr, "the worker list names a building that is not placed");
+        if (n) prioTwice = prioTwice || (*n)++ != 0;
     }
-    std::sort(prio.begin(), prio.end());
-    ok(std::adjacent_find(prio.begin(), prio.end()) == prio.end(), "the worker list names a building twice");
+    ok(!prioTwice, "the worker list names a building twice");
     for (auto& f : d.currentFireSpots) ok(isPlaced(f.lb), "a fire burns a building that is not placed");
     for (auto& lb : d.earthQuakeBlds) ok(isPlaced(lb), "the earthquake names a building that is not placed");
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "engine/Nrbf.h"
 #include "gameflow/SaveData.h"
@@ -29,6 +30,37 @@ TEST(SaveFormat, RoundTripKeepsEveryValueAndOneObjectPerBuilding) {
     EXPECT_TRUE(saves::encode(back) == bytes) << "writing what was read gives the same file";
     back.workerPrioList[0]->employed = false;
     EXPECT_FALSE(back.placedLbs[39]->employed);
+}
+
+// Buildings read on one thread are kept and dropped on others, one at a time or all together,
+// long after the reading thread is gone (the sanitizer build checks the memory).
+TEST(SaveFormat, BuildingsOutliveTheThreadThatReadThem) {
+    const SaveData d = samples::city(700);
+    const std::string bytes = saves::encode(d);
+    SaveData back;
+    bool ok = false;
+    std::thread reader([&] { ok = saves::decode(bytes, back); });
+    reader.join();
+    ASSERT_TRUE(ok);
+    std::shared_ptr<LocalBuilding> last = back.placedLbs.back();
+    std::shared_ptr<LocalBuilding> first = back.placedLbs.front();
+    std::thread dropper([list = std::move(back.placedLbs)]() mutable { list.clear(); });
+    dropper.join();
+    back = SaveData();
+    EXPECT_EQ(first->id, d.placedLbs.front()->id);
+    EXPECT_EQ(last->id, d.placedLbs.back()->id);
+    first->id = "changed after the others were freed";
+    first.reset();
+    EXPECT_EQ(last->yPos, d.placedLbs.back()->yPos);
+
+    // Read again and again on this thread: every city is whole while the next is read.
+    SaveData a, b;
+    ASSERT_TRUE(saves::decode(bytes, a));
+    ASSERT_TRUE(saves::decode(bytes, b));
+    a = SaveData();
+    ASSERT_TRUE(saves::decode(bytes, a));
+    EXPECT_EQ(saves::canonicalDump(a), saves::canonicalDump(d));
+    EXPECT_EQ(saves::canonicalDump(b), saves::canonicalDump(d));
 }
 
 TEST(SaveFormat, ListsAreWrittenToCapacityAndReadByTheirSize) {
@@ -78,6 +110,29 @@ TEST(SaveFormat, DecodeRefusesGraphsTheGameCannotHold) {
         {"missing ledger", [&](Graph& g) { g.values(g.root)[16] = Val::null(); }, "items: missing"},
         {"null building in placedLbs", [&](Graph& g) { g.values(g.values(g.root)[1].ref)[4] = Val::null(); },
          "null"},
+        // A building's place holding another object: owned by another member, or a string.
+        {"ledger in placedLbs",
+         [&](Graph& g) { g.values(g.values(g.root)[1].ref)[4] = Val::to(g.values(g.root)[16].ref); },
+         "twice"},
+        {"string in placedLbs",
+         [&](Graph& g) { g.values(g.values(g.root)[1].ref)[4] = Val::to(g.newString("x")); }, "wrong kind"},
+        {"string in the worker list",
+         [&](Graph& g) { g.values(g.values(g.root)[2].ref)[0] = Val::to(g.newString("x")); }, "wrong kind"},
+        {"ledger in the worker list",
+         [&](Graph& g) { g.values(g.values(g.root)[2].ref)[0] = Val::to(g.values(g.root)[16].ref); },
+         "twice"},
+        {"a fire burning the ledger",
+         [&](Graph& g) {
+             const uint32_t spots = g.values(g.values(g.root)[10].ref)[0].ref;
+             g.values(g.values(spots)[0].ref)[0] = Val::to(g.values(g.root)[16].ref);
+         },
+         "wrong kind"},
+        {"a fire burning a string",
+         [&](Graph& g) {
+             const uint32_t spots = g.values(g.values(g.root)[10].ref)[0].ref;
+             g.values(g.values(spots)[0].ref)[0] = Val::to(g.newString("x"));
+         },
+         "wrong kind"},
     };
     for (auto& c : cases) {
         Graph g;
