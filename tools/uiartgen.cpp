@@ -2927,6 +2927,11 @@ bool writePreview(const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--preview") return writePreview(argv[2]) ? 0 : 1;
+    // An option we do not know must not become an output folder full of pictures.
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: uiartgen [ASSET_DIR] | uiartgen --preview FILE.png\n");
+        return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
+    }
     std::filesystem::path assets =
         argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(OIKIST_ASSET_DIR);
     bool ok = writeAtlas(assets / "ui");
