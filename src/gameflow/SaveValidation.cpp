@@ -60,8 +60,8 @@ void footprint(int type, int& w, int& d) {
     }
     const BldTemplate& t = ConstructionScript::bldTemplate(type);
     const int margin = ConstructionScript::hasMargin(type) ? 2 : 0;
-    w = type == 16 ? 2 : t.modelWidth + margin;
-    d = type == 16 ? 1 : t.modelDepth + margin;
+    w = type == BldType::fishery ? 2 : t.modelWidth + margin;
+    d = type == BldType::fishery ? 1 : t.modelDepth + margin;
 }
 
 void checkBuildings(const SaveData& d, int32_t grid, Verdict& ok) {

@@ -12,7 +12,7 @@ class CityLifePanel : public CityLife {
 };
 
 TEST_F(CityLifePanel, UnderConstructionCountsMonths) {
-    Lb site = add(3, 10, 10, false);
+    Lb site = add(BldType::market, 10, 10, false);
     site->constructionCompletionMonth = month() + 1;
     cs->displayBldPanel(site);
     EXPECT_EQ(text(), "<b>Market</b>\n<size=30>" + grey() + "\n\nUnder construction\n<b>" +
@@ -24,7 +24,7 @@ TEST_F(CityLifePanel, UnderConstructionCountsMonths) {
 }
 
 TEST_F(CityLifePanel, NewcomersAndMood) {
-    Lb res = add(2, 10, 10);
+    Lb res = add(BldType::residence, 10, 10);
     res->constructionCompletionMonth = month();
     cs->displayBldPanel(res);
     EXPECT_NE(text().find("\n\n<b>Newcomers</b>\nBusy moving in"), std::string::npos);
@@ -47,8 +47,8 @@ TEST_F(CityLifePanel, NewcomersAndMood) {
 }
 
 TEST_F(CityLifePanel, ProductionLines) {
-    Lb farm = add(6, 10, 10);
-    Lb sculptor = add(18, 20, 10);
+    Lb farm = add(BldType::farm, 10, 10);
+    Lb sculptor = add(BldType::sculptor, 20, 10);
     cs->onOffBld(farm, true);
     farm->nextProduction = month() + 12;  // same month name as now
     cs->displayBldPanel(farm);
@@ -75,13 +75,13 @@ TEST_F(CityLifePanel, ProductionLines) {
 }
 
 TEST_F(CityLifePanel, FireRuinAndAbandonedStates) {
-    Lb res = add(2, 10, 10);
+    Lb res = add(BldType::residence, 10, 10);
     res->onFire = true;
     cs->displayBldPanel(res);
     EXPECT_NE(text().find("\nOn fire!\n"), std::string::npos);
     EXPECT_FALSE(shows("demolish"));
 
-    Lb temple = add(12, 30, 30);
+    Lb temple = add(BldType::grandTemple, 30, 30);
     temple->ruins = true;
     cs->displayBldPanel(temple);
     const Building& t = cs->bldTypes[BldType::grandTemple];
@@ -92,21 +92,21 @@ TEST_F(CityLifePanel, FireRuinAndAbandonedStates) {
                   .label.find("-" + std::to_string(t.width * t.depth / 3 + 1) + " <sprite=8>"),
               std::string::npos);
 
-    Lb shack = add(0, 60, 60);
+    Lb shack = add(BldType::shack, 60, 60);
     cs->onOffBld(shack, false);
     shack->abandon = 3;
     cs->displayBldPanel(shack);
     EXPECT_FALSE(shows("downgrade"));
     EXPECT_NE(text().find("<b>Abandoned Shack</b>\n<size=30>-2 <sprite=10>"), std::string::npos);
-    Lb abode = add(1, 70, 60);
+    Lb abode = add(BldType::abode, 70, 60);
     cs->onOffBld(abode, false);
     abode->abandon = 3;
     cs->displayBldPanel(abode);
     EXPECT_TRUE(shows("downgrade"));
 
     // Jobs, market and goods all there, but taxes were raised: not desirable.
-    add(6, 80, 80);
-    add(6, 80, 86);  // two jobs for the burning Residence's one worker
+    add(BldType::farm, 80, 80);
+    add(BldType::farm, 80, 86);  // two jobs for the burning Residence's one worker
     access(abode, "market");
     items().foodStockpile = 5;
     items().woolStockpile = 5;
@@ -120,14 +120,14 @@ TEST_F(CityLifePanel, FireRuinAndAbandonedStates) {
 }
 
 TEST_F(CityLifePanel, PalaceTempleAndResourceTexts) {
-    Lb palace = add(4, 10, 10);
+    Lb palace = add(BldType::palace, 10, 10);
     cs->hiredAdvisors[0] = 0;
     cs->displayBldPanel(palace);
     EXPECT_NE(text().find("\n\nLevel  1\n\nHired advisors\n<b>•  " + cs->advisorNames[0] + "\n\n\n"),
               std::string::npos)
         << text();
     EXPECT_TRUE(shows("palace"));
-    Lb temple = add(11, 30, 30);
+    Lb temple = add(BldType::modestTemple, 30, 30);
     cs->displayBldPanel(temple);
     EXPECT_NE(text().find("\n\nNo patron god choosen!"), std::string::npos);
     cs->choosenGod = 6;
@@ -144,7 +144,7 @@ TEST_F(CityLifePanel, PalaceTempleAndResourceTexts) {
 }
 
 TEST_F(CityLifePanel, TapOpensThePanelFromTheConsole) {
-    add(10, 20, 20);
+    add(BldType::warehouse, 20, 20);
     g->run("tap 20 20\n");
     ASSERT_TRUE(eng::Engine::r->ui.shown("bldPanel"));
     EXPECT_NE(text().find("Goods from far and wide"), std::string::npos);

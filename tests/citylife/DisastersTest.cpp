@@ -12,7 +12,7 @@ class CityLifeDisasters : public CityLife {
     std::vector<Lb> row(int n, int x, int z) {
         std::vector<Lb> v;
         for (int k = 0; k < n; ++k) {
-            v.push_back(add(0, x, z));
+            v.push_back(add(BldType::shack, x, z));
             x += v.back()->width;
         }
         return v;
@@ -59,7 +59,7 @@ TEST_F(CityLifeDisasters, OutbreakSpreadAndBurnOutWithAFixedSeed) {
 }
 
 TEST_F(CityLifeDisasters, ABuildingBurnsForFifteenAdvances) {
-    Lb shack = add(0, 10, 10);
+    Lb shack = add(BldType::shack, 10, 10);
     cs->fireStrength = 1;
     cs->startLocalFire(shack);
     EXPECT_EQ(cs->fireStrength, 0);
@@ -91,11 +91,11 @@ TEST_F(CityLifeDisasters, ProtectionAndWhatCannotBurn) {
 
     // A burning house next to a protected house, a temple and a level-2 palace: nothing spreads.
     fresh(3);
-    Lb burning = add(0, 20, 20);
-    Lb guarded = add(0, 20 + burning->width, 20);
+    Lb burning = add(BldType::shack, 20, 20);
+    Lb guarded = add(BldType::shack, 20 + burning->width, 20);
     access(guarded, "inspector");
-    Lb temple = add(11, 20, 20 + burning->depth);
-    Lb palace = add(26, 20 - cs->bldTypes[BldType::palaceLv1].width, 20);
+    Lb temple = add(BldType::modestTemple, 20, 20 + burning->depth);
+    Lb palace = add(BldType::palaceLv1, 20 - cs->bldTypes[BldType::palaceLv1].width, 20);
     cs->fireStrength = 9;
     cs->startLocalFire(burning);
     for (int k = 0; k < 14; ++k) cs->continueFire();
@@ -105,8 +105,8 @@ TEST_F(CityLifeDisasters, ProtectionAndWhatCannotBurn) {
 
     // The level-1 palace (kind 4) can catch fire by spreading.
     fresh(3);
-    Lb hot = add(0, 20, 20);
-    Lb low = add(4, 20 + hot->width, 20);
+    Lb hot = add(BldType::shack, 20, 20);
+    Lb low = add(BldType::palace, 20 + hot->width, 20);
     cs->fireStrength = 9;
     cs->startLocalFire(hot);
     for (int k = 0; k < 14 && !low->onFire; ++k) cs->continueFire();
@@ -114,10 +114,10 @@ TEST_F(CityLifeDisasters, ProtectionAndWhatCannotBurn) {
 }
 
 TEST_F(CityLifeDisasters, FireReachesTwoTilesAroundTheFootprint) {
-    Lb a = add(0, 20, 20);
-    Lb near = add(0, 20 + a->width, 20);
-    Lb gap2 = add(0, 20, 20 + a->depth + 1);     // one empty row between: 2 tiles away
-    Lb far = add(0, 20 + 2 * a->width + 2, 20);  // three tiles beyond near's edge
+    Lb a = add(BldType::shack, 20, 20);
+    Lb near = add(BldType::shack, 20 + a->width, 20);
+    Lb gap2 = add(BldType::shack, 20, 20 + a->depth + 1);     // one empty row between: 2 tiles away
+    Lb far = add(BldType::shack, 20 + 2 * a->width + 2, 20);  // three tiles beyond near's edge
     const auto tiles = cs->fireReach(*a);
     auto reaches = [&](const Lb& b) {
         return std::any_of(tiles.begin(), tiles.end(), [&](auto t) {

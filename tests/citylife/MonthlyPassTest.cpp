@@ -8,9 +8,10 @@ namespace citylifetest {
 // households leave, then wool arrives and the Abode is lived in again.
 TEST_F(CityLife, HouseholdsThroughTheMonths) {
     items().foodStockpile = 100;
-    Lb shack = add(0, 10, 10), abode = add(1, 20, 10), residence = add(2, 30, 10);
+    Lb shack = add(BldType::shack, 10, 10), abode = add(BldType::abode, 20, 10),
+       residence = add(BldType::residence, 30, 10);
     for (const Lb& h : {shack, abode, residence}) access(h, "market");
-    for (int k = 0; k < 4; ++k) add(6, 10 + 6 * k, 40);  // farms: more jobs than workers
+    for (int k = 0; k < 4; ++k) add(BldType::farm, 10 + 6 * k, 40);  // farms: more jobs than workers
     cs->assignWorkers();
     const int authorityBefore = items().authority;
 
@@ -81,7 +82,7 @@ TEST_F(CityLife, AbandonmentWaitsForAnOldEpisodeNoTutorialAndNoFestival) {
         GlobalScript::r->currentEpisode().epStartMonth = month() + 6 - c.episodeAge;
         TutorialScript::r->tutorialActive = c.tutorial;
         cs->festivalHappiness = uint8_t(c.festival);
-        Lb shack = add(0, 10, 10);  // no market, no food, no job
+        Lb shack = add(BldType::shack, 10, 10);  // no market, no food, no job
         for (int m = 0; m < 6; ++m) monthEnd();
         EXPECT_EQ(shack->abandon != 0, c.abandoned);
         EXPECT_EQ(shack->unhappyTime, c.abandoned ? 0 : (c.festival ? 0 : 6));
@@ -89,7 +90,7 @@ TEST_F(CityLife, AbandonmentWaitsForAnOldEpisodeNoTutorialAndNoFestival) {
 }
 
 TEST_F(CityLife, AbandonedHouseLosesTaxesAndPopupAndCounterStopsAt255) {
-    Lb shack = add(0, 10, 10);
+    Lb shack = add(BldType::shack, 10, 10);
     shack->storedProduce = 3;
     UIScript::r->newCollectPop(shack);
     shack->unhappyTime = 5;
@@ -109,12 +110,12 @@ TEST_F(CityLife, AbandonedHouseLosesTaxesAndPopupAndCounterStopsAt255) {
 TEST_F(CityLife, MarketOpeningGrantsTwelveBeforeAndThirteenAfter) {
     items().foodStockpile = 10;
     items().woolStockpile = 10;
-    Lb before = add(1, 20, 20);
-    Lb building = add(1, 20, 24, false);  // still being built: not a customer
+    Lb before = add(BldType::abode, 20, 20);
+    Lb building = add(BldType::abode, 20, 24, false);  // still being built: not a customer
     building->constructionCompletionMonth = month() + 5;
-    Lb market = add(3, 24, 20, false);
+    Lb market = add(BldType::market, 24, 20, false);
     market->constructionCompletionMonth = month() + 1;
-    Lb after = add(1, 28, 20);
+    Lb after = add(BldType::abode, 28, 20);
     monthEnd();
     ASSERT_TRUE(market->constCompleted);
     ASSERT_TRUE(cs->checkAccess(before, "market"));
@@ -136,10 +137,10 @@ TEST_F(CityLife, MarketOpeningGrantsTwelveBeforeAndThirteenAfter) {
 TEST_F(CityLife, QuickGiveServesHouseholdsInListOrder) {
     std::vector<Lb> hs;
     for (int k = 0; k < 5; ++k) {
-        hs.push_back(add(0, 10 + 4 * k, 10));
+        hs.push_back(add(BldType::shack, 10 + 4 * k, 10));
         access(hs.back(), "market");
     }
-    Lb unfinished = add(0, 40, 10, false);
+    Lb unfinished = add(BldType::shack, 40, 10, false);
     access(unfinished, "market");
     cs->placedLbs.insert(cs->placedLbs.begin(), unfinished);  // first in the list, still not served
     cs->placedLbs.pop_back();
@@ -152,8 +153,8 @@ TEST_F(CityLife, QuickGiveServesHouseholdsInListOrder) {
 }
 
 TEST_F(CityLife, ProductionCapsAndDelays) {
-    Lb farm = add(6, 10, 10);
-    add(0, 40, 40);  // one worker
+    Lb farm = add(BldType::farm, 10, 10);
+    add(BldType::shack, 40, 40);  // one worker
     cs->assignWorkers();
     ASSERT_TRUE(farm->active);
     farm->storedProduce = 18;
@@ -170,8 +171,8 @@ TEST_F(CityLife, ProductionCapsAndDelays) {
 }
 
 TEST_F(CityLife, SculptorQueueFullStoreAndIdleMarker) {
-    Lb sculptor = add(18, 10, 10);
-    add(0, 40, 40);
+    Lb sculptor = add(BldType::sculptor, 10, 10);
+    add(BldType::shack, 40, 40);
     cs->assignWorkers();
     ASSERT_TRUE(sculptor->active);
     EXPECT_EQ(sculptor->nextProduction, -1);  // idle until something is ordered
@@ -199,8 +200,8 @@ TEST_F(CityLife, SculptorQueueFullStoreAndIdleMarker) {
 }
 
 TEST_F(CityLife, OrderingAndClearingTheQueue) {
-    Lb smith = add(19, 10, 10);
-    add(0, 40, 40);
+    Lb smith = add(BldType::weaponsmith, 10, 10);
+    add(BldType::shack, 40, 40);
     cs->assignWorkers();
     cs->displayBldPanel(smith);
     g->run("");
@@ -234,8 +235,8 @@ TEST_F(CityLife, OrderingAndClearingTheQueue) {
     cs->addProdMaterials();
     EXPECT_NE(g->out.str().find("Queue full!"), std::string::npos);
 
-    Lb barracks = add(23, 30, 10);
-    add(0, 44, 40);
+    Lb barracks = add(BldType::barracks, 30, 10);
+    add(BldType::shack, 44, 40);
     cs->assignWorkers();
     ASSERT_TRUE(barracks->active);
     cs->displayBldPanel(barracks);
@@ -245,7 +246,7 @@ TEST_F(CityLife, OrderingAndClearingTheQueue) {
 }
 
 TEST_F(CityLife, CollectingMovesWhatFits) {
-    Lb smith = add(19, 10, 10);
+    Lb smith = add(BldType::weaponsmith, 10, 10);
     items().stockpileCapacity = 10;
     items().foodStockpile = 8;
     inv->changeStockpile("food", 0, false);
@@ -258,7 +259,7 @@ TEST_F(CityLife, CollectingMovesWhatFits) {
     EXPECT_NE(g->out.str().find("Not enough space!"), std::string::npos);
     EXPECT_EQ(smith->storedProduce, 3);
 
-    Lb shack = add(0, 30, 30);
+    Lb shack = add(BldType::shack, 30, 30);
     shack->storedProduce = 4;
     const int32_t t = items().treasury;
     g->run("collect 30 30\n");
@@ -271,7 +272,7 @@ TEST_F(CityLife, CollectingMovesWhatFits) {
 }
 
 TEST_F(CityLife, UpgradeCostsAndRefusals) {
-    Lb shack = add(0, 10, 10);
+    Lb shack = add(BldType::shack, 10, 10);
     cs->displayBldPanel(shack);
     items().lumberStockpile = 1;
     g->out.str("");
@@ -306,10 +307,10 @@ TEST_F(CityLife, UpgradeCostsAndRefusals) {
 }
 
 TEST_F(CityLife, ExtraTaxAndFestivalFigures) {
-    add(0, 10, 10);
-    add(0, 14, 10);
-    add(1, 18, 10);
-    add(2, 22, 10, false);
+    add(BldType::shack, 10, 10);
+    add(BldType::shack, 14, 10);
+    add(BldType::abode, 18, 10);
+    add(BldType::residence, 22, 10, false);
     cs->updateExtraTaxAmount();
     EXPECT_EQ(cs->extraTaxAmount, 1 + 1 + 3);
     EXPECT_EQ(cs->festivalCost, 9);
@@ -318,7 +319,7 @@ TEST_F(CityLife, ExtraTaxAndFestivalFigures) {
 
 TEST_F(CityLife, TaxCollectorSometimesAddsOne) {
     std::vector<Lb> shacks;
-    for (int k = 0; k < 40; ++k) shacks.push_back(add(0, 4 * (k % 10), 4 * (k / 10)));
+    for (int k = 0; k < 40; ++k) shacks.push_back(add(BldType::shack, 4 * (k % 10), 4 * (k / 10)));
     for (const Lb& s : shacks) s->nextProduction = month() + 1;
     cs->festivalHappiness = 5;  // nobody leaves meanwhile
     monthEnd();
@@ -336,10 +337,10 @@ TEST_F(CityLife, TaxCollectorSometimesAddsOne) {
 }
 
 TEST_F(CityLife, AlertPopupsFollowMoodAndFestival) {
-    Lb hungry = add(0, 10, 10);
-    Lb fed = add(0, 20, 10);
-    add(6, 40, 40);
-    add(6, 50, 40);
+    Lb hungry = add(BldType::shack, 10, 10);
+    Lb fed = add(BldType::shack, 20, 10);
+    add(BldType::farm, 40, 40);
+    add(BldType::farm, 50, 40);
     access(fed, "market");
     items().foodStockpile = 10;
     cs->assignWorkers();
@@ -361,8 +362,8 @@ TEST_F(CityLife, AlertPopupsFollowMoodAndFestival) {
 }
 
 TEST_F(CityLife, ChimneySmokeOnlyFromLivedInHouses) {
-    Lb lived = add(0, 10, 10);
-    Lb empty = add(0, 20, 10);
+    Lb lived = add(BldType::shack, 10, 10);
+    Lb empty = add(BldType::shack, 20, 10);
     cs->onOffBld(empty, false);
     empty->abandon = 2;
     auto smoking = [&](const Lb& lb) {

@@ -8,7 +8,7 @@ class CityLifePalace : public CityLife {
     Lb palace;
     void SetUp() override {
         CityLife::SetUp();
-        palace = add(4, 40, 40);
+        palace = add(BldType::palace, 40, 40);
         cs->palaceId = palace->id;
     }
     void hire(int slot, int nr) {
@@ -72,8 +72,9 @@ TEST_F(CityLifePalace, AdvisorRefusals) {
 }
 
 TEST_F(CityLifePalace, ApolloCountsOnlyResidencesWhoseAuthorityIsApplied) {
-    add(12, 60, 60);  // a Grand temple
-    Lb r1 = add(2, 10, 10), r2 = add(2, 14, 10), r3 = add(2, 18, 10);
+    add(BldType::grandTemple, 60, 60);
+    Lb r1 = add(BldType::residence, 10, 10), r2 = add(BldType::residence, 14, 10),
+       r3 = add(BldType::residence, 18, 10);
     cs->onOffBld(r3, false);  // abandoned: its authority is not in the ledger
     r3->abandon = 1;
     const int32_t a0 = items().authority;
@@ -96,10 +97,10 @@ TEST_F(CityLifePalace, ApolloCountsOnlyResidencesWhoseAuthorityIsApplied) {
 }
 
 TEST_F(CityLifePalace, DionysosToDemeterAndTheFestivalCost) {
-    add(12, 60, 60);
-    add(22, 10, 10);
-    add(22, 20, 10);
-    for (int k = 0; k < 40; ++k) add(0, 4 + (k % 10) * 4, 70 + (k / 10) * 4);
+    add(BldType::grandTemple, 60, 60);
+    add(BldType::theatre, 10, 10);
+    add(BldType::theatre, 20, 10);
+    for (int k = 0; k < 40; ++k) add(BldType::shack, 4 + (k % 10) * 4, 70 + (k / 10) * 4);
     cs->updateExtraTaxAmount();
     choose(8);
     EXPECT_EQ(cs->festivalPrice(), 84);  // 120 x 0.7
@@ -155,7 +156,7 @@ TEST_F(CityLifePalace, GodRefusals) {
 }
 
 TEST_F(CityLifePalace, EffectsAreAppliedAgainAfterAReload) {
-    add(12, 60, 60);
+    add(BldType::grandTemple, 60, 60);
     hire(0, 3);
     choose(1);
     EXPECT_EQ(cs->bldTypes[BldType::farm].outputAmount, 6 + 3);
@@ -179,8 +180,8 @@ TEST_F(CityLifePalace, EffectsAreAppliedAgainAfterAReload) {
 }
 
 TEST_F(CityLifePalace, ExtraTaxAndItsCooldown) {
-    add(0, 10, 10);
-    add(1, 14, 10);
+    add(BldType::shack, 10, 10);
+    add(BldType::abode, 14, 10);
     cs->updateExtraTaxAmount();
     const int32_t t0 = items().treasury, a0 = items().authority;
     cs->extraTax();
@@ -222,8 +223,8 @@ TEST_F(CityLifePalace, ExpansionIsRefusedWhenShortOrInDanger) {
 }
 
 TEST_F(CityLifePalace, ModifyCooldownsShiftsTimers) {
-    Lb farm = add(6, 10, 10);
-    Lb site = add(0, 30, 30, false);
+    Lb farm = add(BldType::farm, 10, 10);
+    Lb site = add(BldType::shack, 30, 30, false);
     const int32_t next = farm->nextProduction, done = site->constructionCompletionMonth;
     cs->lastDisasterTime = 50;
     cs->lastFestival = month();
@@ -259,7 +260,7 @@ TEST_F(CityLifePalace, PanelTexts) {
     EXPECT_TRUE(a.images.at("portrait").visible);
     EXPECT_EQ(a.images.at("portrait").sprite, "advisor2") << "the chosen advisor's portrait";
 
-    add(11, 60, 60);
+    add(BldType::modestTemple, 60, 60);
     cs->openTemplePanel();
     EXPECT_FALSE(eng::Engine::r->ui.shown("palacePanel"));
     const eng::UiPanel& t = eng::Engine::r->ui.panel("templePanel");

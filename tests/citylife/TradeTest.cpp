@@ -22,8 +22,8 @@ class CityLifeTrade : public CityLife {
         cities()[1].buyTypeA = "marble";
         cities()[1].buyTypeB = "wool";
         cities()[3].sellTypeA = "bronze";
-        station = add(20, 30, 30);
-        add(0, 10, 10);
+        station = add(BldType::tradeStation, 30, 30);
+        add(BldType::shack, 10, 10);
         cs->assignWorkers();
         cs->displayBldPanel(station);
     }

@@ -8,7 +8,7 @@ class CityLifeWorkforce : public CityLife {
     Lb addStaffed(int type, int x, int z) { return add(type, x, z); }
     std::vector<Lb> households(int n, int z) {
         std::vector<Lb> v;
-        for (int k = 0; k < n; ++k) v.push_back(add(0, 4 + 4 * k, z));
+        for (int k = 0; k < n; ++k) v.push_back(add(BldType::shack, 4 + 4 * k, z));
         return v;
     }
     std::vector<Lb> farms(int n, int z) {
@@ -51,7 +51,7 @@ TEST_F(CityLifeWorkforce, UnfinishedBuildingsAndRuinsAreLeftAlone) {
     Lb ruin = addStaffed(6, 4, 40);
     ruin->ruins = true;
     ruin->active = false;
-    Lb site = add(6, 10, 40, false);
+    Lb site = add(BldType::farm, 10, 40, false);
     Lb farm = addStaffed(6, 16, 40);
     cs->assignWorkers();
     EXPECT_FALSE(ruin->active);
@@ -98,7 +98,7 @@ TEST_F(CityLifeWorkforce, TakingAWorkerSwapsPrioritiesForOneAuthority) {
 }
 
 TEST_F(CityLifeWorkforce, RePrioritizeAndInsertKeepTheSameRecords) {
-    Lb a = add(6, 4, 40), b = add(6, 10, 40), c = add(6, 16, 40);
+    Lb a = add(BldType::farm, 4, 40), b = add(BldType::farm, 10, 40), c = add(BldType::farm, 16, 40);
     cs->rePrioritize(a, c);
     EXPECT_EQ(cs->workerPrioList, (std::vector<Lb>{c, b, a}));
     cs->insertWorkerPrio({b, a, c});

@@ -126,7 +126,7 @@ TEST_F(ConstructionCatalogue, CatalogueReturnsToItsDefaults) {
 }
 
 TEST_F(ConstructionCatalogue, TheDumpCarriesRecordsAndReferences) {
-    place(0, 5, 17);
+    place(BldType::shack, 5, 17);
     c.earthQuakeBlds.push_back(c.placedLbs[0]);
     const eng::Json lbs = g.json("dump ConstructionScript.placedLbs")["value"];
     ASSERT_EQ(lbs.size(), 1u);

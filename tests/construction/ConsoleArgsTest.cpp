@@ -13,7 +13,7 @@ struct ArgCase {
 class ConsoleArgs : public ConstructionFixture {};
 
 TEST_F(ConsoleArgs, BuildingsKindsAndCitiesAsConsoleArguments) {
-    ASSERT_EQ(place(0, 1, 1).find("infoBox"), std::string::npos);
+    ASSERT_EQ(place(BldType::shack, 1, 1).find("infoBox"), std::string::npos);
     ASSERT_EQ(c.placedLbs.size(), 1u);
     const auto shack = c.placedLbs[0];
     const std::string kinds = std::to_string(ConstructionScript::nrOfTemplates - 1);

@@ -48,8 +48,8 @@ TEST_F(ConstructionDemolition, QuoteIsAQuarterOfTheSilverAndAThirdOfTheMaterials
 }
 
 TEST_F(ConstructionDemolition, DemolishingTakesTheBuildingOutOfEveryList) {
-    auto market = placeDone(3, 5, 5);
-    auto shack = placeDone(0, 8, 5);
+    auto market = placeDone(BldType::market, 5, 5);
+    auto shack = placeDone(BldType::shack, 8, 5);
     ASSERT_TRUE(market && shack);
     c.earthQuakeBlds.push_back(shack);
     c.currentFireSpots.emplace_back(shack);
@@ -82,7 +82,7 @@ TEST_F(ConstructionDemolition, DemolishingTakesTheBuildingOutOfEveryList) {
 }
 
 TEST_F(ConstructionDemolition, TooLittleSilverChangesNothing) {
-    auto shack = placeDone(0, 8, 5);
+    auto shack = placeDone(BldType::shack, 8, 5);
     select(shack);
     items.treasury = 1;
     const std::string out = g.run("call ConstructionScript.demolishBld\n");
@@ -95,7 +95,7 @@ TEST_F(ConstructionDemolition, TooLittleSilverChangesNothing) {
 TEST_F(ConstructionDemolition, RefundsAreCutToTheStockpileCapacity) {
     items.marbleStockpile = 50;
     items.stockpileCapacity = items.currentStockpile = 70 + 50 + 50 + 10 + 3;
-    auto market = placeDone(3, 5, 5);  // refunds 10 / 3 lumber, 4 / 3 marble
+    auto market = placeDone(BldType::market, 5, 5);  // refunds 10 / 3 lumber, 4 / 3 marble
     items.stockpileCapacity = static_cast<int16_t>(items.currentStockpile + 2);
     select(market);
     const int lumber = items.lumberStockpile, marble = items.marbleStockpile;
@@ -104,7 +104,7 @@ TEST_F(ConstructionDemolition, RefundsAreCutToTheStockpileCapacity) {
 }
 
 TEST_F(ConstructionDemolition, CollapsingAResidenceCostsItsAuthorityAndTheRuinsThree) {
-    auto res = placeDone(2, 5, 5);
+    auto res = placeDone(BldType::residence, 5, 5);
     ASSERT_TRUE(res);
     EXPECT_EQ(items.authority, 15 + 5);
     c.bldDestruction(res);
@@ -143,7 +143,7 @@ TEST_F(ConstructionDemolition, AbandonedHouseholdsGiveBackTheirAbandonmentAuthor
     for (bool collapse : {false, true}) {
         SCOPED_TRACE(collapse);
         SetUp();
-        auto shack = placeDone(0, 5, 5);
+        auto shack = placeDone(BldType::shack, 5, 5);
         // Abandonment as the month end does it: effects off, authority -2.
         c.reverseImmidiateBldEffects(shack, false);
         items.authority = static_cast<int16_t>(items.authority - c.abandonAuthorityEffect);
@@ -160,7 +160,7 @@ TEST_F(ConstructionDemolition, AbandonedHouseholdsGiveBackTheirAbandonmentAuthor
 }
 
 TEST_F(ConstructionDemolition, BldDestructionIgnoresRecordsThatAreNotStanding) {
-    auto shack = placeDone(0, 5, 5);
+    auto shack = placeDone(BldType::shack, 5, 5);
     auto stranger = std::make_shared<LocalBuilding>(*shack);  // a copy, not the city's record
     c.bldDestruction(stranger);
     EXPECT_FALSE(stranger->ruins);
@@ -176,8 +176,8 @@ TEST_F(ConstructionDemolition, BldDestructionIgnoresRecordsThatAreNotStanding) {
 }
 
 TEST_F(ConstructionDemolition, RemoveABldRendererFindsTheModelByIdentity) {
-    auto a = placeDone(0, 5, 5);
-    auto b = placeDone(0, 8, 5);
+    auto a = placeDone(BldType::shack, 5, 5);
+    auto b = placeDone(BldType::shack, 8, 5);
     const int modelB = c.bldRenderers[1];
     auto twin = std::make_shared<LocalBuilding>(*a);  // same id, other record
     c.removeABldRenderer(twin);
@@ -188,8 +188,8 @@ TEST_F(ConstructionDemolition, RemoveABldRendererFindsTheModelByIdentity) {
 }
 
 TEST_F(ConstructionDemolition, EarthquakeCollapsesOneBuildingEveryTwentyFiveSteps) {
-    auto a = placeDone(0, 5, 5);
-    auto b = placeDone(0, 8, 5);
+    auto a = placeDone(BldType::shack, 5, 5);
+    auto b = placeDone(BldType::shack, 8, 5);
     c.earthQuakeBlds = {a, b};
     for (int i = 0; i < 24; ++i) c.fixedStep();
     EXPECT_FALSE(a->ruins);
@@ -206,7 +206,7 @@ TEST_F(ConstructionDemolition, EarthquakeCollapsesOneBuildingEveryTwentyFiveStep
 }
 
 TEST_F(ConstructionDemolition, AQueuedBuildingDemolishedBeforeItsTurnIsNotCollapsed) {
-    auto a = placeDone(0, 5, 5);
+    auto a = placeDone(BldType::shack, 5, 5);
     c.earthQuakeBlds = {a};
     select(a);
     c.demolishBld();
@@ -218,7 +218,7 @@ TEST_F(ConstructionDemolition, AQueuedBuildingDemolishedBeforeItsTurnIsNotCollap
 
 TEST_F(ConstructionDemolition, DemolishingThePalaceDismissesTheAdvisors) {
     items.marbleStockpile = 50;
-    auto palace = placeDone(4, 5, 5);
+    auto palace = placeDone(BldType::palace, 5, 5);
     ASSERT_TRUE(palace);
     c.palaceLevel = 1;
     c.hiredAdvisors = {2, 99, 5};
@@ -233,7 +233,7 @@ TEST_F(ConstructionDemolition, DemolishingThePalaceDismissesTheAdvisors) {
 
 TEST_F(ConstructionDemolition, UpgradingThePalaceKeepsTheAdvisors) {
     items.marbleStockpile = 50;
-    auto palace = placeDone(4, 5, 5);
+    auto palace = placeDone(BldType::palace, 5, 5);
     ASSERT_TRUE(palace);
     c.hiredAdvisors = {2, 99, 5};
     auto upgraded = c.replaceBuilding(palace, 26);
@@ -248,7 +248,7 @@ TEST_F(ConstructionDemolition, UpgradingThePalaceKeepsTheAdvisors) {
 TEST_F(ConstructionDemolition, ATradeStationLetsItsCityGo) {
     auto& cities = GlobalScript::r->currentCampaign.cities;
     if (cities.size() < 2) GTEST_SKIP() << "the campaign has no foreign city";
-    auto station = placeDone(20, 5, 5);
+    auto station = placeDone(BldType::tradeStation, 5, 5);
     station->tradeCity = 1;
     cities[1].lb = station;
     cities[1].trading = true;

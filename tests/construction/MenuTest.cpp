@@ -13,7 +13,7 @@ class ConstructionMenu : public ConstructionFixture {
 TEST_F(ConstructionMenu, TheFirstWarehouseIsAnnouncedFreeUntilOneIsPlaced) {
     c.selectBld(10);
     EXPECT_EQ(label("reqs"), "Construction\n<size=28>First one is free");
-    place(10, 5, 5);
+    place(BldType::warehouse, 5, 5);
     EXPECT_EQ(c.selectedBld, 10);
     EXPECT_EQ(label("reqs").rfind("Construction", 0), 0u);
     EXPECT_NE(label("reqs").find("10  <sprite=8>"), std::string::npos);
@@ -131,7 +131,7 @@ TEST_F(ConstructionMenu, CategoriesAndTheTutorialsButtonPositions) {
 }
 
 TEST_F(ConstructionMenu, OnlyAShortPressOnABuildingOpensItsPanel) {
-    place(0, 5, 5);
+    place(BldType::shack, 5, 5);
     auto lb = c.placedLbs[0];
     c.bldPressDown(lb);
     g.game->advance(0.25);
@@ -155,7 +155,7 @@ TEST_F(ConstructionMenu, OnlyAShortPressOnABuildingOpensItsPanel) {
 
 TEST_F(ConstructionMenu, SelectionFrameLeavesOutTheMargin) {
     items.marbleStockpile = 50;
-    place(4, 5, 5);
+    place(BldType::palace, 5, 5);
     c.currentLb = c.placedLbs[0];
     c.displayBldInd();
     const eng::SceneNode* f = eng::Engine::r->scene.get(c.selectionFrame);

@@ -69,9 +69,9 @@ TEST_F(ConstructionPlacement, GroundAndResourceChecks) {
 }
 
 TEST_F(ConstructionPlacement, APlacementAfterARefusedOneStartsAfresh) {
-    EXPECT_NE(place(13, 5, 12).find(infoBox("Needs forest")), std::string::npos);
+    EXPECT_NE(place(BldType::lumberMill, 5, 12).find(infoBox("Needs forest")), std::string::npos);
     ASSERT_TRUE(c.constructing);
-    const std::string out = place(0, 1, 1);
+    const std::string out = place(BldType::shack, 1, 1);
     EXPECT_EQ(out.find("infoBox"), std::string::npos) << "the old refusal does not come back: " << out;
     ASSERT_EQ(c.placedLbs.size(), 1u);
     EXPECT_EQ(c.placedLbs[0]->type, 0);
@@ -104,7 +104,7 @@ TEST_F(ConstructionPlacement, OriginBelowOneFailsBeforeAnyTileIsRead) {
 }
 
 TEST_F(ConstructionPlacement, ANewBuildingStartsWithItsRecordDefaultsAndMarksItsTiles) {
-    place(0, 5, 6);
+    place(BldType::shack, 5, 6);
     ASSERT_EQ(c.placedLbs.size(), 1u);
     const auto& lb = c.placedLbs[0];
     EXPECT_EQ(lb->id, "5 6");
@@ -140,7 +140,7 @@ TEST_F(ConstructionPlacement, AccessTileAndFootprintTurnWithTheBuilding) {
         SCOPED_TRACE(e.rot);
         SetUp();
         c.hasBuiltWarehouse = true;
-        place(10, 5, 5, e.rot);
+        place(BldType::warehouse, 5, 5, e.rot);
         ASSERT_EQ(c.placedLbs.size(), 1u);
         const auto& lb = c.placedLbs[0];
         EXPECT_EQ(lb->width, e.w);
@@ -280,7 +280,7 @@ TEST_F(ConstructionPlacement, FreeModeSkipsSitesAndPrices) {
     items.lumberStockpile = 0;
     c.lumberAccess = 0;
     c.nrOfBlds[13] = 0;
-    place(13, 15, 2);
+    place(BldType::lumberMill, 15, 2);
     GlobalScript::r->freeMode = false;
     ASSERT_EQ(c.placedLbs.size(), 1u);
     EXPECT_EQ(items.treasury, 0);
@@ -296,7 +296,7 @@ TEST_F(ConstructionPlacement, BuildWithNothingSelectedDoesNothing) {
 
 TEST_F(ConstructionPlacement, TheFirstWarehouseIsFreeTheSecondIsNot) {
     items.treasury = 0;
-    place(10, 5, 5);
+    place(BldType::warehouse, 5, 5);
     ASSERT_EQ(c.placedLbs.size(), 1u);
     EXPECT_TRUE(c.hasBuiltWarehouse);
     EXPECT_EQ(items.treasury, 0);
@@ -307,9 +307,9 @@ TEST_F(ConstructionPlacement, TheFirstWarehouseIsFreeTheSecondIsNot) {
     items.treasury = 3;
     c.demolishBld();
     ASSERT_TRUE(c.placedLbs.empty());
-    EXPECT_NE(place(10, 10, 10).find(infoBox("Not enough silver!")), std::string::npos);
+    EXPECT_NE(place(BldType::warehouse, 10, 10).find(infoBox("Not enough silver!")), std::string::npos);
     items.treasury = 50;
-    place(10, 10, 10);
+    place(BldType::warehouse, 10, 10);
     ASSERT_EQ(c.placedLbs.size(), 1u);
     EXPECT_EQ(items.treasury, 40);
     // 70, plus a third of the catalogue price back from the demolition, minus the price.
@@ -343,7 +343,7 @@ TEST_F(ConstructionPlacement, BuildingsWithoutConstructionTimeAreFinishedAtOnce)
 }
 
 TEST_F(ConstructionPlacement, BarracksKeepsItsArmyCapacityWhenIdle) {
-    place(23, 5, 5);
+    place(BldType::barracks, 5, 5);
     ASSERT_EQ(c.placedLbs.size(), 1u);
     const int army = items.maxArmySize, demand = items.workerDemand;
     complete(c.placedLbs[0]);
@@ -356,9 +356,9 @@ TEST_F(ConstructionPlacement, BarracksKeepsItsArmyCapacityWhenIdle) {
 }
 
 TEST_F(ConstructionPlacement, HousesAlternateTheirLooks) {
-    place(0, 5, 5);
-    place(0, 8, 5);
-    place(0, 11, 5);
+    place(BldType::shack, 5, 5);
+    place(BldType::shack, 8, 5);
+    place(BldType::shack, 11, 5);
     ASSERT_EQ(c.placedLbs.size(), 3u);
     EXPECT_EQ(c.placedLbs[0]->variant, 0);
     EXPECT_EQ(c.placedLbs[1]->variant, 1);
@@ -368,12 +368,12 @@ TEST_F(ConstructionPlacement, HousesAlternateTheirLooks) {
 TEST_F(ConstructionPlacement, TheTutorialWantsItsFirstShackInTheMarketZone) {
     TutorialScript::r->tutorialActive = true;
     TutorialScript::r->currentStep = 3;
-    EXPECT_NE(place(0, 15, 15).find(infoBox("Build in market zone!")), std::string::npos);
+    EXPECT_NE(place(BldType::shack, 15, 15).find(infoBox("Build in market zone!")), std::string::npos);
     c.cancelBld();
     EXPECT_TRUE(c.placedLbs.empty());
-    place(3, 5, 5);
+    place(BldType::market, 5, 5);
     complete(c.placedLbs[0]);
-    place(0, 8, 5);
+    place(BldType::shack, 8, 5);
     EXPECT_EQ(c.placedLbs.size(), 2u);
     TutorialScript::r->tutorialActive = false;
 }

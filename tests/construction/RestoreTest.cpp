@@ -40,20 +40,20 @@ class ConstructionRestore : public ConstructionFixture {
 
 TEST_F(ConstructionRestore, RebuildsTheCountsZonesAndRoadsOfTheCity) {
     items.marbleStockpile = 60;
-    place(3, 4, 4);  // market
+    place(BldType::market, 4, 4);
     complete(c.placedLbs.back());
-    place(0, 7, 4);
-    place(0, 10, 4);   // houses under construction: no workers in the city yet
-    place(21, 4, 10);  // fire station, finished, and left without workers
+    place(BldType::shack, 7, 4);
+    place(BldType::shack, 10, 4);        // houses under construction: no workers in the city yet
+    place(BldType::fireStation, 4, 10);  // finished, and left without workers
     complete(c.placedLbs.back());
     auto fire = c.placedLbs.back();
     ASSERT_FALSE(fire->active);
-    place(8, 10, 10);  // park, finished: its walkway opens
+    place(BldType::park, 10, 10);  // finished: its walkway opens
     complete(c.placedLbs.back());
-    place(2, 15, 4);  // a residence that collapsed
+    place(BldType::residence, 15, 4);  // collapsed
     complete(c.placedLbs.back());
     c.bldDestruction(c.placedLbs.back());
-    place(5, 18, 18);  // tree, finished at once
+    place(BldType::tree, 18, 18);  // finished at once
     const State before = state();
     const auto lbs = saved();
 
@@ -132,7 +132,7 @@ TEST_F(ConstructionRestore, ARuinWithStoredOutputShowsNoCollectPopup) {
 
 TEST_F(ConstructionRestore, ANewCityResetsTheCatalogueAndEveryList) {
     items.marbleStockpile = 50;
-    place(4, 5, 5);
+    place(BldType::palace, 5, 5);
     complete(c.placedLbs.back());
     c.bldTypes[BldType::market].constMoney = 1;
     c.hasBuiltWarehouse = true;

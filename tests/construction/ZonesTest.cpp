@@ -107,8 +107,8 @@ TEST_F(ConstructionZones, RoadValuesStayOnTheBuildingsLevel) {
 }
 
 TEST_F(ConstructionZones, TwoHousesPaveTheTilesTheyShare) {
-    place(0, 5, 5);
-    place(0, 8, 5);
+    place(BldType::shack, 5, 5);
+    place(BldType::shack, 8, 5);
     // Column 7 touches both; column 4 only the first.
     EXPECT_EQ(c.tileGrid(7, 6).roadVal, 20);
     EXPECT_EQ(c.tileGrid(4, 6).roadVal, 10);
@@ -120,10 +120,10 @@ TEST_F(ConstructionZones, TwoHousesPaveTheTilesTheyShare) {
 }
 
 TEST_F(ConstructionZones, AParkAloneMakesNoRoadButPavesAHousesRoad) {
-    place(8, 5, 5);  // a 3 x 3 park
+    place(BldType::park, 5, 5);  // a 3 x 3 park
     EXPECT_EQ(c.roadTiles.used, 0u);
     EXPECT_FALSE(c.tileGrid(4, 4).hasRoad);
-    place(0, 9, 5);  // a house to its right; column 8 touches both
+    place(BldType::shack, 9, 5);  // a house to its right; column 8 touches both
     EXPECT_EQ(c.tileGrid(8, 6).roadVal, 11);
     EXPECT_EQ(road(8, 6), "properRoad");
     EXPECT_EQ(road(11, 6), "simpleRoad");
@@ -132,18 +132,18 @@ TEST_F(ConstructionZones, AParkAloneMakesNoRoadButPavesAHousesRoad) {
 TEST_F(ConstructionZones, ProductionBuildingsMakeNoRoads) {
     setResource(5, 5, 4, 4, 0);
     c.fertileAccess = 1;
-    place(6, 5, 5);
+    place(BldType::farm, 5, 5);
     ASSERT_EQ(c.placedLbs.size(), 1u);
     EXPECT_EQ(c.roadTiles.used, 0u);
 }
 
 TEST_F(ConstructionZones, RoadsOnATerraceStopAtItsEdge) {
     terrace(10, 0, 14, N, 1.0f);
-    place(0, 8, 8);  // below the step; its ring reaches column 10 on the terrace
+    place(BldType::shack, 8, 8);  // below the step; its ring reaches column 10 on the terrace
     EXPECT_EQ(c.tileGrid(7, 8).roadVal, 10);
     EXPECT_EQ(c.tileGrid(10, 8).roadVal, 0);
     EXPECT_FALSE(c.tileGrid(10, 8).hasRoad);
-    place(0, 11, 8);  // on the terrace; its ring reaches column 10 too
+    place(BldType::shack, 11, 8);  // on the terrace; its ring reaches column 10 too
     EXPECT_FLOAT_EQ(c.placedLbs.back()->yPos, 1.0f);
     EXPECT_EQ(c.tileGrid(10, 8).roadVal, 10);
     EXPECT_EQ(road(10, 8), "simpleRoad");
@@ -151,12 +151,12 @@ TEST_F(ConstructionZones, RoadsOnATerraceStopAtItsEdge) {
 }
 
 TEST_F(ConstructionZones, RemovingABuildingGivesBackTheRoadsItFound) {
-    place(0, 5, 5);
-    place(3, 9, 5);
+    place(BldType::shack, 5, 5);
+    place(BldType::market, 9, 5);
     complete(c.placedLbs[1]);
     const auto before = snapshot();
     const auto roadsBefore = roadModels();
-    place(0, 7, 8);
+    place(BldType::shack, 7, 8);
     ASSERT_EQ(c.placedLbs.size(), 3u);
     EXPECT_NE(snapshot(), before);
     c.currentLb = c.placedLbs[2];

@@ -267,7 +267,7 @@ TEST(Hostile, SavesBreakingTheGamesRulesAreRefused) {
     const std::vector<Case> cases = {
         {"unchanged", [](SaveData&) {}, "Neapolis", nullptr},
         {"a turned farm with its size turned",
-         [&](SaveData& d) { d.placedLbs.push_back(building(6, 2, 2, 1)); }, "Neapolis", nullptr},
+         [&](SaveData& d) { d.placedLbs.push_back(building(BldType::farm, 2, 2, 1)); }, "Neapolis", nullptr},
         {"city renamed", [](SaveData& d) { d.campaign.episodes[0].cityName = "NeaXolis"; }, "Neapolis",
          "unknown city"},
         {"file of another city", [](SaveData&) {}, "Athens", "not of the city"},
@@ -282,11 +282,13 @@ TEST(Hostile, SavesBreakingTheGamesRulesAreRefused) {
          "none the game knows"},
         {"kind beyond the catalogue", [&](SaveData& d) { d.placedLbs[0]->type = 31; }, "Neapolis", "no kind"},
         {"size not its kind's",
-         [&](SaveData& d) { d.placedLbs.push_back(building(6, 2, 2, 0)), ++d.placedLbs.back()->width; },
+         [&](SaveData& d) {
+             d.placedLbs.push_back(building(BldType::farm, 2, 2, 0)), ++d.placedLbs.back()->width;
+         },
          "Neapolis", "size"},
         {"turned without its size turned",
          [&](SaveData& d) {
-             auto lb = building(16, 2, 2, 0);  // the Fishery, 2 x 1
+             auto lb = building(BldType::fishery, 2, 2, 0);  // 2 x 1
              lb->rotation = 1;
              d.placedLbs.push_back(lb);
          },
@@ -294,12 +296,13 @@ TEST(Hostile, SavesBreakingTheGamesRulesAreRefused) {
         {"id not its position", [&](SaveData& d) { d.placedLbs[0]->id = "1 1"; }, "Neapolis", "id"},
         {"two on one tile",
          [&](SaveData& d) {
-             d.placedLbs.push_back(building(5, 3, 3, 0));
-             d.placedLbs.push_back(building(5, 3, 3, 0));
+             d.placedLbs.push_back(building(BldType::tree, 3, 3, 0));
+             d.placedLbs.push_back(building(BldType::tree, 3, 3, 0));
          },
          "Neapolis", "overlaps"},
-        {"past the map's edge", [&](SaveData& d) { d.placedLbs.push_back(building(6, grid - 2, 3, 0)); },
-         "Neapolis", "outside"},
+        {"past the map's edge",
+         [&](SaveData& d) { d.placedLbs.push_back(building(BldType::farm, grid - 2, 3, 0)); }, "Neapolis",
+         "outside"},
         {"a third look", [&](SaveData& d) { d.placedLbs[0]->variant = 2; }, "Neapolis", "look"},
         {"opinion past 10", [](SaveData& d) { d.campaign.cities[1].opinion = 11; }, "Neapolis", "opinion"},
         {"negative stock", [](SaveData& d) { d.items.marbleStockpile = -1; }, "Neapolis", "negative stock"},

@@ -246,15 +246,15 @@ TEST_F(TutorialTest, GoalsAreMeasuredByTheirKind) {
     EXPECT_FALSE(at(6));
     cs.nrOfBldsCompl[16] = 1;
     EXPECT_TRUE(at(6));
-    place(13, true);
-    place(13, false);
+    place(BldType::lumberMill, true);
+    place(BldType::lumberMill, false);
     EXPECT_FALSE(at(9));  // one active lumber mill of two
-    place(13, true);
+    place(BldType::lumberMill, true);
     EXPECT_TRUE(at(9));
     EXPECT_FALSE(at(10));
-    place(20, false);
+    place(BldType::tradeStation, false);
     EXPECT_FALSE(at(10));
-    place(20, true);
+    place(BldType::tradeStation, true);
     EXPECT_TRUE(at(10));
     items.marbleStockpile = 9;
     EXPECT_FALSE(at(13));
