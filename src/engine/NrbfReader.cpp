@@ -46,23 +46,18 @@ class IdTable {
 class Reader {
   public:
     Reader(std::string_view bytes, const Schema& s, Graph& g, const ReadLimits& l)
-        : p_(reinterpret_cast<const uint8_t*>(bytes.data())),
-          end_(p_ + bytes.size()),
-          s_(s),
-          g_(g),
-          lim_(l),
-          ids_(bytes.size() + 64) {}
+        : in_(bytes, l.maxStringBytes), s_(s), g_(g), lim_(l), ids_(bytes.size() + 64) {}
 
     void run() {
         g_.clear();
-        if (left() == 0 || u8() != Header) fail("not a serialized object stream (no header record)");
-        int32_t rootId = i32();
-        i32();  // header id
-        int32_t major = i32(), minor = i32();
+        if (in_.left() == 0 || in_.u8() != Header) fail("not a serialized object stream (no header record)");
+        int32_t rootId = in_.i32();
+        in_.i32();  // header id
+        int32_t major = in_.i32(), minor = in_.i32();
         if (major != 1 || minor != 0)
             fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
         for (;;) {
-            uint8_t rec = u8();
+            uint8_t rec = in_.u8();
             if (rec == MessageEnd) break;
             switch (rec) {
                 case BinaryLibrary:
@@ -86,7 +81,7 @@ class Reader {
                     badRecord(rec, "at top level");
             }
         }
-        if (p_ != end_) fail("bytes after the end of the message");
+        if (!in_.atEnd()) fail("bytes after the end of the message");
         resolve();
         typeCheck();
         if (!ids_.find(rootId, g_.root)) fail("the root object " + std::to_string(rootId) + " is missing");
@@ -94,8 +89,7 @@ class Reader {
     }
 
   private:
-    const uint8_t* p_;
-    const uint8_t* end_;
+    Cursor in_;
     const Schema& s_;
     Graph& g_;
     const ReadLimits& lim_;
@@ -104,49 +98,6 @@ class Reader {
     std::unordered_map<int32_t, std::string> libs_;     // library id -> simple name
     std::vector<std::pair<uint32_t, int32_t>> fixups_;  // value index, referenced id
     std::vector<int32_t> objIds_;                       // object index -> id (for messages)
-
-    size_t left() const { return size_t(end_ - p_); }
-    void need(size_t n) {
-        if (left() < n) fail("unexpected end of file");
-    }
-    uint8_t u8() {
-        need(1);
-        return *p_++;
-    }
-    int32_t i32() {
-        need(4);
-        uint32_t v = uint32_t(p_[0]) | uint32_t(p_[1]) << 8 | uint32_t(p_[2]) << 16 | uint32_t(p_[3]) << 24;
-        p_ += 4;
-        return int32_t(v);
-    }
-    uint64_t u64() {
-        need(8);
-        uint64_t v = 0;
-        for (int k = 0; k < 8; ++k) v |= uint64_t(p_[k]) << (8 * k);
-        p_ += 8;
-        return v;
-    }
-    uint32_t count(const char* what, uint32_t cap) {
-        int32_t n = i32();
-        if (n < 0) fail(std::string("negative ") + what);
-        if (uint32_t(n) > cap) fail(std::string(what) + " too large: " + std::to_string(n));
-        return uint32_t(n);
-    }
-    std::string_view str() {
-        uint32_t n = 0;
-        for (int shift = 0;; shift += 7) {
-            if (shift > 28) fail("bad string length");
-            uint8_t b = u8();
-            n |= uint32_t(b & 0x7F) << shift;
-            if (!(b & 0x80)) break;
-        }
-        if (n > lim_.maxStringBytes) fail("string too long");
-        need(n);
-        std::string_view s(reinterpret_cast<const char*>(p_), n);
-        p_ += n;
-        if (!validUtf8(s)) fail("string is not valid UTF-8");
-        return s;
-    }
 
     uint32_t addObj(Obj o, int32_t id) {
         if (g_.objs.size() >= lim_.maxObjects) fail("too many objects");
@@ -164,8 +115,8 @@ class Reader {
     }
 
     void readLibrary() {
-        int32_t id = i32();
-        std::string_view name = str();
+        int32_t id = in_.i32();
+        std::string_view name = in_.str();
         if (!exactLibraryName(name, s_.libraryFullName)) fail("unknown library " + std::string(name));
         if (!libs_.emplace(id, std::string(simpleName(name))).second) fail("library id used twice");
     }
@@ -189,17 +140,17 @@ class Reader {
     }
 
     uint32_t readMetadata(uint8_t rec, int32_t id) {
-        std::string name = canonical(str());
+        std::string name = canonical(in_.str());
         const ClassDef* def = s_.find(name);
         if (!def) fail("class not allowed: " + name);
-        uint32_t n = count("member count", 4096);
+        uint32_t n = in_.count("member count", 4096);
         if (n != def->members.size())
             fail("class " + name + " has " + std::to_string(n) + " members, expected " +
                  std::to_string(def->members.size()));
         std::vector<std::string_view> names(n);
-        for (auto& nm : names) nm = str();
+        for (auto& nm : names) nm = in_.str();
         std::vector<uint8_t> types(n);
-        for (auto& t : types) t = u8();
+        for (auto& t : types) t = in_.u8();
         for (uint32_t k = 0; k < n; ++k) {
             const Member& m = def->members[k];
             if (names[k] != m.name)
@@ -211,14 +162,14 @@ class Reader {
             switch (t) {
                 case BinType::Primitive:
                 case BinType::PrimitiveArray:
-                    ok = ok && Prim(u8()) == m.prim;
+                    ok = ok && Prim(in_.u8()) == m.prim;
                     break;
                 case BinType::SystemClass:
-                    typeName = canonical(str());
+                    typeName = canonical(in_.str());
                     break;
                 case BinType::Class:
-                    typeName = canonical(str());
-                    i32();  // library of the member's type; only the name is checked
+                    typeName = canonical(in_.str());
+                    in_.i32();  // library of the member's type; only the name is checked
                     break;
                 case BinType::String:
                     break;
@@ -232,7 +183,7 @@ class Reader {
             if (!ok) fail("class " + name + ": member '" + m.name + "' has the wrong type");
         }
         if (rec == ClassWithMembersAndTypes) {
-            const std::string& lib = libraryOf(i32());
+            const std::string& lib = libraryOf(in_.i32());
             bool ours = sameNoCase(lib, s_.library);
             bool system = isList(name) && sameNoCase(lib, "mscorlib");
             if (!ours && !system) fail("class " + name + " from an unexpected library " + lib);
@@ -248,10 +199,10 @@ class Reader {
 
     uint32_t readInstance(uint8_t rec, uint32_t depth) {
         if (depth > lim_.maxDepth) fail("objects nested too deeply");
-        int32_t id = i32();
+        int32_t id = in_.i32();
         uint32_t cls;
         if (rec == ClassWithId) {
-            int32_t meta = i32();
+            int32_t meta = in_.i32();
             auto it = metaClass_.find(meta);
             if (it == metaClass_.end()) fail("class metadata " + std::to_string(meta) + " not found");
             cls = it->second;
@@ -279,43 +230,37 @@ class Reader {
     Val readPrim(Prim p) {
         switch (p) {
             case Prim::Boolean: {
-                uint8_t b = u8();
+                uint8_t b = in_.u8();
                 if (b > 1) fail("boolean value " + std::to_string(b));
                 return Val::of(p, b);
             }
             case Prim::Byte:
-                return Val::of(p, u8());
+                return Val::of(p, in_.u8());
             case Prim::SByte:
-                return Val::of(p, int8_t(u8()));
+                return Val::of(p, int8_t(in_.u8()));
             case Prim::Int16: {
-                need(2);
-                int16_t v = int16_t(uint16_t(p_[0] | p_[1] << 8));
-                p_ += 2;
-                return Val::of(p, v);
+                return Val::of(p, in_.i16());
             }
             case Prim::UInt16: {
-                need(2);
-                uint16_t v = uint16_t(p_[0] | p_[1] << 8);
-                p_ += 2;
-                return Val::of(p, v);
+                return Val::of(p, uint16_t(in_.i16()));
             }
             case Prim::Int32:
-                return Val::of(p, i32());
+                return Val::of(p, in_.i32());
             case Prim::UInt32:
-                return Val::of(p, uint32_t(i32()));
+                return Val::of(p, uint32_t(in_.i32()));
             case Prim::Int64:
             case Prim::UInt64:
             case Prim::TimeSpan:
             case Prim::DateTime:
-                return Val::of(p, int64_t(u64()));
+                return Val::of(p, int64_t(in_.u64()));
             case Prim::Single: {
-                uint32_t u = uint32_t(i32());
+                uint32_t u = uint32_t(in_.i32());
                 float f;
                 std::memcpy(&f, &u, 4);
                 return Val::real(p, f);
             }
             case Prim::Double: {
-                uint64_t u = u64();
+                uint64_t u = in_.u64();
                 double d;
                 std::memcpy(&d, &u, 8);
                 return Val::real(p, d);
@@ -329,7 +274,7 @@ class Reader {
     // stand for several elements; the number of slots filled is returned.
     uint32_t readRef(uint32_t slot, uint32_t depth, bool inArray, uint32_t slotsLeft = 1) {
         for (;;) {
-            uint8_t rec = u8();
+            uint8_t rec = in_.u8();
             switch (rec) {
                 case BinaryLibrary:
                     readLibrary();
@@ -340,12 +285,12 @@ class Reader {
                 case ObjectNullMultiple256:
                 case ObjectNullMultiple: {
                     if (!inArray) badRecord(rec, "inside a class record");
-                    uint32_t n = rec == ObjectNullMultiple256 ? u8() : count("null run", slotsLeft);
+                    uint32_t n = rec == ObjectNullMultiple256 ? in_.u8() : in_.count("null run", slotsLeft);
                     if (n == 0 || n > slotsLeft) fail("null run longer than the array");
                     return n;  // the slots are null already
                 }
                 case MemberReference: {
-                    int32_t id = i32();
+                    int32_t id = in_.i32();
                     g_.vals[slot] = Val::to(0);
                     fixups_.emplace_back(slot, id);
                     return 1;
@@ -369,8 +314,8 @@ class Reader {
     }
 
     uint32_t readStringRecord() {
-        int32_t id = i32();
-        std::string_view s = str();
+        int32_t id = in_.i32();
+        std::string_view s = in_.str();
         Obj o;
         o.kind = Kind::String;
         o.first = uint32_t(g_.strings.size());
@@ -380,18 +325,18 @@ class Reader {
     }
 
     void readBinaryArray() {
-        int32_t id = i32();
-        uint8_t kind = u8();
+        int32_t id = in_.i32();
+        uint8_t kind = in_.u8();
         if (kind != 0) fail("only single-dimensional arrays are supported");
-        if (i32() != 1) fail("only arrays of rank 1 are supported");
-        uint32_t len = count("array length", lim_.maxArrayLength);
-        BinType t = BinType(u8());
+        if (in_.i32() != 1) fail("only arrays of rank 1 are supported");
+        uint32_t len = in_.count("array length", lim_.maxArrayLength);
+        BinType t = BinType(in_.u8());
         std::string name;
         if (t == BinType::Class) {
-            name = canonical(str());
-            libraryOf(i32());
+            name = canonical(in_.str());
+            libraryOf(in_.i32());
         } else if (t == BinType::SystemClass) {
-            name = canonical(str());
+            name = canonical(in_.str());
         } else {
             fail("array of an unsupported element type");
         }
@@ -411,19 +356,18 @@ class Reader {
     }
 
     void readPrimArray() {
-        int32_t id = i32();
-        uint32_t len = count("array length", lim_.maxArrayLength);
-        Prim p = Prim(u8());
+        int32_t id = in_.i32();
+        uint32_t len = in_.count("array length", lim_.maxArrayLength);
+        Prim p = Prim(in_.u8());
         size_t sz = Graph::primSize(p);
         if (sz == 0) fail("array of an unsupported primitive type");
-        need(size_t(len) * sz);
+        const uint8_t* bytes = in_.take(size_t(len) * sz);
         Obj o;
         o.kind = Kind::PrimArray;
         o.prim = p;
         o.first = uint32_t(g_.bytes.size());
         o.count = uint32_t(len * sz);
-        g_.bytes.insert(g_.bytes.end(), p_, p_ + o.count);
-        p_ += o.count;
+        g_.bytes.insert(g_.bytes.end(), bytes, bytes + o.count);
         addObj(o, id);
     }
 

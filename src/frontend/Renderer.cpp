@@ -310,13 +310,7 @@ int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
         const Part& p = look[i];
         MeshData& u = units[static_cast<size_t>(shapes[i])];
         if (u.verts.empty()) u = unitShape(shapes[i]);
-        M4 a;
-        a(0, 0) = p.x1 - p.x0;
-        a(1, 1) = p.y1 - p.y0;
-        a(2, 2) = p.z1 - p.z0;
-        a(0, 3) = (p.x0 + p.x1) / 2;
-        a(1, 3) = p.y0;
-        a(2, 3) = (p.z0 + p.z1) / 2;
+        const M4 a = partInUnit(p);
         const float c[4] = {static_cast<float>((p.rgb >> 16) & 255) / 255.0f,
                             static_cast<float>((p.rgb >> 8) & 255) / 255.0f,
                             static_cast<float>(p.rgb & 255) / 255.0f, 1};
@@ -345,32 +339,24 @@ MeshData Renderer::withoutHiddenFaces(const std::vector<Part>& look, const std::
         return a.x0 >= b.x0 - e && a.x1 <= b.x1 + e && a.y0 >= b.y0 - e && a.y1 <= b.y1 + e &&
                a.z0 >= b.z0 - e && a.z1 <= b.z1 + e;
     };
-    MeshData out;
-    std::vector<uint32_t> remap(d.verts.size(), ~0u);
-    for (size_t i = 0; i < look.size(); ++i) {
-        for (size_t t = firstIndex[i]; t < firstIndex[i + 1]; t += 3) {
-            const float* v[3] = {d.verts[d.idx[t]].p, d.verts[d.idx[t + 1]].p, d.verts[d.idx[t + 2]].p};
-            V3 a{v[0][0], v[0][1], v[0][2]}, b{v[1][0], v[1][1], v[1][2]}, c{v[2][0], v[2][1], v[2][2]};
-            bool down = cross(b - a, c - a).y < -1e-6f;
-            bool hidden = false;
-            for (size_t j = 0; j < look.size() && !hidden; ++j) {
-                if (j == i || (shapes[j] != Shape::Box && shapes[j] != Shape::Walls)) continue;
-                const Part& block = look[j];
-                if (within(block, look[i]) || (down && block.y0 > 0.01f)) continue;
-                hidden = inside(block, v[0]) && inside(block, v[1]) && inside(block, v[2]);
-            }
-            if (hidden) continue;
-            for (int k = 0; k < 3; ++k) {
-                uint32_t& r = remap[d.idx[t + static_cast<size_t>(k)]];
-                if (r == ~0u) {
-                    r = static_cast<uint32_t>(out.verts.size());
-                    out.verts.push_back(d.verts[d.idx[t + static_cast<size_t>(k)]]);
-                }
-                out.idx.push_back(r);
-            }
+    // Which part each triangle belongs to.
+    std::vector<size_t> partOf(d.idx.size() / 3, look.size());
+    for (size_t i = 0; i < look.size(); ++i)
+        for (size_t t = firstIndex[i]; t < firstIndex[i + 1]; t += 3) partOf[t / 3] = i;
+    return keepTriangles(d, [&](size_t t) {
+        const size_t i = partOf[t / 3];
+        if (i == look.size()) return false;
+        const float* v[3] = {d.verts[d.idx[t]].p, d.verts[d.idx[t + 1]].p, d.verts[d.idx[t + 2]].p};
+        V3 a{v[0][0], v[0][1], v[0][2]}, b{v[1][0], v[1][1], v[1][2]}, c{v[2][0], v[2][1], v[2][2]};
+        bool down = cross(b - a, c - a).y < -1e-6f;
+        for (size_t j = 0; j < look.size(); ++j) {
+            if (j == i || (shapes[j] != Shape::Box && shapes[j] != Shape::Walls)) continue;
+            const Part& block = look[j];
+            if (within(block, look[i]) || (down && block.y0 > 0.01f)) continue;
+            if (inside(block, v[0]) && inside(block, v[1]) && inside(block, v[2])) return false;
         }
-    }
-    return out;
+        return true;
+    });
 }
 
 void Renderer::beginFrame(int width, int height, uint32_t clear) {

@@ -4,7 +4,7 @@
 
 namespace frontend {
 
-unsigned uploadTexture(const eng::Image& img) {
+unsigned makeTexture(int w, int h, unsigned format, const void* data) {
     unsigned id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -13,9 +13,13 @@ unsigned uploadTexture(const eng::Image& img) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.rgba.data());
+    const unsigned internal = format == GL_RED ? GL_R8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<int>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, data);
     return id;
+}
+
+unsigned uploadTexture(const eng::Image& img) {
+    return makeTexture(img.width, img.height, GL_RGBA, img.rgba.data());
 }
 
 }  // namespace frontend

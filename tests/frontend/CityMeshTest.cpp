@@ -215,15 +215,8 @@ namespace {
 MeshData wholeLook(const std::vector<Part>& look) {
     MeshData d;
     for (const Part& p : look) {
-        M4 a;
-        a(0, 0) = p.x1 - p.x0;
-        a(1, 1) = p.y1 - p.y0;
-        a(2, 2) = p.z1 - p.z0;
-        a(0, 3) = (p.x0 + p.x1) / 2;
-        a(1, 3) = p.y0;
-        a(2, 3) = (p.z0 + p.z1) / 2;
         const float white[4] = {1, 1, 1, 1};
-        appendPlaced(d, unitShape(p.shape), a, white);
+        appendPlaced(d, unitShape(p.shape), partInUnit(p), white);
     }
     return d;
 }

@@ -224,23 +224,12 @@ MeshData withoutFacesTurnedAway(const MeshData& d, int side) {
     // would cull it, but only after shading its corners and setting it up.
     const int sx = side / 3, sz = side % 3;
     auto away = [](float n, int s) { return std::fabs(n) < 1e-6f || (s == 0 && n > 0) || (s == 2 && n < 0); };
-    MeshData out;
-    std::vector<uint32_t> remap(d.verts.size(), ~0u);
-    for (size_t t = 0; t + 2 < d.idx.size(); t += 3) {
+    return keepTriangles(d, [&](size_t t) {
         const float *a = d.verts[d.idx[t]].p, *b = d.verts[d.idx[t + 1]].p, *c = d.verts[d.idx[t + 2]].p;
         V3 n = cross(V3{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, V3{c[0] - a[0], c[1] - a[1], c[2] - a[2]});
         float len = std::sqrt(dot(n, n));
-        if (len > 0 && std::fabs(n.y) < 1e-4f * len && away(n.x / len, sx) && away(n.z / len, sz)) continue;
-        for (int k = 0; k < 3; ++k) {
-            uint32_t& r = remap[d.idx[t + static_cast<size_t>(k)]];
-            if (r == ~0u) {
-                r = static_cast<uint32_t>(out.verts.size());
-                out.verts.push_back(d.verts[d.idx[t + static_cast<size_t>(k)]]);
-            }
-            out.idx.push_back(r);
-        }
-    }
-    return out;
+        return !(len > 0 && std::fabs(n.y) < 1e-4f * len && away(n.x / len, sx) && away(n.z / len, sz));
+    });
 }
 
 MeshData unitShape(Shape s) {

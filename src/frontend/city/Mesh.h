@@ -36,6 +36,37 @@ int sideOfEye(const M4& instance, V3 eye, float x0, float z0, float x1, float z1
 // The mesh without the upright faces that are turned away from every eye on that side (none
 // for side 4, over the mesh): they would only be culled after their corners were shaded.
 MeshData withoutFacesTurnedAway(const MeshData& d, int side);
+// The triangles of `d` for which keep(first index of the triangle) holds, with only the
+// vertices they use.
+template <class Keep>
+MeshData keepTriangles(const MeshData& d, Keep keep) {
+    MeshData out;
+    std::vector<uint32_t> remap(d.verts.size(), ~0u);
+    for (size_t t = 0; t + 2 < d.idx.size(); t += 3) {
+        if (!keep(t)) continue;
+        for (size_t k = 0; k < 3; ++k) {
+            uint32_t& r = remap[d.idx[t + k]];
+            if (r == ~0u) {
+                r = static_cast<uint32_t>(out.verts.size());
+                out.verts.push_back(d.verts[d.idx[t + k]]);
+            }
+            out.idx.push_back(r);
+        }
+    }
+    return out;
+}
+
+// Where a part of a look sits in a footprint of 1 x 1: the unit shape stretched to its box.
+inline M4 partInUnit(const Part& p) {
+    M4 a;
+    a(0, 0) = p.x1 - p.x0;
+    a(1, 1) = p.y1 - p.y0;
+    a(2, 2) = p.z1 - p.z0;
+    a(0, 3) = (p.x0 + p.x1) / 2;
+    a(1, 3) = p.y0;
+    a(2, 3) = (p.z0 + p.z1) / 2;
+    return a;
+}
 
 inline void fillInstance(Instance& in, const M4& m, uint32_t rgb, float alpha = 1, float shade = 1) {
     for (int i = 0; i < 16; ++i) in.model[i] = m.m[i];

@@ -5,6 +5,7 @@
 
 #include "frontend/Gl.h"
 #include "frontend/Shader.h"
+#include "frontend/Texture.h"
 #include "frontend/ui/Font.h"
 #include "frontend/ui/Skin.h"
 
@@ -46,20 +47,6 @@ void main() {
     }
 }
 )";
-
-unsigned makeTexture(int w, int h, unsigned format, const void* data) {
-    unsigned id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    unsigned internal = format == GL_RED ? GL_R8 : GL_RGBA8;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<int>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, data);
-    return id;
-}
 
 }  // namespace
 
