@@ -25,6 +25,7 @@
 #include "frontend/Gl.h"
 #include "frontend/RichText.h"
 #include "frontend/Screenshot.h"
+#include "frontend/SettingsPanel.h"
 #include "frontend/UiRenderer.h"
 #include "frontend/WorldView.h"
 #include "gameflow/TimeScript.h"
@@ -88,82 +89,6 @@ std::string uniqueShotPath(const std::string& dataDir) {
     }
     return {};
 }
-
-// The front end's own settings (interface size, full screen, quality) beside the game's sound
-// switches, as panels of the UI model drawn like every other. What the player picks is kept in
-// the preference store.
-struct Settings {
-    eng::Engine& e;
-    UiRenderer& ui;
-    SDL_Window* win;
-    bool fullscreen = false;
-
-    void setUp() {
-        auto& open = e.ui.panel("settingsButton");
-        open.button("open").onClick = [this] { toggle(); };
-        e.ui.show("settingsButton");
-        auto& p = e.ui.panel("windowSettings");
-        p.button("scaleDown").onClick = [this] { setScale(ui.scale - 0.25f); };
-        p.button("scaleUp").onClick = [this] { setScale(ui.scale + 0.25f); };
-        p.button("qualityDown").onClick = [this] { setQuality(e.screen.qualityLevel - 1); };
-        p.button("qualityUp").onClick = [this] { setQuality(e.screen.qualityLevel + 1); };
-        p.button("fullscreen").onClick = [this] { setFullscreen(!fullscreen); };
-        p.button("music").onClick = [this] { pressSound("music"); };
-        p.button("sound").onClick = [this] { pressSound("ui"); };
-        p.button("close").onClick = [this] { e.ui.hide("windowSettings"); };
-        refresh();
-    }
-    void toggle() {
-        refresh();
-        e.ui.show("windowSettings", !e.ui.shown("windowSettings"));
-    }
-    void refresh() {
-        auto& p = e.ui.panel("windowSettings");
-        p.label("scale").text =
-            "Interface size  <b>" + std::to_string(static_cast<int>(std::lround(ui.scale * 100))) + "%</b>";
-        p.label("quality").text =
-            "Picture quality  <b>" + std::to_string(e.screen.qualityLevel) + "</b> of 5";
-        p.button("fullscreen").label = fullscreen ? "Full screen: on" : "Full screen: off";
-        p.button("scaleDown").enabled = ui.scale > 0.76f;
-        p.button("scaleUp").enabled = ui.scale < 1.99f;
-        p.button("qualityDown").enabled = e.screen.qualityLevel > 0;
-        p.button("qualityUp").enabled = e.screen.qualityLevel < 5;
-        const eng::UiPanel* sound = e.ui.find(SoundScript::settingsPanel);
-        for (auto [mine, theirs] : {std::pair<const char*, const char*>{"music", "music"}, {"sound", "ui"}}) {
-            auto& b = p.button(mine);
-            auto it = sound ? sound->buttons.find(theirs) : decltype(sound->buttons.end()){};
-            b.visible = sound && it != sound->buttons.end() && it->second.onClick;
-            if (b.visible)
-                b.label = it->second.label.empty() ? (std::string(mine) == "music" ? "Music" : "Sounds")
-                                                   : it->second.label;
-        }
-    }
-    void setScale(float s) {
-        ui.scale = std::clamp(std::round(s * 4) / 4, 0.75f, 2.0f);
-        e.prefs.setInt("uiScale", static_cast<int>(std::lround(ui.scale * 100)));
-        refresh();
-    }
-    void setQuality(int q) {
-        e.screen.qualityLevel = std::clamp(q, 0, 5);
-        refresh();
-    }
-    void setFullscreen(bool on) {
-        fullscreen = on;
-        SDL_SetWindowFullscreen(win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        e.prefs.setInt("fullscreen", on ? 1 : 0);
-        refresh();
-    }
-    void pressSound(const char* which) {
-        auto* sound = e.ui.find(SoundScript::settingsPanel);
-        if (!sound) return;
-        auto it = sound->buttons.find(which);
-        if (it != sound->buttons.end() && it->second.onClick) {
-            auto fn = it->second.onClick;
-            fn();
-        }
-        refresh();
-    }
-};
 
 // Full-screen fades: the battle's (its panel shows for the whole fade, darkest at the middle)
 // and the world map's (a routine runs while the view goes dark, then the map fades in).
@@ -351,12 +276,17 @@ int runWindow(const WindowOptions& o) {
     // The game's keys are bound by its managers (the same as `key NAME` headless); the window
     // adds only its own settings and full-screen switch.
 
-    Settings settings{eng, uiDraw, win};
-    settings.fullscreen = o.fullscreen || eng.prefs.getInt("fullscreen", 0) == 1;
+    bool fullscreen = o.fullscreen || eng.prefs.getInt("fullscreen", 0) == 1;
+    SettingsPanel settings{eng, uiDraw, [&] { return fullscreen; },
+                           [&](bool on) {
+                               fullscreen = on;
+                               SDL_SetWindowFullscreen(win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                               eng.prefs.setInt("fullscreen", on ? 1 : 0);
+                           }};
     settings.setUp();
     eng.input.onKey("F10", [&] { settings.toggle(); });
-    if (settings.fullscreen) SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    eng.input.onKey("F11", [&] { settings.setFullscreen(!settings.fullscreen); });
+    if (fullscreen) SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    eng.input.onKey("F11", [&] { settings.setFullscreen(!settings.fullscreen()); });
     bool devOverlay = false;
 #ifdef OIKIST_DEV
     eng.input.onKey("F9", [&] { devOverlay = !devOverlay; });

@@ -26,11 +26,7 @@ struct StbFace {
 
 StbFace* stb(void* p) { return static_cast<StbFace*>(p); }
 
-uint64_t glyphKey(Face f, int px, uint32_t cp) {
-    return (uint64_t(f) << 56) | (uint64_t(px & 0xFFFF) << 32) | cp;
-}
-
-std::unique_ptr<StbFace> openFace(const std::string& path) {
+std::unique_ptr<StbFace> readFace(const std::string& path) {
     std::optional<std::string> bytes = eng::Files::readAbsolute(path);
     if (!bytes || bytes->empty()) return nullptr;
     auto f = std::make_unique<StbFace>();
@@ -46,79 +42,18 @@ std::unique_ptr<StbFace> openFace(const std::string& path) {
 
 }  // namespace
 
-uint32_t nextCodepoint(const std::string& s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0) return 0xFFFD;
-    uint32_t cp = c & (0x3Fu >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
-}
-
 Font::Font() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) {
     // A solid texel at (0,0) for fills drawn through the glyph path.
     pixels_[0] = 255;
 }
 
-Font::~Font() {
-    std::vector<void*> freed;
-    for (void* f : faces_)
-        if (f && std::find(freed.begin(), freed.end(), f) == freed.end()) {
-            delete stb(f);
-            freed.push_back(f);
-        }
-}
+Font::~Font() { closeFaces(); }
 
-bool Font::load(const std::vector<std::string>& body, const std::vector<std::string>& bold,
-                const std::vector<std::string>& title) {
-    auto open = [&](const std::vector<std::string>& paths, const char* role) -> void* {
-        for (auto& p : paths)
-            if (auto f = openFace(p)) return f.release();
-        eng::log(std::string("ui: no font for ") + role + "; using the body face");
-        return nullptr;
-    };
-    faces_[0] = open(body, "body text");
-    if (!faces_[0]) return false;
-    faces_[1] = open(bold, "bold text");
-    faces_[2] = open(title, "titles");
-    if (!faces_[1]) faces_[1] = faces_[0];
-    if (!faces_[2]) faces_[2] = faces_[1];
-    return true;
-}
+void* Font::openFace(const std::string& path) { return readFace(path).release(); }
 
-void* Font::face(Face f) const { return faces_[static_cast<int>(f)]; }
+void Font::closeFace(void* f) { delete stb(f); }
 
 bool Font::setSize(Face f, int px) { return face(f) != nullptr && px > 0; }
-
-void Font::wipe() {
-    std::fill(pixels_.begin(), pixels_.end(), 0);
-    pixels_[0] = 255;
-    glyphs_.clear();
-    shelfX_ = 1;
-    shelfY_ = 1;
-    shelfH_ = 0;
-    ++generation_;
-    dirty_ = true;
-}
-
-bool Font::pack(int w, int h, int& x, int& y) {
-    if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) return false;
-    if (shelfX_ + w + 1 > kAtlasSize) {
-        shelfY_ += shelfH_ + 1;
-        shelfX_ = 1;
-        shelfH_ = 0;
-    }
-    if (shelfY_ + h + 1 > kAtlasSize) return false;
-    x = shelfX_;
-    y = shelfY_;
-    shelfX_ += w + 1;
-    shelfH_ = std::max(shelfH_, h);
-    return true;
-}
 
 const Glyph& Font::glyph(Face f, int px, uint32_t cp) {
     px = std::clamp(px, 4, 200);
@@ -144,11 +79,7 @@ const Glyph& Font::glyph(Face f, int px, uint32_t cp) {
         g.left = static_cast<float>(x0);
         g.top = static_cast<float>(-y0);
         if (g.w > 0 && g.h > 0) {
-            if (!pack(g.w, g.h, g.x, g.y)) {
-                wipe();
-                if (!pack(g.w, g.h, g.x, g.y)) g.w = g.h = 0;
-            }
-            if (g.w > 0)
+            if (place(g))
                 stbtt_MakeGlyphBitmap(&fc->info, pixels_.data() + g.y * kAtlasSize + g.x, g.w, g.h,
                                       kAtlasSize, scale, scale, index);
             dirty_ = true;

@@ -18,6 +18,7 @@
 #include "engine/Png.h"
 #include "frontend/CityView.h"
 #include "frontend/Gl.h"
+#include "frontend/SettingsPanel.h"
 #include "frontend/UiRenderer.h"
 #include "frontend/WorldView.h"
 #include "gameflow/Game.h"
@@ -27,7 +28,6 @@
 #include "presentation/UIScript.h"
 #include "web/WebAudio.h"
 #include "web/WebInput.h"
-#include "web/WebSettings.h"
 #include "web/WebWorldMaps.h"
 #include "world/WorldScript.h"
 
@@ -36,6 +36,24 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataDir = "/data";
 
+bool isFullscreen() {
+    EmscriptenFullscreenChangeEvent s;
+    return emscripten_get_fullscreen_status(&s) == EMSCRIPTEN_RESULT_SUCCESS && s.isFullscreen;
+}
+
+// Browsers grant full screen only inside the player's own press: the request waits for it.
+void requestFullscreen(bool on) {
+    if (on) {
+        EmscriptenFullscreenStrategy s{};
+        s.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_STRETCH;
+        s.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
+        s.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
+        emscripten_request_fullscreen_strategy(kCanvas, true, &s);
+    } else {
+        emscripten_exit_fullscreen();
+    }
+}
+
 struct WebGame {
     std::unique_ptr<Game> game;
     std::ostringstream out;  // what the console prints
@@ -43,7 +61,7 @@ struct WebGame {
     frontend::CityView view;
     frontend::UiRenderer ui;
     frontend::WorldView worldView;
-    std::unique_ptr<web::WebSettings> settings;
+    std::unique_ptr<frontend::SettingsPanel> settings;
     bool uiReady = false;
     bool menuHeld = false;
     double battleFadeSince = -1, worldFadeSince = -1, worldFadeEnded = -1;
@@ -399,7 +417,7 @@ EMSCRIPTEN_KEEPALIVE void oikist_boot(int storageOk, const char* storageWhy, con
     g->game->start();
     const double tStart = emscripten_get_now();
     if (g->uiReady) {
-        g->settings = std::make_unique<web::WebSettings>(eng, g->ui);
+        g->settings = std::make_unique<frontend::SettingsPanel>(eng, g->ui, isFullscreen, requestFullscreen);
         g->settings->setUp();
         eng.input.onKey("F10", [] { g->settings->toggle(); });
     }

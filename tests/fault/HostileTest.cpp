@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "StrictUtf8.h"
 #include "TestUtil.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Engine.h"
@@ -87,30 +88,12 @@ void setPref(const std::string& dir, const std::string& key, const std::string& 
     p.setString(key, value);
 }
 
-// Independent of the game's own check: every byte sequence is well-formed UTF-8.
-bool validUtf8(const std::string& s) {
-    for (size_t i = 0; i < s.size();) {
-        const auto c = uint8_t(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-        for (size_t k = 1; k < n; ++k) {
-            if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (uint8_t(s[i + k]) & 0x3F);
-        }
-        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n;
-    }
-    return true;
-}
-
 // Every line is one JSON value in valid UTF-8.
 void expectJsonLines(const std::string& out, const std::string& what) {
     std::istringstream in(out);
     std::string line;
     while (std::getline(in, line)) {
-        EXPECT_TRUE(validUtf8(line)) << what << ": not UTF-8: " << line.substr(0, 200);
+        EXPECT_TRUE(strictUtf8(line)) << what << ": not UTF-8: " << line.substr(0, 200);
         eng::Json j;
         EXPECT_TRUE(eng::Json::parse(line, j)) << what << ": not JSON: " << line.substr(0, 200);
     }

@@ -17,29 +17,12 @@ namespace {
 FT_Library lib(void* p) { return static_cast<FT_Library>(p); }
 FT_Face ftFace(void* p) { return static_cast<FT_Face>(p); }
 
-uint64_t glyphKey(Face f, int px, uint32_t cp) {
-    return (uint64_t(f) << 56) | (uint64_t(px & 0xFFFF) << 32) | cp;
-}
-
 bool readable(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
-
-uint32_t nextCodepoint(const std::string& s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0) return 0xFFFD;
-    uint32_t cp = c & (0x3Fu >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
-}
 
 Font::Font() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) {
     FT_Library l = nullptr;
@@ -53,68 +36,21 @@ Font::Font() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) {
 }
 
 Font::~Font() {
-    // Faces may share one FT_Face when a role fell back to the body face: free each once.
-    std::vector<void*> freed;
-    for (void* f : faces_)
-        if (f && std::find(freed.begin(), freed.end(), f) == freed.end()) {
-            FT_Done_Face(ftFace(f));
-            freed.push_back(f);
-        }
+    closeFaces();
     if (library_) FT_Done_FreeType(lib(library_));
 }
 
-bool Font::load(const std::vector<std::string>& body, const std::vector<std::string>& bold,
-                const std::vector<std::string>& title) {
-    if (!library_) return false;
-    auto open = [&](const std::vector<std::string>& paths, const char* role) -> void* {
-        for (auto& p : paths) {
-            if (!readable(p)) continue;
-            FT_Face f = nullptr;
-            if (FT_New_Face(lib(library_), p.c_str(), 0, &f) == 0) return f;
-        }
-        eng::log(std::string("ui: no font for ") + role + "; using the body face");
-        return nullptr;
-    };
-    faces_[0] = open(body, "body text");
-    if (!faces_[0]) return false;
-    faces_[1] = open(bold, "bold text");
-    faces_[2] = open(title, "titles");
-    if (!faces_[1]) faces_[1] = faces_[0];
-    if (!faces_[2]) faces_[2] = faces_[1];
-    return true;
+void* Font::openFace(const std::string& path) {
+    FT_Face f = nullptr;
+    if (!library_ || !readable(path) || FT_New_Face(lib(library_), path.c_str(), 0, &f) != 0) return nullptr;
+    return f;
 }
 
-void* Font::face(Face f) const { return faces_[static_cast<int>(f)]; }
+void Font::closeFace(void* f) { FT_Done_Face(ftFace(f)); }
 
 bool Font::setSize(Face f, int px) {
     void* fc = face(f);
     return fc && FT_Set_Pixel_Sizes(ftFace(fc), 0, static_cast<FT_UInt>(px)) == 0;
-}
-
-void Font::wipe() {
-    std::fill(pixels_.begin(), pixels_.end(), 0);
-    pixels_[0] = 255;
-    glyphs_.clear();
-    shelfX_ = 1;
-    shelfY_ = 1;
-    shelfH_ = 0;
-    ++generation_;
-    dirty_ = true;
-}
-
-bool Font::pack(int w, int h, int& x, int& y) {
-    if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) return false;
-    if (shelfX_ + w + 1 > kAtlasSize) {
-        shelfY_ += shelfH_ + 1;
-        shelfX_ = 1;
-        shelfH_ = 0;
-    }
-    if (shelfY_ + h + 1 > kAtlasSize) return false;
-    x = shelfX_;
-    y = shelfY_;
-    shelfX_ += w + 1;
-    shelfH_ = std::max(shelfH_, h);
-    return true;
 }
 
 const Glyph& Font::glyph(Face f, int px, uint32_t cp) {
@@ -138,10 +74,7 @@ const Glyph& Font::glyph(Face f, int px, uint32_t cp) {
             g.top = static_cast<float>(s->bitmap_top);
             g.advance = static_cast<float>(s->advance.x) / 64.0f;
             if (g.w > 0 && g.h > 0) {
-                if (!pack(g.w, g.h, g.x, g.y)) {
-                    wipe();
-                    if (!pack(g.w, g.h, g.x, g.y)) g.w = g.h = 0;
-                }
+                place(g);
                 for (int row = 0; row < g.h; ++row) {
                     const unsigned char* src = s->bitmap.buffer + row * s->bitmap.pitch;
                     std::copy(src, src + g.w, pixels_.begin() + (g.y + row) * kAtlasSize + g.x);

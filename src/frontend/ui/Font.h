@@ -1,7 +1,8 @@
 #pragma once
-// Glyphs from TrueType/OpenType faces through FreeType, packed on demand into one
-// single-channel atlas. CPU side only: the batch uploads the atlas when it changed, so the
-// layout can be measured (and the `layout` report made) without a GL context.
+// Glyphs from TrueType/OpenType faces, packed on demand into one single-channel atlas. The
+// atlas, the face roles and UTF-8 are shared (FontAtlas.cpp); reading the faces is the back
+// end's (FreeType on the desktop, stb_truetype in the browser). CPU side only: the batch uploads the atlas
+// when it changed, so the layout can be measured (and the `layout` report made) without a GL context.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -58,7 +59,15 @@ class Font {
     void* face(Face f) const;
     bool setSize(Face f, int px);
     bool pack(int w, int h, int& x, int& y);
+    // A place in the atlas for g's bitmap, wiping the atlas once when it is full; false (and g
+    // without a bitmap) when even an empty atlas cannot hold it.
+    bool place(Glyph& g);
     void wipe();
+    static uint64_t glyphKey(Face f, int px, uint32_t cp);
+    // What each back end does with one face: open a file (nullptr when it cannot) and free it.
+    void* openFace(const std::string& path);
+    static void closeFace(void* f);
+    void closeFaces();
 };
 
 // Decodes one UTF-8 sequence at s[i], advancing i; malformed bytes read as U+FFFD.

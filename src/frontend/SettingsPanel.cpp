@@ -1,6 +1,4 @@
-#include "web/WebSettings.h"
-
-#include <emscripten/html5.h>
+#include "frontend/SettingsPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,16 +7,9 @@
 
 #include "presentation/SoundScript.h"
 
-namespace web {
+namespace frontend {
 
-namespace {
-bool isFullscreen() {
-    EmscriptenFullscreenChangeEvent s;
-    return emscripten_get_fullscreen_status(&s) == EMSCRIPTEN_RESULT_SUCCESS && s.isFullscreen;
-}
-}  // namespace
-
-void WebSettings::setUp() {
+void SettingsPanel::setUp() {
     auto& open = e_.ui.panel("settingsButton");
     open.button("open").onClick = [this] { toggle(); };
     e_.ui.show("settingsButton");
@@ -27,28 +18,29 @@ void WebSettings::setUp() {
     p.button("scaleUp").onClick = [this] { setScale(ui_.scale + 0.25f); };
     p.button("qualityDown").onClick = [this] { setQuality(e_.screen.qualityLevel - 1); };
     p.button("qualityUp").onClick = [this] { setQuality(e_.screen.qualityLevel + 1); };
-    p.button("fullscreen").onClick = [this] { setFullscreen(!isFullscreen()); };
+    p.button("fullscreen").onClick = [this] { setFullscreen(!fullscreen()); };
     p.button("music").onClick = [this] { pressSound("music"); };
     p.button("sound").onClick = [this] { pressSound("ui"); };
     p.button("close").onClick = [this] { e_.ui.hide("windowSettings"); };
     refresh();
 }
 
-void WebSettings::toggle() {
+void SettingsPanel::toggle() {
     refresh();
     e_.ui.show("windowSettings", !e_.ui.shown("windowSettings"));
 }
 
-void WebSettings::refresh() {
+void SettingsPanel::refresh() {
     auto& p = e_.ui.panel("windowSettings");
     p.label("scale").text =
         "Interface size  <b>" + std::to_string(static_cast<int>(std::lround(ui_.scale * 100))) + "%</b>";
     p.label("quality").text = "Picture quality  <b>" + std::to_string(e_.screen.qualityLevel) + "</b> of 5";
-    p.button("fullscreen").label = isFullscreen() ? "Full screen: on" : "Full screen: off";
+    p.button("fullscreen").label = fullscreen() ? "Full screen: on" : "Full screen: off";
     p.button("scaleDown").enabled = ui_.scale > 0.76f;
     p.button("scaleUp").enabled = ui_.scale < 1.99f;
     p.button("qualityDown").enabled = e_.screen.qualityLevel > 0;
     p.button("qualityUp").enabled = e_.screen.qualityLevel < 5;
+    // The music and sound switches are the sound manager's own buttons, shown when it has them.
     const eng::UiPanel* sound = e_.ui.find(SoundScript::settingsPanel);
     for (auto [mine, theirs] : {std::pair<const char*, const char*>{"music", "music"}, {"sound", "ui"}}) {
         auto& b = p.button(mine);
@@ -64,32 +56,23 @@ void WebSettings::refresh() {
     }
 }
 
-void WebSettings::setScale(float s) {
+void SettingsPanel::setScale(float s) {
     ui_.scale = std::clamp(std::round(s * 4) / 4, 0.75f, 2.0f);
     e_.prefs.setInt("uiScale", static_cast<int>(std::lround(ui_.scale * 100)));
     refresh();
 }
 
-void WebSettings::setQuality(int q) {
+void SettingsPanel::setQuality(int q) {
     e_.screen.qualityLevel = std::clamp(q, 0, 5);
     refresh();
 }
 
-void WebSettings::setFullscreen(bool on) {
-    // Browsers grant full screen only inside the player's own press: the request waits for it.
-    if (on) {
-        EmscriptenFullscreenStrategy s{};
-        s.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_STRETCH;
-        s.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
-        s.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
-        emscripten_request_fullscreen_strategy("#canvas", true, &s);
-    } else {
-        emscripten_exit_fullscreen();
-    }
+void SettingsPanel::setFullscreen(bool on) {
+    requestFullscreen_(on);
     refresh();
 }
 
-void WebSettings::pressSound(const char* which) {
+void SettingsPanel::pressSound(const char* which) {
     auto* sound = e_.ui.find(SoundScript::settingsPanel);
     if (!sound) return;
     auto it = sound->buttons.find(which);
@@ -100,4 +83,4 @@ void WebSettings::pressSound(const char* which) {
     refresh();
 }
 
-}  // namespace web
+}  // namespace frontend
