@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "FrameScene.h"
 #include "TempRoot.h"
 #include "engine/Files.h"
 #include "engine/Scene.h"
@@ -23,6 +24,8 @@
 #include "frontend/UiRenderer.h"
 #include "gameflow/Game.h"
 #include "presentation/UIScript.h"
+
+using namespace benchscene;
 
 namespace {
 
@@ -69,46 +72,6 @@ void countProcessCpu(benchmark::State& state, double startMs, double threadStart
         state.counters["mainThreadCpuMs"] =
             (threadCpuMs() - threadStartMs) / static_cast<double>(state.iterations());
     }
-}
-
-constexpr int kSide = 128;
-
-// 2,500 buildings of every kind in rows two tiles apart, with roads between them; walkers,
-// chimney smoke and a few fires when `busy` (and then the interface with its bubbles on top).
-void fillCity(eng::Scene& scene, int n, bool busy) {
-    for (int i = 0; i < n; ++i) {
-        int id = scene.create("b" + std::to_string(i), "bld:" + std::to_string(i % 31));
-        auto* node = scene.get(id);
-        node->pos = {static_cast<float>((i * 2) % kSide), 0.2f,
-                     static_cast<float>((i * 2) / kSide * 2 % kSide)};
-        node->scale = {1.8f, 1.5f, 1.8f};
-        node->layer = "city";
-        node->material = "normal";
-        if (busy && i % 9 == 0) scene.setEffect(id, "smoke", true);
-        if (busy && i % 97 == 0) scene.setEffect(id, "fire", true);
-    }
-    if (!busy || n == 0) return;
-    for (int i = 0; i < 400; ++i) {
-        int id = scene.create("walker", "walker:" + std::to_string(i % 4));
-        auto* node = scene.get(id);
-        node->pos = {static_cast<float>((i * 7) % kSide), 0.2f, static_cast<float>((i * 13) % 80)};
-        node->rot.y = static_cast<float>((i % 4) * 90);
-        node->layer = "city";
-    }
-}
-
-frontend::TerrainSource terrain() {
-    frontend::TerrainSource t;
-    t.size = kSide;
-    // Regions of one kind, as a city map has them.
-    t.kind = [](int x, int z) {
-        static const frontend::Ground kinds[] = {frontend::Ground::Land, frontend::Ground::Fertile,
-                                                 frontend::Ground::Forest, frontend::Ground::Water};
-        return kinds[(x / 16 + z / 24) % 4];
-    };
-    t.height = [](int, int) { return 0.2f; };
-    t.revision = 1;
-    return t;
 }
 
 // The interface over the close-up: a game's own screen with 60 building bubbles over the
@@ -165,18 +128,6 @@ struct Interface {
     }
 };
 
-struct Camera {
-    frontend::V3 eye, at;
-};
-// The far view of the old benchmark, and the game's default zoom over the dense middle.
-const Camera kFar{{64, 90, -30}, {64, 0, 64}};
-const Camera kClose{{64, 28, 12}, {64, 0, 40}};
-
-frontend::M4 viewProj(const Camera& c) {
-    return frontend::perspective(45, 1280.0f / 720, 0.5f, 3000) * frontend::scale({-1, 1, 1}) *
-           frontend::lookAt(c.eye, c.at, {0, 1, 0});
-}
-
 void cityFrame(benchmark::State& state, const Camera& cam, bool busy) {
     if (!context().open()) {
         state.SkipWithError("no OpenGL 3.3 context");
@@ -199,12 +150,7 @@ void cityFrame(benchmark::State& state, const Camera& cam, bool busy) {
     }
     double time = 0;
     auto frame = [&] {
-        r.setTime(time += 1.0 / 30);
-        r.beginFrame(1280, 720, 0x9CC4E0);
-        r.setViewProj(vp, {-0.4f, -1, -0.3f}, cam.eye);
-        r.setFog(0x9CC4E0, cam.eye.y * 2.2f, cam.eye.y * 5.5f);
-        if (n > 0 || busy) r.drawTerrain(t);
-        r.drawScene(scene, {"city"});
+        drawFrame(r, scene, t, cam, n > 0 || busy, time += 1.0 / 30);
         if (ui) ui->draw();
         glFinish();
     };

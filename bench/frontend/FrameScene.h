@@ -1,7 +1,7 @@
 #pragma once
-// The city-view benchmark scene as the browser build draws it: the desktop benchmark's
-// (bench/frontend/FrameBench.cpp; keep the two alike), buildings of every kind in rows on a
-// 128-tile grid of regions, seen from the far camera or the game's default zoom.
+// The city-view benchmark scene, drawn by the desktop benchmark (FrameBench.cpp) and the
+// browser's (src/web/WebBench.cpp) alike: buildings of every kind in rows on a 128-tile grid
+// of regions, seen from the far camera or the game's default zoom.
 #include <cstdlib>
 #include <string>
 
