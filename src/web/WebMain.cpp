@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Png.h"
 #include "frontend/CityView.h"
+#include "frontend/Fades.h"
 #include "frontend/Gl.h"
 #include "frontend/SettingsPanel.h"
 #include "frontend/UiRenderer.h"
@@ -64,7 +65,7 @@ struct WebGame {
     std::unique_ptr<frontend::SettingsPanel> settings;
     bool uiReady = false;
     bool menuHeld = false;
-    double battleFadeSince = -1, worldFadeSince = -1, worldFadeEnded = -1;
+    frontend::Fades fades;
     web::WebInput input;
     web::WebAudio audio;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
@@ -165,36 +166,6 @@ void holdClockUnderMenu(eng::Engine& e) {
     }
 }
 
-// The battle's fade (darkest at its middle) and the world map's (dark while it opens).
-float fadeAlpha(eng::Engine& e) {
-    double now = e.scheduler.seconds();
-    float alpha = 0;
-    if (e.ui.shown("fade")) {
-        if (g->battleFadeSince < 0) g->battleFadeSince = now;
-        double len = BattleScript::r ? BattleScript::r->fadeSeconds : 1.0;
-        double t = std::clamp((now - g->battleFadeSince) / std::max(0.01, len), 0.0, 1.0);
-        alpha = static_cast<float>(1.0 - std::fabs(2 * t - 1));
-    } else {
-        g->battleFadeSince = -1;
-    }
-    if (e.scheduler.countRunning("worldFade") > 0) {
-        if (g->worldFadeSince < 0) g->worldFadeSince = now;
-        alpha = std::max(alpha, static_cast<float>(std::clamp((now - g->worldFadeSince) / 0.5, 0.0, 1.0)));
-        g->worldFadeEnded = -1;
-    } else if (g->worldFadeSince >= 0) {
-        g->worldFadeSince = -1;
-        g->worldFadeEnded = now;
-    }
-    if (g->worldFadeEnded >= 0) {
-        double t = (now - g->worldFadeEnded) / 0.3;
-        if (t >= 1)
-            g->worldFadeEnded = -1;
-        else
-            alpha = std::max(alpha, static_cast<float>(1 - t));
-    }
-    return alpha;
-}
-
 void drawFrame(double dt) {
     if (!g->drawing) return;
     emscripten_webgl_make_context_current(g->gl);
@@ -210,7 +181,7 @@ void drawFrame(double dt) {
         g->view.draw(e, g->width, g->height);
     }
     if (g->uiReady) {
-        g->ui.fadeAlpha = fadeAlpha(e);
+        g->ui.fadeAlpha = g->fades.alpha(e);
         g->ui.build(e.ui, g->width, g->height, dt);
         g->ui.render(g->width, g->height);
     }
