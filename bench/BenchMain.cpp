@@ -188,6 +188,18 @@ int main(int argc, char** argv) {
     if (!std::getenv("OIKIST_BENCH_LOG")) eng::setLogSink([](const std::string&) {});
     const std::string saveOut = bench::tempDir("graph") + "/city2500.sav";
     if (!std::getenv("OIKIST_BENCH_SAVE_OUT")) ::setenv("OIKIST_BENCH_SAVE_OUT", saveOut.c_str(), 0);
+    // Repetitions of different benchmarks run in a shuffled order: a ratio of two of them (the
+    // month at 16,000 buildings over the month at 2,500) then compares figures taken under the
+    // same load, not one taken before a neighbour's build started and one after.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given |= std::string(argv[i]).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    if (!given) args.insert(args.begin() + 1, interleave.data());
+    args.push_back(nullptr);
+    argc = int(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     Collector reporter;

@@ -80,6 +80,8 @@ void buildCity(int n, int side) {
         }
 }
 
+constexpr int kSettleMonths = 72;
+
 void monthOfPass(benchmark::State& state, int side, bool popups) {
     GameOptions o;
     o.dataDir = bench::tempDir("citylife");
@@ -92,14 +94,20 @@ void monthOfPass(benchmark::State& state, int side, bool popups) {
     UIScript* ui = UIScript::r;
     if (!popups) UIScript::r = nullptr;
     Items& it = InventoryScript::r->items;
-    for (auto _ : state) {
+    auto month = [&] {
         // The stores are topped up so that thousands of measured months stay typical ones.
         it.foodStockpile = it.woolStockpile = it.oilStockpile = it.lumberStockpile = it.bronzeStockpile =
             20000;
         ++TimeScript::r->totalMonths;
         cs.checkBuildings();
         cs.assignWorkers();
-    }
+    };
+    // The city's first years are not typical months: every building's first popup is made, and
+    // the amounts they show change until the stores are full. Timed, they would be shared out
+    // over the measured months, and the larger city, measured in fewer months, would pay more
+    // of them per month than the smaller one. After six years every month is alike.
+    for (int m = 0; m < kSettleMonths; ++m) month();
+    for (auto _ : state) month();
     UIScript::r = ui;
     state.SetComplexityN(state.range(0));
     state.counters["buildings"] = double(cs.placedLbs.size());
