@@ -75,7 +75,6 @@ void ConstructionScript::checkBuildings() {
     // run the worker allocation, which must not find the list changing under it: those steps
     // get a held copy of the record.
     for (size_t i = 0; i < placedLbs.size(); ++i) {
-        prefetchAhead(placedLbs, i);
         LocalBuilding& lb = *placedLbs[i];
         if (lb.ruins || lb.type >= bldTypes.size()) continue;
         const Building& t = bldTypes[lb.type];
@@ -119,7 +118,6 @@ void ConstructionScript::checkBuildings() {
     }
 
     for (size_t i = 0; i < placedLbs.size(); ++i) {
-        prefetchAhead(placedLbs, i);
         LocalBuilding& lb = *placedLbs[i];
         if (!isHousehold(lb.type) || !working(lb)) continue;
         if (lb.active) {
@@ -245,9 +243,7 @@ void ConstructionScript::moodOf(LocalBuilding& lb, bool addTime) {
 
 void ConstructionScript::updateBldPops() {
     const int32_t tm = TimeScript::r->totalMonths;
-    for (size_t i = 0; i < placedLbs.size(); ++i) {
-        prefetchAhead(placedLbs, i);
-        const Lb& lb = placedLbs[i];
+    for (const Lb& lb : placedLbs) {
         if (!isHousehold(lb->type) || !working(*lb)) continue;
         const bool hide = (lb->unhappy == 0 && lb->employed) || !lb->active || festivalHappiness != 0 ||
                           lb->constructionCompletionMonth == tm;

@@ -41,7 +41,6 @@ void ConstructionScript::assignWorkers() {
         assignAgain = false;
         int16_t free = int16_t(InventoryScript::r->items.workerSupply);
         for (size_t i = 0; i < workerPrioList.size(); ++i) {
-            prefetchAhead(workerPrioList, i);
             const LocalBuilding& b = *workerPrioList[i];
             if (b.type >= bldTypes.size()) continue;
             const int demand = bldTypes[b.type].workerDemand;
@@ -56,7 +55,6 @@ void ConstructionScript::assignWorkers() {
         }
         // Unemployment sticks to whole households and to the same ones where it can.
         for (size_t i = 0; i < placedLbs.size(); ++i) {
-            prefetchAhead(placedLbs, i);
             LocalBuilding& hh = *placedLbs[i];
             if (!isHousehold(hh.type) || !working(hh) || !hh.active) continue;
             const int ws = bldTypes[hh.type].workerSupply;

@@ -47,61 +47,45 @@ class Building {
 // One building placed in the city. `id` is "xPos zPos" and names its model too.
 class LocalBuilding {
   public:
-    // The fields the monthly passes read are packed into the first 32 bytes, next to the
-    // record's reference counts: at 16,000 buildings a pass then streams about one cache line
-    // per record instead of two. The rest follows; the id string, read rarely, last. (The
-    // file's order is the field table's.)
+    // The fields every monthly pass reads come first, next to the record's reference counts;
+    // the id string, read rarely, last. (The file's order is the field table's.)
     uint8_t type = 0;
+    uint8_t variant = 0;
+    bool placed = false;
+    int32_t constructionCompletionMonth = 0;
     bool constCompleted = false;
     bool ruins = false;
-    bool active = true;
-    bool employed = true;
-    uint8_t unhappy = 0;
-    bool financeUnhappy = false;
-    uint8_t unhappyTime = 0;
-    uint8_t abandon = 0;
+    bool onFire = false;
+    uint8_t xPos = 0;
+    uint8_t zPos = 0;
+    float yPos = 0;
+    uint8_t rotation = 0;  // quarter turns clockwise; front faces -z, -x, +z, +x
+    uint8_t width = 0;     // after rotation
+    uint8_t depth = 0;
+    uint8_t accessX = 0;
+    uint8_t accessZ = 0;
+    uint8_t storedProduce = 0;
+    uint8_t productionQue = 0;
+    int32_t nextProduction = 0;
     uint8_t foodStock = 0;
     uint8_t woolStock = 0;
     uint8_t oilStock = 0;
-    uint8_t xPos = 0;
-    uint8_t zPos = 0;
-    uint8_t width = 0;  // after rotation
-    uint8_t depth = 0;
-    uint8_t storedProduce = 0;
-    uint8_t productionQue = 0;
-    int32_t constructionCompletionMonth = 0;
-    int32_t nextProduction = 0;
+    bool employed = true;
+    bool active = true;
+    uint8_t abandon = 0;
+    uint8_t unhappy = 0;
+    bool financeUnhappy = false;
+    uint8_t unhappyTime = 0;
+    uint8_t tradeCity = 99;
+    int32_t lastTradePartnerSelection = -12;
     // Not saved: where the building's popup sits in UIScript's list, plus one (0: none), and in
     // the top bit whether it shows an alert. The monthly pass asks about every building twice;
     // this spares a search each time.
     uint32_t popSlot = 0;
-    // Read outside the monthly passes.
-    uint8_t variant = 0;
-    bool placed = false;
-    bool onFire = false;
-    uint8_t rotation = 0;  // quarter turns clockwise; front faces -z, -x, +z, +x
-    uint8_t accessX = 0;
-    uint8_t accessZ = 0;
-    uint8_t tradeCity = 99;
-    float yPos = 0;
-    int32_t lastTradePartnerSelection = -12;
     std::string id;
 };
 
 using LbPtr = std::shared_ptr<LocalBuilding>;
-
-// Asks for the record a few places ahead of the one a pass is reading. Once a city no longer
-// fits the core's own cache, the passes over every building wait on memory; the records are
-// reached through pointers, so the hardware cannot guess the next ones as early.
-inline void prefetchAhead(const std::vector<LbPtr>& lbs, size_t i) {
-    constexpr size_t ahead = 16;
-    if (i + ahead >= lbs.size()) return;
-    // Both ends of the fields the passes read: they may straddle two cache lines.
-    const char* p = reinterpret_cast<const char*>(lbs[i + ahead].get());
-    if (!p) return;
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 31);
-}
 
 // A point on a building template, in tiles from the footprint's low corner at rotation 0.
 struct TemplatePoint {

@@ -247,11 +247,9 @@ InventoryScript::CityCounts InventoryScript::countCity(bool citizens, bool build
     if (!c) return n;
     citizens = citizens && c->festivalHappiness == 0;
     const int32_t month = TimeScript::r ? TimeScript::r->totalMonths : 0;
-    const auto& lbs = c->placedLbs;
-    for (size_t i = 0; i < lbs.size(); ++i) {
-        prefetchAhead(lbs, i);
-        if (!lbs[i]) continue;
-        const LocalBuilding& lb = *lbs[i];
+    for (const auto& p : c->placedLbs) {
+        if (!p) continue;
+        const LocalBuilding& lb = *p;
         if (citizens && isResidential(lb.type) && lb.active && lb.constructionCompletionMonth < month &&
             (lb.unhappy != 0 || !lb.employed || lb.financeUnhappy))
             ++n.unhappy;
