@@ -34,11 +34,10 @@ const int uMode = MODE;
 layout(location=0) in vec3 aPos;
 layout(location=1) in vec3 aNormal;
 layout(location=2) in vec4 aColor;
-layout(location=3) in vec4 iM0;
-layout(location=4) in vec4 iM1;
-layout(location=5) in vec4 iM2;
-layout(location=6) in vec4 iM3;
-layout(location=7) in vec4 iColor;
+layout(location=3) in vec4 iR0;
+layout(location=4) in vec4 iR1;
+layout(location=5) in vec4 iR2;
+layout(location=6) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec3 uLight;
 uniform vec3 uEye;
@@ -60,10 +59,13 @@ void main() {
     vec3 n;
     vec4 c;
     if (uMode == 0 || uMode == 5) {
-        mat4 m = mat4(iM0, iM1, iM2, iM3);
-        p = (m * vec4(aPos, 1.0)).xyz;
-        vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
-        n = mat3(m) * (aNormal / max(s2, vec3(1e-6)));
+        // The placement's rows; the normal goes through its inverse transpose, which for a turn
+        // times a stretch is the placement divided by the squared stretch along each axis.
+        vec4 a = vec4(aPos, 1.0);
+        p = vec3(dot(iR0, a), dot(iR1, a), dot(iR2, a));
+        vec3 s2 = iR0.xyz * iR0.xyz + iR1.xyz * iR1.xyz + iR2.xyz * iR2.xyz;
+        vec3 q = aNormal / max(s2, vec3(1e-6));
+        n = vec3(dot(iR0.xyz, q), dot(iR1.xyz, q), dot(iR2.xyz, q));
         c = iColor * aColor;
     } else {
         p = aPos;
@@ -131,7 +133,7 @@ void vertexAttribs() {
 void instanceAttribs(unsigned vbo, size_t first) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     const size_t base = first * sizeof(Instance);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         glEnableVertexAttribArray(3 + i);
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(base + sizeof(float) * 4 * static_cast<size_t>(i)));
@@ -1335,7 +1337,7 @@ void Renderer::drawLooksNearFirst() {
     // Nearer buildings first, so the pixels they hide behind them fail the depth test before
     // they are shaded.
     auto dist2 = [&](const Instance& in) {
-        float dx = in.model[12] - eye_.x, dy = in.model[13] - eye_.y, dz = in.model[14] - eye_.z;
+        float dx = in.at(0, 3) - eye_.x, dy = in.at(1, 3) - eye_.y, dz = in.at(2, 3) - eye_.z;
         return dx * dx + dy * dy + dz * dz;
     };
     lookOrder_.clear();
