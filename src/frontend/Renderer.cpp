@@ -782,6 +782,7 @@ void Renderer::classify(NodeInfo& c, const eng::SceneNode& n) {
         c.entry = &lookEntry(*c.look);
         for (const Part& p : *c.look) {
             c.top = std::max(c.top, p.y1);
+            c.bottom = std::min(c.bottom, p.y0);
             if (!c.tallest || p.y1 > c.tallest->y1) c.tallest = &p;
         }
     }
@@ -828,12 +829,35 @@ void Renderer::place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 size, 
           g2 = groundAt(pos.x + size.x, pos.z), g3 = groundAt(pos.x, pos.z + size.z);
     c.onPlinth = std::min({g0, g1, g2, g3}) < pos.y - 0.03f;
     c.plinth = c.world * translate({c.w0 / 2, -0.5f, c.d0 / 2}) * scale({c.w0 * 0.98f, 0.52f, c.d0 * 0.98f});
+    // The corners of the look's bounds (with a little room, and the scaffolding's poles over the
+    // top), in the world.
+    const LookEntry& e = *c.entry;
+    const float m = 0.05f, y0 = std::min(c.bottom, c.onPlinth ? -0.5f : 0.0f) - m, y1 = c.top + 0.4f;
+    for (int k = 0; k < 3; ++k) {
+        c.bounds[k] = 1e30f;
+        c.bounds[k + 3] = -1e30f;
+    }
+    for (float x : {e.x0 - m, e.x1 + m})
+        for (float y : {y0, y1})
+            for (float z : {e.z0 - m, e.z1 + m}) {
+                const M4& s = c.stretched;
+                const float w[3] = {s(0, 0) * x + s(0, 1) * y + s(0, 2) * z + s(0, 3),
+                                    s(1, 0) * x + s(1, 1) * y + s(1, 2) * z + s(1, 3),
+                                    s(2, 0) * x + s(2, 1) * y + s(2, 2) * z + s(2, 3)};
+                for (int k = 0; k < 3; ++k) {
+                    c.bounds[k] = std::min(c.bounds[k], w[k]);
+                    c.bounds[k + 3] = std::max(c.bounds[k + 3], w[k]);
+                }
+            }
 }
 
 void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, eng::Vec3 size,
                            const M4& parentM) {
     place(c, pos, n.rot, size, parentM);
     if (!sphereVisible(c.seen, c.radius)) return;
+    // Without flames or smoke rising from it, nothing of a building shows outside its bounds.
+    const float* b = c.bounds;
+    if (n.effects.empty() && !boxVisible(b[0], b[1], b[2], b[3], b[4], b[5])) return;
     const M4& world = c.world;
     const float w0 = c.w0, d0 = c.d0;
     const V3 centre = c.centre;

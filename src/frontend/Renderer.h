@@ -141,7 +141,7 @@ class Renderer {
         int variant = 0;
         const std::vector<Part>* look = nullptr;
         LookEntry* entry = nullptr;
-        float top = 0;
+        float top = 0, bottom = 0;
         const Part* tallest = nullptr;
         // The layer test, for the layers of the frame it was made in.
         std::string layer;
@@ -158,6 +158,7 @@ class Renderer {
         V3 centre, seen;  // the footprint's centre in the node's frame, and in the world
         M4 world, stretched, plinth;
         bool onPlinth = false;
+        float bounds[6] = {};  // what its look (and plinth) can cover in the world: x0 y0 z0 x1 y1 z1
     };
     NodeInfo& infoOf(const eng::SceneNode& n);
     void classify(NodeInfo& c, const eng::SceneNode& n);

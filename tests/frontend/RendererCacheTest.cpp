@@ -80,7 +80,7 @@ std::vector<uint8_t> draw(frontend::Renderer& r, const eng::Scene& scene, const 
 
 struct City {
     eng::Scene scene;
-    int house = 0, temple = 0, holder = 0, child = 0, walker = 0;
+    int house = 0, temple = 0, holder = 0, child = 0, walker = 0, away = 0;
     City() {
         auto building = [&](const std::string& model, float x, float z, int parent = 0) {
             int id = scene.create("b", model, parent);
@@ -96,6 +96,7 @@ struct City {
         holder = scene.create("holder", "container");
         scene.get(holder)->layer = "city";
         child = building("bld:5", 6, 4, holder);
+        away = building("bld:7", -60, 40);  // out of view
         walker = scene.create("w", "walker:1");
         scene.get(walker)->pos = {11, 0.5f, 5};
         scene.get(walker)->layer = "city";
@@ -119,6 +120,10 @@ struct Change {
 TEST_F(RendererCache, DrawsAChangedSceneAsAFreshRendererDoes) {
     const std::vector<Change> changes = {
         {"a building moved", [](City& c) { c.scene.get(c.house)->pos.x += 3; }},
+        {"a building brought into view",
+         [](City& c) {
+             c.scene.get(c.away)->pos = {12, 0.5f, 14};
+         }},
         {"a building turned", [](City& c) { c.scene.get(c.temple)->rot.y = 90; }},
         {"a building resized",
          [](City& c) {
