@@ -107,6 +107,10 @@ void stage(const DrawList& d, int atlasW, int atlasH, const std::vector<unsigned
     }
 }
 
+const char* Batch::vertexSource() { return kVert; }
+const char* Batch::atlasFragmentSource() { return kAtlasFrag; }
+const char* Batch::pictureFragmentSource() { return kPictureFrag; }
+
 Batch::~Batch() {
     if (!atlasProgram_) return;
     glDeleteProgram(atlasProgram_);
@@ -167,8 +171,8 @@ void Batch::uploadGlyphRows(const Font& font, int top, int bottom) {
     }
     glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, top, static_cast<int>(kGlyphLayer), Font::kAtlasSize, bottom - top,
-                    1, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, top, static_cast<int>(kGlyphLayer), Font::kAtlasSize,
+                    bottom - top, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
 }
 
 void Batch::upload(Font& font, Skin& skin) {
@@ -194,7 +198,8 @@ void Batch::upload(Font& font, Skin& skin) {
             std::vector<uint8_t> clear(static_cast<size_t>(lw) * lh * 4 * 2, 0);
             if (a.empty()) std::fill(clear.begin(), clear.begin() + static_cast<long>(clear.size() / 2), 255);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, lw, lh, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+            glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, lw, lh, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         clear.data());
             uploadGlyphRows(font, 0, Font::kAtlasSize);
             font.markUploaded();
         }

@@ -17,8 +17,8 @@ class Skin;
 // What the GPU draws: the DrawList's quads with their texture coordinates moved into the layer
 // they sample, in runs that share a program and a texture.
 struct GpuRun {
-    bool picture = false;  // a picture's own texture (else the atlas layers)
-    unsigned texture = 0;  // the picture's GL texture
+    bool picture = false;           // a picture's own texture (else the atlas layers)
+    unsigned texture = 0;           // the picture's GL texture
     uint32_t first = 0, count = 0;  // indices
 };
 
@@ -37,6 +37,10 @@ class Batch {
     // Uploads what changed (atlas, glyphs, new pictures) and draws the list over the frame.
     void draw(const DrawList& d, Font& font, Skin& skin, int width, int height);
     int drawCalls() const { return drawCalls_; }
+    // The shader bodies, for the compile check of both GLSL dialects.
+    static const char* vertexSource();
+    static const char* atlasFragmentSource();
+    static const char* pictureFragmentSource();
 
   private:
     unsigned atlasProgram_ = 0, pictureProgram_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;

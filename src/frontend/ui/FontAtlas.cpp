@@ -54,8 +54,7 @@ void* Font::face(Face f) const { return faces_[static_cast<int>(f)]; }
 
 void Font::reset() {
     std::fill(pixels_.begin(), pixels_.end(), 0);
-    for (int y = 0; y < kSolid; ++y)
-        std::fill_n(pixels_.begin() + y * kAtlasSize, kSolid, uint8_t{255});
+    for (int y = 0; y < kSolid; ++y) std::fill_n(pixels_.begin() + y * kAtlasSize, kSolid, uint8_t{255});
     shelfX_ = 1;
     shelfY_ = kSolid + 1;
     shelfH_ = 0;
