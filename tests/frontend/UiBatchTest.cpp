@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempRoot.h"
+#include "engine/Png.h"
 #include "frontend/ui/Batch.h"
 #include "frontend/ui/DrawList.h"
 #include "frontend/ui/Font.h"
+#include "frontend/ui/Skin.h"
 
 using namespace frontend::ui;
 
@@ -121,4 +125,46 @@ TEST(GlyphAtlas, KeepsTheSolidBlockApartFromGlyphsAndReportsTheRowsThatChanged) 
     EXPECT_TRUE(solidIntact());
     const Glyph& after = font.glyph(Face::body, 200, 'Q');
     EXPECT_TRUE(after.x >= Font::kSolid || after.y >= Font::kSolid);
+}
+
+TEST(IconInk, AnIconCoversOnlyWhatItShowsWithTheSameTexelUnderEachPixel) {
+    // A 16 × 8 atlas: "dot" (0,0 8×8) has ink at texels x 3..4, y 2..5; "blank" (8,0 8×8) has none.
+    const std::string dir = testutil::tempFolder("icon-ink");
+    std::filesystem::create_directories(dir + "/ui");
+    eng::Image atlas(16, 8);
+    for (int y = 2; y <= 5; ++y)
+        for (int x = 3; x <= 4; ++x) atlas.set(x, y, 200, 100, 50, 255);
+    std::string png;
+    ASSERT_TRUE(eng::encodePng(atlas, png));
+    std::ofstream(dir + "/ui/atlas.png", std::ios::binary) << png;
+    std::ofstream(dir + "/ui/atlas.json") << R"({"width": 16, "height": 8, "sprites": {
+        "dot": {"rect": [0, 0, 8, 8]}, "blank": {"rect": [8, 0, 8, 8]}}})";
+    Skin skin;
+    skin.load(dir);
+    ASSERT_NE(skin.sprite("dot"), nullptr);
+
+    DrawList d;
+    // Drawn at 4 window pixels a texel into a box 40 wide: centred, so 4 pixels of margin.
+    ASSERT_TRUE(skin.icon(d, "dot", {100, 200, 40, 32}));
+    ASSERT_EQ(d.quads(), 1u);
+    const Vertex& a = d.vertices[0];
+    const Vertex& b = d.vertices[2];
+    // One texel of margin round the ink (texels x 2..5, y 1..6) for the filter to fade out in.
+    EXPECT_FLOAT_EQ(a.x, 104 + 2 * 4);
+    EXPECT_FLOAT_EQ(b.x, 104 + 6 * 4);
+    EXPECT_FLOAT_EQ(a.y, 200 + 1 * 4);
+    EXPECT_FLOAT_EQ(b.y, 200 + 7 * 4);
+    // The texture coordinates follow the same map as the whole sprite's quad would.
+    auto uAt = [](float x) { return (x - 104) / 32 * 0.5f; };
+    auto vAt = [](float y) { return (y - 200) / 32; };
+    EXPECT_FLOAT_EQ(a.u, uAt(a.x));
+    EXPECT_FLOAT_EQ(b.u, uAt(b.x));
+    EXPECT_FLOAT_EQ(a.v, vAt(a.y));
+    EXPECT_FLOAT_EQ(b.v, vAt(b.y));
+
+    // Nothing to show: no quad, but the icon exists (no stand-in).
+    DrawList e;
+    EXPECT_TRUE(skin.icon(e, "blank", {0, 0, 32, 32}));
+    EXPECT_EQ(e.quads(), 0u);
+    std::filesystem::remove_all(dir);
 }
