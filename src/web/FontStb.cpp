@@ -42,9 +42,7 @@ std::unique_ptr<StbFace> readFace(const std::string& path) {
 
 }  // namespace
 
-Font::Font() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) {
-    reset();
-}
+Font::Font() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) { reset(); }
 
 Font::~Font() { closeFaces(); }
 
