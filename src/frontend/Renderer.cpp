@@ -283,6 +283,7 @@ void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway
         Shape shape = look[i].shape;
         if (lid && (*lid)[i] >= 0 && drawnParts_[static_cast<size_t>((*lid)[i])])
             shape = shape == Shape::Box ? Shape::Walls : Shape::Post;
+        if (level > 0) shape = shapeFromAfar(look[i], shape, level == 2 ? lodDistance : detailDistance);
         out[i] = shape;
     }
 }
@@ -358,7 +359,8 @@ MeshData Renderer::withoutHiddenFaces(const std::vector<Part>& look, const std::
         V3 a{v[0][0], v[0][1], v[0][2]}, b{v[1][0], v[1][1], v[1][2]}, c{v[2][0], v[2][1], v[2][2]};
         bool down = cross(b - a, c - a).y < -1e-6f;
         for (size_t j = 0; j < look.size(); ++j) {
-            if (j == i || (shapes[j] != Shape::Box && shapes[j] != Shape::Walls)) continue;
+            if (j == i || (shapes[j] != Shape::Box && shapes[j] != Shape::Walls && shapes[j] != Shape::Lid))
+                continue;
             const Part& block = look[j];
             if (within(block, look[i]) || (down && block.y0 > 0.01f)) continue;
             if (inside(block, v[0]) && inside(block, v[1]) && inside(block, v[2])) return false;
@@ -526,6 +528,19 @@ bool Renderer::beyond(const GroundChunk& ch, float distance) const {
 
 void Renderer::drawGround(GroundGl& g) {
     g.pendingGround = false;
+    // Trees and rocks first, so the ground their crowns hide fails the depth test before it
+    // is shaded: near chunks get the full set, far ones a crown for every other tile.
+    g.nearby.clear();
+    g.distant.clear();
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x,
+              cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
+        float dy = eye_.y - ch.maxY;
+        (cx * cx + cz * cz + dy * dy < detailDistance * detailDistance ? g.nearby : g.distant).push_back(c);
+    }
+    drawDetails(g, false, g.nearby);
+    drawDetails(g, true, g.distant);
     useMode(kGroundMode);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.texture);
@@ -552,18 +567,6 @@ void Renderer::drawGround(GroundGl& g) {
     }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    // Trees and rocks: near chunks get the full set, far ones a crown for every other tile.
-    g.nearby.clear();
-    g.distant.clear();
-    for (int c : g.visible) {
-        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x,
-              cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
-        float dy = eye_.y - ch.maxY;
-        (cx * cx + cz * cz + dy * dy < detailDistance * detailDistance ? g.nearby : g.distant).push_back(c);
-    }
-    drawDetails(g, false, g.nearby);
-    drawDetails(g, true, g.distant);
 }
 
 void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visible) {
@@ -700,8 +703,9 @@ void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
         float s = (0.3f + ph * 0.9f) * strength;
         V3 at{top.x + ph * 0.9f + 0.1f * std::sin(static_cast<float>(k) * 2.1f), top.y + ph * 2.6f * strength,
               top.z + ph * 0.4f};
-        addShape(Shape::Blob, placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb,
-                 0.55f * (1 - ph), 0.9f + 0.2f * (1 - ph));
+        addShape(puffs < 4 ? Shape::Puff : Shape::Blob,
+                 placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb, 0.55f * (1 - ph),
+                 0.9f + 0.2f * (1 - ph));
     }
 }
 
@@ -1026,6 +1030,11 @@ const std::vector<int>& Renderer::lidsOf(const std::vector<Part>& look) {
         if (p.shape != Shape::Box && p.shape != Shape::Cyl) continue;
         for (size_t j = 0; j < look.size(); ++j) {
             const Part& c = look[j];
+            // A trunk's top is also hidden when it ends inside a crown.
+            if (j != i && endsInsideCrown(p, c)) {
+                out[i] = static_cast<int>(j);
+                break;
+            }
             bool fits = rectBase(c.shape) ||
                         (p.shape == Shape::Cyl && (c.shape == Shape::Cone || c.shape == Shape::Cyl));
             const float e = 1e-4f;
@@ -1072,7 +1081,9 @@ void Renderer::addWalker(const eng::SceneNode& n, int variant) {
     for (const FigurePart& p : walkerLook(variant)) {
         if (small && p.swing && p.y > 0.1f) continue;  // far away the arms do not show
         float dz = p.swing ? static_cast<float>(p.swing) * sw * 0.07f : 0;
-        addShape(p.shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
+        // The legs' tops are in the body; swinging, they show at most a pixel beside it far away.
+        Shape shape = small && p.swing && p.shape == Shape::Box ? Shape::Walls : p.shape;
+        addShape(shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
     }
 }
 

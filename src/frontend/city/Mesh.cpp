@@ -207,6 +207,34 @@ void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float
     for (uint32_t i : shape.idx) out.idx.push_back(base + i);
 }
 
+Shape shapeFromAfar(const Part& p, Shape s, float nearest) {
+    const bool thin = p.y1 - p.y0 < tilesPerPixel(nearest);
+    switch (s) {
+        case Shape::Box:
+            return thin ? Shape::Lid : s;
+        case Shape::Cyl:
+            return thin ? Shape::Disc : s;
+        case Shape::Walls:
+        case Shape::Post:
+            return thin ? Shape::Count : s;
+        case Shape::Blob:
+            return Shape::Puff;
+        default:
+            return s;
+    }
+}
+
+bool endsInsideCrown(const Part& p, const Part& c) {
+    if (p.shape != Shape::Cyl || c.shape != Shape::Blob || p.y1 <= c.y0 || p.y1 >= c.y1) return false;
+    // The ball's radius at that height (its profile as in unitShape), cut to the inner radius
+    // of its sides, against the box around the column's round top.
+    const float t = (p.y1 - c.y0) / (c.y1 - c.y0);
+    const float r = (t < 0.45f ? 0.32f + 0.18f * t / 0.45f : 0.5f * (1 - t) / 0.55f) * 0.8f;
+    const float ex = (std::fabs(p.x0 + p.x1 - c.x0 - c.x1) / 2 + (p.x1 - p.x0) / 2) / (r * (c.x1 - c.x0)),
+                ez = (std::fabs(p.z0 + p.z1 - c.z0 - c.z1) / 2 + (p.z1 - p.z0) / 2) / (r * (c.z1 - c.z0));
+    return ex * ex + ez * ez <= 1;
+}
+
 int sideOfEye(const M4& m, V3 eye, float x0, float z0, float x1, float z1) {
     // The eye in the look's own frame: the instance turns and stretches, both along its axes.
     V3 d{eye.x - m(0, 3), eye.y - m(1, 3), eye.z - m(2, 3)};
@@ -250,6 +278,17 @@ MeshData unitShape(Shape s) {
             return lathe({{0.5f, 0}, {0.0f, 1}}, 6, false);
         case Shape::Walls:
             return box(false);
+        case Shape::Lid: {
+            MeshData m;
+            flatFace(m, {{-0.5f, 1, 0.5f}, {0.5f, 1, 0.5f}, {0.5f, 1, -0.5f}, {-0.5f, 1, -0.5f}});
+            return m;
+        }
+        case Shape::Disc: {
+            MeshData m = lathe({{0.5f, 0}, {0.5f, 1}}, 6, true);
+            return keepTriangles(m, [&](size_t t) { return m.verts[m.idx[t]].n[1] > 0.5f; });
+        }
+        case Shape::Puff:
+            return lathe({{0.32f, 0}, {0.5f, 0.45f}, {0.0f, 1}}, 5, false);
         case Shape::Pine:
         case Shape::Broadleaf:
         case Shape::Cypress:

@@ -59,6 +59,20 @@ MeshData keepTriangles(const MeshData& d, Keep keep) {
     return out;
 }
 
+// The width in tiles one pixel covers `distance` tiles from the eye, in the city's 45-degree view
+// 720 pixels high.
+inline float tilesPerPixel(float distance) { return distance * 0.8284271f / 720.0f; }
+
+// The shape a part of a look is drawn in when seen from at least `nearest` tiles away (Count
+// for none): a plate too thin for its edges to cover a pixel keeps only its top, and a ball gets
+// fewer sides (at the distances the lighter looks are used, no ball of a look spans more than
+// about twenty pixels).
+Shape shapeFromAfar(const Part& p, Shape s, float nearest);
+
+// Whether the top of a column (`trunk`) lies inside a ball (`crown`) of the same look, of five
+// or six sides: the ball then hides it from every side.
+bool endsInsideCrown(const Part& trunk, const Part& crown);
+
 // Where a part of a look sits in a footprint of 1 x 1: the unit shape stretched to its box.
 inline M4 partInUnit(const Part& p) {
     M4 a;
