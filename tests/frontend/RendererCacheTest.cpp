@@ -25,7 +25,7 @@ struct OffscreenGl {
     SDL_GLContext gl = nullptr;
     unsigned fbo = 0, colour = 0, depth = 0;
     bool open() {
-        if (gl) return true;
+        if (gl) return SDL_GL_MakeCurrent(win, gl) == 0;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -67,6 +67,7 @@ std::vector<uint8_t> draw(frontend::Renderer& r, const eng::Scene& scene, const 
     const V3 eye{12, 16, -6};
     M4 vp = frontend::perspective(45, static_cast<float>(kW) / kH, 0.5f, 300) * frontend::scale({-1, 1, 1}) *
             frontend::lookAt(eye, {12, 0, 12}, {0, 1, 0});
+    glBindFramebuffer(GL_FRAMEBUFFER, context().fbo);
     r.setTime(1.5);
     r.beginFrame(kW, kH, 0x9CC4E0);
     r.setViewProj(vp, {-0.4f, -1, -0.3f}, eye);
