@@ -1228,11 +1228,13 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
                          static_cast<float>(cx + 8), static_cast<float>(z) + 0.02f, 0xFFFFFF, 0.22f, 0.06f);
     }
     addShoals();
+    // The buildings first: they hide most of what stands behind or under them (plinths,
+    // walkers, the ground), which then fails the depth test before it is shaded.
     useMode(kSolidMode);
+    drawLooksNearFirst();
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
     for (size_t k = 0; k < sided_.size(); ++k) drawInstances(sidedShapes_[k], sided_[k]);
-    drawLooksNearFirst();
     for (auto& g : grounds_)
         if (g.pendingGround) drawGround(g);
     drawDecals(roads_, false);
