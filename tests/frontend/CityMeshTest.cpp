@@ -125,8 +125,8 @@ size_t treesWhere(const std::array<std::vector<Instance>, kShapes>& set, F onTil
     for (int s = 0; s < kShapes; ++s)
         if (isTree(s))
             for (const Instance& in : set[static_cast<size_t>(s)])
-                if (onTile(static_cast<int>(std::floor(in.model[12])),
-                           static_cast<int>(std::floor(in.model[14]))))
+                if (onTile(static_cast<int>(std::floor(in.at(0, 3))),
+                           static_cast<int>(std::floor(in.at(2, 3)))))
                     ++n;
     return n;
 }
@@ -188,19 +188,19 @@ TEST(CityMesh, ForestsStandThickAndGiveWayToBuildings) {
     EXPECT_EQ(treesWhere(g.detail, built), 0u);
     EXPECT_EQ(treesWhere(g.detailFar, built), 0u);
     for (const Instance& in : g.detailFar[static_cast<size_t>(Shape::Grove)])
-        EXPECT_GE(in.model[12] - 1, 21 - 0.01f) << "a grove spans two tiles each way from its low corner";
+        EXPECT_GE(in.at(0, 3) - 1, 21 - 0.01f) << "a grove spans two tiles each way from its low corner";
     EXPECT_GT(treesWhere(g.detail, [](int x, int z) { return x >= 21 && z >= 18; }), 0u);
     // Next to it the trees and bushes stay small: no crown reaches into its tiles, and the open
     // land against it grows no young trees.
     for (const Instance& in : g.detail[static_cast<size_t>(Shape::Shrub)])
-        EXPECT_FALSE(in.model[12] >= 17 && in.model[12] < 18 && in.model[14] >= 18)
+        EXPECT_FALSE(in.at(0, 3) >= 17 && in.at(0, 3) < 18 && in.at(2, 3) >= 18)
             << "a bush against the building";
     EXPECT_EQ(treesWhere(g.detail, [](int x, int z) { return x == 17 && z >= 18; }), 0u);
     for (Shape s : {Shape::Pine, Shape::Broadleaf, Shape::Cypress, Shape::Shrub})
         for (const Instance& in : g.detail[static_cast<size_t>(s)]) {
-            float halfWidth = std::sqrt(in.model[0] * in.model[0] + in.model[2] * in.model[2]) / 2;
-            if (in.model[12] >= 21 && in.model[14] >= 18) {
-                EXPECT_GT(in.model[12] - halfWidth, 21 - 0.1f);
+            float halfWidth = std::sqrt(in.at(0, 0) * in.at(0, 0) + in.at(2, 0) * in.at(2, 0)) / 2;
+            if (in.at(0, 3) >= 21 && in.at(2, 3) >= 18) {
+                EXPECT_GT(in.at(0, 3) - halfWidth, 21 - 0.1f);
             }
         }
     // Built over entirely, the wood is gone.

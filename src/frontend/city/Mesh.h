@@ -12,9 +12,12 @@ struct Vtx {
     float p[3], n[3], c[4];
 };
 
+// An instance: the top three rows of its affine placement (the fourth is always 0 0 0 1, so it
+// is neither stored nor fetched for every vertex) and its colour.
 struct Instance {
-    float model[16];
+    float rows[12];
     float color[4];
+    float at(int r, int c) const { return rows[r * 4 + c]; }
 };
 
 struct MeshData {
@@ -83,7 +86,8 @@ inline M4 partInUnit(const Part& p) {
 }
 
 inline void fillInstance(Instance& in, const M4& m, uint32_t rgb, float alpha = 1, float shade = 1) {
-    for (int i = 0; i < 16; ++i) in.model[i] = m.m[i];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) in.rows[r * 4 + c] = m(r, c);
     in.color[0] = static_cast<float>((rgb >> 16) & 255) / 255.0f * shade;
     in.color[1] = static_cast<float>((rgb >> 8) & 255) / 255.0f * shade;
     in.color[2] = static_cast<float>(rgb & 255) / 255.0f * shade;
