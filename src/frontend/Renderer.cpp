@@ -328,7 +328,7 @@ int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
     firstIndex[look.size()] = d.idx.size();
     index = static_cast<int>(lookMeshes_.size());
     lookMeshes_.emplace_back();
-    MeshData whole = withoutHiddenFaces(look, shapes, firstIndex, d);
+    MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d));
     // Over the building (side 4) every wall may show.
     uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAway(whole, side));
     return index;
