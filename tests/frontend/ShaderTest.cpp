@@ -55,6 +55,9 @@ TEST(Shaders, InterfaceProgramsCompileForTheDesktopAndTheBrowser) {
         std::string log;
         EXPECT_TRUE(compiles(prelude, Batch::vertexSource(), "vert", log)) << prelude << log;
         EXPECT_TRUE(compiles(prelude, Batch::atlasFragmentSource(), "frag", log)) << prelude << log;
+        const std::string shaded = prelude + "#define COLOUR smooth\n";
+        EXPECT_TRUE(compiles(shaded, Batch::vertexSource(), "vert", log)) << shaded << log;
+        EXPECT_TRUE(compiles(shaded, Batch::atlasFragmentSource(), "frag", log)) << shaded << log;
         EXPECT_TRUE(compiles(prelude, Batch::pictureFragmentSource(), "frag", log)) << prelude << log;
     }
 }

@@ -67,32 +67,43 @@ TEST(InterfaceStaging, EachQuadSamplesItsOwnLayerOrPicture) {
     }
 
     struct Run {
-        bool picture;
+        Pass pass;
         unsigned texture;
         uint32_t first, count;
-    } want[] = {{false, 0, 0, 18}, {true, 7, 18, 6}, {false, 0, 24, 6}, {true, 42, 30, 6}, {false, 0, 36, 6}};
+    } want[] = {{Pass::atlas, 0, 0, 18},
+                {Pass::picture, 7, 18, 6},
+                {Pass::atlas, 0, 24, 6},
+                {Pass::picture, 42, 30, 6},
+                {Pass::atlas, 0, 36, 6}};
     ASSERT_EQ(runs.size(), std::size(want));
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(runs[i].picture, want[i].picture);
+        EXPECT_EQ(runs[i].pass, want[i].pass);
         EXPECT_EQ(runs[i].texture, want[i].texture);
         EXPECT_EQ(runs[i].first, want[i].first);
         EXPECT_EQ(runs[i].count, want[i].count);
     }
 }
 
-TEST(InterfaceStaging, AGradientKeepsItsCornerColours) {
+TEST(InterfaceStaging, OnlyGradientsGoToTheProgramThatShadesColours) {
+    // Everything else has one colour a quad, which the cheaper program draws flat.
     DrawList d;
-    d.gradient({0, 0, 100, 50}, 0x28406EFFu, 0xDC965AFFu);
+    d.fill({0, 0, 100, 50}, 0x28406EFFu);
+    d.gradient({0, 50, 100, 50}, 0x28406EFFu, 0xDC965AFFu);
+    d.gradient({0, 100, 100, 50}, 0x1E4678FFu, 0x0F2346FFu);
+    d.quad({0, 150, 10, 10}, 0, 0, 1, 1, 0x102030FFu, Mode::glyph);
     std::vector<Vertex> v;
     std::vector<GpuRun> runs;
     stage(d, 1024, 1024, {}, v, runs);
-    ASSERT_EQ(v.size(), 4u);
-    EXPECT_EQ(v[0].rgba, d.vertices[0].rgba);
-    EXPECT_EQ(v[3].rgba, d.vertices[3].rgba);
-    EXPECT_NE(v[0].rgba, v[3].rgba);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_FALSE(runs[0].picture);
+    ASSERT_EQ(v.size(), 16u);
+    for (size_t k = 0; k < v.size(); ++k) EXPECT_EQ(v[k].rgba, d.vertices[k].rgba) << k;
+    EXPECT_NE(v[4].rgba, v[7].rgba);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].pass, Pass::atlas);
+    EXPECT_EQ(runs[0].count, 6u);
+    EXPECT_EQ(runs[1].pass, Pass::shaded);
+    EXPECT_EQ(runs[1].count, 12u);
+    EXPECT_EQ(runs[2].pass, Pass::atlas);
 }
 
 TEST(GlyphAtlas, KeepsTheSolidBlockApartFromGlyphsAndReportsTheRowsThatChanged) {

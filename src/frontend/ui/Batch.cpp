@@ -14,14 +14,19 @@ namespace frontend::ui {
 
 namespace {
 
+// Colours are flat (one a quad, cheaper to a software rasteriser) except in the program for
+// gradients, which defines COLOUR as smooth.
 const char* kVert = R"(
+#ifndef COLOUR
+#define COLOUR flat
+#endif
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in float aLayer;
 uniform vec2 uScreen;
 out vec2 vUv;
-out vec4 vColour;
+COLOUR out vec4 vColour;
 flat out float vLayer;
 void main() {
     vUv = aUv;
@@ -33,8 +38,11 @@ void main() {
 
 // Icons, glyphs (white texels whose alpha is the coverage) and plain fills (the solid block).
 const char* kAtlasFrag = R"(
+#ifndef COLOUR
+#define COLOUR flat
+#endif
 in vec2 vUv;
-in vec4 vColour;
+COLOUR in vec4 vColour;
 flat in float vLayer;
 uniform mediump sampler2DArray uLayers;
 out vec4 fragColour;
@@ -45,7 +53,7 @@ void main() {
 
 const char* kPictureFrag = R"(
 in vec2 vUv;
-in vec4 vColour;
+flat in vec4 vColour;
 uniform sampler2D uPicture;
 out vec4 fragColour;
 void main() {
@@ -82,6 +90,9 @@ void stage(const DrawList& d, int atlasW, int atlasH, const std::vector<unsigned
             Vertex* o = &out[q * 4];
             auto mode = static_cast<Mode>(static_cast<int>(in->mode));
             bool picture = mode == Mode::texel && tex != 0;
+            bool shaded = false;
+            for (int k = 1; k < 4; ++k) shaded = shaded || in[k].rgba != in[0].rgba;
+            Pass pass = picture ? Pass::picture : shaded ? Pass::shaded : Pass::atlas;
             for (int k = 0; k < 4; ++k) {
                 o[k] = in[k];
                 if (picture) continue;
@@ -100,8 +111,8 @@ void stage(const DrawList& d, int atlasW, int atlasH, const std::vector<unsigned
                 }
             }
             unsigned runTex = picture ? tex : 0;
-            if (runs.empty() || runs.back().picture != picture || runs.back().texture != runTex)
-                runs.push_back({picture, runTex, q * 6, 0});
+            if (runs.empty() || runs.back().pass != pass || runs.back().texture != runTex)
+                runs.push_back({pass, runTex, q * 6, 0});
             runs.back().count += 6;
         }
     }
@@ -112,9 +123,8 @@ const char* Batch::atlasFragmentSource() { return kAtlasFrag; }
 const char* Batch::pictureFragmentSource() { return kPictureFrag; }
 
 Batch::~Batch() {
-    if (!atlasProgram_) return;
-    glDeleteProgram(atlasProgram_);
-    glDeleteProgram(pictureProgram_);
+    if (!programs_[0]) return;
+    for (unsigned p : programs_) glDeleteProgram(p);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
@@ -124,20 +134,23 @@ Batch::~Batch() {
 }
 
 bool Batch::init() {
-    atlasProgram_ = buildProgram(kVert, kAtlasFrag);
-    pictureProgram_ = buildProgram(kVert, kPictureFrag);
-    if (!atlasProgram_ || !pictureProgram_) {
-        if (atlasProgram_) glDeleteProgram(atlasProgram_);
-        if (pictureProgram_) glDeleteProgram(pictureProgram_);
-        atlasProgram_ = pictureProgram_ = 0;
-        return false;
+    programs_[static_cast<int>(Pass::atlas)] = buildProgram(kVert, kAtlasFrag);
+    programs_[static_cast<int>(Pass::shaded)] = buildProgram(kVert, kAtlasFrag, "#define COLOUR smooth\n");
+    programs_[static_cast<int>(Pass::picture)] = buildProgram(kVert, kPictureFrag);
+    bool ok = programs_[0] && programs_[1] && programs_[2];
+    for (unsigned& p : programs_) {
+        if (!ok && p) glDeleteProgram(p);
+        if (!ok) p = 0;
     }
-    uScreenAtlas_ = glGetUniformLocation(atlasProgram_, "uScreen");
-    uScreenPicture_ = glGetUniformLocation(pictureProgram_, "uScreen");
-    glUseProgram(atlasProgram_);
-    glUniform1i(glGetUniformLocation(atlasProgram_, "uLayers"), kAtlasUnit);
-    glUseProgram(pictureProgram_);
-    glUniform1i(glGetUniformLocation(pictureProgram_, "uPicture"), kPictureUnit);
+    if (!ok) return false;
+    for (int i = 0; i < 3; ++i) {
+        uScreen_[i] = glGetUniformLocation(programs_[i], "uScreen");
+        glUseProgram(programs_[i]);
+        if (i == static_cast<int>(Pass::picture))
+            glUniform1i(glGetUniformLocation(programs_[i], "uPicture"), kPictureUnit);
+        else
+            glUniform1i(glGetUniformLocation(programs_[i], "uLayers"), kAtlasUnit);
+    }
     glUseProgram(0);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -228,7 +241,7 @@ void Batch::upload(Font& font, Skin& skin) {
 
 void Batch::draw(const DrawList& d, Font& font, Skin& skin, int width, int height) {
     drawCalls_ = 0;
-    if (!atlasProgram_) return;
+    if (!programs_[0]) return;
     upload(font, skin);
     if (d.vertices.empty()) return;
     stage(d, atlasW_, atlasH_, pictureTex_, staged_, runs_);
@@ -266,18 +279,18 @@ void Batch::draw(const DrawList& d, Font& font, Skin& skin, int width, int heigh
     glActiveTexture(GL_TEXTURE0 + kPictureUnit);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     unsigned current = 0;
-    bool screenSet[2] = {false, false};
+    bool screenSet[3] = {false, false, false};
     for (const GpuRun& r : runs_) {
-        unsigned program = r.picture ? pictureProgram_ : atlasProgram_;
-        if (program != current) {
-            glUseProgram(program);
-            current = program;
-            if (!screenSet[r.picture]) {
-                glUniform2f(r.picture ? uScreenPicture_ : uScreenAtlas_, w, h);
-                screenSet[r.picture] = true;
+        const int p = static_cast<int>(r.pass);
+        if (programs_[p] != current) {
+            current = programs_[p];
+            glUseProgram(current);
+            if (!screenSet[p]) {
+                glUniform2f(uScreen_[p], w, h);
+                screenSet[p] = true;
             }
         }
-        if (r.picture) glBindTexture(GL_TEXTURE_2D, r.texture);
+        if (r.pass == Pass::picture) glBindTexture(GL_TEXTURE_2D, r.texture);
         glDrawElements(GL_TRIANGLES, static_cast<int>(r.count), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<size_t>(r.first) * sizeof(uint32_t)));
         ++drawCalls_;

@@ -14,10 +14,14 @@ namespace frontend::ui {
 class Font;
 class Skin;
 
+// The programs: the atlas layers with one colour a quad, the same with colours shading across
+// the quad (gradients), a picture's own texture.
+enum class Pass : uint8_t { atlas, shaded, picture };
+
 // What the GPU draws: the DrawList's quads with their texture coordinates moved into the layer
 // they sample, in runs that share a program and a texture.
 struct GpuRun {
-    bool picture = false;           // a picture's own texture (else the atlas layers)
+    Pass pass = Pass::atlas;
     unsigned texture = 0;           // the picture's GL texture
     uint32_t first = 0, count = 0;  // indices
 };
@@ -39,11 +43,12 @@ class Batch {
     int drawCalls() const { return drawCalls_; }
     // The shader bodies, for the compile check of both GLSL dialects.
     static const char* vertexSource();
-    static const char* atlasFragmentSource();
+    static const char* atlasFragmentSource();  // COLOUR defined as smooth: the gradients' program
     static const char* pictureFragmentSource();
 
   private:
-    unsigned atlasProgram_ = 0, pictureProgram_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    unsigned programs_[3] = {0, 0, 0};  // by Pass
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     unsigned layers_ = 0;  // GL_TEXTURE_2D_ARRAY: 0 the icon atlas, 1 the glyphs
     int atlasW_ = 1, atlasH_ = 1, layerW_ = 0, layerH_ = 0;
     std::vector<unsigned> pictureTex_;
@@ -51,7 +56,7 @@ class Batch {
     std::vector<GpuRun> runs_;
     std::vector<uint8_t> rgba_;  // glyph rows widened to RGBA for upload
     size_t indexQuads_ = 0;
-    int uScreenAtlas_ = -1, uScreenPicture_ = -1;
+    int uScreen_[3] = {-1, -1, -1};
     int drawCalls_ = 0;
     void upload(Font& font, Skin& skin);
     void uploadGlyphRows(const Font& font, int top, int bottom);
