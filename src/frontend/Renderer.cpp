@@ -328,7 +328,7 @@ int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
     firstIndex[look.size()] = d.idx.size();
     index = static_cast<int>(lookMeshes_.size());
     lookMeshes_.emplace_back();
-    MeshData whole = withoutHiddenFaces(look, shapes, firstIndex, d);
+    MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d));
     // Over the building (side 4) every wall may show.
     uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAway(whole, side));
     return index;
@@ -1345,11 +1345,13 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
                          static_cast<float>(cx + 8), static_cast<float>(z) + 0.02f, 0xFFFFFF, 0.22f, 0.06f);
     }
     addShoals();
+    // The buildings first: they hide most of what stands behind or under them (plinths,
+    // walkers, the ground), which then fails the depth test before it is shaded.
     useMode(kSolidMode);
+    drawLooksNearFirst();
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
     for (size_t k = 0; k < sided_.size(); ++k) drawInstances(sidedShapes_[k], sided_[k]);
-    drawLooksNearFirst();
     for (auto& g : grounds_)
         if (g.pendingGround) drawGround(g);
     drawDecals(roadStream_, roads_, false);

@@ -405,3 +405,41 @@ TEST(CityMesh, ATrunkEndingInsideACrownIsFoundOnlyWhenItIs) {
         endsInsideCrown(trunk(0.5f, 0.5f, 0.025f, 0.3f), Part{0.38f, 0.38f, 0.62f, 0.62f, 0.22f, 0.62f, 0}))
         << "a block is not a crown";
 }
+
+TEST(CityMesh, AFaceRepeatedInOnePlaceIsKeptOnce) {
+    // Faces by their corners in winding order, starting from the smallest corner.
+    auto faces = [](const MeshData& m) {
+        std::vector<std::array<float, 9>> out;
+        for (size_t t = 0; t < m.idx.size(); t += 3) {
+            size_t first = 0;
+            for (size_t k = 1; k < 3; ++k)
+                if (std::lexicographical_compare(m.verts[m.idx[t + k]].p, m.verts[m.idx[t + k]].p + 3,
+                                                 m.verts[m.idx[t + first]].p,
+                                                 m.verts[m.idx[t + first]].p + 3))
+                    first = k;
+            std::array<float, 9> f;
+            for (size_t k = 0; k < 3; ++k)
+                for (size_t c = 0; c < 3; ++c) f[k * 3 + c] = m.verts[m.idx[t + (first + k) % 3]].p[c];
+            out.push_back(f);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    int repeated = 0;
+    for (int kind = 0; kind < 31; ++kind)
+        for (int variant = 0; variant < 2; ++variant) {
+            MeshData whole = wholeLook(buildingLook(kind, variant));
+            auto before = faces(whole), after = faces(withoutRepeatedFaces(whole));
+            auto distinct = before;
+            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+            EXPECT_EQ(after, distinct) << "kind " << kind << " look " << variant;
+            repeated += static_cast<int>(before.size() - distinct.size());
+        }
+    EXPECT_GT(repeated, 0) << "a temple's corner columns stand in two of its colonnades";
+    // The same corners wound the other way are another face (seen from the other side).
+    MeshData two = unitShape(Shape::Lid);
+    const size_t n = two.idx.size();
+    for (size_t i = 0; i < n; i += 3)
+        two.idx.insert(two.idx.end(), {two.idx[i], two.idx[i + 2], two.idx[i + 1]});
+    EXPECT_EQ(withoutRepeatedFaces(two).idx.size(), two.idx.size());
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 namespace frontend {
@@ -245,6 +246,22 @@ int sideOfEye(const M4& m, V3 eye, float x0, float z0, float x1, float z1) {
     float ex = along(0), ez = along(2);
     int sx = ex < x0 ? 0 : (ex > x1 ? 2 : 1), sz = ez < z0 ? 0 : (ez > z1 ? 2 : 1);
     return sx * 3 + sz;
+}
+
+MeshData withoutRepeatedFaces(const MeshData& d) {
+    std::set<std::array<float, 9>> seen;
+    return keepTriangles(d, [&](size_t t) {
+        // The corners from the smallest on, in their winding order: the same key for the same face.
+        size_t first = 0;
+        for (size_t k = 1; k < 3; ++k)
+            if (std::lexicographical_compare(d.verts[d.idx[t + k]].p, d.verts[d.idx[t + k]].p + 3,
+                                             d.verts[d.idx[t + first]].p, d.verts[d.idx[t + first]].p + 3))
+                first = k;
+        std::array<float, 9> key;
+        for (size_t k = 0; k < 3; ++k)
+            for (size_t c = 0; c < 3; ++c) key[k * 3 + c] = d.verts[d.idx[t + (first + k) % 3]].p[c];
+        return seen.insert(key).second;
+    });
 }
 
 MeshData withoutFacesTurnedAway(const MeshData& d, int side) {

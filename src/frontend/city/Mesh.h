@@ -1,5 +1,6 @@
 #pragma once
 // The vertex and instance records the city renderer uploads, and the unit shapes' geometry.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,9 @@ int sideOfEye(const M4& instance, V3 eye, float x0, float z0, float x1, float z1
 // The mesh without the upright faces that are turned away from every eye on that side (none
 // for side 4, over the mesh): they would only be culled after their corners were shaded.
 MeshData withoutFacesTurnedAway(const MeshData& d, int side);
+// The mesh without a triangle that repeats an earlier one (the same corners, wound the same
+// way): two parts of a look in one place, such as a corner column of two colonnades.
+MeshData withoutRepeatedFaces(const MeshData& d);
 // The triangles of `d` for which keep(first index of the triangle) holds, with only the
 // vertices they use.
 template <class Keep>
