@@ -17,6 +17,10 @@ enum class Shape : uint8_t {
     Cone,     // eight-sided cone
     Blob,     // a rough ball: crowns, smoke, rubble, flames
     Walls,    // a box without its lid, for a block whose top a roof hides
+    // Lighter shapes for parts seen from afar.
+    Lid,   // only the top of a box: a plate too thin for its edges to show
+    Disc,  // only the top of a column: the same for a round plate
+    Puff,  // a ball of five sides: a crown, a stone or a puff of smoke a few pixels across
     // Tree crowns carry their own greens; an instance's colour only tints them.
     Pine,       // two tiers of needles
     Broadleaf,  // a round crown

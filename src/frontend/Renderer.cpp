@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -16,6 +17,8 @@
 #include "frontend/Shader.h"
 
 namespace frontend {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -31,11 +34,10 @@ const int uMode = MODE;
 layout(location=0) in vec3 aPos;
 layout(location=1) in vec3 aNormal;
 layout(location=2) in vec4 aColor;
-layout(location=3) in vec4 iM0;
-layout(location=4) in vec4 iM1;
-layout(location=5) in vec4 iM2;
-layout(location=6) in vec4 iM3;
-layout(location=7) in vec4 iColor;
+layout(location=3) in vec4 iR0;
+layout(location=4) in vec4 iR1;
+layout(location=5) in vec4 iR2;
+layout(location=6) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec3 uLight;
 uniform vec3 uEye;
@@ -57,10 +59,13 @@ void main() {
     vec3 n;
     vec4 c;
     if (uMode == 0 || uMode == 5) {
-        mat4 m = mat4(iM0, iM1, iM2, iM3);
-        p = (m * vec4(aPos, 1.0)).xyz;
-        vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
-        n = mat3(m) * (aNormal / max(s2, vec3(1e-6)));
+        // The placement's rows; the normal goes through its inverse transpose, which for a turn
+        // times a stretch is the placement divided by the squared stretch along each axis.
+        vec4 a = vec4(aPos, 1.0);
+        p = vec3(dot(iR0, a), dot(iR1, a), dot(iR2, a));
+        vec3 s2 = iR0.xyz * iR0.xyz + iR1.xyz * iR1.xyz + iR2.xyz * iR2.xyz;
+        vec3 q = aNormal / max(s2, vec3(1e-6));
+        n = vec3(dot(iR0.xyz, q), dot(iR1.xyz, q), dot(iR2.xyz, q));
         c = iColor * aColor;
     } else {
         p = aPos;
@@ -128,7 +133,7 @@ void vertexAttribs() {
 void instanceAttribs(unsigned vbo, size_t first) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     const size_t base = first * sizeof(Instance);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         glEnableVertexAttribArray(3 + i);
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(base + sizeof(float) * 4 * static_cast<size_t>(i)));
@@ -184,11 +189,13 @@ bool Renderer::init() {
         glUniform1i(glGetUniformLocation(p.id, "uGround"), 0);
     }
     makeMeshes();
-    glGenVertexArrays(1, &decalVao_);
-    glGenBuffers(1, &decalVbo_);
-    glBindVertexArray(decalVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, decalVbo_);
-    vertexAttribs();
+    for (Stream* st : {&roadStream_, &decalStream_}) {
+        glGenVertexArrays(1, &st->vao);
+        glGenBuffers(1, &st->vbo);
+        glBindVertexArray(st->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, st->vbo);
+        vertexAttribs();
+    }
     glBindVertexArray(0);
     setFog(0x9CC4E0, 400, 900);
     return true;
@@ -246,6 +253,7 @@ void Renderer::makeMeshes() {
     for (int s = 0; s < kShapes; ++s) {
         MeshData d = unitShape(static_cast<Shape>(s));
         uploadMesh(shapes_[static_cast<size_t>(s)], d);
+        uploadMesh(glassShapes_[static_cast<size_t>(s)], d);
         int k = sidedIndex(static_cast<Shape>(s));
         if (k < 0) continue;
         for (int side = 0; side < 9; ++side)
@@ -275,6 +283,7 @@ void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway
         Shape shape = look[i].shape;
         if (lid && (*lid)[i] >= 0 && drawnParts_[static_cast<size_t>((*lid)[i])])
             shape = shape == Shape::Box ? Shape::Walls : Shape::Post;
+        if (level > 0) shape = shapeFromAfar(look[i], shape, level == 2 ? lodDistance : detailDistance);
         out[i] = shape;
     }
 }
@@ -319,7 +328,7 @@ int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
     firstIndex[look.size()] = d.idx.size();
     index = static_cast<int>(lookMeshes_.size());
     lookMeshes_.emplace_back();
-    MeshData whole = withoutHiddenFaces(look, shapes, firstIndex, d);
+    MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d));
     // Over the building (side 4) every wall may show.
     uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAway(whole, side));
     return index;
@@ -350,7 +359,8 @@ MeshData Renderer::withoutHiddenFaces(const std::vector<Part>& look, const std::
         V3 a{v[0][0], v[0][1], v[0][2]}, b{v[1][0], v[1][1], v[1][2]}, c{v[2][0], v[2][1], v[2][2]};
         bool down = cross(b - a, c - a).y < -1e-6f;
         for (size_t j = 0; j < look.size(); ++j) {
-            if (j == i || (shapes[j] != Shape::Box && shapes[j] != Shape::Walls)) continue;
+            if (j == i || (shapes[j] != Shape::Box && shapes[j] != Shape::Walls && shapes[j] != Shape::Lid))
+                continue;
             const Part& block = look[j];
             if (within(block, look[i]) || (down && block.y0 > 0.01f)) continue;
             if (inside(block, v[0]) && inside(block, v[1]) && inside(block, v[2])) return false;
@@ -487,6 +497,7 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
     if (t.revision != g.revision || t.size != g.size) {
         g.mesh = buildGround(t);
         uploadGround(g, false);
+        ++groundBuilds_;
         g.revision = t.revision;
         g.occupancy = t.occupancy;
         g.size = t.size;
@@ -517,13 +528,27 @@ bool Renderer::beyond(const GroundChunk& ch, float distance) const {
 
 void Renderer::drawGround(GroundGl& g) {
     g.pendingGround = false;
+    // Trees and rocks first, so the ground their crowns hide fails the depth test before it
+    // is shaded: near chunks get the full set, far ones a crown for every other tile.
+    g.nearby.clear();
+    g.distant.clear();
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x,
+              cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
+        float dy = eye_.y - ch.maxY;
+        (cx * cx + cz * cz + dy * dy < detailDistance * detailDistance ? g.nearby : g.distant).push_back(c);
+    }
+    drawDetails(g, false, g.nearby);
+    drawDetails(g, true, g.distant);
     useMode(kGroundMode);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.texture);
     glBindVertexArray(g.vao);
     // Distant chunks are drawn from every other corner: small triangles cost a software
     // rasteriser dearly and add nothing at that size. Neighbouring ranges go in one call.
-    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
+    ranges.clear();
     for (int c : g.visible) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
         bool coarse = beyond(ch, coarseDistance) && ch.coarseCount < ch.count;
@@ -542,18 +567,6 @@ void Renderer::drawGround(GroundGl& g) {
     }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    // Trees and rocks: near chunks get the full set, far ones a crown for every other tile.
-    g.nearby.clear();
-    g.distant.clear();
-    for (int c : g.visible) {
-        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        float cx = std::clamp(eye_.x, ch.minX, ch.maxX) - eye_.x,
-              cz = std::clamp(eye_.z, ch.minZ, ch.maxZ) - eye_.z;
-        float dy = eye_.y - ch.maxY;
-        (cx * cx + cz * cz + dy * dy < detailDistance * detailDistance ? g.nearby : g.distant).push_back(c);
-    }
-    drawDetails(g, false, g.nearby);
-    drawDetails(g, true, g.distant);
 }
 
 void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visible) {
@@ -690,8 +703,9 @@ void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
         float s = (0.3f + ph * 0.9f) * strength;
         V3 at{top.x + ph * 0.9f + 0.1f * std::sin(static_cast<float>(k) * 2.1f), top.y + ph * 2.6f * strength,
               top.z + ph * 0.4f};
-        addShape(Shape::Blob, placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb,
-                 0.55f * (1 - ph), 0.9f + 0.2f * (1 - ph));
+        addShape(puffs < 4 ? Shape::Puff : Shape::Blob,
+                 placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb, 0.55f * (1 - ph),
+                 0.9f + 0.2f * (1 - ph));
     }
 }
 
@@ -716,39 +730,158 @@ void Renderer::addFlames(const M4& world, float w0, float d0, float top, int see
     }
 }
 
-void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
-    // A building's node stands on its footprint's low corner with its turned width and depth.
-    int kind = std::atoi(n.model.c_str() + 4);
-    size_t colon = n.model.find(':', 4);
-    int variant = colon == std::string::npos ? 0 : std::atoi(n.model.c_str() + colon + 1);
-    int quarter = (static_cast<int>(std::lround(n.rot.y / 90.0f)) % 4 + 4) % 4;
-    float w0 = quarter % 2 ? n.scale.z : n.scale.x, d0 = quarter % 2 ? n.scale.x : n.scale.z;
-    V3 centre{n.pos.x + n.scale.x / 2, n.pos.y, n.pos.z + n.scale.z / 2};
-    float radius = 0.75f * std::max(n.scale.x, n.scale.z) + 1.5f;
-    if (!sphereVisible({parentM(0, 3) + centre.x, parentM(1, 3) + centre.y + 1, parentM(2, 3) + centre.z},
-                       radius))
+Renderer::NodeInfo& Renderer::infoOf(const eng::SceneNode& n) {
+    NodeInfo& c = nodeInfo_[n.id];
+    if (!c.known || c.model != n.model) classify(c, n);
+    return c;
+}
+
+void Renderer::classify(NodeInfo& c, const eng::SceneNode& n) {
+    c = NodeInfo{};
+    c.known = true;
+    c.model = n.model;
+    const std::string& m = n.model;
+    auto numberAt = [&](size_t at) { return m.size() >= at ? std::atoi(m.c_str() + at) : 0; };
+    if (m == "container"sv) {
+        c.kind = NodeKind::Container;
+    } else if (m.empty() || m == "battlefield"sv || startsWith(m, "cities/")) {
+        c.kind = NodeKind::Skip;
+    } else if (m.find("Zone") != std::string::npos) {
+        c.kind = NodeKind::Zone;
+        c.zoneCode = static_cast<uint8_t>((m.find("market") != std::string::npos ? 1 : 0) |
+                                          (m.find("ireSta") != std::string::npos ? 2 : 0) |
+                                          (m.find("ancy") != std::string::npos ? 4 : 0) |
+                                          (m == "resourceZone"sv ? 8 : 0));
+    } else if (startsWith(m, "bld:")) {
+        c.kind = NodeKind::Building;
+        c.number = std::atoi(m.c_str() + 4);
+        size_t colon = m.find(':', 4);
+        c.variant = colon == std::string::npos ? 0 : std::atoi(m.c_str() + colon + 1);
+    } else if (m == "simpleRoad"sv || m == "properRoad"sv) {
+        c.kind = NodeKind::Road;
+        c.paved = m == "properRoad"sv;
+    } else if (startsWith(m, "rubble")) {
+        c.kind = NodeKind::Rubble;
+        c.number = numberAt(7);
+    } else if (startsWith(m, "walker")) {
+        c.kind = NodeKind::Walker;
+        c.number = numberAt(7);
+    } else if (m == "ship"sv) {
+        c.kind = NodeKind::Ship;
+    } else if (startsWith(m, "soldier")) {
+        c.kind = NodeKind::Soldier;
+    } else if (startsWith(m, "arrow")) {
+        c.kind = NodeKind::Arrow;
+    } else if (m == "tower"sv) {
+        // A battlefield's watch tower: the city's own Tower look on a 2x2 footprint.
+        c.kind = NodeKind::Tower;
+        c.number = 24;
+    } else if (m == "selectionFrame"sv) {
+        c.kind = NodeKind::Selection;
+    } else {
+        c.kind = NodeKind::Other;
+    }
+    if (c.kind == NodeKind::Building || c.kind == NodeKind::Tower) {
+        c.look = &buildingLook(c.number, c.variant);
+        c.entry = &lookEntry(*c.look);
+        for (const Part& p : *c.look) {
+            c.top = std::max(c.top, p.y1);
+            c.bottom = std::min(c.bottom, p.y0);
+            if (!c.tallest || p.y1 > c.tallest->y1) c.tallest = &p;
+        }
+    }
+}
+
+bool Renderer::layerWanted(NodeInfo& c, const eng::Scene& scene, const eng::SceneNode& n,
+                           const std::vector<std::string>& layers) {
+    if (c.layersKey != layersKey_ || c.layer != n.layer) {
+        c.layer = n.layer;
+        c.layersKey = layersKey_;
+        c.layerOk = std::find(layers.begin(), layers.end(), n.layer) != layers.end();
+    }
+    if (c.layerOk || !n.layer.empty()) return c.layerOk;
+    // Children without a layer of their own take their parent's.
+    const eng::SceneNode* q = scene.get(n.parent);
+    int guard = 0;
+    while (q && q->layer.empty() && guard++ < 16) q = scene.get(q->parent);
+    return q && std::find(layers.begin(), layers.end(), q->layer) != layers.end();
+}
+
+void Renderer::place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 size, const M4& parentM) {
+    const uint64_t groundKey = groundBuilds_ * 4 + static_cast<uint64_t>(activeGround_ + 1);
+    if (c.placed && c.groundKey == groundKey && c.pos == pos && c.rot == rot && c.scale == size &&
+        std::memcmp(c.parentM.m, parentM.m, sizeof parentM.m) == 0)
         return;
-    M4 world = parentM * translate(centre) * rotateY(90.0f * static_cast<float>(quarter)) *
-               translate({-w0 / 2, 0, -d0 / 2});
+    c.placed = true;
+    c.groundKey = groundKey;
+    c.pos = pos;
+    c.rot = rot;
+    c.scale = size;
+    c.parentM = parentM;
+    // A building's node stands on its footprint's low corner with its turned width and depth.
+    c.quarter = (static_cast<int>(std::lround(rot.y / 90.0f)) % 4 + 4) % 4;
+    c.w0 = c.quarter % 2 ? size.z : size.x;
+    c.d0 = c.quarter % 2 ? size.x : size.z;
+    c.centre = {pos.x + size.x / 2, pos.y, pos.z + size.z / 2};
+    c.radius = 0.75f * std::max(size.x, size.z) + 1.5f;
+    c.seen = {parentM(0, 3) + c.centre.x, parentM(1, 3) + c.centre.y + 1, parentM(2, 3) + c.centre.z};
+    c.world = parentM * translate(c.centre) * rotateY(90.0f * static_cast<float>(c.quarter)) *
+              translate({-c.w0 / 2, 0, -c.d0 / 2});
+    c.stretched = c.world * scale({c.w0, 1, c.d0});
+    // A plinth of stone where the building meets the ground on a slope.
+    float g0 = groundAt(pos.x, pos.z), g1 = groundAt(pos.x + size.x, pos.z + size.z),
+          g2 = groundAt(pos.x + size.x, pos.z), g3 = groundAt(pos.x, pos.z + size.z);
+    c.onPlinth = std::min({g0, g1, g2, g3}) < pos.y - 0.03f;
+    c.plinth = c.world * translate({c.w0 / 2, -0.5f, c.d0 / 2}) * scale({c.w0 * 0.98f, 0.52f, c.d0 * 0.98f});
+    // The corners of the look's bounds (with a little room, and the scaffolding's poles over the
+    // top), in the world.
+    const LookEntry& e = *c.entry;
+    const float m = 0.05f, y0 = std::min(c.bottom, c.onPlinth ? -0.5f : 0.0f) - m, y1 = c.top + 0.4f;
+    for (int k = 0; k < 3; ++k) {
+        c.bounds[k] = 1e30f;
+        c.bounds[k + 3] = -1e30f;
+    }
+    for (float x : {e.x0 - m, e.x1 + m})
+        for (float y : {y0, y1})
+            for (float z : {e.z0 - m, e.z1 + m}) {
+                const M4& s = c.stretched;
+                const float w[3] = {s(0, 0) * x + s(0, 1) * y + s(0, 2) * z + s(0, 3),
+                                    s(1, 0) * x + s(1, 1) * y + s(1, 2) * z + s(1, 3),
+                                    s(2, 0) * x + s(2, 1) * y + s(2, 2) * z + s(2, 3)};
+                for (int k = 0; k < 3; ++k) {
+                    c.bounds[k] = std::min(c.bounds[k], w[k]);
+                    c.bounds[k + 3] = std::max(c.bounds[k + 3], w[k]);
+                }
+            }
+}
+
+void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, eng::Vec3 size,
+                           const M4& parentM) {
+    place(c, pos, n.rot, size, parentM);
+    if (!sphereVisible(c.seen, c.radius)) return;
+    // Without flames or smoke rising from it, nothing of a building shows outside its bounds.
+    const float* b = c.bounds;
+    if (n.effects.empty() && !boxVisible(b[0], b[1], b[2], b[3], b[4], b[5])) return;
+    const M4& world = c.world;
+    const float w0 = c.w0, d0 = c.d0;
+    const V3 centre = c.centre;
     BuildingState st = buildingState ? buildingState(n) : BuildingState{};
-    bool preview = n.name == "preview";
-    bool underway = !preview && (n.material == "construction" || has(n.effects, "scaffold"));
+    bool preview = n.name == "preview"sv;
+    bool scaffold = false, burning = false, smoke = false;
+    for (const std::string& e : n.effects) {
+        scaffold = scaffold || e == "scaffold"sv;
+        burning = burning || e == "fire"sv;
+        smoke = smoke || e == "smoke"sv;
+    }
+    const bool tintedLook = n.material == "tinted"sv, inactive = n.material == "inactive"sv;
+    bool underway = !preview && (n.material == "construction"sv || scaffold);
     if (underway && st.progress < 0) st.progress = 0.5f;
-    bool burning = has(n.effects, "fire");
-    bool inactive = n.material == "inactive";
     float dx = centre.x - eye_.x, dz = centre.z - eye_.z, dy = centre.y - eye_.y;
     float d2 = dx * dx + dy * dy + dz * dz;
     bool far = d2 > lodDistance * lodDistance, middle = d2 > detailDistance * detailDistance;
-    const auto& look = buildingLook(kind, variant);
-    float top = 0;
-    for (const Part& p : look) top = std::max(top, p.y1);
-    // A plinth of stone where the building meets the ground on a slope.
-    float g0 = groundAt(n.pos.x, n.pos.z), g1 = groundAt(n.pos.x + n.scale.x, n.pos.z + n.scale.z),
-          g2 = groundAt(n.pos.x + n.scale.x, n.pos.z), g3 = groundAt(n.pos.x, n.pos.z + n.scale.z);
-    if (std::min({g0, g1, g2, g3}) < n.pos.y - 0.03f)
-        addShape(Shape::Box,
-                 world * translate({w0 / 2, -0.5f, d0 / 2}) * scale({w0 * 0.98f, 0.52f, d0 * 0.98f}),
-                 0xA89E8C);
+    const auto& look = *c.look;
+    const float top = c.top;
+    if (c.onPlinth) addShape(Shape::Box, c.plinth, 0xA89E8C);
     float stageTop = 1e9f;
     int stage = 3;
     if (underway) {
@@ -766,11 +899,12 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
     if (!underway && !st.abandoned && !preview && !inactive && !burning) {
         // The usual case: the whole building as one instance of its look's merged mesh.
         Instance in;
-        M4 m = world * scale({w0, 1, d0});
-        fillInstance(in, m, n.material == "tinted" ? n.tint >> 8 : 0xFFFFFF);
-        const LookEntry& e = lookEntry(look);
-        int side = sideOfEye(m, eye_, e.x0, e.z0, e.x1, e.z1);
-        lookMeshes_[static_cast<size_t>(lookMesh(look, level, side))].inst.push_back(in);
+        fillInstance(in, c.stretched, tintedLook ? n.tint >> 8 : 0xFFFFFF);
+        const LookEntry& e = *c.entry;
+        int side = sideOfEye(c.stretched, eye_, e.x0, e.z0, e.x1, e.z1);
+        int mesh = e.mesh[static_cast<size_t>(level * 9 + side)];
+        if (mesh < 0) mesh = lookMesh(look, level, side);
+        lookMeshes_[static_cast<size_t>(mesh)].inst.push_back(in);
         partShapes_.clear();
     } else {
         // A sagging roof or a see-through preview shows what is under it.
@@ -784,7 +918,7 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         uint32_t rgb = part.rgb;
         float alpha = 1, shade = 1;
         if (underway) rgb = stage == 0 ? 0xB8AE98 : mixRgb(rgb, 0xC8B08A, 0.5f);
-        if (n.material == "tinted") rgb = tinted(rgb, n.tint);
+        if (tintedLook) rgb = tinted(rgb, n.tint);
         if (inactive && !preview) rgb = greyed(rgb, 0.55f, 0.82f);
         if (st.abandoned) rgb = greyed(mixRgb(rgb, 0x9A8A74, 0.4f), 0.3f, 0.9f);
         if (burning) rgb = mixRgb(rgb, 0x2A2018, 0.55f);
@@ -807,7 +941,7 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         a(2, 3) = part.z0 * d0 + 0.5f * sz;
         addShape(shape, world * a, rgb, alpha, shade);
     }
-    int seed = static_cast<int>(n.pos.x * 131 + n.pos.z * 7);
+    int seed = static_cast<int>(pos.x * 131 + pos.z * 7);
     if (underway && !far) {
         // Scaffolding poles and planks, stones and timber waiting on the site.
         float h = stage == 0 ? 0.6f : stageTop + 0.35f;
@@ -867,15 +1001,13 @@ void Renderer::addBuilding(const eng::SceneNode& n, const M4& parentM) {
         addFlames(world, w0, d0, top, seed);
         M4 c = world * translate({w0 / 2, top + 0.5f, d0 / 2});
         addSmoke({c(0, 3), c(1, 3), c(2, 3)}, seed, 0x3A3632, 1.3f);
-    } else if (has(n.effects, "smoke") && !preview && !far) {
+    } else if (smoke && !preview && !far) {
         // A working kiln's smoke (from its tallest part), or the dust of new building work.
         if (underway) {
             M4 c = world * translate({w0 / 2, 0.2f, d0 / 2});
             addSmoke({c(0, 3), c(1, 3), c(2, 3)}, seed, 0xC8BCA4, 0.6f);
         } else {
-            const Part* tall = &look.front();
-            for (const Part& p : look)
-                if (p.y1 > tall->y1) tall = &p;
+            const Part* tall = c.tallest;
             M4 c =
                 world * translate({(tall->x0 + tall->x1) / 2 * w0, tall->y1, (tall->z0 + tall->z1) / 2 * d0});
             addSmoke({c(0, 3), c(1, 3), c(2, 3)}, seed, 0x8A8A88, 0.7f);
@@ -898,6 +1030,11 @@ const std::vector<int>& Renderer::lidsOf(const std::vector<Part>& look) {
         if (p.shape != Shape::Box && p.shape != Shape::Cyl) continue;
         for (size_t j = 0; j < look.size(); ++j) {
             const Part& c = look[j];
+            // A trunk's top is also hidden when it ends inside a crown.
+            if (j != i && endsInsideCrown(p, c)) {
+                out[i] = static_cast<int>(j);
+                break;
+            }
             bool fits = rectBase(c.shape) ||
                         (p.shape == Shape::Cyl && (c.shape == Shape::Cone || c.shape == Shape::Cyl));
             const float e = 1e-4f;
@@ -911,12 +1048,11 @@ const std::vector<int>& Renderer::lidsOf(const std::vector<Part>& look) {
     return out;
 }
 
-void Renderer::addRubble(const eng::SceneNode& n) {
+void Renderer::addRubble(const eng::SceneNode& n, int k) {
     // A pile of broken wall, roof tiles and a column drum: each tile of a ruin is one pile.
     // Rubble is placed by the rules at its own position in the world, not its holder's.
     V3 at{n.pos.x, std::max(n.pos.y, groundAt(n.pos.x, n.pos.z)), n.pos.z};
     if (!sphereVisible(at, 1.5f)) return;
-    int k = std::atoi(n.model.c_str() + 7);
     float yaw = n.rot.y + static_cast<float>(k) * 37;
     M4 w = translate(at) * rotateY(yaw);
     int seed = static_cast<int>(at.x * 17 + at.z * 5);
@@ -932,11 +1068,10 @@ void Renderer::addRubble(const eng::SceneNode& n) {
     addShape(Shape::Blob, w * translate({-0.3f, 0, -0.25f}) * scale({0.3f, 0.18f, 0.3f}), 0x6E6658);
 }
 
-void Renderer::addWalker(const eng::SceneNode& n) {
+void Renderer::addWalker(const eng::SceneNode& n, int variant) {
     V3 at{n.pos.x + 0.5f, 0, n.pos.z + 0.5f};
     at.y = std::max(n.pos.y, groundAt(at.x, at.z));
     if (!sphereVisible({at.x, at.y + 0.3f, at.z}, 0.6f)) return;
-    int variant = std::atoi(n.model.c_str() + 7);
     // A walk cycle: legs and arms swing, the body bobs with each step.
     float ph = static_cast<float>(time_) * 9.0f + static_cast<float>(n.id) * 1.3f;
     float sw = std::sin(ph), bob = std::fabs(std::cos(ph)) * 0.025f;
@@ -946,7 +1081,9 @@ void Renderer::addWalker(const eng::SceneNode& n) {
     for (const FigurePart& p : walkerLook(variant)) {
         if (small && p.swing && p.y > 0.1f) continue;  // far away the arms do not show
         float dz = p.swing ? static_cast<float>(p.swing) * sw * 0.07f : 0;
-        addShape(p.shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
+        // The legs' tops are in the body; swinging, they show at most a pixel beside it far away.
+        Shape shape = small && p.swing && p.shape == Shape::Box ? Shape::Walls : p.shape;
+        addShape(shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
     }
 }
 
@@ -1001,36 +1138,32 @@ void Renderer::addSoldier(const eng::SceneNode& n, const M4& world) {
     box({-0.22f, 0.3f + bob, 0.2f + 2 * lean}, {0.04f, 0.04f, 1.4f}, 0x6A4A2A);
 }
 
-void Renderer::addRoad(const eng::SceneNode& n) {
+void Renderer::addRoad(const eng::SceneNode& n, bool paved) {
     // Roads lie on the ground as strips: packed earth, or paving with a kerb of darker stones.
     float x = n.pos.x - 0.5f, z = n.pos.z - 0.5f;
     int ix = static_cast<int>(std::floor(x)), iz = static_cast<int>(std::floor(z));
     float v = hash01(ix, iz, 5);
-    if (n.model == "simpleRoad") {
+    if (!paved) {
         quadOnGround(roads_, x, z, x + 1, z + 1, mixRgb(0xB89C6C, 0xB0945F, v), 1, 0.03f);
     } else {
         quadOnGround(roads_, x, z, x + 1, z + 1, mixRgb(0xAEA99C, 0xA4A094, v), 1, 0.035f);
     }
 }
 
-void Renderer::addZoneTile(const eng::SceneNode& n) {
+void Renderer::addZoneTile(const eng::SceneNode& n, uint8_t code) {
     // Overlay tiles stand on their low corner and stretch along z over a run of tiles; they lie
     // on the ground as a tint, with an edge line where the zone ends.
-    const std::string& m = n.model;
     uint32_t c = 0xE0C040;
-    bool market = m.find("market") != std::string::npos, fire = m.find("ireSta") != std::string::npos,
-         fancy = m.find("ancy") != std::string::npos;
+    bool market = code & 1, fire = code & 2, fancy = code & 4;
     if (market) c = 0xE6C800;
     if (fire) c = market ? 0x9ADC80 : 0x5AE1FF;
     if (fancy) c = market || fire ? 0xFFA0B0 : 0xFF78E1;
-    if (m == "resourceZone") c = 0xFFFFFF;
+    if (code & 8) c = 0xFFFFFF;
     float x0 = n.pos.x, z0 = n.pos.z, len = std::max(1.0f, n.scale.z);
     if (!sphereVisible({x0 + 0.5f, n.pos.y, z0 + len / 2}, len)) return;
     quadOnGround(decals_, x0, z0, x0 + 1, z0 + len, c, 0.42f, 0.07f);
     int size = activeGround_ >= 0 ? grounds_[static_cast<size_t>(activeGround_)].mesh.size : 0;
     if (size <= 0 || zoneGrid_.size() != static_cast<size_t>(size * size)) return;
-    uint8_t code = static_cast<uint8_t>((market ? 1 : 0) | (fire ? 2 : 0) | (fancy ? 4 : 0) |
-                                        (m == "resourceZone" ? 8 : 0));
     int ix = static_cast<int>(x0), iz0 = static_cast<int>(z0), iz1 = iz0 + static_cast<int>(len);
     auto same = [&](int x, int z) {
         return x >= 0 && z >= 0 && x < size && z < size &&
@@ -1080,15 +1213,15 @@ void Renderer::addShoals() {
     }
 }
 
-void Renderer::drawDecals(std::vector<Vtx>& verts, bool blend) {
+void Renderer::drawDecals(Stream& st, std::vector<Vtx>& verts, bool blend) {
     if (verts.empty()) return;
     useMode(kPlainMode);
-    glBindVertexArray(decalVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, decalVbo_);
+    glBindVertexArray(st.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
     size_t bytes = verts.size() * sizeof(Vtx);
-    if (bytes > decalCapacity_) {
-        decalCapacity_ = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(decalCapacity_), nullptr, GL_STREAM_DRAW);
+    if (bytes > st.capacity) {
+        st.capacity = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(st.capacity), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), verts.data());
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -1121,22 +1254,13 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     // Zone tiles first into a grid, so each can tell where its zone ends.
     int size = activeGround_ >= 0 ? grounds_[static_cast<size_t>(activeGround_)].mesh.size : 0;
     zoneGrid_.assign(static_cast<size_t>(std::max(size, 0) * std::max(size, 0)), 0);
-    auto visibleChain = [&](const eng::SceneNode& n, M4* parentM, bool* layerOk) {
+    if (layers != lastLayers_) {
+        lastLayers_ = layers;
+        ++layersKey_;
+    }
+    // Whether every parent is shown, and their moves and turns.
+    auto parentsShown = [&](const eng::SceneNode& n, M4* parentM) {
         const eng::SceneNode* p = scene.get(n.parent);
-        bool want = false;
-        for (auto& l : layers)
-            if (l == n.layer) want = true;
-        // Children without a layer of their own take their parent's.
-        if (!want && n.layer.empty()) {
-            const eng::SceneNode* q = p;
-            int guard = 0;
-            while (q && q->layer.empty() && guard++ < 16) q = scene.get(q->parent);
-            if (q)
-                for (auto& l : layers)
-                    if (l == q->layer) want = true;
-        }
-        *layerOk = want;
-        if (!want) return false;
         int guard = 0;
         while (p && guard++ < 16) {
             if (!p->visible) return false;
@@ -1146,66 +1270,70 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
         }
         return true;
     };
-    std::vector<const eng::SceneNode*> zones;
+    zones_.clear();
     for (auto& [id, n] : scene.nodes()) {
-        if (n.visible && n.model == "container" && n.anim == "ruin" && has(n.effects, "smoke")) {
-            // Dust still rising from a building that has just collapsed.
-            V3 c{n.pos.x + n.scale.x / 2, n.pos.y + 0.2f, n.pos.z + n.scale.z / 2};
-            if (sphereVisible(c, 4)) addSmoke(c, n.id, 0xB8AC96, 1.2f);
+        NodeInfo& c = infoOf(n);
+        if (c.kind == NodeKind::Container) {
+            if (n.visible && n.anim == "ruin"sv && has(n.effects, "smoke")) {
+                // Dust still rising from a building that has just collapsed.
+                V3 at{n.pos.x + n.scale.x / 2, n.pos.y + 0.2f, n.pos.z + n.scale.z / 2};
+                if (sphereVisible(at, 4)) addSmoke(at, n.id, 0xB8AC96, 1.2f);
+            }
             continue;
         }
-        if (!n.visible || n.model.empty() || n.model == "container" || n.model == "battlefield" ||
-            startsWith(n.model, "cities/"))
-            continue;
-        const std::string& m = n.model;
-        bool layerOk = false;
-        if (m.find("Zone") != std::string::npos) {
-            if (!visibleChain(n, nullptr, &layerOk)) continue;
-            zones.push_back(&n);
-            int x = static_cast<int>(n.pos.x), z0 = static_cast<int>(n.pos.z);
-            uint8_t code = static_cast<uint8_t>((m.find("market") != std::string::npos ? 1 : 0) |
-                                                (m.find("ireSta") != std::string::npos ? 2 : 0) |
-                                                (m.find("ancy") != std::string::npos ? 4 : 0) |
-                                                (m == "resourceZone" ? 8 : 0));
-            for (int z = z0; z < z0 + static_cast<int>(std::max(1.0f, n.scale.z)); ++z)
-                if (x >= 0 && z >= 0 && x < size && z < size)
-                    zoneGrid_[static_cast<size_t>(x * size + z)] = code;
-            continue;
-        }
+        if (!n.visible || c.kind == NodeKind::Skip || !layerWanted(c, scene, n, layers)) continue;
         M4 parentM;
-        if (!visibleChain(n, &parentM, &layerOk)) continue;
-        if (startsWith(m, "bld:")) {
-            addBuilding(n, parentM);
-        } else if (m == "simpleRoad" || m == "properRoad") {
-            if (sphereVisible({n.pos.x, n.pos.y, n.pos.z}, 1)) addRoad(n);
-        } else if (startsWith(m, "rubble")) {
-            addRubble(n);
-        } else if (startsWith(m, "walker")) {
-            addWalker(n);
-        } else if (m == "ship") {
-            addShip(n, {parentM(0, 3) + n.pos.x, parentM(1, 3) + n.pos.y, parentM(2, 3) + n.pos.z});
-        } else if (startsWith(m, "soldier")) {
-            M4 world = parentM * translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
-            if (n.rot.x != 0) world = world * M4{{1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}};
-            addSoldier(n, world);
-        } else if (startsWith(m, "arrow")) {
-            addArrow(n, {parentM(0, 3) + n.pos.x, parentM(1, 3) + n.pos.y, parentM(2, 3) + n.pos.z});
-        } else if (m == "tower") {
-            // A battlefield's watch tower: the city's own Tower look on a 2x2 footprint.
-            eng::SceneNode t = n;
-            t.model = "bld:24";
-            t.pos = {n.pos.x - 1, n.pos.y, n.pos.z - 1};
-            t.scale = {2, 1, 2};
-            addBuilding(t, parentM);
-        } else if (m == "selectionFrame") {
-            addSelection(n);
-        } else {
-            M4 world = parentM * translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
-            addShape(Shape::Box, world * scale({n.scale.x * 0.8f, n.scale.y * 0.8f, n.scale.z * 0.8f}),
-                     0xB0A090);
+        if (n.parent && !parentsShown(n, c.kind == NodeKind::Zone ? nullptr : &parentM)) continue;
+        switch (c.kind) {
+            case NodeKind::Zone: {
+                zones_.push_back({&n, c.zoneCode});
+                int x = static_cast<int>(n.pos.x), z0 = static_cast<int>(n.pos.z);
+                for (int z = z0; z < z0 + static_cast<int>(std::max(1.0f, n.scale.z)); ++z)
+                    if (x >= 0 && z >= 0 && x < size && z < size)
+                        zoneGrid_[static_cast<size_t>(x * size + z)] = c.zoneCode;
+                break;
+            }
+            case NodeKind::Building:
+                addBuilding(n, c, n.pos, n.scale, parentM);
+                break;
+            case NodeKind::Road:
+                if (sphereVisible({n.pos.x, n.pos.y, n.pos.z}, 1)) addRoad(n, c.paved);
+                break;
+            case NodeKind::Rubble:
+                addRubble(n, c.number);
+                break;
+            case NodeKind::Walker:
+                addWalker(n, c.number);
+                break;
+            case NodeKind::Ship:
+                addShip(n, {parentM(0, 3) + n.pos.x, parentM(1, 3) + n.pos.y, parentM(2, 3) + n.pos.z});
+                break;
+            case NodeKind::Soldier: {
+                M4 world = parentM * translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
+                if (n.rot.x != 0) world = world * M4{{1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}};
+                addSoldier(n, world);
+                break;
+            }
+            case NodeKind::Arrow:
+                addArrow(n, {parentM(0, 3) + n.pos.x, parentM(1, 3) + n.pos.y, parentM(2, 3) + n.pos.z});
+                break;
+            case NodeKind::Tower:
+                addBuilding(n, c, {n.pos.x - 1, n.pos.y, n.pos.z - 1}, {2, 1, 2}, parentM);
+                break;
+            case NodeKind::Selection:
+                addSelection(n);
+                break;
+            default: {
+                M4 world = parentM * translate({n.pos.x, n.pos.y, n.pos.z}) * rotateY(n.rot.y);
+                addShape(Shape::Box, world * scale({n.scale.x * 0.8f, n.scale.y * 0.8f, n.scale.z * 0.8f}),
+                         0xB0A090);
+            }
         }
     }
-    for (const eng::SceneNode* z : zones) addZoneTile(*z);
+    // Forget the nodes that are gone.
+    if (nodeInfo_.size() > scene.size() + 1024)
+        std::erase_if(nodeInfo_, [&](const auto& kv) { return scene.get(kv.first) == nullptr; });
+    for (auto [z, code] : zones_) addZoneTile(*z, code);
     if (showGrid && activeGround_ >= 0) {
         // A faint grid around the preview while placing.
         int cx = static_cast<int>(gridCentre.x), cz = static_cast<int>(gridCentre.z);
@@ -1217,23 +1345,25 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
                          static_cast<float>(cx + 8), static_cast<float>(z) + 0.02f, 0xFFFFFF, 0.22f, 0.06f);
     }
     addShoals();
+    // The buildings first: they hide most of what stands behind or under them (plinths,
+    // walkers, the ground), which then fails the depth test before it is shaded.
     useMode(kSolidMode);
+    drawLooksNearFirst();
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
     for (size_t k = 0; k < sided_.size(); ++k) drawInstances(sidedShapes_[k], sided_[k]);
-    drawLooksNearFirst();
     for (auto& g : grounds_)
         if (g.pendingGround) drawGround(g);
-    drawDecals(roads_, false);
+    drawDecals(roadStream_, roads_, false);
     drawWater();
-    drawDecals(decals_, true);
+    drawDecals(decalStream_, decals_, true);
     decals_.clear();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     useMode(kInstanceMode);
     for (int s = 0; s < kShapes; ++s)
-        drawInstances(shapes_[static_cast<size_t>(s)], glass_[static_cast<size_t>(s)]);
+        drawInstances(glassShapes_[static_cast<size_t>(s)], glass_[static_cast<size_t>(s)]);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     // Forget the headings of things that are gone.
@@ -1244,7 +1374,7 @@ void Renderer::drawLooksNearFirst() {
     // Nearer buildings first, so the pixels they hide behind them fail the depth test before
     // they are shaded.
     auto dist2 = [&](const Instance& in) {
-        float dx = in.model[12] - eye_.x, dy = in.model[13] - eye_.y, dz = in.model[14] - eye_.z;
+        float dx = in.at(0, 3) - eye_.x, dy = in.at(1, 3) - eye_.y, dz = in.at(2, 3) - eye_.z;
         return dx * dx + dy * dy + dz * dz;
     };
     lookOrder_.clear();

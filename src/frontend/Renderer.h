@@ -15,10 +15,7 @@
 #include "frontend/city/Ground.h"
 #include "frontend/city/Mesh.h"
 
-namespace eng {
-class Scene;
-struct SceneNode;
-}  // namespace eng
+#include "engine/Scene.h"
 
 namespace frontend {
 
@@ -106,24 +103,83 @@ class Renderer {
     bool beyond(const GroundChunk& ch, float distance) const;
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);
     void drawLooksNearFirst();
-    void drawDecals(std::vector<Vtx>& verts, bool blend);
+    // A buffer of plain triangles written each frame; each list drawn in a frame has its own, as
+    // rewriting one the frame already drew from makes a software driver finish that part first.
+    struct Stream {
+        unsigned vao = 0, vbo = 0;
+        size_t capacity = 0;
+    };
+    void drawDecals(Stream& s, std::vector<Vtx>& verts, bool blend);
     bool sphereVisible(V3 c, float r) const;
     bool boxVisible(float x0, float y0, float z0, float x1, float y1, float z1) const;
 
+    // What drawScene makes of a node, worked out once and kept while the inputs it was worked
+    // out from (copied beside it) stay the same: nodes are changed in place, so each frame
+    // compares those inputs instead of trusting a revision.
+    enum class NodeKind : uint8_t {
+        Skip,
+        Container,
+        Zone,
+        Building,
+        Road,
+        Rubble,
+        Walker,
+        Ship,
+        Soldier,
+        Arrow,
+        Tower,
+        Selection,
+        Other
+    };
+    struct NodeInfo {
+        bool known = false;
+        std::string model;
+        NodeKind kind = NodeKind::Skip;
+        uint8_t zoneCode = 0;
+        bool paved = false, ours = false;
+        int number = 0;  // a building's kind, a walker's or a pile's variant
+        int variant = 0;
+        const std::vector<Part>* look = nullptr;
+        LookEntry* entry = nullptr;
+        float top = 0, bottom = 0;
+        const Part* tallest = nullptr;
+        // The layer test, for the layers of the frame it was made in.
+        std::string layer;
+        uint64_t layersKey = 0;
+        bool layerOk = false;
+        // Where a building stands: kept while its place, turn, size, its parents' moves and the
+        // ground under it stay the same.
+        bool placed = false;
+        eng::Vec3 pos, rot, scale;
+        M4 parentM;
+        uint64_t groundKey = 0;
+        int quarter = 0;
+        float w0 = 0, d0 = 0, radius = 0;
+        V3 centre, seen;  // the footprint's centre in the node's frame, and in the world
+        M4 world, stretched, plinth;
+        bool onPlinth = false;
+        float bounds[6] = {};  // what its look (and plinth) can cover in the world: x0 y0 z0 x1 y1 z1
+    };
+    NodeInfo& infoOf(const eng::SceneNode& n);
+    void classify(NodeInfo& c, const eng::SceneNode& n);
+    void place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 scale, const M4& parentM);
+    bool layerWanted(NodeInfo& c, const eng::Scene& scene, const eng::SceneNode& n,
+                     const std::vector<std::string>& layers);
+
     // Scene drawing, by kind of node.
     void addShape(Shape s, const M4& m, uint32_t rgb, float alpha = 1, float shade = 1);
-    void addBuilding(const eng::SceneNode& n, const M4& parentM);
+    void addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, eng::Vec3 scale, const M4& parentM);
     void addSmoke(V3 top, int seed, uint32_t rgb, float strength);
     void addFlames(const M4& world, float w0, float d0, float top, int seed);
-    void addWalker(const eng::SceneNode& n);
+    void addWalker(const eng::SceneNode& n, int variant);
     void addShip(const eng::SceneNode& n, V3 pos);
     void addArrow(const eng::SceneNode& n, V3 pos);
     void addSoldier(const eng::SceneNode& n, const M4& world);
-    void addRubble(const eng::SceneNode& n);
+    void addRubble(const eng::SceneNode& n, int k);
     // For each part of a look, a part that hides its top (its index), or -1.
     const std::vector<int>& lidsOf(const std::vector<Part>& look);
-    void addZoneTile(const eng::SceneNode& n);
-    void addRoad(const eng::SceneNode& n);
+    void addZoneTile(const eng::SceneNode& n, uint8_t code);
+    void addRoad(const eng::SceneNode& n, bool paved);
     void addSelection(const eng::SceneNode& n);
     void addShoals();
     void quadOnGround(std::vector<Vtx>& out, float x0, float z0, float x1, float z1, uint32_t rgb,
@@ -142,9 +198,10 @@ class Renderer {
     void useMode(int mode);
     std::array<Program, 6> programs_;
     std::array<Mesh, kShapes> shapes_;
+    // The same shapes with instance buffers of their own for the see-through instances.
+    std::array<Mesh, kShapes> glassShapes_;
     std::array<GroundGl, 2> grounds_;
-    unsigned decalVao_ = 0, decalVbo_ = 0;
-    size_t decalCapacity_ = 0;
+    Stream roadStream_, decalStream_;
     int drawCalls_ = 0;
     long triangles_ = 0;
     int width_ = 0, height_ = 0;
@@ -170,6 +227,11 @@ class Renderer {
     std::vector<std::pair<float, std::ptrdiff_t>> keyed_;
     std::vector<Instance> sorted_;
     std::unordered_map<const void*, LookEntry> lookIndex_;
+    std::unordered_map<int, NodeInfo> nodeInfo_;  // by node id
+    std::vector<std::string> lastLayers_;
+    uint64_t layersKey_ = 1, groundBuilds_ = 0;
+    std::vector<std::pair<const eng::SceneNode*, uint8_t>> zones_;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges_;
 };
 
 }  // namespace frontend

@@ -42,10 +42,7 @@ std::unique_ptr<StbFace> readFace(const std::string& path) {
 
 }  // namespace
 
-Font::Font() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) {
-    // A solid texel at (0,0) for fills drawn through the glyph path.
-    pixels_[0] = 255;
-}
+Font::Font() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) { reset(); }
 
 Font::~Font() { closeFaces(); }
 
@@ -82,7 +79,7 @@ const Glyph& Font::glyph(Face f, int px, uint32_t cp) {
             if (place(g))
                 stbtt_MakeGlyphBitmap(&fc->info, pixels_.data() + g.y * kAtlasSize + g.x, g.w, g.h,
                                       kAtlasSize, scale, scale, index);
-            dirty_ = true;
+            touch(g.y, g.h);
         }
     }
     return glyphs_[key] = g;

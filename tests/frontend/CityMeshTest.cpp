@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "frontend/Looks.h"
 #include "frontend/city/Ground.h"
@@ -43,7 +45,7 @@ TEST(CityMesh, EveryUnitShapeIsClosedAndFacesOutwards) {
         ASSERT_FALSE(m.idx.empty()) << "shape " << s;
         ASSERT_EQ(m.idx.size() % 3, 0u);
         // The building shapes are convex around one point; trees are made of several parts.
-        const bool convex = s <= static_cast<int>(Shape::Walls);
+        const bool convex = s <= static_cast<int>(Shape::Puff);
         for (size_t i = 0; i < m.idx.size(); i += 3) {
             V3 a = at(m, m.idx[i]), b = at(m, m.idx[i + 1]), c = at(m, m.idx[i + 2]);
             V3 n = cross(b - a, c - a);
@@ -123,8 +125,8 @@ size_t treesWhere(const std::array<std::vector<Instance>, kShapes>& set, F onTil
     for (int s = 0; s < kShapes; ++s)
         if (isTree(s))
             for (const Instance& in : set[static_cast<size_t>(s)])
-                if (onTile(static_cast<int>(std::floor(in.model[12])),
-                           static_cast<int>(std::floor(in.model[14]))))
+                if (onTile(static_cast<int>(std::floor(in.at(0, 3))),
+                           static_cast<int>(std::floor(in.at(2, 3)))))
                     ++n;
     return n;
 }
@@ -186,19 +188,19 @@ TEST(CityMesh, ForestsStandThickAndGiveWayToBuildings) {
     EXPECT_EQ(treesWhere(g.detail, built), 0u);
     EXPECT_EQ(treesWhere(g.detailFar, built), 0u);
     for (const Instance& in : g.detailFar[static_cast<size_t>(Shape::Grove)])
-        EXPECT_GE(in.model[12] - 1, 21 - 0.01f) << "a grove spans two tiles each way from its low corner";
+        EXPECT_GE(in.at(0, 3) - 1, 21 - 0.01f) << "a grove spans two tiles each way from its low corner";
     EXPECT_GT(treesWhere(g.detail, [](int x, int z) { return x >= 21 && z >= 18; }), 0u);
     // Next to it the trees and bushes stay small: no crown reaches into its tiles, and the open
     // land against it grows no young trees.
     for (const Instance& in : g.detail[static_cast<size_t>(Shape::Shrub)])
-        EXPECT_FALSE(in.model[12] >= 17 && in.model[12] < 18 && in.model[14] >= 18)
+        EXPECT_FALSE(in.at(0, 3) >= 17 && in.at(0, 3) < 18 && in.at(2, 3) >= 18)
             << "a bush against the building";
     EXPECT_EQ(treesWhere(g.detail, [](int x, int z) { return x == 17 && z >= 18; }), 0u);
     for (Shape s : {Shape::Pine, Shape::Broadleaf, Shape::Cypress, Shape::Shrub})
         for (const Instance& in : g.detail[static_cast<size_t>(s)]) {
-            float halfWidth = std::sqrt(in.model[0] * in.model[0] + in.model[2] * in.model[2]) / 2;
-            if (in.model[12] >= 21 && in.model[14] >= 18) {
-                EXPECT_GT(in.model[12] - halfWidth, 21 - 0.1f);
+            float halfWidth = std::sqrt(in.at(0, 0) * in.at(0, 0) + in.at(2, 0) * in.at(2, 0)) / 2;
+            if (in.at(0, 3) >= 21 && in.at(2, 3) >= 18) {
+                EXPECT_GT(in.at(0, 3) - halfWidth, 21 - 0.1f);
             }
         }
     // Built over entirely, the wood is gone.
@@ -289,4 +291,155 @@ TEST(CityMesh, SideOfTheEyeFollowsTheBuildingsTurnAndStretch) {
                     << " " << c.local.z;
             }
         }
+}
+
+namespace {
+
+// A part's unit shape placed in its box of the footprint, and its triangles as sorted corners.
+std::vector<std::array<float, 9>> placedTriangles(const Part& p, Shape s) {
+    std::vector<std::array<float, 9>> out;
+    if (s == Shape::Count) return out;
+    MeshData d;
+    const float white[4] = {1, 1, 1, 1};
+    appendPlaced(d, unitShape(s), partInUnit(p), white);
+    for (size_t t = 0; t < d.idx.size(); t += 3) {
+        std::array<std::array<float, 3>, 3> c;
+        for (size_t k = 0; k < 3; ++k)
+            for (int r = 0; r < 3; ++r) c[k][static_cast<size_t>(r)] = d.verts[d.idx[t + k]].p[r];
+        std::sort(c.begin(), c.end());
+        out.push_back({c[0][0], c[0][1], c[0][2], c[1][0], c[1][1], c[1][2], c[2][0], c[2][1], c[2][2]});
+    }
+    return out;
+}
+
+float topArea(const std::vector<std::array<float, 9>>& tris) {
+    float a = 0;
+    for (const auto& t : tris) {
+        V3 p{t[0], t[1], t[2]}, q{t[3], t[4], t[5]}, r{t[6], t[7], t[8]};
+        V3 n = cross(q - p, r - p);
+        if (std::fabs(n.y) > 0.99f * std::sqrt(dot(n, n))) a += std::fabs(n.y) / 2;
+    }
+    return a;
+}
+
+}  // namespace
+
+TEST(CityMesh, PartsSeenFromAfarLoseOnlyFacesThinnerThanAPixel) {
+    // From the nearest distance a lighter look is drawn at, a face it leaves out must be less
+    // than a pixel tall (the footprint only stretches a part along the ground), and a plate keeps
+    // all of its top.
+    int lightened = 0;
+    for (float nearest : {45.0f, 75.0f})
+        for (int kind = 0; kind < 31; ++kind)
+            for (int variant = 0; variant < 2; ++variant)
+                for (const Part& p : buildingLook(kind, variant)) {
+                    // A part is drawn in its own shape, or without its top when another covers it.
+                    std::vector<Shape> drawnAs{p.shape};
+                    if (p.shape == Shape::Box) drawnAs.push_back(Shape::Walls);
+                    if (p.shape == Shape::Cyl) drawnAs.push_back(Shape::Post);
+                    for (Shape s : drawnAs) {
+                        const Shape far = shapeFromAfar(p, s, nearest);
+                        if (far == s || far == Shape::Puff) continue;
+                        ++lightened;
+                        auto full = placedTriangles(p, s), kept = placedTriangles(p, far);
+                        EXPECT_NEAR(topArea(kept), topArea(full), 1e-5f) << "kind " << kind;
+                        for (const auto& t : full) {
+                            if (std::find(kept.begin(), kept.end(), t) != kept.end()) continue;
+                            float tall = std::max({t[1], t[4], t[7]}) - std::min({t[1], t[4], t[7]});
+                            EXPECT_LT(tall, tilesPerPixel(nearest))
+                                << "kind " << kind << " look " << variant << " loses a face " << tall
+                                << " tall at " << nearest;
+                        }
+                    }
+                }
+    EXPECT_GT(lightened, 0) << "the fields' and gardens' plates lose their edges far away";
+    // Close up nothing changes, and a part a pixel tall keeps its sides.
+    const Part plate{0, 0, 1, 1, 0, 0.03f, 0};
+    EXPECT_EQ(shapeFromAfar(plate, Shape::Box, 8), Shape::Box);
+    EXPECT_EQ(shapeFromAfar(plate, Shape::Box, 75), Shape::Lid);
+    const Part wall{0, 0, 1, 1, 0, tilesPerPixel(75) * 1.2f, 0};
+    EXPECT_EQ(shapeFromAfar(wall, Shape::Box, 75), Shape::Box);
+    EXPECT_EQ(shapeFromAfar(wall, Shape::Walls, 75), Shape::Walls);
+}
+
+TEST(CityMesh, ATrunkEndingInsideACrownIsFoundOnlyWhenItIs) {
+    const Part crown{0.38f, 0.38f, 0.62f, 0.62f, 0.22f, 0.62f, 0, Shape::Blob};
+    auto trunk = [](float x, float z, float r, float y1) {
+        return Part{x - r, z - r, x + r, z + r, 0, y1, 0, Shape::Cyl};
+    };
+    const struct {
+        Part trunk;
+        bool inside;
+    } cases[] = {
+        {trunk(0.5f, 0.5f, 0.025f, 0.3f), true},    // an olive's trunk under its crown
+        {trunk(0.5f, 0.5f, 0.025f, 0.5f), true},    // up into the narrower top
+        {trunk(0.5f, 0.5f, 0.025f, 0.2f), false},   // ends below the crown
+        {trunk(0.5f, 0.5f, 0.025f, 0.65f), false},  // pokes out of its top
+        {trunk(0.5f, 0.5f, 0.1f, 0.24f), false},    // wider than the crown's base
+        {trunk(0.6f, 0.5f, 0.025f, 0.3f), false},   // off to the crown's edge
+    };
+    // The round top's rim, checked against the faces of the ball of five sides and of six.
+    auto rimInside = [&](const Part& t, Shape ball) {
+        MeshData b;
+        const float white[4] = {1, 1, 1, 1};
+        appendPlaced(b, unitShape(ball), partInUnit(crown), white);
+        for (int k = 0; k < 24; ++k) {
+            float a = 6.2831853f * static_cast<float>(k) / 24;
+            V3 q{(t.x0 + t.x1) / 2 + std::cos(a) * (t.x1 - t.x0) / 2, t.y1,
+                 (t.z0 + t.z1) / 2 + std::sin(a) * (t.z1 - t.z0) / 2};
+            for (size_t i = 0; i < b.idx.size(); i += 3) {
+                V3 p0 = at(b, b.idx[i]), n = cross(at(b, b.idx[i + 1]) - p0, at(b, b.idx[i + 2]) - p0);
+                if (dot(n, q - p0) > 0) return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(endsInsideCrown(c.trunk, crown), c.inside) << "trunk up to " << c.trunk.y1;
+        if (c.inside) {
+            EXPECT_TRUE(rimInside(c.trunk, Shape::Blob));
+            EXPECT_TRUE(rimInside(c.trunk, Shape::Puff));
+        }
+    }
+    EXPECT_FALSE(
+        endsInsideCrown(trunk(0.5f, 0.5f, 0.025f, 0.3f), Part{0.38f, 0.38f, 0.62f, 0.62f, 0.22f, 0.62f, 0}))
+        << "a block is not a crown";
+}
+
+TEST(CityMesh, AFaceRepeatedInOnePlaceIsKeptOnce) {
+    // Faces by their corners in winding order, starting from the smallest corner.
+    auto faces = [](const MeshData& m) {
+        std::vector<std::array<float, 9>> out;
+        for (size_t t = 0; t < m.idx.size(); t += 3) {
+            size_t first = 0;
+            for (size_t k = 1; k < 3; ++k)
+                if (std::lexicographical_compare(m.verts[m.idx[t + k]].p, m.verts[m.idx[t + k]].p + 3,
+                                                 m.verts[m.idx[t + first]].p,
+                                                 m.verts[m.idx[t + first]].p + 3))
+                    first = k;
+            std::array<float, 9> f;
+            for (size_t k = 0; k < 3; ++k)
+                for (size_t c = 0; c < 3; ++c) f[k * 3 + c] = m.verts[m.idx[t + (first + k) % 3]].p[c];
+            out.push_back(f);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    int repeated = 0;
+    for (int kind = 0; kind < 31; ++kind)
+        for (int variant = 0; variant < 2; ++variant) {
+            MeshData whole = wholeLook(buildingLook(kind, variant));
+            auto before = faces(whole), after = faces(withoutRepeatedFaces(whole));
+            auto distinct = before;
+            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+            EXPECT_EQ(after, distinct) << "kind " << kind << " look " << variant;
+            repeated += static_cast<int>(before.size() - distinct.size());
+        }
+    EXPECT_GT(repeated, 0) << "a temple's corner columns stand in two of its colonnades";
+    // The same corners wound the other way are another face (seen from the other side).
+    MeshData two = unitShape(Shape::Lid);
+    const size_t n = two.idx.size();
+    for (size_t i = 0; i < n; i += 3)
+        two.idx.insert(two.idx.end(), {two.idx[i], two.idx[i + 2], two.idx[i + 1]});
+    EXPECT_EQ(withoutRepeatedFaces(two).idx.size(), two.idx.size());
 }

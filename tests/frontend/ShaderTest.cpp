@@ -9,6 +9,7 @@
 
 #include "TempRoot.h"
 #include "frontend/Renderer.h"
+#include "frontend/ui/Batch.h"
 
 namespace fs = std::filesystem;
 
@@ -43,4 +44,20 @@ TEST(Shaders, CompileForTheDesktopAndTheBrowser) {
             EXPECT_TRUE(compiles(prelude, frontend::Renderer::fragmentSource(), "frag", log))
                 << prelude << log;
         }
+}
+
+TEST(Shaders, InterfaceProgramsCompileForTheDesktopAndTheBrowser) {
+    if (!haveValidator())
+        GTEST_SKIP() << "glslangValidator is not installed (scripts/install-deps installs it)";
+    using frontend::ui::Batch;
+    for (const std::string& prelude :
+         {std::string("#version 330 core\n"), std::string("#version 300 es\nprecision highp float;\n")}) {
+        std::string log;
+        EXPECT_TRUE(compiles(prelude, Batch::vertexSource(), "vert", log)) << prelude << log;
+        EXPECT_TRUE(compiles(prelude, Batch::atlasFragmentSource(), "frag", log)) << prelude << log;
+        const std::string shaded = prelude + "#define COLOUR smooth\n";
+        EXPECT_TRUE(compiles(shaded, Batch::vertexSource(), "vert", log)) << shaded << log;
+        EXPECT_TRUE(compiles(shaded, Batch::atlasFragmentSource(), "frag", log)) << shaded << log;
+        EXPECT_TRUE(compiles(prelude, Batch::pictureFragmentSource(), "frag", log)) << prelude << log;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 namespace frontend {
@@ -207,6 +208,34 @@ void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float
     for (uint32_t i : shape.idx) out.idx.push_back(base + i);
 }
 
+Shape shapeFromAfar(const Part& p, Shape s, float nearest) {
+    const bool thin = p.y1 - p.y0 < tilesPerPixel(nearest);
+    switch (s) {
+        case Shape::Box:
+            return thin ? Shape::Lid : s;
+        case Shape::Cyl:
+            return thin ? Shape::Disc : s;
+        case Shape::Walls:
+        case Shape::Post:
+            return thin ? Shape::Count : s;
+        case Shape::Blob:
+            return Shape::Puff;
+        default:
+            return s;
+    }
+}
+
+bool endsInsideCrown(const Part& p, const Part& c) {
+    if (p.shape != Shape::Cyl || c.shape != Shape::Blob || p.y1 <= c.y0 || p.y1 >= c.y1) return false;
+    // The ball's radius at that height (its profile as in unitShape), cut to the inner radius
+    // of its sides, against the box around the column's round top.
+    const float t = (p.y1 - c.y0) / (c.y1 - c.y0);
+    const float r = (t < 0.45f ? 0.32f + 0.18f * t / 0.45f : 0.5f * (1 - t) / 0.55f) * 0.8f;
+    const float ex = (std::fabs(p.x0 + p.x1 - c.x0 - c.x1) / 2 + (p.x1 - p.x0) / 2) / (r * (c.x1 - c.x0)),
+                ez = (std::fabs(p.z0 + p.z1 - c.z0 - c.z1) / 2 + (p.z1 - p.z0) / 2) / (r * (c.z1 - c.z0));
+    return ex * ex + ez * ez <= 1;
+}
+
 int sideOfEye(const M4& m, V3 eye, float x0, float z0, float x1, float z1) {
     // The eye in the look's own frame: the instance turns and stretches, both along its axes.
     V3 d{eye.x - m(0, 3), eye.y - m(1, 3), eye.z - m(2, 3)};
@@ -217,6 +246,22 @@ int sideOfEye(const M4& m, V3 eye, float x0, float z0, float x1, float z1) {
     float ex = along(0), ez = along(2);
     int sx = ex < x0 ? 0 : (ex > x1 ? 2 : 1), sz = ez < z0 ? 0 : (ez > z1 ? 2 : 1);
     return sx * 3 + sz;
+}
+
+MeshData withoutRepeatedFaces(const MeshData& d) {
+    std::set<std::array<float, 9>> seen;
+    return keepTriangles(d, [&](size_t t) {
+        // The corners from the smallest on, in their winding order: the same key for the same face.
+        size_t first = 0;
+        for (size_t k = 1; k < 3; ++k)
+            if (std::lexicographical_compare(d.verts[d.idx[t + k]].p, d.verts[d.idx[t + k]].p + 3,
+                                             d.verts[d.idx[t + first]].p, d.verts[d.idx[t + first]].p + 3))
+                first = k;
+        std::array<float, 9> key;
+        for (size_t k = 0; k < 3; ++k)
+            for (size_t c = 0; c < 3; ++c) key[k * 3 + c] = d.verts[d.idx[t + (first + k) % 3]].p[c];
+        return seen.insert(key).second;
+    });
 }
 
 MeshData withoutFacesTurnedAway(const MeshData& d, int side) {
@@ -250,6 +295,17 @@ MeshData unitShape(Shape s) {
             return lathe({{0.5f, 0}, {0.0f, 1}}, 6, false);
         case Shape::Walls:
             return box(false);
+        case Shape::Lid: {
+            MeshData m;
+            flatFace(m, {{-0.5f, 1, 0.5f}, {0.5f, 1, 0.5f}, {0.5f, 1, -0.5f}, {-0.5f, 1, -0.5f}});
+            return m;
+        }
+        case Shape::Disc: {
+            MeshData m = lathe({{0.5f, 0}, {0.5f, 1}}, 6, true);
+            return keepTriangles(m, [&](size_t t) { return m.verts[m.idx[t]].n[1] > 0.5f; });
+        }
+        case Shape::Puff:
+            return lathe({{0.32f, 0}, {0.5f, 0.45f}, {0.0f, 1}}, 5, false);
         case Shape::Pine:
         case Shape::Broadleaf:
         case Shape::Cypress:

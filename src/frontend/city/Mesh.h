@@ -1,5 +1,6 @@
 #pragma once
 // The vertex and instance records the city renderer uploads, and the unit shapes' geometry.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,9 +13,12 @@ struct Vtx {
     float p[3], n[3], c[4];
 };
 
+// An instance: the top three rows of its affine placement (the fourth is always 0 0 0 1, so it
+// is neither stored nor fetched for every vertex) and its colour.
 struct Instance {
-    float model[16];
+    float rows[12];
     float color[4];
+    float at(int r, int c) const { return rows[r * 4 + c]; }
 };
 
 struct MeshData {
@@ -36,6 +40,9 @@ int sideOfEye(const M4& instance, V3 eye, float x0, float z0, float x1, float z1
 // The mesh without the upright faces that are turned away from every eye on that side (none
 // for side 4, over the mesh): they would only be culled after their corners were shaded.
 MeshData withoutFacesTurnedAway(const MeshData& d, int side);
+// The mesh without a triangle that repeats an earlier one (the same corners, wound the same
+// way): two parts of a look in one place, such as a corner column of two colonnades.
+MeshData withoutRepeatedFaces(const MeshData& d);
 // The triangles of `d` for which keep(first index of the triangle) holds, with only the
 // vertices they use.
 template <class Keep>
@@ -56,6 +63,20 @@ MeshData keepTriangles(const MeshData& d, Keep keep) {
     return out;
 }
 
+// The width in tiles one pixel covers `distance` tiles from the eye, in the city's 45-degree view
+// 720 pixels high.
+inline float tilesPerPixel(float distance) { return distance * 0.8284271f / 720.0f; }
+
+// The shape a part of a look is drawn in when seen from at least `nearest` tiles away (Count
+// for none): a plate too thin for its edges to cover a pixel keeps only its top, and a ball gets
+// fewer sides (at the distances the lighter looks are used, no ball of a look spans more than
+// about twenty pixels).
+Shape shapeFromAfar(const Part& p, Shape s, float nearest);
+
+// Whether the top of a column (`trunk`) lies inside a ball (`crown`) of the same look, of five
+// or six sides: the ball then hides it from every side.
+bool endsInsideCrown(const Part& trunk, const Part& crown);
+
 // Where a part of a look sits in a footprint of 1 x 1: the unit shape stretched to its box.
 inline M4 partInUnit(const Part& p) {
     M4 a;
@@ -69,7 +90,8 @@ inline M4 partInUnit(const Part& p) {
 }
 
 inline void fillInstance(Instance& in, const M4& m, uint32_t rgb, float alpha = 1, float shade = 1) {
-    for (int i = 0; i < 16; ++i) in.model[i] = m.m[i];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) in.rows[r * 4 + c] = m(r, c);
     in.color[0] = static_cast<float>((rgb >> 16) & 255) / 255.0f * shade;
     in.color[1] = static_cast<float>((rgb >> 8) & 255) / 255.0f * shade;
     in.color[2] = static_cast<float>(rgb & 255) / 255.0f * shade;

@@ -1,5 +1,6 @@
 #include "frontend/ui/Batch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,61 +14,144 @@ namespace frontend::ui {
 
 namespace {
 
+// Colours are flat (one a quad, cheaper to a software rasteriser) except in the program for
+// gradients, which defines COLOUR as smooth.
 const char* kVert = R"(
+#ifndef COLOUR
+#define COLOUR flat
+#endif
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
-layout(location = 3) in float aMode;
+layout(location = 3) in float aLayer;
 uniform vec2 uScreen;
 out vec2 vUv;
-out vec4 vColour;
-out float vMode;
+COLOUR out vec4 vColour;
+flat out float vLayer;
 void main() {
     vUv = aUv;
     vColour = aColour;
-    vMode = aMode;
+    vLayer = aLayer;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-const char* kFrag = R"(
+// Icons, glyphs (white texels whose alpha is the coverage) and plain fills (the solid block).
+const char* kAtlasFrag = R"(
+#ifndef COLOUR
+#define COLOUR flat
+#endif
 in vec2 vUv;
-in vec4 vColour;
-in float vMode;
-uniform sampler2D uTex;
-uniform sampler2D uGlyph;
+COLOUR in vec4 vColour;
+flat in float vLayer;
+uniform mediump sampler2DArray uLayers;
 out vec4 fragColour;
 void main() {
-    if (vMode < 0.5) {
-        fragColour = texture(uTex, vUv) * vColour;
-    } else if (vMode < 1.5) {
-        fragColour = vec4(vColour.rgb, vColour.a * texture(uGlyph, vUv).r);
-    } else {
-        fragColour = vColour;
-    }
+    fragColour = texture(uLayers, vec3(vUv, vLayer)) * vColour;
 }
 )";
 
+const char* kPictureFrag = R"(
+in vec2 vUv;
+flat in vec4 vColour;
+uniform sampler2D uPicture;
+out vec4 fragColour;
+void main() {
+    fragColour = texture(uPicture, vUv) * vColour;
+}
+)";
+
+constexpr int kAtlasUnit = 0, kPictureUnit = 1;
+constexpr float kIconLayer = 0, kGlyphLayer = 1;
+
 }  // namespace
 
+void layerSize(int atlasW, int atlasH, int& w, int& h) {
+    w = std::max(atlasW, Font::kAtlasSize);
+    h = std::max(atlasH, Font::kAtlasSize);
+}
+
+void stage(const DrawList& d, int atlasW, int atlasH, const std::vector<unsigned>& pictureTexture,
+           std::vector<Vertex>& out, std::vector<GpuRun>& runs) {
+    out.resize(d.vertices.size());
+    runs.clear();
+    int lw = 0, lh = 0;
+    layerSize(atlasW, atlasH, lw, lh);
+    const float W = static_cast<float>(lw), H = static_cast<float>(lh), G = Font::kAtlasSize;
+    const float au = static_cast<float>(atlasW) / W, av = static_cast<float>(atlasH) / H;
+    const float gu = G / W, gv = G / H;
+    for (const DrawCommand& c : d.commands) {
+        unsigned tex = 0;
+        if (c.picture <= -2) tex = static_cast<unsigned>(-2 - c.picture);
+        if (c.picture >= 0 && static_cast<size_t>(c.picture) < pictureTexture.size())
+            tex = pictureTexture[static_cast<size_t>(c.picture)];
+        for (uint32_t q = c.first / 6; q < (c.first + c.count) / 6 && q * 4 + 3 < d.vertices.size(); ++q) {
+            const Vertex* in = &d.vertices[q * 4];
+            Vertex* o = &out[q * 4];
+            auto mode = static_cast<Mode>(static_cast<int>(in->mode));
+            bool picture = mode == Mode::texel && tex != 0;
+            bool shaded = false;
+            for (int k = 1; k < 4; ++k) shaded = shaded || in[k].rgba != in[0].rgba;
+            Pass pass = picture ? Pass::picture : shaded ? Pass::shaded : Pass::atlas;
+            for (int k = 0; k < 4; ++k) {
+                o[k] = in[k];
+                if (picture) continue;
+                if (mode == Mode::texel) {
+                    o[k].u *= au;
+                    o[k].v *= av;
+                    o[k].mode = kIconLayer;
+                } else if (mode == Mode::glyph) {
+                    o[k].u *= gu;
+                    o[k].v *= gv;
+                    o[k].mode = kGlyphLayer;
+                } else {
+                    o[k].u = Font::kSolidCentre * gu;
+                    o[k].v = Font::kSolidCentre * gv;
+                    o[k].mode = kGlyphLayer;
+                }
+            }
+            unsigned runTex = picture ? tex : 0;
+            if (runs.empty() || runs.back().pass != pass || runs.back().texture != runTex)
+                runs.push_back({pass, runTex, q * 6, 0});
+            runs.back().count += 6;
+        }
+    }
+}
+
+const char* Batch::vertexSource() { return kVert; }
+const char* Batch::atlasFragmentSource() { return kAtlasFrag; }
+const char* Batch::pictureFragmentSource() { return kPictureFrag; }
+
 Batch::~Batch() {
-    if (!program_) return;
-    glDeleteProgram(program_);
+    if (!programs_[0]) return;
+    for (unsigned p : programs_) glDeleteProgram(p);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteTextures(1, &atlasTex_);
-    glDeleteTextures(1, &glyphTex_);
+    glDeleteTextures(1, &layers_);
     for (unsigned t : pictureTex_)
         if (t) glDeleteTextures(1, &t);
 }
 
 bool Batch::init() {
-    program_ = buildProgram(kVert, kFrag);
-    if (!program_) return false;
-    uScreen_ = glGetUniformLocation(program_, "uScreen");
-    uTex_ = glGetUniformLocation(program_, "uTex");
-    uGlyph_ = glGetUniformLocation(program_, "uGlyph");
+    programs_[static_cast<int>(Pass::atlas)] = buildProgram(kVert, kAtlasFrag);
+    programs_[static_cast<int>(Pass::shaded)] = buildProgram(kVert, kAtlasFrag, "#define COLOUR smooth\n");
+    programs_[static_cast<int>(Pass::picture)] = buildProgram(kVert, kPictureFrag);
+    bool ok = programs_[0] && programs_[1] && programs_[2];
+    for (unsigned& p : programs_) {
+        if (!ok && p) glDeleteProgram(p);
+        if (!ok) p = 0;
+    }
+    if (!ok) return false;
+    for (int i = 0; i < 3; ++i) {
+        uScreen_[i] = glGetUniformLocation(programs_[i], "uScreen");
+        glUseProgram(programs_[i]);
+        if (i == static_cast<int>(Pass::picture))
+            glUniform1i(glGetUniformLocation(programs_[i], "uPicture"), kPictureUnit);
+        else
+            glUniform1i(glGetUniformLocation(programs_[i], "uLayers"), kAtlasUnit);
+    }
+    glUseProgram(0);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -87,24 +171,62 @@ bool Batch::init() {
     return true;
 }
 
-void Batch::upload(Font& font, Skin& skin) {
-    if (!glyphTex_) {
-        glyphTex_ = makeTexture(Font::kAtlasSize, Font::kAtlasSize, GL_RED, font.pixels().data());
-        font.markUploaded();
-    } else if (font.dirty()) {
-        glBindTexture(GL_TEXTURE_2D, glyphTex_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Font::kAtlasSize, Font::kAtlasSize, GL_RED, GL_UNSIGNED_BYTE,
-                        font.pixels().data());
-        font.markUploaded();
+void Batch::uploadGlyphRows(const Font& font, int top, int bottom) {
+    top = std::clamp(top, 0, Font::kAtlasSize);
+    bottom = std::clamp(bottom, top, Font::kAtlasSize);
+    if (bottom == top) return;
+    const size_t n = static_cast<size_t>(bottom - top) * Font::kAtlasSize;
+    const uint8_t* cover = font.pixels().data() + static_cast<size_t>(top) * Font::kAtlasSize;
+    rgba_.resize(n * 4);
+    for (size_t i = 0; i < n; ++i) {
+        rgba_[i * 4 + 0] = rgba_[i * 4 + 1] = rgba_[i * 4 + 2] = 255;
+        rgba_[i * 4 + 3] = cover[i];
     }
-    if (skin.atlasDirty) {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, top, static_cast<int>(kGlyphLayer), Font::kAtlasSize,
+                    bottom - top, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+}
+
+void Batch::upload(Font& font, Skin& skin) {
+    glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
+    if (skin.atlasDirty || !layers_) {
         const eng::Image& a = skin.atlasImage();
-        static const uint32_t white = 0xFFFFFFFFu;
-        if (atlasTex_) glDeleteTextures(1, &atlasTex_);
-        atlasTex_ = a.empty() ? makeTexture(1, 1, GL_RGBA, &white)
-                              : makeTexture(a.width, a.height, GL_RGBA, a.rgba.data());
+        atlasW_ = a.empty() ? 1 : a.width;
+        atlasH_ = a.empty() ? 1 : a.height;
+        int lw = 0, lh = 0;
+        layerSize(atlasW_, atlasH_, lw, lh);
+        if (!layers_ || lw != layerW_ || lh != layerH_) {
+            if (layers_) glDeleteTextures(1, &layers_);
+            layerW_ = lw;
+            layerH_ = lh;
+            glGenTextures(1, &layers_);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            // Zeros where neither atlas reaches; without art the icon layer is white, as the
+            // stand-in texture was.
+            std::vector<uint8_t> clear(static_cast<size_t>(lw) * lh * 4 * 2, 0);
+            if (a.empty()) std::fill(clear.begin(), clear.begin() + static_cast<long>(clear.size() / 2), 255);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, lw, lh, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         clear.data());
+            uploadGlyphRows(font, 0, Font::kAtlasSize);
+            font.markUploaded();
+        }
+        if (!a.empty()) {
+            glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<int>(kIconLayer), a.width, a.height, 1,
+                            GL_RGBA, GL_UNSIGNED_BYTE, a.rgba.data());
+        }
         skin.atlasDirty = false;
+    }
+    if (font.dirty()) {
+        uploadGlyphRows(font, font.dirtyTop(), font.dirtyBottom());
+        font.markUploaded();
     }
     auto& pics = skin.pictures();
     if (pictureTex_.size() < pics.size()) pictureTex_.resize(pics.size(), 0);
@@ -119,21 +241,19 @@ void Batch::upload(Font& font, Skin& skin) {
 
 void Batch::draw(const DrawList& d, Font& font, Skin& skin, int width, int height) {
     drawCalls_ = 0;
-    if (!program_) return;
+    if (!programs_[0]) return;
     upload(font, skin);
     if (d.vertices.empty()) return;
+    stage(d, atlasW_, atlasH_, pictureTex_, staged_, runs_);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(uTex_, 0);
-    glUniform1i(uGlyph_, 1);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(d.vertices.size() * sizeof(Vertex)), d.vertices.data(),
+    // A fresh store each frame: the driver may still read last frame's.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(staged_.size() * sizeof(Vertex)), staged_.data(),
                  GL_STREAM_DRAW);
     size_t quads = d.quads();
     if (quads > indexQuads_) {
@@ -154,19 +274,28 @@ void Batch::draw(const DrawList& d, Font& font, Skin& skin, int width, int heigh
                      GL_STATIC_DRAW);
         indexQuads_ = n;
     }
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, glyphTex_);
-    glActiveTexture(GL_TEXTURE0);
-    for (const DrawCommand& c : d.commands) {
-        unsigned tex = atlasTex_;
-        if (c.picture <= -2) tex = static_cast<unsigned>(-2 - c.picture);
-        if (c.picture >= 0 && static_cast<size_t>(c.picture) < pictureTex_.size() && pictureTex_[c.picture])
-            tex = pictureTex_[static_cast<size_t>(c.picture)];
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glDrawElements(GL_TRIANGLES, static_cast<int>(c.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<size_t>(c.first) * sizeof(uint32_t)));
+    glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
+    glActiveTexture(GL_TEXTURE0 + kPictureUnit);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    unsigned current = 0;
+    bool screenSet[3] = {false, false, false};
+    for (const GpuRun& r : runs_) {
+        const int p = static_cast<int>(r.pass);
+        if (programs_[p] != current) {
+            current = programs_[p];
+            glUseProgram(current);
+            if (!screenSet[p]) {
+                glUniform2f(uScreen_[p], w, h);
+                screenSet[p] = true;
+            }
+        }
+        if (r.pass == Pass::picture) glBindTexture(GL_TEXTURE_2D, r.texture);
+        glDrawElements(GL_TRIANGLES, static_cast<int>(r.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(r.first) * sizeof(uint32_t)));
         ++drawCalls_;
     }
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glUseProgram(0);
 }

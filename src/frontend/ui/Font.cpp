@@ -31,8 +31,7 @@ Font::Font() : pixels_(size_t(kAtlasSize) * kAtlasSize, 0) {
         return;
     }
     library_ = l;
-    // A solid texel at (0,0) for fills drawn through the glyph path.
-    pixels_[0] = 255;
+    reset();
 }
 
 Font::~Font() {
@@ -79,7 +78,7 @@ const Glyph& Font::glyph(Face f, int px, uint32_t cp) {
                     const unsigned char* src = s->bitmap.buffer + row * s->bitmap.pitch;
                     std::copy(src, src + g.w, pixels_.begin() + (g.y + row) * kAtlasSize + g.x);
                 }
-                dirty_ = true;
+                touch(g.y, g.h);
             }
         }
     }

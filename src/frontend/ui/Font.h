@@ -25,6 +25,10 @@ struct FaceMetrics {
 class Font {
   public:
     static constexpr int kAtlasSize = 1024;
+    // A solid block of kSolid² texels at the atlas's top left: plain fills sample its centre,
+    // whose filtered value is exactly 1 however the sampler weighs its neighbours.
+    static constexpr int kSolid = 3;
+    static constexpr float kSolidCentre = 1.5f / kAtlasSize;
 
     Font();
     ~Font();
@@ -40,10 +44,13 @@ class Font {
     FaceMetrics metrics(Face f, int px);
     float kerning(Face f, int px, uint32_t left, uint32_t right);
 
-    // The atlas pixels (kAtlasSize²), and whether they changed since the last markUploaded().
+    // The atlas pixels (kAtlasSize²), and whether they changed since the last markUploaded():
+    // rows [dirtyTop(), dirtyBottom()) hold every change.
     const std::vector<uint8_t>& pixels() const { return pixels_; }
-    bool dirty() const { return dirty_; }
-    void markUploaded() { dirty_ = false; }
+    bool dirty() const { return dirtyBottom_ > dirtyTop_; }
+    int dirtyTop() const { return dirtyTop_; }
+    int dirtyBottom() const { return dirtyBottom_; }
+    void markUploaded() { dirtyTop_ = dirtyBottom_ = 0; }
     // Bumps when the atlas was wiped to make room: cached layouts must be remade.
     uint32_t generation() const { return generation_; }
 
@@ -53,8 +60,8 @@ class Font {
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::unordered_map<uint32_t, FaceMetrics> metrics_;
     std::vector<uint8_t> pixels_;
-    int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
-    bool dirty_ = true;
+    int shelfX_ = 1, shelfY_ = kSolid + 1, shelfH_ = 0;
+    int dirtyTop_ = 0, dirtyBottom_ = kAtlasSize;
     uint32_t generation_ = 0;
     void* face(Face f) const;
     bool setSize(Face f, int px);
@@ -63,6 +70,10 @@ class Font {
     // without a bitmap) when even an empty atlas cannot hold it.
     bool place(Glyph& g);
     void wipe();
+    // Clears the atlas to nothing but the solid block.
+    void reset();
+    // Rows [y, y + h) changed.
+    void touch(int y, int h);
     static uint64_t glyphKey(Face f, int px, uint32_t cp);
     // What each back end does with one face: open a file (nullptr when it cannot) and free it.
     void* openFace(const std::string& path);

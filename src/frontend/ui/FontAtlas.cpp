@@ -52,15 +52,29 @@ void Font::closeFaces() {
 
 void* Font::face(Face f) const { return faces_[static_cast<int>(f)]; }
 
-void Font::wipe() {
+void Font::reset() {
     std::fill(pixels_.begin(), pixels_.end(), 0);
-    pixels_[0] = 255;
-    glyphs_.clear();
+    for (int y = 0; y < kSolid; ++y) std::fill_n(pixels_.begin() + y * kAtlasSize, kSolid, uint8_t{255});
     shelfX_ = 1;
-    shelfY_ = 1;
+    shelfY_ = kSolid + 1;
     shelfH_ = 0;
+    touch(0, kAtlasSize);
+}
+
+void Font::touch(int y, int h) {
+    if (dirtyBottom_ <= dirtyTop_) {
+        dirtyTop_ = y;
+        dirtyBottom_ = y + h;
+        return;
+    }
+    dirtyTop_ = std::min(dirtyTop_, y);
+    dirtyBottom_ = std::max(dirtyBottom_, y + h);
+}
+
+void Font::wipe() {
+    reset();
+    glyphs_.clear();
     ++generation_;
-    dirty_ = true;
 }
 
 bool Font::pack(int w, int h, int& x, int& y) {

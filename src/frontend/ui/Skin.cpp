@@ -77,6 +77,7 @@ void Skin::load(const std::string& assetDir) {
                     sp.b = num(*sl, 3);
                     sp.sliced = true;
                 }
+                findInk(sp, static_cast<int>(x), static_cast<int>(y));
                 sprites_[name] = sp;
             }
     } else {
@@ -86,6 +87,34 @@ void Skin::load(const std::string& assetDir) {
     if (auto j = readJson(dir + "pictures.json"); j && j->isObject())
         for (auto& [name, v] : j->members())
             if (v.isString()) picturePaths_[name] = v.asString();
+}
+
+void Skin::findInk(Sprite& sp, int x, int y) const {
+    sp.inkX0 = 0;
+    sp.inkY0 = 0;
+    sp.inkX1 = sp.w;
+    sp.inkY1 = sp.h;
+    const int w = static_cast<int>(sp.w), h = static_cast<int>(sp.h);
+    if (atlas_.empty() || x < 0 || y < 0 || x + w > atlas_.width || y + h > atlas_.height ||
+        static_cast<float>(w) != sp.w || static_cast<float>(h) != sp.h)
+        return;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            if (atlas_.rgba[(static_cast<size_t>(y + j) * atlas_.width + x + i) * 4 + 3] != 0) {
+                x0 = std::min(x0, i);
+                x1 = std::max(x1, i);
+                y0 = std::min(y0, j);
+                y1 = std::max(y1, j);
+            }
+    if (x1 < 0) {
+        sp.inkX1 = sp.inkY1 = 0;  // nothing to draw
+        return;
+    }
+    sp.inkX0 = static_cast<float>(std::max(0, x0 - 1));
+    sp.inkY0 = static_cast<float>(std::max(0, y0 - 1));
+    sp.inkX1 = static_cast<float>(std::min(w, x1 + 2));
+    sp.inkY1 = static_cast<float>(std::min(h, y1 + 2));
 }
 
 const Sprite* Skin::sprite(const std::string& name) const {
@@ -174,7 +203,12 @@ bool Skin::icon(DrawList& d, const std::string& name, const Rect& r, uint32_t ti
     // Keep the icon's own shape inside the box.
     float k = std::min(r.w / std::max(1.0f, s->w), r.h / std::max(1.0f, s->h));
     float w = s->w * k, h = s->h * k;
-    d.quad({r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h}, s->u0, s->v0, s->u1, s->v1, tint, Mode::texel);
+    float x = r.x + (r.w - w) / 2, y = r.y + (r.h - h) / 2;
+    // Only the part that shows: the transparent margin would cost every pixel it covers.
+    float du = (s->u1 - s->u0) / std::max(1.0f, s->w), dv = (s->v1 - s->v0) / std::max(1.0f, s->h);
+    d.quad({x + s->inkX0 * k, y + s->inkY0 * k, (s->inkX1 - s->inkX0) * k, (s->inkY1 - s->inkY0) * k},
+           s->u0 + s->inkX0 * du, s->v0 + s->inkY0 * dv, s->u0 + s->inkX1 * du, s->v0 + s->inkY1 * dv, tint,
+           Mode::texel);
     return true;
 }
 

@@ -17,6 +17,9 @@ struct Sprite {
     float w = 0, h = 0;                // atlas pixels
     float l = 0, t = 0, r = 0, b = 0;  // nine-slice insets, atlas pixels
     bool sliced = false;
+    // Where the sprite shows anything, in its own pixels, one texel wider on each side than its
+    // last non-transparent texel (what linear filtering reaches): a drawn icon covers only this.
+    float inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
 };
 
 struct PictureSlot {
@@ -57,6 +60,7 @@ class Skin {
     std::vector<PictureSlot> pictures_;
     mutable std::set<std::string> reported_;
     void reportMissing(const std::string& what) const;
+    void findInk(Sprite& sp, int x, int y) const;
 };
 
 // Resolves the rules' icon names: "icon:oil" → "oil", "sprite2" → "oil", numbers of <sprite=N> → names.

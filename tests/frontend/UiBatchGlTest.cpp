@@ -1,0 +1,142 @@
+// The interface's quads drawn by the GPU side (Mesa's software GL through SDL's offscreen
+// driver): each kind comes out in its own colour, so a quad sampling the wrong layer, the wrong
+// texture unit or a picture where the atlas belongs shows as a wrong pixel.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempRoot.h"
+#include "engine/Png.h"
+#include "frontend/Gl.h"
+#include "frontend/Texture.h"
+#include "frontend/ui/Batch.h"
+#include "frontend/ui/DrawList.h"
+#include "frontend/ui/Font.h"
+#include "frontend/ui/Skin.h"
+
+using namespace frontend::ui;
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+struct OffscreenGl {
+    SDL_Window* win = nullptr;
+    SDL_GLContext gl = nullptr;
+    unsigned fbo = 0, colour = 0;
+    bool open() {
+        if (gl) return SDL_GL_MakeCurrent(win, gl) == 0;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        win = SDL_CreateWindow("ui-batch-test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        gl = win ? SDL_GL_CreateContext(win) : nullptr;
+        if (!gl) return false;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+};
+
+OffscreenGl& context() {
+    static OffscreenGl c;
+    return c;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The pixel at window position (x, y), origin top left as the interface counts.
+Rgb at(const std::vector<uint8_t>& px, int x, int y) {
+    const uint8_t* p = &px[(static_cast<size_t>(kH - 1 - y) * kW + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+}  // namespace
+
+TEST(InterfaceOnTheGpu, IconsGlyphsFillsGradientsAndPicturesEachShowTheirOwnColour) {
+    const char* body = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(body)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!context().open()) GTEST_SKIP() << "no OpenGL 3.3 context through SDL's offscreen driver";
+
+    // An atlas whose one sprite is a solid orange square.
+    const std::string dir = testutil::tempFolder("ui-batch-gl");
+    std::filesystem::create_directories(dir + "/ui");
+    eng::Image atlas(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) atlas.set(x, y, 200, 100, 50, 255);
+    std::string png;
+    ASSERT_TRUE(eng::encodePng(atlas, png));
+    std::ofstream(dir + "/ui/atlas.png", std::ios::binary) << png;
+    std::ofstream(dir + "/ui/atlas.json")
+        << R"({"width": 8, "height": 8, "sprites": {"dot": {"rect": [0, 0, 8, 8]}}})";
+    Skin skin;
+    skin.load(dir);
+    Font font;
+    ASSERT_TRUE(font.load({body}, {body}, {body}));
+    // A full block: coverage 1 in its middle.
+    const Glyph& g = font.glyph(Face::body, 40, 0x2588);
+    ASSERT_GT(g.w, 8);
+    const float S = Font::kAtlasSize;
+    auto glyph = [&](DrawList& d, const Rect& r, uint32_t colour) {
+        d.quad(r, g.x / S, g.y / S, (g.x + g.w) / S, (g.y + g.h) / S, colour, Mode::glyph);
+    };
+    const uint32_t greenPixel = 0xFF00C000u;  // bytes R, G, B, A in memory: 00 C0 00 FF
+    unsigned green = frontend::makeTexture(1, 1, GL_RGBA, &greenPixel);
+
+    DrawList d;
+    d.fill({0, 0, 40, 40}, 0xFF0000FFu);                // red fill
+    ASSERT_TRUE(skin.icon(d, "dot", {40, 0, 40, 40}));  // orange icon
+    glyph(d, {80, 0, 40, 40}, 0x0000FFFFu);             // blue glyph
+    d.gradient({120, 0, 40, 100}, 0x000000FFu, 0xFFFFFFFFu);
+    d.quad({0, 60, 80, 40}, 0, 0, 1, 1, 0xFFFFFFFFu, Mode::texel, DrawList::externalTexture(green));
+    glyph(d, {40, 60, 40, 40}, 0xFFFF00FFu);  // yellow words over the picture
+    d.fill({0, 100, 20, 20}, 0x00FFFFFFu);    // a fill after the picture: cyan
+
+    Batch batch;
+    ASSERT_TRUE(batch.init());
+    glBindFramebuffer(GL_FRAMEBUFFER, context().fbo);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    batch.draw(d, font, skin, kW, kH);
+    std::vector<uint8_t> px(static_cast<size_t>(kW) * kH * 4);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glDeleteTextures(1, &green);
+
+    struct Case {
+        const char* what;
+        int x, y;
+        Rgb want;
+    } cases[] = {
+        {"fill", 20, 20, {255, 0, 0}},
+        {"icon", 60, 20, {200, 100, 50}},
+        {"glyph", 100, 20, {0, 0, 255}},
+        {"picture", 20, 80, {0, 192, 0}},
+        {"glyph on a picture", 60, 80, {255, 255, 0}},
+        {"fill after a picture", 10, 110, {0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        Rgb p = at(px, c.x, c.y);
+        EXPECT_NEAR(p.r, c.want.r, 2) << c.what;
+        EXPECT_NEAR(p.g, c.want.g, 2) << c.what;
+        EXPECT_NEAR(p.b, c.want.b, 2) << c.what;
+    }
+    // The gradient shades from black at its top to white at its bottom.
+    Rgb top = at(px, 140, 2), middle = at(px, 140, 50), bottom = at(px, 140, 97);
+    EXPECT_LT(top.r, 16);
+    EXPECT_NEAR(middle.r, 128, 12);
+    EXPECT_GT(bottom.r, 240);
+    EXPECT_GE(batch.drawCalls(), 4) << "the picture needs its own run between the atlas's";
+    std::filesystem::remove_all(dir);
+}
