@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TempRoot.h"
 #include "engine/Files.h"
 #include "engine/UiModel.h"
 #include "frontend/UiRenderer.h"
@@ -14,7 +15,7 @@
 #include "presentation/UIScript.h"
 
 static void BM_InterfaceFrame(benchmark::State& state) {
-    std::string dir = (std::filesystem::temp_directory_path() / "oikist-ui-bench").string();
+    std::string dir = testutil::tempFolder("ui-bench");
     std::filesystem::remove_all(dir);
     GameOptions o;
     o.dataDir = dir;

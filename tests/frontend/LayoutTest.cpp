@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TempRoot.h"
 #include "engine/Json.h"
 
 namespace fs = std::filesystem;
@@ -35,10 +36,8 @@ std::vector<eng::Json> layouts(const std::string& state, Size s, const std::stri
     // The gallery's states, then the other panels a player reaches.
     std::string file = std::string(OIKIST_TEST_DIR) + "/frontend/states/" + state + ".txt";
     if (!fs::exists(file)) file = std::string(OIKIST_TEST_DIR) + "/frontend/layout-states/" + state + ".txt";
-    std::string dir =
-        (fs::temp_directory_path() / ("oikist-layout-" + state + "-" + std::to_string(s.w))).string();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    // A folder of this process's own: two test runs side by side never share it.
+    std::string dir = testutil::tempFolder("layout-" + state + "-" + std::to_string(s.w));
     std::string script = dir + "/script.txt";
     EXPECT_TRUE(fs::exists(file)) << file;
     std::ofstream(script) << readAll(file) << "\n" << extra;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "TempRoot.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
 #include "engine/Files.h"
@@ -132,8 +133,7 @@ Box box(const eng::Json& r) {
 class Frame : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = (fs::temp_directory_path() / ("oikist-uitest-" + std::to_string(::getpid()))).string();
-        fs::remove_all(dir);
+        dir = testutil::tempFolder("uitest");
         GameOptions o;
         o.dataDir = dir;
         game = std::make_unique<Game>(o);
@@ -260,8 +260,7 @@ TEST_F(Frame, ControlsShowWordsOrIconsNeverTheirIds) {
 }
 
 TEST(LayoutCommand, HeadlessPrintsAnErrorLine) {
-    std::string dir = (fs::temp_directory_path() / "oikist-layout-headless").string();
-    fs::remove_all(dir);
+    std::string dir = testutil::tempFolder("layout-headless");
     std::string cmd = "printf 'layout\\n' | '" + std::string(OIKIST_BINARY) + "' --headless --data-dir '" +
                       dir + "' 2>/dev/null | grep -c '^{\"error\":\"layout needs the window'";
     FILE* f = popen(cmd.c_str(), "r");
