@@ -15,6 +15,7 @@
 #include "frontend/Gl.h"
 #include "frontend/Looks.h"
 #include "frontend/Shader.h"
+#include "frontend/Texture.h"
 
 namespace frontend {
 
@@ -473,10 +474,7 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.mesh.texSize, g.mesh.texSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      g.mesh.texture.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        linearClamped(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     for (int s = 0; s < kShapes; ++s) {

@@ -4,6 +4,8 @@
 
 namespace frontend {
 
+// Linear filtering and clamped edges for the texture bound to `target`.
+void linearClamped(unsigned target);
 // Uploads w x h pixels of `format` (GL_RED or GL_RGBA, bytes, rows as stored) with linear
 // filtering and clamped edges; returns the texture's id.
 unsigned makeTexture(int w, int h, unsigned format, const void* data);

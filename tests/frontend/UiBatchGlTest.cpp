@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenGl.h"
 #include "TempRoot.h"
 #include "engine/Png.h"
 #include "frontend/Gl.h"
@@ -24,32 +25,8 @@ namespace {
 
 constexpr int kW = 160, kH = 120;
 
-struct OffscreenGl {
-    SDL_Window* win = nullptr;
-    SDL_GLContext gl = nullptr;
-    unsigned fbo = 0, colour = 0;
-    bool open() {
-        if (gl) return SDL_GL_MakeCurrent(win, gl) == 0;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        win = SDL_CreateWindow("ui-batch-test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        gl = win ? SDL_GL_CreateContext(win) : nullptr;
-        if (!gl) return false;
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-};
-
-OffscreenGl& context() {
-    static OffscreenGl c;
+testutil::OffscreenGl& context() {
+    static testutil::OffscreenGl c{kW, kH, "ui-batch-test"};
     return c;
 }
 

@@ -202,10 +202,7 @@ void Batch::upload(Font& font, Skin& skin) {
             layerH_ = lh;
             glGenTextures(1, &layers_);
             glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
-            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            linearClamped(GL_TEXTURE_2D_ARRAY);
             // Zeros where neither atlas reaches; without art the icon layer is white, as the
             // stand-in texture was.
             std::vector<uint8_t> clear(static_cast<size_t>(lw) * lh * 4 * 2, 0);
