@@ -45,6 +45,7 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform float uTime;
+uniform float uFlatBeyond;
 // Opaque instances (MODE 5) pass no alpha: one value less to set up for every triangle.
 #if MODE == 5
 out vec3 vColor;
@@ -55,6 +56,9 @@ out vec4 vColor;
 #endif
 out vec2 vUV;
 out float vFog;
+#if MODE == 6
+out float vAmp;
+#endif
 void main() {
     vec3 p;
     vec3 n;
@@ -78,7 +82,9 @@ void main() {
         float a = uTime * 1.3 + p.x * 0.9 + p.z * 0.6;
         float b = uTime * 0.8 - p.x * 0.4 + p.z * 1.1;
         float w = 0.5 * sin(a) + 0.5 * sin(b);
-        p.y += w * 0.04 * amp;
+        // The waves settle towards the distance where the sea is flat (MODE 6), so the two
+        // meet without a gap; there they are under a pixel high.
+        p.y += w * 0.04 * amp * clamp((uFlatBeyond - length(p - uEye)) / 15.0, 0.0, 1.0);
         n = vec3(-0.18 * amp * (0.45 * cos(a) - 0.2 * cos(b)), 1.0, -0.18 * amp * (0.3 * cos(a) + 0.55 * cos(b)));
         c.rgb *= 0.94 + 0.1 * w * amp;
     }
@@ -88,10 +94,16 @@ void main() {
     if (uMode == 3) lit = c.rgb;
     float f = clamp((length(p - uEye) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
     vFog = f * f;
-    vUV = aColor.xy;
+    vUV = uMode == 6 ? p.xz : aColor.xy;
     // The ground takes its colour from its texture: here only the light and the haze.
     if (uMode == 4) lit = vec3(0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
+#if MODE == 6
+    // The flat far sea is lit per pixel: here only its colour and its waves' height.
+    vAmp = aNormal.x;
+    vColor = c;
+#else
     vColor = COLOR_OUT(uMode == 4 ? vec4(lit, 1.0) : vec4(mix(lit, uFogColor, vFog), c.a));
+#endif
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
@@ -108,12 +120,29 @@ in vec4 vColor;
 #endif
 in vec2 vUV;
 in float vFog;
+#if MODE == 6
+in float vAmp;
+#endif
 uniform vec3 uFogColor;
 uniform sampler2D uGround;
+uniform vec3 uLight;
+uniform float uTime;
 out vec4 frag;
 void main() {
 #if MODE == 4
     frag = vec4(mix(texture(uGround, vUV).rgb * vColor.rgb, uFogColor, vFog), 1.0);
+#elif MODE == 6
+    // The same waves as the near water's vertices, at the pixel's place (vUV): a few large
+    // flat triangles shaded this way cost a software rasteriser less than many small ones.
+    float amp = vAmp;
+    float a = uTime * 1.3 + vUV.x * 0.9 + vUV.y * 0.6;
+    float b = uTime * 0.8 - vUV.x * 0.4 + vUV.y * 1.1;
+    float w = 0.5 * sin(a) + 0.5 * sin(b);
+    float ca = cos(a), cb = cos(b);
+    vec3 n = normalize(vec3(-0.18 * amp * (0.45 * ca - 0.2 * cb), 1.0, -0.18 * amp * (0.3 * ca + 0.55 * cb)));
+    float d = max(dot(n, -uLight), 0.0);
+    vec3 lit = vColor.rgb * (0.94 + 0.1 * w * amp) * (0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
+    frag = vec4(mix(lit, uFogColor, vFog), vColor.a);
 #elif MODE == 5
     frag = vec4(vColor, 1.0);
 #else
@@ -186,6 +215,7 @@ bool Renderer::init() {
         p.fogColor = glGetUniformLocation(p.id, "uFogColor");
         p.fog = glGetUniformLocation(p.id, "uFog");
         p.time = glGetUniformLocation(p.id, "uTime");
+        p.flatBeyond = glGetUniformLocation(p.id, "uFlatBeyond");
         glUseProgram(p.id);
         glUniform1i(glGetUniformLocation(p.id, "uGround"), 0);
     }
@@ -402,6 +432,7 @@ void Renderer::setViewProj(const M4& vp, V3 light, V3 eye) {
         glUniform3f(p.light, l.x, l.y, l.z);
         glUniform3f(p.eye, eye.x, eye.y, eye.z);
         glUniform1f(p.time, static_cast<float>(std::fmod(time_, 3600.0)));
+        glUniform1f(p.flatBeyond, coarseDistance);
     }
     // The clip planes, for culling (rows of the matrix added and subtracted).
     for (int p = 0; p < 6; ++p) {
@@ -597,35 +628,44 @@ void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visibl
     glBindVertexArray(0);
 }
 
+void Renderer::drawWaterRanges(GroundGl& g, bool far, bool shallow) {
+    useMode(far ? kFarWaterMode : kWaterMode);
+    ranges_.clear();
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        if (beyond(ch, coarseDistance) != far) continue;
+        uint32_t first = shallow ? (far ? ch.shallowCoarseFirst : ch.waterFirst)
+                                 : (far ? ch.deepCoarseFirst : ch.deepFirst),
+                 count = shallow ? (far ? ch.shallowCoarseCount : ch.waterCount)
+                                 : (far ? ch.deepCoarseCount : ch.deepCount);
+        if (!ranges_.empty() && ranges_.back().second == first)
+            ranges_.back().second += count;
+        else if (count)
+            ranges_.push_back({first, first + count});
+    }
+    for (auto [first, end] : ranges_) {
+        glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+        ++drawCalls_;
+        triangles_ += (end - first) / 3;
+    }
+}
+
 void Renderer::drawWater() {
     for (auto& g : grounds_) {
         if (!g.pendingWater) continue;
         g.pendingWater = false;
-        useMode(kWaterMode);
         glBindVertexArray(g.wvao);
-        // The open sea hides its bed: no blending there, only over the shallows.
-        for (int c : g.visible) {
-            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            bool coarse = beyond(ch, coarseDistance) && ch.deepCoarseCount < ch.deepCount;
-            uint32_t first = coarse ? ch.deepCoarseFirst : ch.deepFirst,
-                     count = coarse ? ch.deepCoarseCount : ch.deepCount;
-            if (!count) continue;
-            glDrawElements(GL_TRIANGLES, static_cast<int>(count), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
-            ++drawCalls_;
-            triangles_ += count / 3;
-        }
+        // The open sea hides its bed: no blending there, only over the shallows. Near the eye
+        // the water's vertices move with the waves; further away it is flat, two by two tiles
+        // a quad or more, and its waves are shaded per pixel.
+        drawWaterRanges(g, false, false);
+        drawWaterRanges(g, true, false);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (int c : g.visible) {
-            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            if (!ch.waterCount) continue;
-            glDrawElements(GL_TRIANGLES, static_cast<int>(ch.waterCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<size_t>(ch.waterFirst) * sizeof(uint32_t)));
-            ++drawCalls_;
-            triangles_ += ch.waterCount / 3;
-        }
+        drawWaterRanges(g, false, true);
+        drawWaterRanges(g, true, true);
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

@@ -98,6 +98,8 @@ class Renderer {
     void uploadGround(GroundGl& g, bool details);
     void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();
+    // The deep or the see-through water of the chunks in view, near or far.
+    void drawWaterRanges(GroundGl& g, bool far, bool shallow);
     void drawGround(GroundGl& g);
     // Whether all of a chunk lies further than `distance` from the eye.
     bool beyond(const GroundChunk& ch, float distance) const;
@@ -188,15 +190,17 @@ class Renderer {
     float headingOf(int id, V3 pos);
 
     // One program for each way of drawing: see-through instances, plain triangles, water,
-    // ground, opaque instances.
-    static constexpr int kInstanceMode = 0, kPlainMode = 1, kWaterMode = 2, kGroundMode = 4, kSolidMode = 5;
-    static constexpr int kModes[] = {kInstanceMode, kPlainMode, kWaterMode, kGroundMode, kSolidMode};
+    // ground, opaque instances, the flat far sea.
+    static constexpr int kInstanceMode = 0, kPlainMode = 1, kWaterMode = 2, kGroundMode = 4, kSolidMode = 5,
+                         kFarWaterMode = 6;
+    static constexpr int kModes[] = {kInstanceMode, kPlainMode, kWaterMode,
+                                     kGroundMode,   kSolidMode, kFarWaterMode};
     struct Program {
         unsigned id = 0;
-        int viewProj = -1, light = -1, eye = -1, fogColor = -1, fog = -1, time = -1;
+        int viewProj = -1, light = -1, eye = -1, fogColor = -1, fog = -1, time = -1, flatBeyond = -1;
     };
     void useMode(int mode);
-    std::array<Program, 6> programs_;
+    std::array<Program, 7> programs_;
     std::array<Mesh, kShapes> shapes_;
     // The same shapes with instance buffers of their own for the see-through instances.
     std::array<Mesh, kShapes> glassShapes_;

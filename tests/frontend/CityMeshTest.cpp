@@ -443,3 +443,135 @@ TEST(CityMesh, AFaceRepeatedInOnePlaceIsKeptOnce) {
         two.idx.insert(two.idx.end(), {two.idx[i], two.idx[i + 2], two.idx[i + 1]});
     EXPECT_EQ(withoutRepeatedFaces(two).idx.size(), two.idx.size());
 }
+
+TEST(CityMesh, MergedRectanglesCoverEveryMarkedCellOnceAndOnlyAlikeCells) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> rows;  // '.' unmarked, a letter a marked cell of that kind
+        size_t rectangles;              // how many come out
+    };
+    const std::vector<Case> cases = {
+        {"nothing marked", {"...", "..."}, 0},
+        {"all one kind", {"aaaa", "aaaa", "aaaa"}, 1},
+        {"two kinds side by side", {"aabb", "aabb"}, 2},
+        {"an L", {"a..", "a..", "aaa"}, 2},
+        {"a hole in the middle", {"aaa", "a.a", "aaa"}, 4},
+        {"alternating kinds", {"abab", "baba"}, 8},
+        {"one row", {"aaaaaaa"}, 1},
+    };
+    for (const Case& c : cases) {
+        const size_t nx = c.rows.size(), nz = std::strlen(c.rows[0]);
+        std::vector<uint8_t> cells(nx * nz);
+        for (size_t a = 0; a < nx; ++a)
+            for (size_t b = 0; b < nz; ++b) cells[a * nz + b] = c.rows[a][b] != '.';
+        std::vector<int> covered(nx * nz, 0);
+        size_t count = 0;
+        mergeRectangles(
+            cells, nx, nz,
+            [&](size_t a0, size_t a1, size_t b0, size_t b1) { return c.rows[a0][b0] == c.rows[a1][b1]; },
+            [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                ++count;
+                ASSERT_LE(a0, a1) << c.what;
+                ASSERT_LE(b0, b1) << c.what;
+                for (size_t a = a0; a <= a1; ++a)
+                    for (size_t b = b0; b <= b1; ++b) {
+                        ++covered[a * nz + b];
+                        EXPECT_EQ(c.rows[a][b], c.rows[a0][b0]) << c.what << ": cell " << a << "," << b;
+                    }
+            });
+        EXPECT_EQ(count, c.rectangles) << c.what;
+        for (size_t a = 0; a < nx; ++a)
+            for (size_t b = 0; b < nz; ++b) {
+                EXPECT_EQ(covered[a * nz + b], c.rows[a][b] != '.' ? 1 : 0)
+                    << c.what << ": cell " << a << "," << b;
+                EXPECT_EQ(cells[a * nz + b], 0) << c.what << ": the marks are used up";
+            }
+    }
+}
+
+namespace {
+
+// A wide sea: open water along z < 30 with fishing grounds in it, land beyond.
+TerrainSource seaMap() {
+    TerrainSource t;
+    t.size = 48;
+    t.kind = [](int x, int z) {
+        if (z < 30) return x >= 20 && x < 26 && z >= 8 && z < 12 ? Ground::Fish : Ground::Water;
+        return Ground::Land;
+    };
+    t.height = [](int, int z) { return 0.2f + 0.01f * static_cast<float>(std::max(0, z - 30)); };
+    t.revision = 1;
+    t.margin = 8;
+    return t;
+}
+
+struct Tri {
+    V3 a, b, c;
+    uint32_t first;  // the first corner's vertex
+    bool merged;     // made of corners of its own, not the grid's
+};
+
+std::vector<Tri> trianglesOf(const GroundMesh& g, uint32_t first, uint32_t count) {
+    const size_t grid = static_cast<size_t>(g.texSize) * static_cast<size_t>(g.texSize);
+    std::vector<Tri> out;
+    for (uint32_t i = first; i < first + count; i += 3)
+        out.push_back({at(g.water, g.water.idx[i]), at(g.water, g.water.idx[i + 1]),
+                       at(g.water, g.water.idx[i + 2]), g.water.idx[i], g.water.idx[i] >= grid});
+    return out;
+}
+
+V3 centre(const Tri& t) { return (t.a + t.b + t.c) * (1.0f / 3); }
+
+// Whether a point lies in a triangle, seen from above.
+bool inside(const Tri& t, V3 p) {
+    auto side = [](V3 a, V3 b, V3 q) { return (b.x - a.x) * (q.z - a.z) - (b.z - a.z) * (q.x - a.x); };
+    float d0 = side(t.a, t.b, p), d1 = side(t.b, t.c, p), d2 = side(t.c, t.a, p);
+    return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
+}
+
+bool coveredBy(const std::vector<Tri>& set, V3 p) {
+    return std::any_of(set.begin(), set.end(), [&](const Tri& t) { return inside(t, p); });
+}
+
+}  // namespace
+
+TEST(CityMesh, FarSeaCoversTheNearSeaWithFewerTrianglesAndKeepsItsColours) {
+    GroundMesh g = buildGround(seaMap());
+    const size_t grid = static_cast<size_t>(g.texSize) * static_cast<size_t>(g.texSize);
+    size_t nearDeep = 0, farDeep = 0, nearShallow = 0, farShallow = 0, merged = 0;
+    for (const GroundChunk& ch : g.chunks) {
+        auto deep = trianglesOf(g, ch.deepFirst, ch.deepCount),
+             farSea = trianglesOf(g, ch.deepCoarseFirst, ch.deepCoarseCount);
+        auto shallow = trianglesOf(g, ch.waterFirst, ch.waterCount),
+             farShallows = trianglesOf(g, ch.shallowCoarseFirst, ch.shallowCoarseCount);
+        nearDeep += deep.size();
+        farDeep += farSea.size();
+        nearShallow += shallow.size();
+        farShallow += farShallows.size();
+        // Far away, the same water is drawn: no hole in the open sea, no shallows missing, and
+        // the see-through water never lies over the opaque (it would darken it twice).
+        for (const Tri& t : deep) {
+            EXPECT_TRUE(coveredBy(farSea, centre(t))) << centre(t).x << "," << centre(t).z;
+            EXPECT_FALSE(coveredBy(farShallows, centre(t))) << centre(t).x << "," << centre(t).z;
+        }
+        for (const Tri& t : shallow)
+            EXPECT_TRUE(coveredBy(farShallows, centre(t))) << centre(t).x << "," << centre(t).z;
+        // A merged stretch of sea is all one colour and one height of waves: every corner of the
+        // grid it covers is like its own.
+        for (const Tri& t : farSea) {
+            if (!t.merged) continue;
+            ++merged;
+            const Vtx& own = g.water.verts[t.first];
+            for (size_t v = 0; v < grid; ++v) {
+                const Vtx& corner = g.water.verts[v];
+                if (!inside(t, at(g.water, static_cast<uint32_t>(v)))) continue;
+                EXPECT_EQ(corner.n[0], own.n[0]) << "waves at " << corner.p[0] << "," << corner.p[2];
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(corner.c[k], own.c[k]) << "colour at " << corner.p[0] << "," << corner.p[2];
+            }
+        }
+    }
+    EXPECT_GT(merged, 0u);
+    EXPECT_LT(farDeep * 4, nearDeep) << "the open sea far away is a few large quads";
+    EXPECT_LT(farShallow * 2, nearShallow) << "the shallows far away are two by two tiles a quad";
+}

@@ -10,6 +10,7 @@ namespace {
 
 constexpr float kChunk = 16;          // tiles a side of a culling chunk
 constexpr float kOpaqueDepth = 0.5f;  // water deeper than this hides the bed
+constexpr float kSkirt = 0.02f;       // how far a merged rectangle of open sea reaches under its neighbours
 
 bool wet(Ground g) { return g == Ground::Water || g == Ground::Fish; }
 
@@ -297,7 +298,44 @@ void addSapling(Details& near, int chunk, int x, int z, int seed, V3 tile, const
         addTree(near, chunk, r < 0.75f ? 0 : 1, at, 0.5f + 0.4f * r, r * 360, r, true);
 }
 
+bool sameWater(const Vtx& a, const Vtx& b) { return a.n[0] == b.n[0] && std::equal(a.c, a.c + 4, b.c); }
+
+// Whether every corner of the water cells between corners (i0, j0) and (i1, j1) is the same.
+template <class At>
+bool uniformWater(const MeshData& water, const At& at, size_t i0, size_t i1, size_t j0, size_t j1) {
+    for (size_t i = i0; i <= i1; ++i)
+        for (size_t j = j0; j <= j1; ++j)
+            if (!sameWater(water.verts[at(i, j)], water.verts[at(i0, j0)])) return false;
+    return true;
+}
+
 }  // namespace
+
+void mergeRectangles(std::vector<uint8_t>& cells, size_t nx, size_t nz,
+                     const std::function<bool(size_t, size_t, size_t, size_t)>& same,
+                     const std::function<void(size_t, size_t, size_t, size_t)>& emit) {
+    // Greedy: from each cell left, as far along z as the run goes, then as many whole rows
+    // along x as match it.
+    auto alike = [&](size_t a0, size_t b0, size_t a, size_t b) {
+        return cells[a * nz + b] && same(a0, a, b0, b);
+    };
+    for (size_t a = 0; a < nx; ++a)
+        for (size_t b = 0; b < nz; ++b) {
+            if (!cells[a * nz + b]) continue;
+            size_t b1 = b + 1;
+            while (b1 < nz && alike(a, b, a, b1)) ++b1;
+            size_t a1 = a + 1;
+            while (a1 < nx) {
+                bool row = true;
+                for (size_t k = b; k < b1 && row; ++k) row = alike(a, b, a1, k);
+                if (!row) break;
+                ++a1;
+            }
+            for (size_t i = a; i < a1; ++i)
+                for (size_t k = b; k < b1; ++k) cells[i * nz + k] = 0;
+            emit(a, a1 - 1, b, b1 - 1);
+        }
+}
 
 float GroundMesh::heightAt(float x, float z) const {
     if (size <= 0 || corners.empty()) return 0;
@@ -480,31 +518,19 @@ GroundMesh buildGround(const TerrainSource& t) {
                         g.water.idx.insert(g.water.idx.end(), {a, d, c, a, c, b});
                 }
             }
-            // Greedy rectangles of flat cells at one height: one quad each.
-            for (size_t fi = 0; fi < ci.size(); ++fi)
-                for (size_t fj = 0; fj < cj.size(); ++fj) {
-                    if (!flat[fi * cj.size() + fj]) continue;
-                    float level = h[at(ci[fi], cj[fj])];
-                    auto same = [&](size_t a, size_t b) {
-                        return flat[a * cj.size() + b] && h[at(ci[a], cj[b])] == level;
-                    };
-                    size_t fj1 = fj + 1;
-                    while (fj1 < cj.size() && same(fi, fj1)) ++fj1;
-                    size_t fi1 = fi + 1;
-                    while (fi1 < ci.size()) {
-                        bool row = true;
-                        for (size_t b = fj; b < fj1 && row; ++b) row = same(fi1, b);
-                        if (!row) break;
-                        ++fi1;
-                    }
-                    for (size_t a = fi; a < fi1; ++a)
-                        for (size_t b = fj; b < fj1; ++b) flat[a * cj.size() + b] = 0;
-                    uint32_t a = static_cast<uint32_t>(at(ci[fi], cj[fj])),
-                             b = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj])),
-                             c = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj1 - 1] + 1)),
-                             d = static_cast<uint32_t>(at(ci[fi], cj[fj1 - 1] + 1));
+            // Rectangles of flat cells at one height: one quad each.
+            mergeRectangles(
+                flat, ci.size(), cj.size(),
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    return h[at(ci[a0], cj[b0])] == h[at(ci[a1], cj[b1])];
+                },
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    uint32_t a = static_cast<uint32_t>(at(ci[a0], cj[b0])),
+                             b = static_cast<uint32_t>(at(ci[a1] + 1, cj[b0])),
+                             c = static_cast<uint32_t>(at(ci[a1] + 1, cj[b1] + 1)),
+                             d = static_cast<uint32_t>(at(ci[a0], cj[b1] + 1));
                     g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
-                }
+                });
             ch.count = static_cast<uint32_t>(g.ground.idx.size()) - ch.first;
             ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
             ch.deepFirst = static_cast<uint32_t>(g.water.idx.size());
@@ -543,16 +569,68 @@ GroundMesh buildGround(const TerrainSource& t) {
                     for (size_t j = j0; j <= j1; ++j) hi = std::max(hi, h[at(i, j)]);
                 return hi < kWaterLevel - kOpaqueDepth;
             };
+            // The open sea far away is flat and shaded per pixel: cells of one colour and wave
+            // height all over are merged into rectangles, the rest drawn a cell each.
+            std::vector<uint8_t> open(xs.size() * zs.size(), 0);
+            for (size_t a = 0; a < xs.size(); ++a)
+                for (size_t b = 0; b < zs.size(); ++b) {
+                    auto [i0, i1] = xs[a];
+                    auto [j0, j1] = zs[b];
+                    if (!hidden(i0, i1, j0, j1)) continue;
+                    if (uniformWater(g.water, at, i0, i1, j0, j1))
+                        open[a * zs.size() + b] = 1;
+                    else
+                        quad(deep, i0, i1, j0, j1);
+                }
+            mergeRectangles(
+                open, xs.size(), zs.size(),
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    return sameWater(g.water.verts[at(xs[a0].first, zs[b0].first)],
+                                     g.water.verts[at(xs[a1].first, zs[b1].first)]);
+                },
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    // A rectangle's long edges meet smaller cells' corners midway,
+                    // where the rasteriser could leave a pixel open between them:
+                    // it reaches a little under its neighbours (all of it is flat).
+                    const Vtx like = g.water.verts[at(xs[a0].first, zs[b0].first)];
+                    const float x0 = g.water.verts[at(xs[a0].first, 0)].p[0] - kSkirt,
+                                x1 = g.water.verts[at(xs[a1].second, 0)].p[0] + kSkirt,
+                                z0 = g.water.verts[at(0, zs[b0].first)].p[2] - kSkirt,
+                                z1 = g.water.verts[at(0, zs[b1].second)].p[2] + kSkirt;
+                    const uint32_t v = static_cast<uint32_t>(g.water.verts.size());
+                    for (auto [x, z] : {std::pair{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}}) {
+                        Vtx corner = like;
+                        corner.p[0] = x;
+                        corner.p[2] = z;
+                        g.water.verts.push_back(corner);
+                    }
+                    deep.insert(deep.end(), {v, v + 3, v + 2, v, v + 2, v + 1});
+                });
+            std::vector<uint32_t> shallow;
+            auto wetCell = [&](size_t i, size_t j) {
+                return std::min({h[at(i, j)], h[at(i + 1, j)], h[at(i, j + 1)], h[at(i + 1, j + 1)]}) <
+                       kWaterLevel + 0.02f;
+            };
             for (auto [i0, i1] : xs)
                 for (auto [j0, j1] : zs) {
-                    // The open sea far away: its waves are long enough for the coarse grid.
-                    if (hidden(i0, i1, j0, j1)) {
-                        quad(deep, i0, i1, j0, j1);
-                        continue;
-                    }
+                    if (hidden(i0, i1, j0, j1)) continue;
+                    // The see-through water over the shallows: a quad for the whole cell, unless
+                    // part of it is deep (drawn opaque above), where it goes cell by cell.
+                    bool wetAny = false, deepAny = false;
                     for (size_t i = i0; i < i1; ++i)
-                        for (size_t j = j0; j < j1; ++j)
-                            if (hidden(i, i + 1, j, j + 1)) quad(deep, i, i + 1, j, j + 1);
+                        for (size_t j = j0; j < j1; ++j) {
+                            bool deepHere = hidden(i, i + 1, j, j + 1);
+                            if (deepHere) quad(deep, i, i + 1, j, j + 1);
+                            deepAny = deepAny || deepHere;
+                            wetAny = wetAny || (!deepHere && wetCell(i, j));
+                        }
+                    if (wetAny && !deepAny)
+                        quad(shallow, i0, i1, j0, j1);
+                    else if (wetAny)
+                        for (size_t i = i0; i < i1; ++i)
+                            for (size_t j = j0; j < j1; ++j)
+                                if (!hidden(i, i + 1, j, j + 1) && wetCell(i, j))
+                                    quad(shallow, i, i + 1, j, j + 1);
                     uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
                              c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
                     if (std::max({h[a], h[b], h[c], h[d]}) < kWaterLevel - kOpaqueDepth) continue;
@@ -562,6 +640,9 @@ GroundMesh buildGround(const TerrainSource& t) {
             ch.deepCoarseFirst = static_cast<uint32_t>(g.water.idx.size());
             ch.deepCoarseCount = static_cast<uint32_t>(deep.size());
             g.water.idx.insert(g.water.idx.end(), deep.begin(), deep.end());
+            ch.shallowCoarseFirst = static_cast<uint32_t>(g.water.idx.size());
+            ch.shallowCoarseCount = static_cast<uint32_t>(shallow.size());
+            g.water.idx.insert(g.water.idx.end(), shallow.begin(), shallow.end());
         }
     buildDetails(t, g);
     return g;

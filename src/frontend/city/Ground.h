@@ -32,11 +32,14 @@ constexpr int kShapes = static_cast<int>(Shape::Count);
 
 struct GroundChunk {
     float minX, minZ, maxX, maxZ, minY, maxY;
-    uint32_t first = 0, count = 0;                      // ground indices
-    uint32_t coarseFirst = 0, coarseCount = 0;          // the same at half resolution, for far away
-    uint32_t waterFirst = 0, waterCount = 0;            // water indices, see-through
-    uint32_t deepFirst = 0, deepCount = 0;              // water too deep to see through: drawn unblended
-    uint32_t deepCoarseFirst = 0, deepCoarseCount = 0;  // the same at half resolution, for far away
+    uint32_t first = 0, count = 0;              // ground indices
+    uint32_t coarseFirst = 0, coarseCount = 0;  // the same at half resolution, for far away
+    uint32_t waterFirst = 0, waterCount = 0;    // water indices, see-through
+    uint32_t deepFirst = 0, deepCount = 0;      // water too deep to see through: drawn unblended
+    // The same for far away, where the water is flat and its waves are shaded per pixel:
+    // open sea of one colour merged into rectangles.
+    uint32_t deepCoarseFirst = 0, deepCoarseCount = 0;
+    uint32_t shallowCoarseFirst = 0, shallowCoarseCount = 0;  // see-through, two by two cells a quad
 };
 
 struct DetailChunk {
@@ -63,6 +66,12 @@ struct GroundMesh {
 };
 
 GroundMesh buildGround(const TerrainSource& t);
+// Gathers the marked cells of an nx by nz grid (row a, column b at cells[a * nz + b]) into
+// rectangles of cells that `same(a0, a1, b0, b1)` finds alike (cell (a0, b0) against (a1, b1)),
+// each handed to `emit(a0, a1, b0, b1)` by its first and last row and column, and clears them.
+void mergeRectangles(std::vector<uint8_t>& cells, size_t nx, size_t nz,
+                     const std::function<bool(size_t, size_t, size_t, size_t)>& same,
+                     const std::function<void(size_t, size_t, size_t, size_t)>& emit);
 // Only the trees, rocks and markers, for when buildings came or went.
 void buildDetails(const TerrainSource& t, GroundMesh& g);
 
