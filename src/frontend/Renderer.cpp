@@ -59,6 +59,12 @@ out float vFog;
 #if MODE == 6
 out float vAmp;
 #endif
+// A sine's cheap stand-in, a parabola each half period (a software rasteriser's sin is dear
+// per pixel); the near water's vertices and the far water's pixels use the same.
+float wave(float x) {
+    x = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    return 4.0 * x * (1.0 - abs(x));
+}
 void main() {
     vec3 p;
     vec3 n;
@@ -81,11 +87,12 @@ void main() {
         float amp = aNormal.x;
         float a = uTime * 1.3 + p.x * 0.9 + p.z * 0.6;
         float b = uTime * 0.8 - p.x * 0.4 + p.z * 1.1;
-        float w = 0.5 * sin(a) + 0.5 * sin(b);
+        float w = 0.5 * wave(a) + 0.5 * wave(b);
         // The waves settle towards the distance where the sea is flat (MODE 6), so the two
         // meet without a gap; there they are under a pixel high.
         p.y += w * 0.04 * amp * clamp((uFlatBeyond - length(p - uEye)) / 15.0, 0.0, 1.0);
-        n = vec3(-0.18 * amp * (0.45 * cos(a) - 0.2 * cos(b)), 1.0, -0.18 * amp * (0.3 * cos(a) + 0.55 * cos(b)));
+        float ca = wave(a + 1.5707963), cb = wave(b + 1.5707963);
+        n = vec3(-0.18 * amp * (0.45 * ca - 0.2 * cb), 1.0, -0.18 * amp * (0.3 * ca + 0.55 * cb));
         c.rgb *= 0.94 + 0.1 * w * amp;
     }
     n = normalize(n);
@@ -128,6 +135,12 @@ uniform sampler2D uGround;
 uniform vec3 uLight;
 uniform float uTime;
 out vec4 frag;
+// A sine's cheap stand-in, a parabola each half period (a software rasteriser's sin is dear
+// per pixel); the near water's vertices and the far water's pixels use the same.
+float wave(float x) {
+    x = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    return 4.0 * x * (1.0 - abs(x));
+}
 void main() {
 #if MODE == 4
     frag = vec4(mix(texture(uGround, vUV).rgb * vColor.rgb, uFogColor, vFog), 1.0);
@@ -137,9 +150,10 @@ void main() {
     float amp = vAmp;
     float a = uTime * 1.3 + vUV.x * 0.9 + vUV.y * 0.6;
     float b = uTime * 0.8 - vUV.x * 0.4 + vUV.y * 1.1;
-    float w = 0.5 * sin(a) + 0.5 * sin(b);
-    float ca = cos(a), cb = cos(b);
-    vec3 n = normalize(vec3(-0.18 * amp * (0.45 * ca - 0.2 * cb), 1.0, -0.18 * amp * (0.3 * ca + 0.55 * cb)));
+    float w = 0.5 * wave(a) + 0.5 * wave(b);
+    float ca = wave(a + 1.5707963), cb = wave(b + 1.5707963);
+    // Tilted by at most an eighth: left unnormalised, the light is off by under 1.5 %.
+    vec3 n = vec3(-0.18 * amp * (0.45 * ca - 0.2 * cb), 1.0, -0.18 * amp * (0.3 * ca + 0.55 * cb));
     float d = max(dot(n, -uLight), 0.0);
     vec3 lit = vColor.rgb * (0.94 + 0.1 * w * amp) * (0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
     frag = vec4(mix(lit, uFogColor, vFog), vColor.a);
@@ -870,7 +884,26 @@ void Renderer::place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 size, 
     float g0 = groundAt(pos.x, pos.z), g1 = groundAt(pos.x + size.x, pos.z + size.z),
           g2 = groundAt(pos.x + size.x, pos.z), g3 = groundAt(pos.x, pos.z + size.z);
     c.onPlinth = std::min({g0, g1, g2, g3}) < pos.y - 0.03f;
-    c.plinth = c.world * translate({c.w0 / 2, -0.5f, c.d0 / 2}) * scale({c.w0 * 0.98f, 0.52f, c.d0 * 0.98f});
+    // Down to where the ground or the water hides its foot, and no further than half a tile.
+    float foot = -0.5f;
+    if (c.onPlinth && activeGround_ >= 0) {
+        float x0 = 1e30f, z0 = 1e30f, x1 = -1e30f, z1 = -1e30f;
+        for (float x : {0.0f, c.w0})
+            for (float z : {0.0f, c.d0}) {
+                const M4& m = c.world;
+                float wx = m(0, 0) * x + m(0, 2) * z + m(0, 3), wz = m(2, 0) * x + m(2, 2) * z + m(2, 3);
+                x0 = std::min(x0, wx);
+                x1 = std::max(x1, wx);
+                z0 = std::min(z0, wz);
+                z1 = std::max(z1, wz);
+            }
+        float base = c.world(1, 3);
+        foot =
+            std::clamp(plinthFoot(grounds_[static_cast<size_t>(activeGround_)].mesh, x0, z0, x1, z1) - base,
+                       -0.5f, -0.05f);
+    }
+    c.plinth =
+        c.world * translate({c.w0 / 2, foot, c.d0 / 2}) * scale({c.w0 * 0.98f, 0.02f - foot, c.d0 * 0.98f});
     // The corners of the look's bounds (with a little room, and the scaffolding's poles over the
     // top), in the world.
     const LookEntry& e = *c.entry;
@@ -1390,9 +1423,11 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
     for (size_t k = 0; k < sided_.size(); ++k) drawInstances(sidedShapes_[k], sided_[k]);
+    // Roads lie on the ground, lifted and pulled towards the eye: drawn before it, the ground
+    // they cover fails the depth test instead of being shaded and then painted over.
+    drawDecals(roadStream_, roads_, false);
     for (auto& g : grounds_)
         if (g.pendingGround) drawGround(g);
-    drawDecals(roadStream_, roads_, false);
     drawWater();
     drawDecals(decalStream_, decals_, true);
     decals_.clear();

@@ -575,3 +575,41 @@ TEST(CityMesh, FarSeaCoversTheNearSeaWithFewerTrianglesAndKeepsItsColours) {
     EXPECT_LT(farDeep * 4, nearDeep) << "the open sea far away is a few large quads";
     EXPECT_LT(farShallow * 2, nearShallow) << "the shallows far away are two by two tiles a quad";
 }
+
+TEST(CityMesh, APlinthReachesUnderTheGroundOrJustUnderTheWavesOfOpaqueWater) {
+    GroundMesh g = buildGround(seaMap());
+    // The lowest ground the footprint and two tiles around it stand on (where the coarse ground
+    // of the distance and a line of sight into the water can reach).
+    auto lowest = [&](float x0, float z0, float x1, float z1) {
+        float lo = 1e9f;
+        for (float x = x0 - 2; x <= x1 + 2; x += 0.25f)
+            for (float z = z0 - 2; z <= z1 + 2; z += 0.25f) lo = std::min(lo, g.heightAt(x, z));
+        return lo;
+    };
+    struct Case {
+        const char* what;
+        float x0, z0;
+        bool openSea;  // only water too deep to see through around it
+    };
+    const std::vector<Case> cases = {
+        {"on the open sea", 30, 10, true},
+        {"in the fishing grounds", 21, 8, true},
+        {"on see-through water off the beach", 30, 24, false},
+        {"on the shallows by the beach", 30, 28, false},
+        {"on the beach", 30, 30, false},
+        {"on the rising land", 30, 40, false},
+        {"at the map's edge", 46, 44, false},
+    };
+    for (const Case& c : cases) {
+        const float x1 = c.x0 + 2, z1 = c.z0 + 2;
+        float foot = plinthFoot(g, c.x0, c.z0, x1, z1), lo = lowest(c.x0, c.z0, x1, z1);
+        if (c.openSea) {
+            EXPECT_LT(foot, kWaterLevel - 0.04f) << c.what << ": under the troughs of the waves";
+            EXPECT_GT(foot, kWaterLevel - 0.1f) << c.what << ": not down to the sea bed";
+            EXPECT_LT(lo, kWaterLevel - 0.5f) << c.what << ": the case is deep water";
+        } else {
+            EXPECT_LT(foot, lo) << c.what << ": no gap under it";
+            EXPECT_GT(foot, lo - 0.1f) << c.what << ": not much deeper than the ground";
+        }
+    }
+}

@@ -10,6 +10,7 @@ namespace {
 
 constexpr float kChunk = 16;          // tiles a side of a culling chunk
 constexpr float kOpaqueDepth = 0.5f;  // water deeper than this hides the bed
+constexpr float kWaveTrough = 0.06f;  // a little deeper than the waves reach below the still water
 constexpr float kSkirt = 0.02f;       // how far a merged rectangle of open sea reaches under its neighbours
 
 bool wet(Ground g) { return g == Ground::Water || g == Ground::Fish; }
@@ -349,6 +350,27 @@ float GroundMesh::heightAt(float x, float z) const {
     float h0 = c(ix, iz) + (c(ix + 1, iz) - c(ix, iz)) * tx,
           h1 = c(ix, iz + 1) + (c(ix + 1, iz + 1) - c(ix, iz + 1)) * tx;
     return h0 + (h1 - h0) * tz;
+}
+
+float plinthFoot(const GroundMesh& g, float x0, float z0, float x1, float z1) {
+    if (g.size <= 0 || g.corners.empty()) return 0;
+    // The grid corners of the footprint and two tiles around it: the coarse ground's cells are
+    // two tiles wide, and a line of sight into the water crosses its surface near the plinth.
+    auto corner = [&](float v, float origin) {
+        return std::clamp(static_cast<int>(std::floor(v - origin)), 0, g.size);
+    };
+    const int i0 = corner(x0 - 2, g.originX), i1 = corner(x1 + 3, g.originX), j0 = corner(z0 - 2, g.originZ),
+              j1 = corner(z1 + 3, g.originZ);
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = i0; i <= i1; ++i)
+        for (int j = j0; j <= j1; ++j) {
+            float h =
+                g.corners[static_cast<size_t>(i) * static_cast<size_t>(g.size + 1) + static_cast<size_t>(j)];
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+        }
+    if (hi < kWaterLevel - kOpaqueDepth) return kWaterLevel - kWaveTrough;
+    return lo - 0.05f;
 }
 
 GroundMesh buildGround(const TerrainSource& t) {

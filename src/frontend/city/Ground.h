@@ -65,6 +65,11 @@ struct GroundMesh {
     float heightAt(float x, float z) const;
 };
 
+// How low a plinth under a building's footprint (world x0..x1, z0..z1) must reach for no gap to
+// show beneath it, seen from any side at any distance: just under the lowest ground it or the
+// coarse ground far away may lie on, or, with water too deep to see through all around it, just
+// under the troughs of the waves.
+float plinthFoot(const GroundMesh& g, float x0, float z0, float x1, float z1);
 GroundMesh buildGround(const TerrainSource& t);
 // Gathers the marked cells of an nx by nz grid (row a, column b at cells[a * nz + b]) into
 // rectangles of cells that `same(a0, a1, b0, b1)` finds alike (cell (a0, b0) against (a1, b1)),
