@@ -613,3 +613,38 @@ TEST(CityMesh, APlinthReachesUnderTheGroundOrJustUnderTheWavesOfOpaqueWater) {
         }
     }
 }
+
+TEST(CityMesh, FarGroundCoversTheNearGroundAndMergesOnlyFlatStretches) {
+    GroundMesh g = buildGround(smallMap());
+    auto tris = [&](uint32_t first, uint32_t count) {
+        std::vector<Tri> out;
+        for (uint32_t i = first; i < first + count; i += 3)
+            out.push_back({at(g.ground, g.ground.idx[i]), at(g.ground, g.ground.idx[i + 1]),
+                           at(g.ground, g.ground.idx[i + 2]), g.ground.idx[i], false});
+        return out;
+    };
+    size_t nearCount = 0, farCount = 0, wide = 0;
+    for (const GroundChunk& ch : g.chunks) {
+        auto fine = tris(ch.first, ch.count), coarse = tris(ch.coarseFirst, ch.coarseCount);
+        nearCount += fine.size();
+        farCount += coarse.size();
+        for (const Tri& t : fine)
+            EXPECT_TRUE(coveredBy(coarse, centre(t))) << centre(t).x << "," << centre(t).z;
+        for (const Tri& t : coarse) {
+            float span = std::max({std::fabs(t.a.x - t.b.x), std::fabs(t.b.x - t.c.x),
+                                   std::fabs(t.a.z - t.b.z), std::fabs(t.b.z - t.c.z)});
+            auto onMap = [](V3 p) { return p.x >= 0 && p.z >= 0 && p.x <= 24 && p.z <= 24; };
+            // A cell of the half-resolution grid, or of the margin's coarser one.
+            if (span <= 2.01f || !onMap(t.a) || !onMap(t.b) || !onMap(t.c)) continue;
+            ++wide;
+            // Wider than a cell: a flat stretch, every ground corner under it at its height.
+            for (uint32_t v = 0; v < g.ground.verts.size(); ++v) {
+                V3 p = at(g.ground, v);
+                if (!inside(t, p)) continue;
+                EXPECT_EQ(p.y, t.a.y) << p.x << "," << p.z;
+            }
+        }
+    }
+    EXPECT_GT(wide, 0u) << "the open land far away is a few large quads";
+    EXPECT_LT(farCount * 2, nearCount + 1) << "far away the ground is at most half the triangles";
+}

@@ -633,12 +633,16 @@ GroundMesh buildGround(const TerrainSource& t) {
                 return std::min({h[at(i, j)], h[at(i + 1, j)], h[at(i, j + 1)], h[at(i + 1, j + 1)]}) <
                        kWaterLevel + 0.02f;
             };
-            for (auto [i0, i1] : xs)
-                for (auto [j0, j1] : zs) {
+            // Flat cells, all their corners at one height, are merged as on the fine grid.
+            std::vector<uint8_t> level(xs.size() * zs.size(), 0);
+            for (size_t ca = 0; ca < xs.size(); ++ca)
+                for (size_t cb = 0; cb < zs.size(); ++cb) {
+                    auto [i0, i1] = xs[ca];
+                    auto [j0, j1] = zs[cb];
                     if (hidden(i0, i1, j0, j1)) continue;
                     // The see-through water over the shallows: a quad for the whole cell, unless
                     // part of it is deep (drawn opaque above), where it goes cell by cell.
-                    bool wetAny = false, deepAny = false;
+                    bool wetAny = false, deepAny = false, flat = true;
                     for (size_t i = i0; i < i1; ++i)
                         for (size_t j = j0; j < j1; ++j) {
                             bool deepHere = hidden(i, i + 1, j, j + 1);
@@ -646,6 +650,8 @@ GroundMesh buildGround(const TerrainSource& t) {
                             deepAny = deepAny || deepHere;
                             wetAny = wetAny || (!deepHere && wetCell(i, j));
                         }
+                    for (size_t i = i0; i <= i1; ++i)
+                        for (size_t j = j0; j <= j1; ++j) flat = flat && h[at(i, j)] == h[at(i0, j0)];
                     if (wetAny && !deepAny)
                         quad(shallow, i0, i1, j0, j1);
                     else if (wetAny)
@@ -656,8 +662,19 @@ GroundMesh buildGround(const TerrainSource& t) {
                     uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
                              c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
                     if (std::max({h[a], h[b], h[c], h[d]}) < kWaterLevel - kOpaqueDepth) continue;
-                    g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
+                    if (flat)
+                        level[ca * zs.size() + cb] = 1;
+                    else
+                        g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
                 }
+            mergeRectangles(
+                level, xs.size(), zs.size(),
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    return h[at(xs[a0].first, zs[b0].first)] == h[at(xs[a1].first, zs[b1].first)];
+                },
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    quad(g.ground.idx, xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
+                });
             ch.coarseCount = static_cast<uint32_t>(g.ground.idx.size()) - ch.coarseFirst;
             ch.deepCoarseFirst = static_cast<uint32_t>(g.water.idx.size());
             ch.deepCoarseCount = static_cast<uint32_t>(deep.size());
