@@ -902,6 +902,7 @@ void Renderer::place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 size, 
             std::clamp(plinthFoot(grounds_[static_cast<size_t>(activeGround_)].mesh, x0, z0, x1, z1) - base,
                        -0.5f, -0.05f);
     }
+    c.foot = foot;
     c.plinth =
         c.world * translate({c.w0 / 2, foot, c.d0 / 2}) * scale({c.w0 * 0.98f, 0.02f - foot, c.d0 * 0.98f});
     // The corners of the look's bounds (with a little room, and the scaffolding's poles over the
@@ -924,6 +925,19 @@ void Renderer::place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 size, 
                     c.bounds[k + 3] = std::max(c.bounds[k + 3], w[k]);
                 }
             }
+}
+
+float Renderer::plinthCover(const std::vector<Part>& look) {
+    // The plinth's top: 0.01 to 0.99 of the footprint, 0.02 over the building's foot. Far away
+    // only the first two parts that are not details are drawn.
+    for (size_t i = 0; i < look.size() && i < 2; ++i) {
+        const Part& p = look[i];
+        if (p.fine) break;
+        if (p.shape == Shape::Box && !p.roof && p.y0 <= 0.02f && p.y1 >= 0.02f && p.x0 <= 0.01f &&
+            p.x1 >= 0.99f && p.z0 <= 0.01f && p.z1 >= 0.99f)
+            return p.y1;
+    }
+    return 0;
 }
 
 void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, eng::Vec3 size,
@@ -952,7 +966,17 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
     bool far = d2 > lodDistance * lodDistance, middle = d2 > detailDistance * detailDistance;
     const auto& look = *c.look;
     const float top = c.top;
-    if (c.onPlinth) addShape(Shape::Box, c.plinth, 0xA89E8C);
+    const bool usual = !underway && !st.abandoned && !preview && !inactive && !burning;
+    // Its sides only, where the building's own floor covers its top: up to the floor's top, as
+    // far away the floor is only its top, with no sides down to the plinth.
+    const float cover = usual && c.onPlinth ? plinthCover(look) : 0;
+    if (cover > 0)
+        addShape(
+            Shape::Walls,
+            world * translate({w0 / 2, c.foot, d0 / 2}) * scale({w0 * 0.98f, cover - c.foot, d0 * 0.98f}),
+            0xA89E8C);
+    else if (c.onPlinth)
+        addShape(Shape::Box, c.plinth, 0xA89E8C);
     float stageTop = 1e9f;
     int stage = 3;
     if (underway) {
@@ -967,7 +991,7 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
         }
     }
     const int level = far ? 2 : (middle ? 1 : 0);
-    if (!underway && !st.abandoned && !preview && !inactive && !burning) {
+    if (usual) {
         // The usual case: the whole building as one instance of its look's merged mesh.
         Instance in;
         fillInstance(in, c.stretched, tintedLook ? n.tint >> 8 : 0xFFFFFF);

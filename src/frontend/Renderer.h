@@ -29,7 +29,7 @@ class Renderer {
   public:
     // The shader sources, without their #version line (see Shader.h); a `#define MODE n` before
     // them picks the way of drawing (0 see-through instances, 1 plain, 2 water, 4 ground, 5 opaque
-    // instances).
+    // instances, 6 the flat far sea).
     static const char* vertexSource();
     static const char* fragmentSource();
     bool init();
@@ -57,6 +57,10 @@ class Renderer {
     V3 gridCentre;
     std::function<BuildingState(const eng::SceneNode&)> buildingState;
     const GroundMesh* ground(int slot = 0) const;
+    // How high the floor of a look in its usual state covers the whole plinth under it at every
+    // level of detail (one of the parts drawn even far away is a block over all of the plinth's
+    // top), or 0 if it does not: the plinth then needs no top of its own.
+    static float plinthCover(const std::vector<Part>& look);
 
   private:
     struct Mesh {
@@ -160,6 +164,7 @@ class Renderer {
         V3 centre, seen;  // the footprint's centre in the node's frame, and in the world
         M4 world, stretched, plinth;
         bool onPlinth = false;
+        float foot = 0;        // the plinth's foot under the building's
         float bounds[6] = {};  // what its look (and plinth) can cover in the world: x0 y0 z0 x1 y1 z1
     };
     NodeInfo& infoOf(const eng::SceneNode& n);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/Looks.h"
+#include "frontend/Renderer.h"
 #include "frontend/city/Ground.h"
 #include "frontend/city/Mesh.h"
 
@@ -647,4 +648,36 @@ TEST(CityMesh, FarGroundCoversTheNearGroundAndMergesOnlyFlatStretches) {
     }
     EXPECT_GT(wide, 0u) << "the open land far away is a few large quads";
     EXPECT_LT(farCount * 2, nearCount + 1) << "far away the ground is at most half the triangles";
+}
+
+TEST(CityMesh, APlinthLosesItsTopOnlyUnderALookThatCoversItAtEveryDistance) {
+    auto part = [](float x0, float z0, float x1, float z1, float y0, float y1, Shape s = Shape::Box,
+                   bool fine = false,
+                   bool roof = false) { return Part{x0, z0, x1, z1, y0, y1, 0xFFFFFF, s, fine, roof}; };
+    const Part body = part(0.1f, 0.2f, 0.9f, 0.8f, 0, 0.8f), field = part(0, 0, 1, 1, 0, 0.03f);
+    struct Case {
+        const char* what;
+        std::vector<Part> look;
+        float cover;
+    };
+    const std::vector<Case> cases = {
+        {"a field over the whole footprint", {field, body}, 0.03f},
+        {"a floor drawn second", {body, field}, 0.03f},
+        {"a house standing back from its edges", {body}, 0},
+        {"a floor drawn third: left out far away", {body, body, field}, 0},
+        {"a floor that is a detail", {part(0, 0, 1, 1, 0, 0.03f, Shape::Box, true)}, 0},
+        {"a floor after a detail: left out far away",
+         {part(0.4f, 0.4f, 0.6f, 0.6f, 0, 1, Shape::Post, true), field},
+         0},
+        {"a roof over the whole footprint", {part(0, 0, 1, 1, 0, 0.5f, Shape::Box, false, true)}, 0},
+        {"a round floor", {part(0, 0, 1, 1, 0, 0.03f, Shape::Cyl)}, 0},
+        {"a platform above the plinth's top", {part(0, 0, 1, 1, 0.1f, 0.2f)}, 0},
+        {"a floor short of one edge", {part(0, 0, 1, 0.95f, 0, 0.03f)}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Renderer::plinthCover(c.look), c.cover) << c.what;
+    // The game has such looks (fields, pastures), and most looks leave a terrace of plinth.
+    int hidden = 0;
+    for (int kind = 0; kind < 31; ++kind) hidden += Renderer::plinthCover(buildingLook(kind, 0)) > 0;
+    EXPECT_GT(hidden, 0);
+    EXPECT_LT(hidden, 31 / 2);
 }
