@@ -670,19 +670,15 @@ void Renderer::drawWater() {
         if (!g.pendingWater) continue;
         g.pendingWater = false;
         glBindVertexArray(g.wvao);
-        // The open sea hides its bed: no blending there, only over the shallows. Near the eye
-        // the water's vertices move with the waves; further away it is flat, two by two tiles
-        // a quad or more, and its waves are shaded per pixel.
+        // The water is opaque, the colour of the bed mixed into its own over the shallows: the
+        // bed under the open sea is not drawn, and along the shore the land above the water
+        // hides it. Near the eye the water's vertices move with the waves; further away it is
+        // flat, two by two tiles a quad or more, and its waves are shaded per pixel.
         drawWaterRanges(g, false, false);
         drawWaterRanges(g, true, false);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
         drawWaterRanges(g, false, true);
         drawWaterRanges(g, true, true);
         glBindVertexArray(0);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
     }
 }
 
@@ -1302,9 +1298,15 @@ void Renderer::addShoals() {
             V3 at{p.x + 0.35f * std::sin(ph), kWaterLevel + 0.01f, p.z + 0.35f * std::cos(ph * 0.8f)};
             addShape(Shape::Blob, placeAt(at, {0.09f, 0.04f, 0.22f}, ph * 57.3f), 0xD8E4EC);
         }
-        float ring = fract(t * 0.4f + static_cast<float>(i) * 0.21f);
-        quadOnGround(decals_, p.x - 0.2f - ring * 0.3f, p.z - 0.2f - ring * 0.3f, p.x + 0.2f + ring * 0.3f,
-                     p.z + 0.2f + ring * 0.3f, 0xE8F4F8, 0.35f * (1 - ring), 0);
+        // A ripple spreading on the surface, over the crests of the waves (the water hides what
+        // lies under it).
+        float ring = fract(t * 0.4f + static_cast<float>(i) * 0.21f), r = 0.2f + ring * 0.3f,
+              y = kWaterLevel + 0.04f, a = 0.35f * (1 - ring);
+        const float c[3] = {0xE8 / 255.0f, 0xF4 / 255.0f, 0xF8 / 255.0f};
+        const V3 q[4] = {
+            {p.x - r, y, p.z - r}, {p.x + r, y, p.z - r}, {p.x + r, y, p.z + r}, {p.x - r, y, p.z + r}};
+        for (int k : {0, 3, 2, 0, 2, 1})
+            decals_.push_back({{q[k].x, y, q[k].z}, {0, 1, 0}, {c[0], c[1], c[2], a}});
     }
 }
 

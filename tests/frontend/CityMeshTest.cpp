@@ -574,7 +574,35 @@ TEST(CityMesh, FarSeaCoversTheNearSeaWithFewerTrianglesAndKeepsItsColours) {
     }
     EXPECT_GT(merged, 0u);
     EXPECT_LT(farDeep * 4, nearDeep) << "the open sea far away is a few large quads";
-    EXPECT_LT(farShallow * 2, nearShallow) << "the shallows far away are two by two tiles a quad";
+    EXPECT_LT(farShallow, nearShallow) << "the shore's water far away is two by two tiles a quad";
+}
+
+TEST(CityMesh, TheWaterIsOpaqueAndTheBedUnderItIsLeftOut) {
+    GroundMesh g = buildGround(seaMap());
+    // The water hides what lies under it: the bed's colour is in its own over the shallows.
+    for (const Vtx& v : g.water.verts) ASSERT_EQ(v.c[3], 1.0f);
+    size_t bed = 0;
+    for (const GroundChunk& ch : g.chunks) {
+        std::vector<Tri> water;
+        for (auto [first, count] : {std::pair{ch.deepFirst, ch.deepCount}, {ch.waterFirst, ch.waterCount}})
+            for (const Tri& t : trianglesOf(g, first, count)) water.push_back(t);
+        // Two triangles a quad, a cell or a flat rectangle.
+        for (uint32_t i = ch.first; i + 5 < ch.first + ch.count; i += 6) {
+            float lo = 1e9f, hi = -1e9f;
+            for (uint32_t k = i; k < i + 6; ++k) {
+                lo = std::min(lo, at(g.ground, g.ground.idx[k]).y);
+                hi = std::max(hi, at(g.ground, g.ground.idx[k]).y);
+            }
+            V3 a = at(g.ground, g.ground.idx[i]), c = at(g.ground, g.ground.idx[i + 2]);
+            // Ground all under the troughs of the waves is never seen.
+            EXPECT_GE(hi, kWaterLevel - 0.06f) << a.x << "," << a.z;
+            // Ground under the water's level is under the water.
+            if (lo >= kWaterLevel) continue;
+            ++bed;
+            EXPECT_TRUE(coveredBy(water, (a + c) * 0.5f)) << a.x << "," << a.z;
+        }
+    }
+    EXPECT_GT(bed, 0u) << "the beach goes down into the water";
 }
 
 TEST(CityMesh, APlinthReachesUnderTheGroundOrJustUnderTheWavesOfOpaqueWater) {
@@ -595,7 +623,7 @@ TEST(CityMesh, APlinthReachesUnderTheGroundOrJustUnderTheWavesOfOpaqueWater) {
     const std::vector<Case> cases = {
         {"on the open sea", 30, 10, true},
         {"in the fishing grounds", 21, 8, true},
-        {"on see-through water off the beach", 30, 24, false},
+        {"on the water off the beach", 30, 24, true},
         {"on the shallows by the beach", 30, 28, false},
         {"on the beach", 30, 30, false},
         {"on the rising land", 30, 40, false},
@@ -607,7 +635,7 @@ TEST(CityMesh, APlinthReachesUnderTheGroundOrJustUnderTheWavesOfOpaqueWater) {
         if (c.openSea) {
             EXPECT_LT(foot, kWaterLevel - 0.04f) << c.what << ": under the troughs of the waves";
             EXPECT_GT(foot, kWaterLevel - 0.1f) << c.what << ": not down to the sea bed";
-            EXPECT_LT(lo, kWaterLevel - 0.5f) << c.what << ": the case is deep water";
+            EXPECT_LT(lo, kWaterLevel - 0.1f) << c.what << ": the case is under water";
         } else {
             EXPECT_LT(foot, lo) << c.what << ": no gap under it";
             EXPECT_GT(foot, lo - 0.1f) << c.what << ": not much deeper than the ground";

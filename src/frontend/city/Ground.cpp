@@ -9,9 +9,11 @@ namespace frontend {
 namespace {
 
 constexpr float kChunk = 16;          // tiles a side of a culling chunk
-constexpr float kOpaqueDepth = 0.5f;  // water deeper than this hides the bed
+constexpr float kClearDepth = 0.5f;   // the bed shows through water shallower than this
 constexpr float kWaveTrough = 0.06f;  // a little deeper than the waves reach below the still water
-constexpr float kSkirt = 0.02f;       // how far a merged rectangle of open sea reaches under its neighbours
+// The bed lower than this is never drawn: the water, opaque, hides it even in a wave's trough.
+constexpr float kSubmerged = kWaterLevel - kWaveTrough;
+constexpr float kSkirt = 0.02f;  // how far a merged rectangle of open sea reaches under its neighbours
 
 bool wet(Ground g) { return g == Ground::Water || g == Ground::Fish; }
 
@@ -299,6 +301,12 @@ void addSapling(Details& near, int chunk, int x, int z, int seed, V3 tile, const
         addTree(near, chunk, r < 0.75f ? 0 : 1, at, 0.5f + 0.4f * r, r * 360, r, true);
 }
 
+// The light a surface of normal n gets from the city's sun, as the shaders work it out.
+float sunlit(V3 n) {
+    const V3 sun = normalize({0.4f, 1, 0.3f});
+    return 0.42f + 0.16f * (0.5f + 0.5f * n.y) + 0.52f * std::max(0.0f, dot(n, sun));
+}
+
 bool sameWater(const Vtx& a, const Vtx& b) { return a.n[0] == b.n[0] && std::equal(a.c, a.c + 4, b.c); }
 
 // Whether every corner of the water cells between corners (i0, j0) and (i1, j1) is the same.
@@ -369,7 +377,7 @@ float plinthFoot(const GroundMesh& g, float x0, float z0, float x1, float z1) {
             lo = std::min(lo, h);
             hi = std::max(hi, h);
         }
-    if (hi < kWaterLevel - kOpaqueDepth) return kWaterLevel - kWaveTrough;
+    if (hi < kSubmerged) return kWaterLevel - kWaveTrough;
     return lo - 0.05f;
 }
 
@@ -480,13 +488,20 @@ GroundMesh buildGround(const TerrainSource& t) {
                 depth < 0.08f ? 0xE8F2F0 : mixRgb(0x3FA6B8, 0x1C4F8C, std::min(1.0f, (depth - 0.08f) / 0.8f));
             if (fish && depth >= 0.08f) wc = mixRgb(wc, 0x1E6E6A, 0.6f);
             float alpha =
-                depth < 0.08f ? 0.75f : (depth >= kOpaqueDepth ? 1.0f : std::min(0.93f, 0.5f + depth * 0.6f));
+                depth < 0.08f ? 0.75f : (depth >= kClearDepth ? 1.0f : std::min(0.93f, 0.5f + depth * 0.6f));
             float amp = std::clamp(depth * 1.5f, 0.15f, 1.0f);
+            // Over the shallows the bed shows through: its colour is mixed into the water's here,
+            // lit as the ground is under the city's sun (the water's light, flat, is taken out),
+            // so the water is drawn opaque and the bed under it is not drawn at all.
+            const float bedLight = sunlit(nrm) / sunlit({0, 1, 0});
+            auto channel = [&](int shift) {
+                float bed =
+                    static_cast<float>((g.texture[j * nx + i] >> (16 - shift)) & 255) / 255 * bedLight;
+                return alpha * static_cast<float>((wc >> shift) & 255) / 255 +
+                       (1 - alpha) * std::min(bed, 1.0f);
+            };
             g.water.verts[at(i, j)] = {
-                {x, kWaterLevel, z},
-                {amp, 1, 0},
-                {static_cast<float>((wc >> 16) & 255) / 255, static_cast<float>((wc >> 8) & 255) / 255,
-                 static_cast<float>(wc & 255) / 255, alpha}};
+                {x, kWaterLevel, z}, {amp, 1, 0}, {channel(16), channel(8), channel(0), 1}};
         }
     // Triangles, chunk by chunk, so a chunk out of view is skipped in one go.
     const int cn = ax.chunks;
@@ -517,7 +532,7 @@ GroundMesh buildGround(const TerrainSource& t) {
                              d = static_cast<uint32_t>(at(i, j + 1));
                     float lo = std::min({h[a], h[b], h[c], h[d]}), hi = std::max({h[a], h[b], h[c], h[d]});
                     // Deep sea bed never shows through the water above it: no need to draw it.
-                    bool hidden = hi < kWaterLevel - kOpaqueDepth;
+                    bool hidden = hi < kSubmerged;
                     // Split each quad along its flatter diagonal.
                     if (hidden) {
                     } else if (lo == hi) {
@@ -589,7 +604,7 @@ GroundMesh buildGround(const TerrainSource& t) {
                 float hi = -1e9f;
                 for (size_t i = i0; i <= i1; ++i)
                     for (size_t j = j0; j <= j1; ++j) hi = std::max(hi, h[at(i, j)]);
-                return hi < kWaterLevel - kOpaqueDepth;
+                return hi < kSubmerged;
             };
             // The open sea far away is flat and shaded per pixel: cells of one colour and wave
             // height all over are merged into rectangles, the rest drawn a cell each.
@@ -661,7 +676,7 @@ GroundMesh buildGround(const TerrainSource& t) {
                                     quad(shallow, i, i + 1, j, j + 1);
                     uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
                              c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
-                    if (std::max({h[a], h[b], h[c], h[d]}) < kWaterLevel - kOpaqueDepth) continue;
+                    if (std::max({h[a], h[b], h[c], h[d]}) < kSubmerged) continue;
                     if (flat)
                         level[ca * zs.size() + cb] = 1;
                     else
