@@ -520,7 +520,17 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.mesh.texSize, g.mesh.texSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      g.mesh.texture.data());
         linearClamped(GL_TEXTURE_2D);
+        if (!g.textureFar) glGenTextures(1, &g.textureFar);
+        glBindTexture(GL_TEXTURE_2D, g.textureFar);
+        const int far = g.mesh.texSize * GroundMesh::kFarTexels;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, far, far, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     g.mesh.textureFar.data());
+        linearClamped(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
+        // The driver keeps its own copy of the large texture (5 MB for a 128-tile map).
+        std::vector<uint32_t>().swap(g.mesh.textureFar);
     }
     for (int s = 0; s < kShapes; ++s) {
         for (auto [vbo, list] :
@@ -586,27 +596,31 @@ void Renderer::drawGround(GroundGl& g) {
     drawDetails(g, true, g.distant);
     useMode(kGroundMode);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.texture);
     glBindVertexArray(g.vao);
     // Distant chunks are drawn from every other corner: small triangles cost a software
-    // rasteriser dearly and add nothing at that size. Neighbouring ranges go in one call.
-    std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
-    ranges.clear();
-    for (int c : g.visible) {
-        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        bool coarse = beyond(ch, coarseDistance) && ch.coarseCount < ch.count;
-        uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
-        if (!ranges.empty() && ranges.back().second == first)
-            ranges.back().second += count;
-        else
-            ranges.push_back({first, first + count});
-    }
-    for (auto [first, end] : ranges) {
-        if (end == first) continue;
-        glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
-        ++drawCalls_;
-        triangles_ += (end - first) / 3;
+    // rasteriser dearly and add nothing at that size. They take their colours from the large
+    // texture without filtering. Neighbouring ranges go in one call.
+    for (bool far : {false, true}) {
+        std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
+        ranges.clear();
+        for (int c : g.visible) {
+            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            if (beyond(ch, coarseDistance) != far) continue;
+            bool coarse = far && ch.coarseCount < ch.count;
+            uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
+            if (!ranges.empty() && ranges.back().second == first)
+                ranges.back().second += count;
+            else if (count)
+                ranges.push_back({first, first + count});
+        }
+        if (ranges.empty()) continue;
+        glBindTexture(GL_TEXTURE_2D, far ? g.textureFar : g.texture);
+        for (auto [first, end] : ranges) {
+            glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+            ++drawCalls_;
+            triangles_ += (end - first) / 3;
+        }
     }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);

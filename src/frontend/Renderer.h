@@ -70,7 +70,7 @@ class Renderer {
     };
     struct GroundGl {
         GroundMesh mesh;
-        unsigned vao = 0, vbo = 0, ibo = 0, wvao = 0, wvbo = 0, wibo = 0, texture = 0;
+        unsigned vao = 0, vbo = 0, ibo = 0, wvao = 0, wvbo = 0, wibo = 0, texture = 0, textureFar = 0;
         std::array<unsigned, kShapes> detailVbo{}, farVbo{};
         uint64_t revision = ~0ull, occupancy = ~0ull;
         int size = -1;

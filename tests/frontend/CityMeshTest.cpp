@@ -709,3 +709,35 @@ TEST(CityMesh, APlinthLosesItsTopOnlyUnderALookThatCoversItAtEveryDistance) {
     EXPECT_GT(hidden, 0);
     EXPECT_LT(hidden, 31 / 2);
 }
+
+TEST(CityMesh, FarTextureUnfilteredShowsWhatTheFilteredTextureShows) {
+    GroundMesh g = buildGround(smallMap());
+    const int n = g.texSize, big = n * GroundMesh::kFarTexels;
+    ASSERT_EQ(g.textureFar.size(), static_cast<size_t>(big) * static_cast<size_t>(big));
+    // The small texture filtered as the GL does it (texel centres at (i + 0.5) / n, clamped).
+    auto channel = [&](int x, int z, int shift) {
+        return static_cast<float>((g.texture[static_cast<size_t>(z * n + x)] >> shift) & 255);
+    };
+    auto filtered = [&](float u, float v, int shift) {
+        float s = std::clamp(u * static_cast<float>(n) - 0.5f, 0.0f, static_cast<float>(n - 1)),
+              t = std::clamp(v * static_cast<float>(n) - 0.5f, 0.0f, static_cast<float>(n - 1));
+        int x0 = static_cast<int>(s), z0 = static_cast<int>(t), x1 = std::min(x0 + 1, n - 1),
+            z1 = std::min(z0 + 1, n - 1);
+        float fx = s - static_cast<float>(x0), fz = t - static_cast<float>(z0);
+        float a = channel(x0, z0, shift) + (channel(x1, z0, shift) - channel(x0, z0, shift)) * fx,
+              b = channel(x0, z1, shift) + (channel(x1, z1, shift) - channel(x0, z1, shift)) * fx;
+        return a + (b - a) * fz;
+    };
+    float worst = 0;
+    for (float u = 0.001f; u < 1; u += 0.0037f)
+        for (float v = 0.002f; v < 1; v += 0.0041f) {
+            int x = std::min(static_cast<int>(u * static_cast<float>(big)), big - 1),
+                z = std::min(static_cast<int>(v * static_cast<float>(big)), big - 1);
+            uint32_t near =
+                g.textureFar[static_cast<size_t>(z) * static_cast<size_t>(big) + static_cast<size_t>(x)];
+            for (int shift : {0, 8, 16})
+                worst = std::max(
+                    worst, std::fabs(static_cast<float>((near >> shift) & 255) - filtered(u, v, shift)));
+        }
+    EXPECT_LT(worst, 6.0f) << "within a few steps of a channel";
+}

@@ -301,6 +301,40 @@ void addSapling(Details& near, int chunk, int x, int z, int seed, V3 tile, const
         addTree(near, chunk, r < 0.75f ? 0 : 1, at, 0.5f + 0.4f * r, r * 360, r, true);
 }
 
+void upsampleForDistance(GroundMesh& g) {
+    const int n = g.texSize, k = GroundMesh::kFarTexels, big = n * k;
+    g.textureFar.assign(static_cast<size_t>(big) * static_cast<size_t>(big), 0);
+    // Texel j of the large texture covers what the small one's texel space holds from (j - k/2)
+    // to (j + 1 - k/2) k-ths of a texel: it takes the filtered colour at the middle of that.
+    std::vector<int> lo(static_cast<size_t>(big)), hi(lo.size());
+    std::vector<float> w(lo.size());
+    for (int j = 0; j < big; ++j) {
+        float at = std::clamp((static_cast<float>(j) + 0.5f) / static_cast<float>(k) - 0.5f, 0.0f,
+                              static_cast<float>(n - 1));
+        lo[static_cast<size_t>(j)] = static_cast<int>(at);
+        hi[static_cast<size_t>(j)] = std::min(lo[static_cast<size_t>(j)] + 1, n - 1);
+        w[static_cast<size_t>(j)] = at - static_cast<float>(lo[static_cast<size_t>(j)]);
+    }
+    auto texel = [&](int x, int z, int shift) {
+        return static_cast<float>(
+            (g.texture[static_cast<size_t>(z) * static_cast<size_t>(n) + static_cast<size_t>(x)] >> shift) &
+            255);
+    };
+    for (int v = 0; v < big; ++v)
+        for (int u = 0; u < big; ++u) {
+            const size_t iu = static_cast<size_t>(u), iv = static_cast<size_t>(v);
+            uint32_t out = 0xFF000000u;
+            for (int shift : {0, 8, 16}) {
+                float a = texel(lo[iu], lo[iv], shift) +
+                          (texel(hi[iu], lo[iv], shift) - texel(lo[iu], lo[iv], shift)) * w[iu],
+                      b = texel(lo[iu], hi[iv], shift) +
+                          (texel(hi[iu], hi[iv], shift) - texel(lo[iu], hi[iv], shift)) * w[iu];
+                out |= static_cast<uint32_t>(std::lround(a + (b - a) * w[iv])) << shift;
+            }
+            g.textureFar[iv * static_cast<size_t>(big) + iu] = out;
+        }
+}
+
 // The light a surface of normal n gets from the city's sun, as the shaders work it out.
 float sunlit(V3 n) {
     const V3 sun = normalize({0.4f, 1, 0.3f});
@@ -503,6 +537,7 @@ GroundMesh buildGround(const TerrainSource& t) {
             g.water.verts[at(i, j)] = {
                 {x, kWaterLevel, z}, {amp, 1, 0}, {channel(16), channel(8), channel(0), 1}};
         }
+    upsampleForDistance(g);
     // Triangles, chunk by chunk, so a chunk out of view is skipped in one go.
     const int cn = ax.chunks;
     g.chunks.resize(static_cast<size_t>(cn) * static_cast<size_t>(cn));

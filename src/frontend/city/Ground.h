@@ -55,6 +55,11 @@ struct GroundMesh {
     // then be a single quad and keep their texture.
     std::vector<uint32_t> texture;
     int texSize = 0;
+    // The same colours for far away, kFarTexels texels a grid corner, each the linear blend of
+    // the texture at its middle: looked up without filtering (one texel a pixel instead of four)
+    // with the same (u, v), it shows what the filtered texture shows, to within a pixel or two.
+    static constexpr int kFarTexels = 8;
+    std::vector<uint32_t> textureFar;
     std::vector<GroundChunk> chunks;
     // Trees, rocks, furrows and markers as instances per shape, sorted by chunk; near and far sets.
     std::array<std::vector<Instance>, kShapes> detail, detailFar;
