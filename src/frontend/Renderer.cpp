@@ -600,18 +600,42 @@ void Renderer::drawGround(GroundGl& g) {
     // Distant chunks are drawn from every other corner: small triangles cost a software
     // rasteriser dearly and add nothing at that size. They take their colours from the large
     // texture without filtering. Neighbouring ranges go in one call.
+    // How each chunk is drawn this frame (0 not, 1 full, 2 half resolution), for the stitches.
+    g.drawnAs.assign(g.mesh.chunks.size(), 0);
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        g.drawnAs[static_cast<size_t>(c)] = beyond(ch, coarseDistance) && ch.coarseCount < ch.count ? 2 : 1;
+    }
+    int side = 1;
+    while (static_cast<size_t>(side * side) < g.mesh.chunks.size()) ++side;
     for (bool far : {false, true}) {
         std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
         ranges.clear();
-        for (int c : g.visible) {
-            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            if (beyond(ch, coarseDistance) != far) continue;
-            bool coarse = far && ch.coarseCount < ch.count;
-            uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
+        auto add = [&](uint32_t first, uint32_t count) {
             if (!ranges.empty() && ranges.back().second == first)
                 ranges.back().second += count;
             else if (count)
                 ranges.push_back({first, first + count});
+        };
+        for (int c : g.visible) {
+            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            if (beyond(ch, coarseDistance) != far) continue;
+            bool coarse = g.drawnAs[static_cast<size_t>(c)] == 2;
+            add(coarse ? ch.coarseFirst : ch.first, coarse ? ch.coarseCount : ch.count);
+        }
+        // Where a chunk at half resolution meets one at full resolution.
+        for (int c : g.visible) {
+            if (!far || g.drawnAs[static_cast<size_t>(c)] != 2) continue;
+            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            const int cx = c % side, cz = c / side;
+            const int next[4][2] = {{cx - 1, cz}, {cx + 1, cz}, {cx, cz - 1}, {cx, cz + 1}};
+            for (size_t k = 0; k < 4; ++k) {
+                auto [nx, nz] = std::pair{next[k][0], next[k][1]};
+                if (nx < 0 || nz < 0 || nx >= side || nz >= side ||
+                    g.drawnAs[static_cast<size_t>(nz * side + nx)] != 1)
+                    continue;
+                add(ch.stitchFirst[k], ch.stitchCount[k]);
+            }
         }
         if (ranges.empty()) continue;
         glBindTexture(GL_TEXTURE_2D, far ? g.textureFar : g.texture);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "frontend/Looks.h"
@@ -740,4 +741,66 @@ TEST(CityMesh, FarTextureUnfilteredShowsWhatTheFilteredTextureShows) {
                     worst, std::fabs(static_cast<float>((near >> shift) & 255) - filtered(u, v, shift)));
         }
     EXPECT_LT(worst, 6.0f) << "within a few steps of a channel";
+}
+
+TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
+    TerrainSource t = smallMap();
+    t.size = 40;
+    t.margin = 16;
+    t.hills = 0.8f;  // rolling everywhere: most corners lie off the lines between their neighbours
+    GroundMesh g = buildGround(t);
+    size_t stitched = 0, straight = 0;
+    for (const GroundChunk& ch : g.chunks) {
+        // The half-resolution copy's edges: each of its cells' sides two tiles long on the
+        // chunk's border, with the corner between them.
+        for (size_t k = 0; k < 4; ++k) {
+            std::set<std::array<uint32_t, 3>> stitches;
+            for (uint32_t i = ch.stitchFirst[k]; i < ch.stitchFirst[k] + ch.stitchCount[k]; i += 3) {
+                std::array<uint32_t, 3> tri{g.ground.idx[i], g.ground.idx[i + 1], g.ground.idx[i + 2]};
+                V3 a = at(g.ground, tri[0]), b = at(g.ground, tri[1]), c = at(g.ground, tri[2]);
+                // Upright, on one line of the grid.
+                if (k < 2)
+                    EXPECT_TRUE(a.x == b.x && b.x == c.x);
+                else
+                    EXPECT_TRUE(a.z == b.z && b.z == c.z);
+                std::sort(tri.begin(), tri.end());
+                stitches.insert(tri);
+            }
+            ++stitched;
+            straight += stitches.empty();
+        }
+    }
+    // Every corner that a coarse cell's edge skips and that lies off its line is in a stitch.
+    for (const GroundChunk& ch : g.chunks) {
+        std::set<std::array<uint32_t, 3>> all;
+        for (size_t k = 0; k < 4; ++k)
+            for (uint32_t i = ch.stitchFirst[k]; i < ch.stitchFirst[k] + ch.stitchCount[k]; i += 3) {
+                std::array<uint32_t, 3> tri{g.ground.idx[i], g.ground.idx[i + 1], g.ground.idx[i + 2]};
+                std::sort(tri.begin(), tri.end());
+                all.insert(tri);
+            }
+        for (uint32_t i = ch.coarseFirst; i < ch.coarseFirst + ch.coarseCount; i += 6) {
+            // A coarse quad {a, d, c, a, c, b}: its corners a (low), b, c (high), d.
+            uint32_t a = g.ground.idx[i], d = g.ground.idx[i + 1], c = g.ground.idx[i + 2],
+                     b = g.ground.idx[i + 5];
+            for (auto [p, q] : {std::pair{a, b}, {b, c}, {d, c}, {a, d}}) {
+                V3 P = at(g.ground, p), Q = at(g.ground, q);
+                bool onEdge = (P.x == Q.x && (P.x == ch.minX || P.x == ch.maxX)) ||
+                              (P.z == Q.z && (P.z == ch.minZ || P.z == ch.maxZ));
+                if (!onEdge || std::fabs(P.x - Q.x) + std::fabs(P.z - Q.z) != 2) continue;
+                // The corner between them is the next vertex along the grid from the lower.
+                V3 mid = (P + Q) * 0.5f;
+                uint32_t m = 0;
+                for (uint32_t v = 0; v < g.ground.verts.size(); ++v)
+                    if (at(g.ground, v).x == mid.x && at(g.ground, v).z == mid.z) m = v;
+                if (at(g.ground, m).y == (P.y + Q.y) / 2 ||
+                    std::max({P.y, Q.y, at(g.ground, m).y}) < kWaterLevel - 0.06f)
+                    continue;
+                std::array<uint32_t, 3> want{p, m, q};
+                std::sort(want.begin(), want.end());
+                EXPECT_TRUE(all.count(want)) << "a gap at " << mid.x << "," << mid.z;
+            }
+        }
+    }
+    EXPECT_LT(straight, stitched) << "the hills need stitches somewhere";
 }

@@ -733,6 +733,46 @@ GroundMesh buildGround(const TerrainSource& t) {
             ch.shallowCoarseCount = static_cast<uint32_t>(shallow.size());
             g.water.idx.insert(g.water.idx.end(), shallow.begin(), shallow.end());
         }
+    // The stitches, after every chunk's own triangles so those stay in one run.
+    for (int cz = 0; cz < cn; ++cz)
+        for (int cx = 0; cx < cn; ++cx) {
+            GroundChunk& ch = g.chunks[static_cast<size_t>(cz * cn + cx)];
+            std::vector<size_t> is, js;
+            for (size_t i = 0; i + 1 < nx; ++i)
+                if (ax.chunk[i] == cx) is.push_back(i);
+            for (size_t j = 0; j + 1 < nx; ++j)
+                if (ax.chunk[j] == cz) js.push_back(j);
+            if (is.empty() || js.empty()) continue;
+            const size_t x0 = is.front(), x1 = is.back() + 1, z0 = js.front(), z1 = js.back() + 1;
+            // Along an edge, the corners the half-resolution copy steps over (as it does in
+            // `cells` above: two cells of one tile, inside the chunk).
+            auto side = [&](int k, size_t fixed, const std::vector<size_t>& along) {
+                ch.stitchFirst[static_cast<size_t>(k)] = static_cast<uint32_t>(g.ground.idx.size());
+                for (size_t n = 0; n < along.size();) {
+                    size_t a = along[n];
+                    bool pair = n + 1 < along.size() && ax.at[a + 2] - ax.at[a] == 2;
+                    if (pair) {
+                        auto v = [&](size_t m) {
+                            return static_cast<uint32_t>(k < 2 ? at(fixed, m) : at(m, fixed));
+                        };
+                        uint32_t A = v(a), M = v(a + 1), B = v(a + 2);
+                        float line = (g.ground.verts[A].p[1] + g.ground.verts[B].p[1]) / 2,
+                              mid = g.ground.verts[M].p[1];
+                        if (mid != line &&
+                            std::max({g.ground.verts[A].p[1], mid, g.ground.verts[B].p[1]}) >= kSubmerged)
+                            g.ground.idx.insert(g.ground.idx.end(),
+                                                {A, M, B, A, B, M});  // seen from either side
+                    }
+                    n += pair ? 2 : 1;
+                }
+                ch.stitchCount[static_cast<size_t>(k)] =
+                    static_cast<uint32_t>(g.ground.idx.size()) - ch.stitchFirst[static_cast<size_t>(k)];
+            };
+            side(0, x0, js);
+            side(1, x1, js);
+            side(2, z0, is);
+            side(3, z1, is);
+        }
     buildDetails(t, g);
     return g;
 }

@@ -39,7 +39,11 @@ struct GroundChunk {
     // The same for far away, where the water is flat and its waves are shaded per pixel:
     // open sea of one colour merged into rectangles.
     uint32_t deepCoarseFirst = 0, deepCoarseCount = 0;
-    uint32_t shallowCoarseFirst = 0, shallowCoarseCount = 0;  // see-through, two by two cells a quad
+    uint32_t shallowCoarseFirst = 0, shallowCoarseCount = 0;  // the shore's water, two by two cells a quad
+    // Where the half-resolution ground meets a neighbour drawn at full resolution (sides: low x,
+    // high x, low z, high z), the corner it skips on its edge lies off the line it draws there:
+    // upright triangles on that edge close the gap between the two.
+    std::array<uint32_t, 4> stitchFirst{}, stitchCount{};
 };
 
 struct DetailChunk {
