@@ -522,7 +522,7 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
         linearClamped(GL_TEXTURE_2D);
         if (!g.textureFar) glGenTextures(1, &g.textureFar);
         glBindTexture(GL_TEXTURE_2D, g.textureFar);
-        const int far = g.mesh.texSize * GroundMesh::kFarTexels;
+        const int far = g.mesh.texSize * g.mesh.farTexels;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, far, far, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      g.mesh.textureFar.data());
         linearClamped(GL_TEXTURE_2D);
@@ -530,6 +530,7 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
         // The driver keeps its own copy of the large texture (5 MB for a 128-tile map).
+        g.farTexels = g.mesh.farTexels;
         std::vector<uint32_t>().swap(g.mesh.textureFar);
     }
     for (int s = 0; s < kShapes; ++s) {
@@ -638,7 +639,7 @@ void Renderer::drawGround(GroundGl& g) {
             }
         }
         if (ranges.empty()) continue;
-        glBindTexture(GL_TEXTURE_2D, far ? g.textureFar : g.texture);
+        glBindTexture(GL_TEXTURE_2D, far && g.farTexels ? g.textureFar : g.texture);
         for (auto [first, end] : ranges) {
             glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));

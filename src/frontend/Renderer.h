@@ -76,6 +76,7 @@ class Renderer {
         int size = -1;
         bool pendingWater = false, pendingGround = false;
         std::vector<int> visible, nearby, distant;  // chunks in view this frame
+        int farTexels = 0;                          // of the large texture, see GroundMesh
         std::vector<uint8_t> drawnAs;               // each chunk: 0 not drawn, 1 full, 2 half resolution
     };
     void makeMeshes();

@@ -713,7 +713,8 @@ TEST(CityMesh, APlinthLosesItsTopOnlyUnderALookThatCoversItAtEveryDistance) {
 
 TEST(CityMesh, FarTextureUnfilteredShowsWhatTheFilteredTextureShows) {
     GroundMesh g = buildGround(smallMap());
-    const int n = g.texSize, big = n * GroundMesh::kFarTexels;
+    const int n = g.texSize, big = n * g.farTexels;
+    ASSERT_EQ(g.farTexels, 8);
     ASSERT_EQ(g.textureFar.size(), static_cast<size_t>(big) * static_cast<size_t>(big));
     // The small texture filtered as the GL does it (texel centres at (i + 0.5) / n, clamped).
     auto channel = [&](int x, int z, int shift) {
@@ -741,6 +742,13 @@ TEST(CityMesh, FarTextureUnfilteredShowsWhatTheFilteredTextureShows) {
                     worst, std::fabs(static_cast<float>((near >> shift) & 255) - filtered(u, v, shift)));
         }
     EXPECT_LT(worst, 6.0f) << "within a few steps of a channel";
+    // A map too large for it keeps the filtered texture far away too.
+    TerrainSource huge;
+    huge.size = 520;
+    huge.margin = 0;
+    GroundMesh large = buildGround(huge);
+    EXPECT_EQ(large.farTexels, 0);
+    EXPECT_TRUE(large.textureFar.empty());
 }
 
 TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {

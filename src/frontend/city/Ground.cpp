@@ -302,7 +302,9 @@ void addSapling(Details& near, int chunk, int x, int z, int seed, V3 tile, const
 }
 
 void upsampleForDistance(GroundMesh& g) {
-    const int n = g.texSize, k = GroundMesh::kFarTexels, big = n * k;
+    const int n = g.texSize, k = std::min(8, 2048 / std::max(n, 1)), big = n * k;
+    g.farTexels = k < 4 ? 0 : k;
+    if (!g.farTexels) return;
     g.textureFar.assign(static_cast<size_t>(big) * static_cast<size_t>(big), 0);
     // Texel j of the large texture covers what the small one's texel space holds from (j - k/2)
     // to (j + 1 - k/2) k-ths of a texel: it takes the filtered colour at the middle of that.

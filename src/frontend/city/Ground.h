@@ -59,10 +59,12 @@ struct GroundMesh {
     // then be a single quad and keep their texture.
     std::vector<uint32_t> texture;
     int texSize = 0;
-    // The same colours for far away, kFarTexels texels a grid corner, each the linear blend of
+    // The same colours for far away, farTexels texels a grid corner, each the linear blend of
     // the texture at its middle: looked up without filtering (one texel a pixel instead of four)
     // with the same (u, v), it shows what the filtered texture shows, to within a pixel or two.
-    static constexpr int kFarTexels = 8;
+    // Eight a corner, fewer for a map too large for a 2048-texel texture, none (0: the filtered
+    // texture far away too) under four.
+    int farTexels = 0;
     std::vector<uint32_t> textureFar;
     std::vector<GroundChunk> chunks;
     // Trees, rocks, furrows and markers as instances per shape, sorted by chunk; near and far sets.
