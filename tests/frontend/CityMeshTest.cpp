@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "frontend/Looks.h"
@@ -39,9 +40,20 @@ TerrainSource smallMap() {
 
 TEST(CityMesh, EveryUnitShapeIsClosedAndFacesOutwards) {
     // Culling drops the faces that point away from the view: a triangle wound the wrong way
-    // shows the shape hollow from the front, and one lit from inside shows it dark.
+    // shows the shape hollow from the front, and one lit from inside shows it dark. The round
+    // shapes are checked with each number of sides they can be drawn with.
+    struct Drawn {
+        int s, sides;
+        MeshData m;
+    };
+    std::vector<Drawn> shapes;
     for (int s = 0; s < static_cast<int>(Shape::Count); ++s) {
-        MeshData m = unitShape(static_cast<Shape>(s));
+        shapes.push_back({s, 0, unitShape(static_cast<Shape>(s))});
+        for (int n = 4; n < fullSides(static_cast<Shape>(s)); ++n)
+            shapes.push_back({s, n, roundShape(static_cast<Shape>(s), n)});
+    }
+    for (const auto& [s, sides, m] : shapes) {
+        SCOPED_TRACE("sides " + std::to_string(sides));
         ASSERT_FALSE(m.idx.empty()) << "shape " << s;
         ASSERT_EQ(m.idx.size() % 3, 0u);
         // The building shapes are convex around one point; trees are made of several parts.
@@ -442,4 +454,73 @@ TEST(CityMesh, AFaceRepeatedInOnePlaceIsKeptOnce) {
     for (size_t i = 0; i < n; i += 3)
         two.idx.insert(two.idx.end(), {two.idx[i], two.idx[i + 2], two.idx[i + 1]});
     EXPECT_EQ(withoutRepeatedFaces(two).idx.size(), two.idx.size());
+}
+
+namespace {
+
+// How far apart two convex outlines are at one height: the largest difference of their extents
+// over the directions round (for convex outlines that is the furthest a point of one is from
+// the other).
+float outlineGap(const MeshData& a, const MeshData& b, float y) {
+    auto extent = [&](const MeshData& m, float cx, float cz) {
+        float e = -1e9f;
+        for (const Vtx& v : m.verts)
+            if (std::fabs(v.p[1] - y) < 1e-4f) e = std::max(e, v.p[0] * cx + v.p[2] * cz);
+        return e;
+    };
+    float gap = 0;
+    for (int k = 0; k < 720; ++k) {
+        float t = 6.2831853f * static_cast<float>(k) / 720;
+        gap = std::max(gap,
+                       std::fabs(extent(a, std::cos(t), std::sin(t)) - extent(b, std::cos(t), std::sin(t))));
+    }
+    return gap;
+}
+
+MeshData placedOn(const Part& p, const MeshData& shape, float w, float d) {
+    MeshData out;
+    const float white[4] = {1, 1, 1, 1};
+    appendPlaced(out, shape, scale({w, 1, d}) * partInUnit(p), white);
+    return out;
+}
+
+}  // namespace
+
+TEST(CityMesh, RoundPartsWithFewerSidesStayWithinAPixelOfTheirOutline) {
+    // Every round part of every look, on small and large footprints, from the nearest distances
+    // lighter looks are drawn at: with the sides the rule gives it, each ring of its outline
+    // stays within a pixel of the whole shape's.
+    int fewer = 0;
+    const struct { float w, d; } footprints[] = {{1, 1}, {1.8f, 1.8f}, {2, 2}, {4, 5}};
+    for (float nearest : {20.0f, 40.0f, 70.0f})
+        for (auto [w, d] : footprints)
+            for (int kind = 0; kind < 31; ++kind)
+                for (int variant = 0; variant < 2; ++variant)
+                    for (const Part& p : buildingLook(kind, variant)) {
+                        const Shape s = p.shape == Shape::Blob && nearest > 30 ? Shape::Puff : p.shape;
+                        const int n = sidesFor(p, s, w, d, nearest);
+                        ASSERT_LE(n, fullSides(s));
+                        if (n == fullSides(s)) continue;
+                        ++fewer;
+                        const MeshData whole = placedOn(p, unitShape(s), w, d),
+                                       light = placedOn(p, roundShape(s, n), w, d);
+                        for (float ring : {p.y0, p.y0 + 0.45f * (p.y1 - p.y0), p.y1}) {
+                            const float gap = outlineGap(whole, light, ring);
+                            if (gap > 0) {
+                                EXPECT_LT(gap, tilesPerPixel(nearest))
+                                    << "kind " << kind << " look " << variant << " part of shape "
+                                    << static_cast<int>(s) << " with " << n << " sides on " << w << " x " << d
+                                    << " at " << nearest;
+                            }
+                        }
+                    }
+    EXPECT_GT(fewer, 0) << "the columns and jars of the lighter looks have fewer sides";
+    // Close up every round part keeps all its sides; a thin column far away has four.
+    const Part column{0.45f, 0.45f, 0.55f, 0.55f, 0, 1.5f, 0, Shape::Post};
+    EXPECT_EQ(sidesFor(column, Shape::Post, 2, 2, 0), 6);
+    EXPECT_EQ(sidesFor(column, Shape::Post, 2, 2, 8), 6);
+    EXPECT_EQ(sidesFor(column, Shape::Post, 2, 2, 60), 4);
+    EXPECT_EQ(sidesFor(column, Shape::Box, 2, 2, 60), 0) << "a block has no sides to lose";
+    // Four sides face along the axes: seen from a corner two of them show, as a block's walls.
+    EXPECT_EQ(withoutFacesTurnedAway(roundShape(Shape::Post, 4), 0).idx.size(), 2u * 2 * 3);
 }

@@ -67,7 +67,8 @@ MeshData pyramid() {
 }
 
 // A solid of revolution from a profile of (radius, height) rings, smooth-shaded, with a top cap.
-MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool capTop) {
+// Its corners start `turn` radians round from +x.
+MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool capTop, float turn = 0) {
     MeshData m;
     const float tau = 6.2831853f;
     size_t rings = prof.size();
@@ -78,7 +79,7 @@ MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool c
         float l = std::sqrt(nr * nr + ny * ny);
         if (l > 0) nr /= l, ny /= l;
         for (int s = 0; s < seg; ++s) {
-            float a = tau * static_cast<float>(s) / static_cast<float>(seg), c = std::cos(a),
+            float a = turn + tau * static_cast<float>(s) / static_cast<float>(seg), c = std::cos(a),
                   sn = std::sin(a);
             addVertex(m, {c * prof[i].first, prof[i].second, sn * prof[i].first},
                       normalize({c * nr, ny, sn * nr}));
@@ -89,7 +90,7 @@ MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool c
             uint32_t a = static_cast<uint32_t>(i * seg + s),
                      b = static_cast<uint32_t>(i * seg + (s + 1) % seg);
             uint32_t c = a + static_cast<uint32_t>(seg), d = b + static_cast<uint32_t>(seg);
-            float ang = tau * (static_cast<float>(s) + 0.5f) / static_cast<float>(seg);
+            float ang = turn + tau * (static_cast<float>(s) + 0.5f) / static_cast<float>(seg);
             V3 out{std::cos(ang), 0.2f, std::sin(ang)};
             // A ring of radius 0 is a point: the quad between the rings is then one triangle.
             if (prof[i + 1].first <= 0.0001f)
@@ -277,6 +278,54 @@ MeshData withoutFacesTurnedAway(const MeshData& d, int side) {
     });
 }
 
+int fullSides(Shape s) {
+    switch (s) {
+        case Shape::Cyl:
+        case Shape::Post:
+        case Shape::Cone:
+        case Shape::Disc:
+        case Shape::Blob:
+            return 6;
+        case Shape::Puff:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+MeshData roundShape(Shape s, int sides) {
+    if (fullSides(s) == 0) return unitShape(s);
+    sides = std::clamp(sides, 4, fullSides(s));
+    // Four sides face along the axes, so from a corner two of them show, as a block's walls.
+    const float turn = sides == 4 ? 0.78539816f : 0;
+    const std::vector<std::pair<float, float>> ball{{0.32f, 0}, {0.5f, 0.45f}, {0.0f, 1}};
+    switch (s) {
+        case Shape::Cyl:
+            return lathe({{0.5f, 0}, {0.5f, 1}}, sides, true, turn);
+        case Shape::Post:
+            return lathe({{0.5f, 0}, {0.5f, 1}}, sides, false, turn);
+        case Shape::Cone:
+            return lathe({{0.5f, 0}, {0.0f, 1}}, sides, false, turn);
+        case Shape::Disc: {
+            MeshData m = lathe({{0.5f, 0}, {0.5f, 1}}, sides, true, turn);
+            return keepTriangles(m, [&](size_t t) { return m.verts[m.idx[t]].n[1] > 0.5f; });
+        }
+        default:
+            return lathe(ball, sides, false, turn);
+    }
+}
+
+int sidesFor(const Part& p, Shape s, float w, float d, float nearest) {
+    const int full = fullSides(s);
+    if (full == 0 || nearest <= 0) return full;
+    // Both outlines lie between the circle through the corners and the one inside the fewer
+    // sides, so they are never further apart than r (1 - cos(pi / n)).
+    const float r = std::max((p.x1 - p.x0) * w, (p.z1 - p.z0) * d) / 2 / tilesPerPixel(nearest);
+    for (int n = 4; n < full; ++n)
+        if (r * (1 - std::cos(3.14159265f / static_cast<float>(n))) < 1) return n;
+    return full;
+}
+
 MeshData unitShape(Shape s) {
     switch (s) {
         case Shape::Box:
@@ -288,11 +337,12 @@ MeshData unitShape(Shape s) {
         case Shape::Pyramid:
             return pyramid();
         case Shape::Cyl:
-            return lathe({{0.5f, 0}, {0.5f, 1}}, 6, true);
         case Shape::Post:
-            return lathe({{0.5f, 0}, {0.5f, 1}}, 6, false);
         case Shape::Cone:
-            return lathe({{0.5f, 0}, {0.0f, 1}}, 6, false);
+        case Shape::Disc:
+        case Shape::Puff:
+        case Shape::Blob:
+            return roundShape(s, fullSides(s));
         case Shape::Walls:
             return box(false);
         case Shape::Lid: {
@@ -300,12 +350,6 @@ MeshData unitShape(Shape s) {
             flatFace(m, {{-0.5f, 1, 0.5f}, {0.5f, 1, 0.5f}, {0.5f, 1, -0.5f}, {-0.5f, 1, -0.5f}});
             return m;
         }
-        case Shape::Disc: {
-            MeshData m = lathe({{0.5f, 0}, {0.5f, 1}}, 6, true);
-            return keepTriangles(m, [&](size_t t) { return m.verts[m.idx[t]].n[1] > 0.5f; });
-        }
-        case Shape::Puff:
-            return lathe({{0.32f, 0}, {0.5f, 0.45f}, {0.0f, 1}}, 5, false);
         case Shape::Pine:
         case Shape::Broadleaf:
         case Shape::Cypress:
@@ -313,11 +357,10 @@ MeshData unitShape(Shape s) {
         case Shape::Grove:
         case Shape::Wood:
             return tree(s);
-        case Shape::Blob:
         case Shape::Count:
             break;
     }
-    return lathe({{0.32f, 0}, {0.5f, 0.45f}, {0.0f, 1}}, 6, false);
+    return roundShape(Shape::Blob, 6);
 }
 
 }  // namespace frontend

@@ -29,6 +29,15 @@ struct MeshData {
 // Geometry of a unit shape (see Shape), white, flat-shaded.
 MeshData unitShape(Shape s);
 
+// The sides a round unit shape (a column, cone, ball or round plate) has, or 0 for another shape.
+int fullSides(Shape s);
+// A round unit shape with `sides` sides (4 up to its own): four sides face along the axes.
+MeshData roundShape(Shape s, int sides);
+// The fewest sides a round part needs on a footprint of w x d tiles, seen from at least
+// `nearest` tiles away (0 for close up), for its outline to stay within a pixel of the whole
+// shape's.
+int sidesFor(const Part& p, Shape s, float w, float d, float nearest);
+
 // Appends `shape` moved into place by the affine `m` (normals by its inverse transpose), its
 // colour multiplied by `color` (RGBA in 0..1): what the instanced shader would draw for it.
 void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float color[4]);
