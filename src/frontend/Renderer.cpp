@@ -733,8 +733,7 @@ void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
         float s = (0.3f + ph * 0.9f) * strength;
         V3 at{top.x + ph * 0.9f + 0.1f * std::sin(static_cast<float>(k) * 2.1f), top.y + ph * 2.6f * strength,
               top.z + ph * 0.4f};
-        addShape(puffs < 4 ? Shape::Puff : Shape::Blob,
-                 placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb, 0.55f * (1 - ph),
+        addShape(Shape::Billow, facingEye(at, s, s * 0.8f, eye_), rgb, 0.55f * (1 - ph),
                  0.9f + 0.2f * (1 - ph));
     }
 }

@@ -524,3 +524,41 @@ TEST(CityMesh, RoundPartsWithFewerSidesStayWithinAPixelOfTheirOutline) {
     // Four sides face along the axes: seen from a corner two of them show, as a block's walls.
     EXPECT_EQ(withoutFacesTurnedAway(roundShape(Shape::Post, 4), 0).idx.size(), 2u * 2 * 3);
 }
+
+TEST(CityMesh, APuffOfSmokeFacesTheEyeFromEverySide) {
+    // The disc is seen face on, upright as far as that allows, its middle where a ball of the
+    // same size would have it, and it is lit as a ball: brighter where it faces the sun.
+    const MeshData puff = unitShape(Shape::Billow);
+    const V3 base{10, 2, 20};
+    const struct {
+        V3 eye;
+        bool overhead;  // then any turn about the view is as good
+    } eyes[] = {
+        {{10, 30, -8}, false}, {{40, 12, 20}, false}, {{-5, 3, 35}, false}, {{10.001f, 60, 20}, true}};
+    for (auto [eye, overhead] : eyes) {
+        const M4 m = facingEye(base, 0.6f, 0.48f, eye);
+        MeshData placed;
+        const float white[4] = {1, 1, 1, 1};
+        appendPlaced(placed, puff, m, white);
+        const V3 mid{base.x, base.y + 0.24f, base.z};
+        V3 centre{0, 0, 0};
+        for (const Vtx& v : placed.verts) centre = centre + V3{v.p[0], v.p[1], v.p[2]};
+        centre = centre * (1.0f / static_cast<float>(placed.verts.size()));
+        EXPECT_LT(std::sqrt(dot(centre - mid, centre - mid)), 0.02f) << "eye " << eye.x << " " << eye.y;
+        EXPECT_EQ(facing(placed, eye), static_cast<int>(placed.idx.size() / 3))
+            << "every face turned to the eye";
+        if (overhead) continue;
+        // Its own up stays in the upright plane through the eye: no roll.
+        const V3 up{m(0, 1), m(1, 1), m(2, 1)}, toEye = eye - mid;
+        EXPECT_NEAR(dot(up, normalize(cross(V3{0, 1, 0}, toEye))), 0, 1e-4f);
+        EXPECT_GT(up.y, 0);
+    }
+    // Seen from the front, the rim on the sun's side is lit more than the rim away from it.
+    float towards = -1e9f, away = 1e9f;
+    for (size_t i = 1; i < puff.verts.size(); ++i) {
+        const float lit = dot(V3{puff.verts[i].n[0], puff.verts[i].n[1], puff.verts[i].n[2]}, V3{0, 1, 0});
+        towards = std::max(towards, lit);
+        away = std::min(away, lit);
+    }
+    EXPECT_GT(towards, away + 1);
+}

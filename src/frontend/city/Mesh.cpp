@@ -184,6 +184,21 @@ MeshData tree(Shape s) {
     return m;
 }
 
+// A see-through puff shows only its outline and its shading: a disc facing the eye with the
+// normals of the near half of a ball is a third of the triangles of a ball.
+MeshData billow() {
+    MeshData m;
+    const int sides = 6;
+    addVertex(m, {0, 0.5f, 0}, {0, 0, 1});
+    for (int s = 0; s < sides; ++s) {
+        const float a = 6.2831853f * (static_cast<float>(s) + 0.5f) / static_cast<float>(sides);
+        const V3 out{std::cos(a), std::sin(a), 0};
+        addVertex(m, {0.5f * out.x, 0.5f + 0.5f * out.y, 0}, normalize(out + V3{0, 0, 0.35f}));
+    }
+    for (uint32_t s = 0; s < sides; ++s) addTriangle(m, 0, 1 + s, 1 + (s + 1) % sides, {0, 0, 1});
+    return m;
+}
+
 }  // namespace
 
 void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float color[4]) {
@@ -207,6 +222,29 @@ void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float
         out.verts.push_back(o);
     }
     for (uint32_t i : shape.idx) out.idx.push_back(base + i);
+}
+
+M4 facingEye(V3 base, float width, float height, V3 eye) {
+    // Turned about its middle so that its +z points at the eye, its y as near the world's up as
+    // that allows: a turn (the axes stay square to one another) times the size.
+    const V3 mid{base.x, base.y + height / 2, base.z};
+    V3 z = eye - mid;
+    z = dot(z, z) > 1e-8f ? normalize(z) : V3{0, 0, 1};
+    V3 x = cross(V3{0, 1, 0}, z);
+    x = dot(x, x) > 1e-8f ? normalize(x) : V3{1, 0, 0};
+    const V3 y = cross(z, x);
+    M4 m;
+    const V3 cols[3] = {x * width, y * height, z * width};
+    for (int c = 0; c < 3; ++c) {
+        m(0, c) = cols[c].x;
+        m(1, c) = cols[c].y;
+        m(2, c) = cols[c].z;
+    }
+    const V3 at = mid - y * (height / 2);
+    m(0, 3) = at.x;
+    m(1, 3) = at.y;
+    m(2, 3) = at.z;
+    return m;
 }
 
 Shape shapeFromAfar(const Part& p, Shape s, float nearest) {
@@ -357,6 +395,8 @@ MeshData unitShape(Shape s) {
         case Shape::Grove:
         case Shape::Wood:
             return tree(s);
+        case Shape::Billow:
+            return billow();
         case Shape::Count:
             break;
     }

@@ -72,6 +72,10 @@ MeshData keepTriangles(const MeshData& d, Keep keep) {
     return out;
 }
 
+// Where a flat shape (a Billow) of `width` x `height` standing on `base` is drawn: turned about
+// its middle to face `eye`, upright as far as that allows.
+M4 facingEye(V3 base, float width, float height, V3 eye);
+
 // The width in tiles one pixel covers `distance` tiles from the eye, in the city's 45-degree view
 // 720 pixels high.
 inline float tilesPerPixel(float distance) { return distance * 0.8284271f / 720.0f; }
