@@ -362,8 +362,9 @@ int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int lev
     index = static_cast<int>(lookMeshes_.size());
     lookMeshes_.emplace_back();
     MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d));
-    // Over the building (side 4) every wall may show.
-    uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAway(whole, side));
+    // Over the building (side 4) every wall may show. The eye is above it on the other sides
+    // (see addBuilding).
+    uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAwayFromAbove(whole, side));
     return index;
 }
 
@@ -933,7 +934,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
         Instance in;
         fillInstance(in, c.stretched, tintedLook ? n.tint >> 8 : 0xFFFFFF);
         const LookEntry& e = *c.entry;
-        int side = sideOfEye(c.stretched, eye_, e.x0, e.z0, e.x1, e.z1);
+        // An eye as low as the building's top may see under the balls' sides: it gets every face.
+        int side = eye_.y > c.bounds[4] ? sideOfEye(c.stretched, eye_, e.x0, e.z0, e.x1, e.z1) : 4;
         int mesh = c.sized->mesh[static_cast<size_t>(level * 9 + side)];
         if (mesh < 0) mesh = lookMesh(look, *c.sized, level, side);
         lookMeshes_[static_cast<size_t>(mesh)].inst.push_back(in);

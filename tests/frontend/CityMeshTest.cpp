@@ -247,40 +247,57 @@ int facing(const MeshData& m, V3 eye) {
 }  // namespace
 
 TEST(CityMesh, FacesLeftOutForASideOfTheEyeNeverFaceAnEyeThere) {
-    // A building's mesh for one side of the eye drops upright faces turned away from it; from
-    // any eye on that side it must show every face the whole mesh shows.
+    // A building's mesh for one side of the eye drops faces turned away from it; from any eye on
+    // that side it must show every face the whole mesh shows: upright faces for an eye at any
+    // height, and faces turned down as well for an eye above the building.
     const float along[3][2] = {{-6, -0.3f}, {0.15f, 0.85f}, {1.3f, 9}};
-    for (int kind = 0; kind < 31; ++kind)
-        for (int variant = 0; variant < 2; ++variant) {
-            MeshData whole = wholeLook(buildingLook(kind, variant));
-            float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
-            for (const Vtx& v : whole.verts) {
-                x0 = std::min(x0, v.p[0]), x1 = std::max(x1, v.p[0]);
-                z0 = std::min(z0, v.p[2]), z1 = std::max(z1, v.p[2]);
-            }
-            for (int side = 0; side < 9; ++side) {
-                MeshData kept = withoutFacesTurnedAway(whole, side);
-                if (side == 4) {
-                    EXPECT_EQ(kept.idx.size(), whole.idx.size()) << "nothing is dropped over it";
+    const struct {
+        const char* rule;
+        MeshData (*keep)(const MeshData&, int);
+        bool fromAbove;
+    } rules[] = {{"upright", withoutFacesTurnedAway, false},
+                 {"from above", withoutFacesTurnedAwayFromAbove, true}};
+    for (const auto& rule : rules)
+        for (int kind = 0; kind < 31; ++kind)
+            for (int variant = 0; variant < 2; ++variant) {
+                MeshData whole = wholeLook(buildingLook(kind, variant));
+                float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f, top = 0;
+                for (const Vtx& v : whole.verts) {
+                    x0 = std::min(x0, v.p[0]), x1 = std::max(x1, v.p[0]);
+                    z0 = std::min(z0, v.p[2]), z1 = std::max(z1, v.p[2]);
+                    top = std::max(top, v.p[1]);
                 }
-                // Sample eyes in the side's region of the look's own bounds.
-                auto span = [&](int s, float lo, float hi, int k) {
-                    float t = along[s][k];
-                    return s == 0 ? lo + t : (s == 2 ? hi + t - 1 : lo + (hi - lo) * t);
-                };
-                for (int i = 0; i < 2; ++i)
-                    for (int j = 0; j < 2; ++j)
-                        for (float y : {0.3f, 2.5f, 40.0f}) {
-                            V3 eye{span(side / 3, x0, x1, i), y, span(side % 3, z0, z1, j)};
-                            EXPECT_EQ(facing(kept, eye), facing(whole, eye))
-                                << "kind " << kind << " look " << variant << " side " << side << " eye "
-                                << eye.x << " " << eye.y << " " << eye.z;
-                        }
+                const std::vector<float> heights = rule.fromAbove
+                                                       ? std::vector<float>{top + 0.01f, top + 2, 40}
+                                                       : std::vector<float>{0.3f, 2.5f, 40};
+                for (int side = 0; side < 9; ++side) {
+                    MeshData kept = rule.keep(whole, side);
+                    if (side == 4) {
+                        EXPECT_EQ(kept.idx.size(), whole.idx.size()) << "nothing is dropped over it";
+                    }
+                    // Sample eyes in the side's region of the look's own bounds.
+                    auto span = [&](int s, float lo, float hi, int k) {
+                        float t = along[s][k];
+                        return s == 0 ? lo + t : (s == 2 ? hi + t - 1 : lo + (hi - lo) * t);
+                    };
+                    for (int i = 0; i < 2; ++i)
+                        for (int j = 0; j < 2; ++j)
+                            for (float y : heights) {
+                                V3 eye{span(side / 3, x0, x1, i), y, span(side % 3, z0, z1, j)};
+                                EXPECT_EQ(facing(kept, eye), facing(whole, eye))
+                                    << rule.rule << ": kind " << kind << " look " << variant << " side "
+                                    << side << " eye " << eye.x << " " << eye.y << " " << eye.z;
+                            }
+                }
             }
-        }
-    // Seen from a corner, a plain block loses the two walls turned away.
+    // Seen from a corner, a plain block loses the two walls turned away, and a ball seen from
+    // above also the far faces of its lower half.
     MeshData block = unitShape(Shape::Box);
     EXPECT_EQ(withoutFacesTurnedAway(block, 0).idx.size(), block.idx.size() - 12);
+    EXPECT_EQ(withoutFacesTurnedAwayFromAbove(block, 0).idx.size(), block.idx.size() - 12);
+    MeshData ball = unitShape(Shape::Blob);
+    EXPECT_EQ(withoutFacesTurnedAway(ball, 0).idx.size(), ball.idx.size()) << "no upright faces";
+    EXPECT_LT(withoutFacesTurnedAwayFromAbove(ball, 0).idx.size(), ball.idx.size());
 }
 
 TEST(CityMesh, SideOfTheEyeFollowsTheBuildingsTurnAndStretch) {

@@ -303,17 +303,29 @@ MeshData withoutRepeatedFaces(const MeshData& d) {
     });
 }
 
-MeshData withoutFacesTurnedAway(const MeshData& d, int side) {
-    // An upright face turned away from every eye on that side never shows: the rasteriser
-    // would cull it, but only after shading its corners and setting it up.
+namespace {
+
+MeshData withoutTurnedAway(const MeshData& d, int side, bool fromAbove) {
+    // A face turned away from every eye on that side never shows: the rasteriser would cull it,
+    // but only after shading its corners and setting it up. Upright faces are turned away from
+    // an eye at any height, those that face down from an eye above them.
     const int sx = side / 3, sz = side % 3;
     auto away = [](float n, int s) { return std::fabs(n) < 1e-6f || (s == 0 && n > 0) || (s == 2 && n < 0); };
     return keepTriangles(d, [&](size_t t) {
         const float *a = d.verts[d.idx[t]].p, *b = d.verts[d.idx[t + 1]].p, *c = d.verts[d.idx[t + 2]].p;
         V3 n = cross(V3{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, V3{c[0] - a[0], c[1] - a[1], c[2] - a[2]});
         float len = std::sqrt(dot(n, n));
-        return !(len > 0 && std::fabs(n.y) < 1e-4f * len && away(n.x / len, sx) && away(n.z / len, sz));
+        const bool level = std::fabs(n.y) < 1e-4f * len, down = n.y < 0;
+        return !(len > 0 && (level || (fromAbove && down)) && away(n.x / len, sx) && away(n.z / len, sz));
     });
+}
+
+}  // namespace
+
+MeshData withoutFacesTurnedAway(const MeshData& d, int side) { return withoutTurnedAway(d, side, false); }
+
+MeshData withoutFacesTurnedAwayFromAbove(const MeshData& d, int side) {
+    return withoutTurnedAway(d, side, true);
 }
 
 int fullSides(Shape s) {

@@ -49,6 +49,9 @@ int sideOfEye(const M4& instance, V3 eye, float x0, float z0, float x1, float z1
 // The mesh without the upright faces that are turned away from every eye on that side (none
 // for side 4, over the mesh): they would only be culled after their corners were shaded.
 MeshData withoutFacesTurnedAway(const MeshData& d, int side);
+// The same, for an eye above every corner of the mesh: faces turned away and level or down as
+// well (the lower half of a ball on the far side).
+MeshData withoutFacesTurnedAwayFromAbove(const MeshData& d, int side);
 // The mesh without a triangle that repeats an earlier one (the same corners, wound the same
 // way): two parts of a look in one place, such as a corner column of two colonnades.
 MeshData withoutRepeatedFaces(const MeshData& d);
