@@ -1117,6 +1117,10 @@ void Renderer::addWalker(const eng::SceneNode& n, int variant) {
         float dz = p.swing ? static_cast<float>(p.swing) * sw * 0.07f : 0;
         // The legs' tops are in the body; swinging, they show at most a pixel beside it far away.
         Shape shape = small && p.swing && p.shape == Shape::Box ? Shape::Walls : p.shape;
+        // A carried sack a few pixels across needs no more than the five sides of a Puff.
+        const Part box{p.x - p.sx / 2, p.z - p.sz / 2, p.x + p.sx / 2, p.z + p.sz / 2, p.y,
+                       p.y + p.sy,     p.rgb};
+        if (shape == Shape::Blob && sidesFor(box, shape, 1, 1, std::sqrt(dot(d, d))) < 6) shape = Shape::Puff;
         addShape(shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
     }
 }
