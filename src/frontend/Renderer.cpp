@@ -361,7 +361,8 @@ int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int lev
     firstIndex[look.size()] = d.idx.size();
     index = static_cast<int>(lookMeshes_.size());
     lookMeshes_.emplace_back();
-    MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d));
+    MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d, sized.w, sized.d,
+                                                             nearest > 0 ? tilesPerPixel(nearest) : 0));
     // Over the building (side 4) every wall may show. The eye is above it on the other sides
     // (see addBuilding).
     uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAwayFromAbove(whole, side));
@@ -369,10 +370,13 @@ int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int lev
 }
 
 MeshData Renderer::withoutHiddenFaces(const std::vector<Part>& look, const std::vector<Shape>& shapes,
-                                      const std::vector<size_t>& firstIndex, const MeshData& d) {
+                                      const std::vector<size_t>& firstIndex, const MeshData& d, float w,
+                                      float depth, float pixel) {
     // A triangle lying inside (or on the surface of) another drawn block is never seen: the
     // block's own faces cover it. Blocks are solid but open below, so a face turned downwards
     // is kept unless that block stands on the ground. Of two equal blocks, both keep their faces.
+    // From far enough away a block's face that shows less than a pixel wide outside the others
+    // is left out too (see showsAsSliver).
     const float e = 1e-4f;
     auto inside = [&](const Part& b, const float* q) {
         return q[0] >= b.x0 - e && q[0] <= b.x1 + e && q[1] >= b.y0 - e && q[1] <= b.y1 + e &&
@@ -392,6 +396,7 @@ MeshData Renderer::withoutHiddenFaces(const std::vector<Part>& look, const std::
         const float* v[3] = {d.verts[d.idx[t]].p, d.verts[d.idx[t + 1]].p, d.verts[d.idx[t + 2]].p};
         V3 a{v[0][0], v[0][1], v[0][2]}, b{v[1][0], v[1][1], v[1][2]}, c{v[2][0], v[2][1], v[2][2]};
         bool down = cross(b - a, c - a).y < -1e-6f;
+        if (showsAsSliver(look, shapes, i, v[0], v[1], v[2], w, depth, pixel)) return false;
         for (size_t j = 0; j < look.size(); ++j) {
             if (j == i || (shapes[j] != Shape::Box && shapes[j] != Shape::Walls && shapes[j] != Shape::Lid))
                 continue;

@@ -102,8 +102,11 @@ class Renderer {
     // The nearest a part of a look on that footprint can be to the eye at a level of detail.
     float nearestAt(const LookEntry& e, float w, float d, int level) const;
 
+    // `pixel`: the tiles a pixel covers at the nearest the look is drawn at this level (0 close
+    // up), on a footprint of w x d tiles.
     static MeshData withoutHiddenFaces(const std::vector<Part>& look, const std::vector<Shape>& shapes,
-                                       const std::vector<size_t>& firstIndex, const MeshData& d);
+                                       const std::vector<size_t>& firstIndex, const MeshData& d, float w,
+                                       float depth, float pixel);
     // Which parts of a look are drawn at a level, and in which shape (a hidden lid left off).
     void pickParts(const std::vector<Part>& look, int level, bool underway, float stageTop, bool abandoned,
                    bool lids, std::vector<Shape>& out);

@@ -579,3 +579,62 @@ TEST(CityMesh, APuffOfSmokeFacesTheEyeFromEverySide) {
     }
     EXPECT_GT(towards, away + 1);
 }
+
+TEST(CityMesh, ABlocksFaceShowingLessThanAPixelOutsideTheOthersIsASliver) {
+    // A wall with a door set half into it, and a plank standing free: at 1.8 tiles a side the
+    // door stands 0.018 tiles out of the wall and is 0.036 deep, the plank 0.036 deep.
+    const Part wall{0.1f, 0.18f, 0.9f, 0.78f, 0, 0.8f, 0};
+    const Part door{0.44f, 0.17f, 0.56f, 0.19f, 0, 0.44f, 0};
+    const Part outDoor{0.2f, 0.15f, 0.32f, 0.17f, 0, 0.44f, 0};  // in front of the wall, touching it
+    const Part plank{0.1f, 0.9f, 0.9f, 0.92f, 0, 0.3f, 0};
+    const std::vector<Part> look{wall, door, outDoor, plank};
+    const std::vector<Shape> shapes(look.size(), Shape::Box);
+    // The corners of a triangle of part i whose normal points along `normal`.
+    using Corners = std::array<std::array<float, 3>, 3>;
+    auto face = [&](size_t i, V3 normal) {
+        MeshData m;
+        const float white[4] = {1, 1, 1, 1};
+        appendPlaced(m, unitShape(Shape::Box), partInUnit(look[i]), white);
+        for (size_t t = 0; t < m.idx.size(); t += 3) {
+            V3 a = at(m, m.idx[t]), n = normalize(cross(at(m, m.idx[t + 1]) - a, at(m, m.idx[t + 2]) - a));
+            if (dot(n, normal) < 0.99f) continue;
+            Corners out;
+            for (size_t k = 0; k < 3; ++k)
+                for (size_t r = 0; r < 3; ++r) out[k][r] = m.verts[m.idx[t + k]].p[r];
+            return out;
+        }
+        ADD_FAILURE() << "no face along " << normal.x << " " << normal.y << " " << normal.z;
+        return Corners{};
+    };
+    const V3 front{0, 0, -1}, side{1, 0, 0}, top{0, 1, 0};
+    const struct {
+        const char* what;
+        size_t part;
+        V3 normal;
+        float pixel;
+        bool sliver;
+    } cases[] = {
+        {"the door's side, a pixel of 0.03 tiles", 1, side, 0.03f, true},
+        {"the door's top", 1, top, 0.03f, true},
+        {"the door's front", 1, front, 0.03f, false},
+        {"the door's side close up", 1, side, 0, false},
+        {"the door's side where 0.018 tiles is a pixel", 1, side, 0.015f, false},
+        {"the side of a door standing out of the wall", 2, side, 0.03f, false},
+        {"the plank's side", 3, side, 0.04f, true},
+        {"the plank's side nearer", 3, side, 0.03f, false},
+        {"the plank's front", 3, front, 0.04f, false},
+        {"the wall's top", 0, top, 0.04f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Corners f = face(c.part, c.normal);
+        EXPECT_EQ(
+            showsAsSliver(look, shapes, c.part, f[0].data(), f[1].data(), f[2].data(), 1.8f, 1.8f, c.pixel),
+            c.sliver);
+    }
+    // Only blocks: a round part's faces are left alone.
+    std::vector<Shape> round = shapes;
+    round[1] = Shape::Cyl;
+    const Corners f = face(1, side);
+    EXPECT_FALSE(showsAsSliver(look, round, 1, f[0].data(), f[1].data(), f[2].data(), 1.8f, 1.8f, 0.03f));
+}

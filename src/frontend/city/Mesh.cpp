@@ -264,6 +264,49 @@ Shape shapeFromAfar(const Part& p, Shape s, float nearest) {
     }
 }
 
+bool showsAsSliver(const std::vector<Part>& look, const std::vector<Shape>& shapes, size_t i, const float* a,
+                   const float* b, const float* c, float w, float d, float pixel) {
+    auto block = [&](size_t j) {
+        return shapes[j] == Shape::Box || shapes[j] == Shape::Walls || shapes[j] == Shape::Lid;
+    };
+    if (pixel <= 0 || !block(i)) return false;
+    // A block's faces are square to the axes, and a triangle spans the whole of its face.
+    float lo[3], hi[3];
+    int across = -1;
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min({a[k], b[k], c[k]});
+        hi[k] = std::max({a[k], b[k], c[k]});
+        if (hi[k] - lo[k] < 1e-5f) across = k;
+    }
+    if (across < 0) return false;
+    const float stretch[3] = {w, 1, d};
+    const float e = 1e-4f;
+    for (int u = 0; u < 3; ++u) {
+        if (u == across) continue;
+        const int v = 3 - u - across;
+        // The face's width along u that no other block holding its plane and its whole height
+        // along v covers.
+        std::vector<std::pair<float, float>> covered;
+        for (size_t j = 0; j < look.size(); ++j) {
+            if (j == i || !block(j)) continue;
+            const Part& q = look[j];
+            const float qlo[3] = {q.x0, q.y0, q.z0}, qhi[3] = {q.x1, q.y1, q.z1};
+            if (lo[across] >= qlo[across] - e && lo[across] <= qhi[across] + e && lo[v] >= qlo[v] - e &&
+                hi[v] <= qhi[v] + e && qhi[u] > lo[u] && qlo[u] < hi[u])
+                covered.push_back({std::max(qlo[u], lo[u]), std::min(qhi[u], hi[u])});
+        }
+        std::sort(covered.begin(), covered.end());
+        float open = 0, at = lo[u];
+        for (auto [from, to] : covered) {
+            open += std::max(from - at, 0.0f);
+            at = std::max(at, to);
+        }
+        open += std::max(hi[u] - at, 0.0f);
+        if (open * stretch[u] < pixel) return true;
+    }
+    return false;
+}
+
 bool endsInsideCrown(const Part& p, const Part& c) {
     if (p.shape != Shape::Cyl || c.shape != Shape::Blob || p.y1 <= c.y0 || p.y1 >= c.y1) return false;
     // The ball's radius at that height (its profile as in unitShape), cut to the inner radius

@@ -89,6 +89,12 @@ inline float tilesPerPixel(float distance) { return distance * 0.8284271f / 720.
 // about twenty pixels).
 Shape shapeFromAfar(const Part& p, Shape s, float nearest);
 
+// Whether a triangle (corners a, b, c in the unit footprint) of a block of a look, part `i`, shows
+// less than `pixel` tiles wide outside every other block (drawn as `shapes` says) on a footprint of
+// w x d tiles: the edges of a door set in a wall, seen from far enough away.
+bool showsAsSliver(const std::vector<Part>& look, const std::vector<Shape>& shapes, size_t i, const float* a,
+                   const float* b, const float* c, float w, float d, float pixel);
+
 // Whether the top of a column (`trunk`) lies inside a ball (`crown`) of the same look, of five
 // or six sides: the ball then hides it from every side.
 bool endsInsideCrown(const Part& trunk, const Part& crown);
