@@ -733,14 +733,21 @@ void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
     V3 d = top - eye_;
     int puffs =
         dot(d, d) > lodDistance * lodDistance ? 1 : (dot(d, d) > detailDistance * detailDistance ? 2 : 4);
+    const bool close = dot(d, d) < closeDistance * closeDistance;
     for (int k = 0; k < puffs; ++k) {
         float ph = fract(static_cast<float>(time_) * 0.35f +
                          static_cast<float>(k) / static_cast<float>(puffs) + hash01(seed, k) * 0.2f);
         float s = (0.3f + ph * 0.9f) * strength;
         V3 at{top.x + ph * 0.9f + 0.1f * std::sin(static_cast<float>(k) * 2.1f), top.y + ph * 2.6f * strength,
               top.z + ph * 0.4f};
-        addShape(Shape::Billow, facingEye(at, s, s * 0.8f, eye_), rgb, 0.55f * (1 - ph),
-                 0.9f + 0.2f * (1 - ph));
+        // Close by a puff is a ball whose facets catch the light; from the default zoom on a disc
+        // turned to the eye draws the same in a third of the triangles.
+        const float alpha = 0.55f * (1 - ph), shade = 0.9f + 0.2f * (1 - ph);
+        if (close)
+            addShape(Shape::Blob, placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb, alpha,
+                     shade);
+        else
+            addShape(Shape::Billow, facingEye(at, s, s * 0.8f, eye_), rgb, alpha, shade);
     }
 }
 
