@@ -314,9 +314,9 @@ void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway
     for (size_t idx = 1; idx <= look.size(); ++idx) {
         const Part& part = look[idx - 1];
         // Far away a building is its main body and roof: the details would not show.
-        if (level == 2 && (part.fine || idx > 2)) break;
+        if (level == 3 && (part.fine || idx > 2)) break;
         // Half way, the small things (columns, jars, fences) are left out.
-        if (level == 1 && part.fine) continue;
+        if (level == 2 && part.fine) continue;
         if (underway && (part.roof || part.y0 >= stageTop)) continue;
         if (abandoned && part.roof && idx % 2 == 0) continue;  // fallen roofs
         drawnParts_[idx - 1] = 1;
@@ -328,7 +328,12 @@ void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway
         Shape shape = look[i].shape;
         if (lid && (*lid)[i] >= 0 && drawnParts_[static_cast<size_t>((*lid)[i])])
             shape = shape == Shape::Box ? Shape::Walls : Shape::Post;
-        if (level > 0) shape = shapeFromAfar(look[i], shape, level == 2 ? lodDistance : detailDistance);
+        if (level > 0) {
+            const Shape afar = shapeFromAfar(
+                look[i], shape, level == 3 ? lodDistance : (level == 2 ? detailDistance : closeDistance));
+            // Close by, a ball keeps the sides its size needs (see sidesFor).
+            if (level > 1 || afar != Shape::Puff) shape = afar;
+        }
         out[i] = shape;
     }
 }
@@ -337,33 +342,60 @@ Renderer::LookEntry& Renderer::lookEntry(const std::vector<Part>& look) {
     auto [it, fresh] = lookIndex_.try_emplace(&look);
     LookEntry& e = it->second;
     if (fresh) {
-        e.mesh.fill(-1);
         for (const Part& p : look) {
             e.x0 = std::min(e.x0, p.x0);
             e.z0 = std::min(e.z0, p.z0);
             e.x1 = std::max(e.x1, p.x1);
             e.z1 = std::max(e.z1, p.z1);
+            e.top = std::max(e.top, p.y1);
+            e.bottom = std::min(e.bottom, p.y0);
         }
     }
     return e;
 }
 
-int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
-    int& index = lookEntry(look).mesh[static_cast<size_t>(level * 9 + side)];
+Renderer::LookMeshes& Renderer::lookMeshes(LookEntry& e, float w, float d) {
+    const auto step = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 255.0f) * 64));
+    };
+    auto [it, fresh] = e.sized.try_emplace(step(w) << 16 | step(d));
+    if (fresh) {
+        it->second.w = w;
+        it->second.d = d;
+        it->second.mesh.fill(-1);
+    }
+    return it->second;
+}
+
+float Renderer::nearestAt(const LookEntry& e, float w, float d, int level) const {
+    if (level == 0) return 0;
+    // The level is chosen by the distance to the middle of the footprint's base: a part may be
+    // as much nearer as the furthest corner of the look's bounds is from there.
+    const float rx = std::max(0.5f - e.x0, e.x1 - 0.5f) * w, rz = std::max(0.5f - e.z0, e.z1 - 0.5f) * d,
+                ry = std::max(e.top, -e.bottom);
+    const float start = level == 1 ? closeDistance : (level == 2 ? detailDistance : lodDistance);
+    return std::max(start - std::sqrt(rx * rx + ry * ry + rz * rz), 1.0f);
+}
+
+int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int level, int side) {
+    int& index = sized.mesh[static_cast<size_t>(level * 9 + side)];
     if (index >= 0) return index;
     // The parts in a footprint of 1 x 1 (x and z in fractions, y in tiles): the instance
     // stretches it to the building's width and depth.
     std::vector<Shape> shapes;
     pickParts(look, level, false, 1e9f, false, true, shapes);
-    std::array<MeshData, kShapes> units;
+    const float nearest = nearestAt(lookEntry(look), sized.w, sized.d, level);
+    std::map<int, MeshData> units;
     MeshData d;
     std::vector<size_t> firstIndex(look.size() + 1, 0);
     for (size_t i = 0; i < look.size(); ++i) {
         firstIndex[i] = d.idx.size();
         if (shapes[i] == Shape::Count) continue;
         const Part& p = look[i];
-        MeshData& u = units[static_cast<size_t>(shapes[i])];
-        if (u.verts.empty()) u = unitShape(shapes[i]);
+        // A round part with no more sides than show at the nearest it can be.
+        const int sides = sidesFor(p, shapes[i], sized.w, sized.d, nearest);
+        MeshData& u = units[static_cast<int>(shapes[i]) * 8 + sides];
+        if (u.verts.empty()) u = roundShape(shapes[i], sides);
         const M4 a = partInUnit(p);
         const float c[4] = {static_cast<float>((p.rgb >> 16) & 255) / 255.0f,
                             static_cast<float>((p.rgb >> 8) & 255) / 255.0f,
@@ -373,17 +405,22 @@ int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
     firstIndex[look.size()] = d.idx.size();
     index = static_cast<int>(lookMeshes_.size());
     lookMeshes_.emplace_back();
-    MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d));
-    // Over the building (side 4) every wall may show.
-    uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAway(whole, side));
+    MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d, sized.w, sized.d,
+                                                             nearest > 0 ? tilesPerPixel(nearest) : 0));
+    // Over the building (side 4) every wall may show. The eye is above it on the other sides
+    // (see addBuilding).
+    uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAwayFromAbove(whole, side));
     return index;
 }
 
 MeshData Renderer::withoutHiddenFaces(const std::vector<Part>& look, const std::vector<Shape>& shapes,
-                                      const std::vector<size_t>& firstIndex, const MeshData& d) {
+                                      const std::vector<size_t>& firstIndex, const MeshData& d, float w,
+                                      float depth, float pixel) {
     // A triangle lying inside (or on the surface of) another drawn block is never seen: the
     // block's own faces cover it. Blocks are solid but open below, so a face turned downwards
     // is kept unless that block stands on the ground. Of two equal blocks, both keep their faces.
+    // From far enough away a block's face that shows less than a pixel wide outside the others
+    // is left out too (see showsAsSliver).
     const float e = 1e-4f;
     auto inside = [&](const Part& b, const float* q) {
         return q[0] >= b.x0 - e && q[0] <= b.x1 + e && q[1] >= b.y0 - e && q[1] <= b.y1 + e &&
@@ -403,6 +440,7 @@ MeshData Renderer::withoutHiddenFaces(const std::vector<Part>& look, const std::
         const float* v[3] = {d.verts[d.idx[t]].p, d.verts[d.idx[t + 1]].p, d.verts[d.idx[t + 2]].p};
         V3 a{v[0][0], v[0][1], v[0][2]}, b{v[1][0], v[1][1], v[1][2]}, c{v[2][0], v[2][1], v[2][2]};
         bool down = cross(b - a, c - a).y < -1e-6f;
+        if (showsAsSliver(look, shapes, i, v[0], v[1], v[2], w, depth, pixel)) return false;
         for (size_t j = 0; j < look.size(); ++j) {
             if (j == i || (shapes[j] != Shape::Box && shapes[j] != Shape::Walls && shapes[j] != Shape::Lid))
                 continue;
@@ -784,15 +822,21 @@ void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
     V3 d = top - eye_;
     int puffs =
         dot(d, d) > lodDistance * lodDistance ? 1 : (dot(d, d) > detailDistance * detailDistance ? 2 : 4);
+    const bool close = dot(d, d) < closeDistance * closeDistance;
     for (int k = 0; k < puffs; ++k) {
         float ph = fract(static_cast<float>(time_) * 0.35f +
                          static_cast<float>(k) / static_cast<float>(puffs) + hash01(seed, k) * 0.2f);
         float s = (0.3f + ph * 0.9f) * strength;
         V3 at{top.x + ph * 0.9f + 0.1f * std::sin(static_cast<float>(k) * 2.1f), top.y + ph * 2.6f * strength,
               top.z + ph * 0.4f};
-        addShape(puffs < 4 ? Shape::Puff : Shape::Blob,
-                 placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb, 0.55f * (1 - ph),
-                 0.9f + 0.2f * (1 - ph));
+        // Close by a puff is a ball whose facets catch the light; from the default zoom on a disc
+        // turned to the eye draws the same in a third of the triangles.
+        const float alpha = 0.55f * (1 - ph), shade = 0.9f + 0.2f * (1 - ph);
+        if (close)
+            addShape(Shape::Blob, placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb, alpha,
+                     shade);
+        else
+            addShape(Shape::Billow, facingEye(at, s, s * 0.8f, eye_), rgb, alpha, shade);
     }
 }
 
@@ -871,6 +915,7 @@ void Renderer::classify(NodeInfo& c, const eng::SceneNode& n) {
     if (c.kind == NodeKind::Building || c.kind == NodeKind::Tower) {
         c.look = &buildingLook(c.number, c.variant);
         c.entry = &lookEntry(*c.look);
+        c.sized = nullptr;
         for (const Part& p : *c.look) {
             c.top = std::max(c.top, p.y1);
             c.bottom = std::min(c.bottom, p.y0);
@@ -940,6 +985,7 @@ void Renderer::place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 size, 
     c.foot = foot;
     c.plinth =
         c.world * translate({c.w0 / 2, foot, c.d0 / 2}) * scale({c.w0 * 0.98f, 0.02f - foot, c.d0 * 0.98f});
+    c.sized = &lookMeshes(*c.entry, c.w0, c.d0);
     // The corners of the look's bounds (with a little room, and the scaffolding's poles over the
     // top), in the world.
     const LookEntry& e = *c.entry;
@@ -998,7 +1044,8 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
     if (underway && st.progress < 0) st.progress = 0.5f;
     float dx = centre.x - eye_.x, dz = centre.z - eye_.z, dy = centre.y - eye_.y;
     float d2 = dx * dx + dy * dy + dz * dz;
-    bool far = d2 > lodDistance * lodDistance, middle = d2 > detailDistance * detailDistance;
+    bool far = d2 > lodDistance * lodDistance, middle = d2 > detailDistance * detailDistance,
+         close = d2 > closeDistance * closeDistance;
     const auto& look = *c.look;
     const float top = c.top;
     const bool usual = !underway && !st.abandoned && !preview && !inactive && !burning;
@@ -1025,15 +1072,16 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
                 if (p.roof) stageTop = std::min(stageTop, p.y0 + 0.01f);
         }
     }
-    const int level = far ? 2 : (middle ? 1 : 0);
+    const int level = far ? 3 : (middle ? 2 : (close ? 1 : 0));
     if (usual) {
         // The usual case: the whole building as one instance of its look's merged mesh.
         Instance in;
         fillInstance(in, c.stretched, tintedLook ? n.tint >> 8 : 0xFFFFFF);
         const LookEntry& e = *c.entry;
-        int side = sideOfEye(c.stretched, eye_, e.x0, e.z0, e.x1, e.z1);
-        int mesh = e.mesh[static_cast<size_t>(level * 9 + side)];
-        if (mesh < 0) mesh = lookMesh(look, level, side);
+        // An eye as low as the building's top may see under the balls' sides: it gets every face.
+        int side = eye_.y > c.bounds[4] ? sideOfEye(c.stretched, eye_, e.x0, e.z0, e.x1, e.z1) : 4;
+        int mesh = c.sized->mesh[static_cast<size_t>(level * 9 + side)];
+        if (mesh < 0) mesh = lookMesh(look, *c.sized, level, side);
         lookMeshes_[static_cast<size_t>(mesh)].inst.push_back(in);
         partShapes_.clear();
     } else {
@@ -1213,6 +1261,10 @@ void Renderer::addWalker(const eng::SceneNode& n, int variant) {
         float dz = p.swing ? static_cast<float>(p.swing) * sw * 0.07f : 0;
         // The legs' tops are in the body; swinging, they show at most a pixel beside it far away.
         Shape shape = small && p.swing && p.shape == Shape::Box ? Shape::Walls : p.shape;
+        // A carried sack a few pixels across needs no more than the five sides of a Puff.
+        const Part box{p.x - p.sx / 2, p.z - p.sz / 2, p.x + p.sx / 2, p.z + p.sz / 2, p.y,
+                       p.y + p.sy,     p.rgb};
+        if (shape == Shape::Blob && sidesFor(box, shape, 1, 1, std::sqrt(dot(d, d))) < 6) shape = Shape::Puff;
         addShape(shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
     }
 }

@@ -41,6 +41,7 @@ class Renderer {
     void setFog(uint32_t rgb, float start, float end);
     float lodDistance = 75;     // beyond it buildings are drawn with their body and roof only
     float detailDistance = 45;  // ground chunks beyond it get the sparse set of trees and rocks
+    float closeDistance = 28;   // beyond it round parts of buildings may have fewer sides
     float coarseDistance = 55;  // ground chunks beyond it are drawn at half resolution
     // Draws the ground of a slot (0 the city, 1 a battlefield); rebuilt when its revision changes.
     void drawTerrain(const TerrainSource& t, int slot = 0);
@@ -81,23 +82,37 @@ class Renderer {
     };
     void makeMeshes();
     static void uploadMesh(Mesh& m, const MeshData& d);
-    // A look drawn as one mesh at a level of detail (0 near, 1 half way, 2 far): its parts moved
-    // into place in a unit footprint, so a building is one instance instead of one per part.
+    // A look drawn as one mesh at a level of detail (0 near, 1 close, 2 half way, 3 far): its
+    // parts moved into place in a unit footprint, so a building is one instance instead of one
+    // per part.
     struct LookMesh {
         Mesh mesh;
         std::vector<Instance> inst;
     };
-    // A look's meshes by level and by the side the eye is on (see lookSide), and its footprint's
-    // bounds in fractions (parts may stand out of it a little).
+    static constexpr int kLevels = 4;
+    // A footprint's meshes of a look by level and by the side the eye is on (see sideOfEye).
+    struct LookMeshes {
+        float w = 1, d = 1;
+        std::array<int, kLevels * 9> mesh;
+    };
+    // A look's meshes by footprint (how many pixels a part covers depends on it), and its
+    // footprint's bounds in fractions (parts may stand out of it a little).
     struct LookEntry {
-        std::array<int, 27> mesh;
+        std::map<uint32_t, LookMeshes> sized;
         float x0 = 0, z0 = 0, x1 = 1, z1 = 1;
+        float top = 0, bottom = 0;
     };
     LookEntry& lookEntry(const std::vector<Part>& look);
-    int lookMesh(const std::vector<Part>& look, int level, int side);
+    LookMeshes& lookMeshes(LookEntry& e, float w, float d);
+    int lookMesh(const std::vector<Part>& look, LookMeshes& sized, int level, int side);
+    // The nearest a part of a look on that footprint can be to the eye at a level of detail.
+    float nearestAt(const LookEntry& e, float w, float d, int level) const;
 
+    // `pixel`: the tiles a pixel covers at the nearest the look is drawn at this level (0 close
+    // up), on a footprint of w x d tiles.
     static MeshData withoutHiddenFaces(const std::vector<Part>& look, const std::vector<Shape>& shapes,
-                                       const std::vector<size_t>& firstIndex, const MeshData& d);
+                                       const std::vector<size_t>& firstIndex, const MeshData& d, float w,
+                                       float depth, float pixel);
     // Which parts of a look are drawn at a level, and in which shape (a hidden lid left off).
     void pickParts(const std::vector<Part>& look, int level, bool underway, float stageTop, bool abandoned,
                    bool lids, std::vector<Shape>& out);
@@ -149,6 +164,7 @@ class Renderer {
         int variant = 0;
         const std::vector<Part>* look = nullptr;
         LookEntry* entry = nullptr;
+        LookMeshes* sized = nullptr;  // the look's meshes for the footprint it stands on
         float top = 0, bottom = 0;
         const Part* tallest = nullptr;
         // The layer test, for the layers of the frame it was made in.

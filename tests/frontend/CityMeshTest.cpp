@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "frontend/Looks.h"
@@ -41,9 +42,20 @@ TerrainSource smallMap() {
 
 TEST(CityMesh, EveryUnitShapeIsClosedAndFacesOutwards) {
     // Culling drops the faces that point away from the view: a triangle wound the wrong way
-    // shows the shape hollow from the front, and one lit from inside shows it dark.
+    // shows the shape hollow from the front, and one lit from inside shows it dark. The round
+    // shapes are checked with each number of sides they can be drawn with.
+    struct Drawn {
+        int s, sides;
+        MeshData m;
+    };
+    std::vector<Drawn> shapes;
     for (int s = 0; s < static_cast<int>(Shape::Count); ++s) {
-        MeshData m = unitShape(static_cast<Shape>(s));
+        shapes.push_back({s, 0, unitShape(static_cast<Shape>(s))});
+        for (int n = 4; n < fullSides(static_cast<Shape>(s)); ++n)
+            shapes.push_back({s, n, roundShape(static_cast<Shape>(s), n)});
+    }
+    for (const auto& [s, sides, m] : shapes) {
+        SCOPED_TRACE("sides " + std::to_string(sides));
         ASSERT_FALSE(m.idx.empty()) << "shape " << s;
         ASSERT_EQ(m.idx.size() % 3, 0u);
         // The building shapes are convex around one point; trees are made of several parts.
@@ -237,40 +249,57 @@ int facing(const MeshData& m, V3 eye) {
 }  // namespace
 
 TEST(CityMesh, FacesLeftOutForASideOfTheEyeNeverFaceAnEyeThere) {
-    // A building's mesh for one side of the eye drops upright faces turned away from it; from
-    // any eye on that side it must show every face the whole mesh shows.
+    // A building's mesh for one side of the eye drops faces turned away from it; from any eye on
+    // that side it must show every face the whole mesh shows: upright faces for an eye at any
+    // height, and faces turned down as well for an eye above the building.
     const float along[3][2] = {{-6, -0.3f}, {0.15f, 0.85f}, {1.3f, 9}};
-    for (int kind = 0; kind < 31; ++kind)
-        for (int variant = 0; variant < 2; ++variant) {
-            MeshData whole = wholeLook(buildingLook(kind, variant));
-            float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
-            for (const Vtx& v : whole.verts) {
-                x0 = std::min(x0, v.p[0]), x1 = std::max(x1, v.p[0]);
-                z0 = std::min(z0, v.p[2]), z1 = std::max(z1, v.p[2]);
-            }
-            for (int side = 0; side < 9; ++side) {
-                MeshData kept = withoutFacesTurnedAway(whole, side);
-                if (side == 4) {
-                    EXPECT_EQ(kept.idx.size(), whole.idx.size()) << "nothing is dropped over it";
+    const struct {
+        const char* rule;
+        MeshData (*keep)(const MeshData&, int);
+        bool fromAbove;
+    } rules[] = {{"upright", withoutFacesTurnedAway, false},
+                 {"from above", withoutFacesTurnedAwayFromAbove, true}};
+    for (const auto& rule : rules)
+        for (int kind = 0; kind < 31; ++kind)
+            for (int variant = 0; variant < 2; ++variant) {
+                MeshData whole = wholeLook(buildingLook(kind, variant));
+                float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f, top = 0;
+                for (const Vtx& v : whole.verts) {
+                    x0 = std::min(x0, v.p[0]), x1 = std::max(x1, v.p[0]);
+                    z0 = std::min(z0, v.p[2]), z1 = std::max(z1, v.p[2]);
+                    top = std::max(top, v.p[1]);
                 }
-                // Sample eyes in the side's region of the look's own bounds.
-                auto span = [&](int s, float lo, float hi, int k) {
-                    float t = along[s][k];
-                    return s == 0 ? lo + t : (s == 2 ? hi + t - 1 : lo + (hi - lo) * t);
-                };
-                for (int i = 0; i < 2; ++i)
-                    for (int j = 0; j < 2; ++j)
-                        for (float y : {0.3f, 2.5f, 40.0f}) {
-                            V3 eye{span(side / 3, x0, x1, i), y, span(side % 3, z0, z1, j)};
-                            EXPECT_EQ(facing(kept, eye), facing(whole, eye))
-                                << "kind " << kind << " look " << variant << " side " << side << " eye "
-                                << eye.x << " " << eye.y << " " << eye.z;
-                        }
+                const std::vector<float> heights = rule.fromAbove
+                                                       ? std::vector<float>{top + 0.01f, top + 2, 40}
+                                                       : std::vector<float>{0.3f, 2.5f, 40};
+                for (int side = 0; side < 9; ++side) {
+                    MeshData kept = rule.keep(whole, side);
+                    if (side == 4) {
+                        EXPECT_EQ(kept.idx.size(), whole.idx.size()) << "nothing is dropped over it";
+                    }
+                    // Sample eyes in the side's region of the look's own bounds.
+                    auto span = [&](int s, float lo, float hi, int k) {
+                        float t = along[s][k];
+                        return s == 0 ? lo + t : (s == 2 ? hi + t - 1 : lo + (hi - lo) * t);
+                    };
+                    for (int i = 0; i < 2; ++i)
+                        for (int j = 0; j < 2; ++j)
+                            for (float y : heights) {
+                                V3 eye{span(side / 3, x0, x1, i), y, span(side % 3, z0, z1, j)};
+                                EXPECT_EQ(facing(kept, eye), facing(whole, eye))
+                                    << rule.rule << ": kind " << kind << " look " << variant << " side "
+                                    << side << " eye " << eye.x << " " << eye.y << " " << eye.z;
+                            }
+                }
             }
-        }
-    // Seen from a corner, a plain block loses the two walls turned away.
+    // Seen from a corner, a plain block loses the two walls turned away, and a ball seen from
+    // above also the far faces of its lower half.
     MeshData block = unitShape(Shape::Box);
     EXPECT_EQ(withoutFacesTurnedAway(block, 0).idx.size(), block.idx.size() - 12);
+    EXPECT_EQ(withoutFacesTurnedAwayFromAbove(block, 0).idx.size(), block.idx.size() - 12);
+    MeshData ball = unitShape(Shape::Blob);
+    EXPECT_EQ(withoutFacesTurnedAway(ball, 0).idx.size(), ball.idx.size()) << "no upright faces";
+    EXPECT_LT(withoutFacesTurnedAwayFromAbove(ball, 0).idx.size(), ball.idx.size());
 }
 
 TEST(CityMesh, SideOfTheEyeFollowsTheBuildingsTurnAndStretch) {
@@ -811,4 +840,170 @@ TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
         }
     }
     EXPECT_LT(straight, stitched) << "the hills need stitches somewhere";
+}
+
+namespace {
+
+// How far apart two convex outlines are at one height: the largest difference of their extents
+// over the directions round (for convex outlines that is the furthest a point of one is from
+// the other).
+float outlineGap(const MeshData& a, const MeshData& b, float y) {
+    auto extent = [&](const MeshData& m, float cx, float cz) {
+        float e = -1e9f;
+        for (const Vtx& v : m.verts)
+            if (std::fabs(v.p[1] - y) < 1e-4f) e = std::max(e, v.p[0] * cx + v.p[2] * cz);
+        return e;
+    };
+    float gap = 0;
+    for (int k = 0; k < 720; ++k) {
+        float t = 6.2831853f * static_cast<float>(k) / 720;
+        gap = std::max(gap,
+                       std::fabs(extent(a, std::cos(t), std::sin(t)) - extent(b, std::cos(t), std::sin(t))));
+    }
+    return gap;
+}
+
+MeshData placedOn(const Part& p, const MeshData& shape, float w, float d) {
+    MeshData out;
+    const float white[4] = {1, 1, 1, 1};
+    appendPlaced(out, shape, scale({w, 1, d}) * partInUnit(p), white);
+    return out;
+}
+
+}  // namespace
+
+TEST(CityMesh, RoundPartsWithFewerSidesStayWithinAPixelOfTheirOutline) {
+    // Every round part of every look, on small and large footprints, from the nearest distances
+    // lighter looks are drawn at: with the sides the rule gives it, each ring of its outline
+    // stays within a pixel of the whole shape's.
+    int fewer = 0;
+    const struct { float w, d; } footprints[] = {{1, 1}, {1.8f, 1.8f}, {2, 2}, {4, 5}};
+    for (float nearest : {20.0f, 40.0f, 70.0f})
+        for (auto [w, d] : footprints)
+            for (int kind = 0; kind < 31; ++kind)
+                for (int variant = 0; variant < 2; ++variant)
+                    for (const Part& p : buildingLook(kind, variant)) {
+                        const Shape s = p.shape == Shape::Blob && nearest > 30 ? Shape::Puff : p.shape;
+                        const int n = sidesFor(p, s, w, d, nearest);
+                        ASSERT_LE(n, fullSides(s));
+                        if (n == fullSides(s)) continue;
+                        ++fewer;
+                        const MeshData whole = placedOn(p, unitShape(s), w, d),
+                                       light = placedOn(p, roundShape(s, n), w, d);
+                        for (float ring : {p.y0, p.y0 + 0.45f * (p.y1 - p.y0), p.y1}) {
+                            const float gap = outlineGap(whole, light, ring);
+                            if (gap > 0) {
+                                EXPECT_LT(gap, tilesPerPixel(nearest))
+                                    << "kind " << kind << " look " << variant << " part of shape "
+                                    << static_cast<int>(s) << " with " << n << " sides on " << w << " x " << d
+                                    << " at " << nearest;
+                            }
+                        }
+                    }
+    EXPECT_GT(fewer, 0) << "the columns and jars of the lighter looks have fewer sides";
+    // Close up every round part keeps all its sides; a thin column far away has four.
+    const Part column{0.45f, 0.45f, 0.55f, 0.55f, 0, 1.5f, 0, Shape::Post};
+    EXPECT_EQ(sidesFor(column, Shape::Post, 2, 2, 0), 6);
+    EXPECT_EQ(sidesFor(column, Shape::Post, 2, 2, 8), 6);
+    EXPECT_EQ(sidesFor(column, Shape::Post, 2, 2, 60), 4);
+    EXPECT_EQ(sidesFor(column, Shape::Box, 2, 2, 60), 0) << "a block has no sides to lose";
+    // Four sides face along the axes: seen from a corner two of them show, as a block's walls.
+    EXPECT_EQ(withoutFacesTurnedAway(roundShape(Shape::Post, 4), 0).idx.size(), 2u * 2 * 3);
+}
+
+TEST(CityMesh, APuffOfSmokeFacesTheEyeFromEverySide) {
+    // The disc is seen face on, upright as far as that allows, its middle where a ball of the
+    // same size would have it, and it is lit as a ball: brighter where it faces the sun.
+    const MeshData puff = unitShape(Shape::Billow);
+    const V3 base{10, 2, 20};
+    const struct {
+        V3 eye;
+        bool overhead;  // then any turn about the view is as good
+    } eyes[] = {
+        {{10, 30, -8}, false}, {{40, 12, 20}, false}, {{-5, 3, 35}, false}, {{10.001f, 60, 20}, true}};
+    for (auto [eye, overhead] : eyes) {
+        const M4 m = facingEye(base, 0.6f, 0.48f, eye);
+        MeshData placed;
+        const float white[4] = {1, 1, 1, 1};
+        appendPlaced(placed, puff, m, white);
+        const V3 mid{base.x, base.y + 0.24f, base.z};
+        V3 centre{0, 0, 0};
+        for (const Vtx& v : placed.verts) centre = centre + V3{v.p[0], v.p[1], v.p[2]};
+        centre = centre * (1.0f / static_cast<float>(placed.verts.size()));
+        EXPECT_LT(std::sqrt(dot(centre - mid, centre - mid)), 0.02f) << "eye " << eye.x << " " << eye.y;
+        EXPECT_EQ(facing(placed, eye), static_cast<int>(placed.idx.size() / 3))
+            << "every face turned to the eye";
+        if (overhead) continue;
+        // Its own up stays in the upright plane through the eye: no roll.
+        const V3 up{m(0, 1), m(1, 1), m(2, 1)}, toEye = eye - mid;
+        EXPECT_NEAR(dot(up, normalize(cross(V3{0, 1, 0}, toEye))), 0, 1e-4f);
+        EXPECT_GT(up.y, 0);
+    }
+    // Seen from the front, the rim on the sun's side is lit more than the rim away from it.
+    float towards = -1e9f, away = 1e9f;
+    for (size_t i = 1; i < puff.verts.size(); ++i) {
+        const float lit = dot(V3{puff.verts[i].n[0], puff.verts[i].n[1], puff.verts[i].n[2]}, V3{0, 1, 0});
+        towards = std::max(towards, lit);
+        away = std::min(away, lit);
+    }
+    EXPECT_GT(towards, away + 1);
+}
+
+TEST(CityMesh, ABlocksFaceShowingLessThanAPixelOutsideTheOthersIsASliver) {
+    // A wall with a door set half into it, and a plank standing free: at 1.8 tiles a side the
+    // door stands 0.018 tiles out of the wall and is 0.036 deep, the plank 0.036 deep.
+    const Part wall{0.1f, 0.18f, 0.9f, 0.78f, 0, 0.8f, 0};
+    const Part door{0.44f, 0.17f, 0.56f, 0.19f, 0, 0.44f, 0};
+    const Part outDoor{0.2f, 0.15f, 0.32f, 0.17f, 0, 0.44f, 0};  // in front of the wall, touching it
+    const Part plank{0.1f, 0.9f, 0.9f, 0.92f, 0, 0.3f, 0};
+    const std::vector<Part> look{wall, door, outDoor, plank};
+    const std::vector<Shape> shapes(look.size(), Shape::Box);
+    // The corners of a triangle of part i whose normal points along `normal`.
+    using Corners = std::array<std::array<float, 3>, 3>;
+    auto face = [&](size_t i, V3 normal) {
+        MeshData m;
+        const float white[4] = {1, 1, 1, 1};
+        appendPlaced(m, unitShape(Shape::Box), partInUnit(look[i]), white);
+        for (size_t t = 0; t < m.idx.size(); t += 3) {
+            V3 a = at(m, m.idx[t]), n = normalize(cross(at(m, m.idx[t + 1]) - a, at(m, m.idx[t + 2]) - a));
+            if (dot(n, normal) < 0.99f) continue;
+            Corners out;
+            for (size_t k = 0; k < 3; ++k)
+                for (size_t r = 0; r < 3; ++r) out[k][r] = m.verts[m.idx[t + k]].p[r];
+            return out;
+        }
+        ADD_FAILURE() << "no face along " << normal.x << " " << normal.y << " " << normal.z;
+        return Corners{};
+    };
+    const V3 front{0, 0, -1}, side{1, 0, 0}, top{0, 1, 0};
+    const struct {
+        const char* what;
+        size_t part;
+        V3 normal;
+        float pixel;
+        bool sliver;
+    } cases[] = {
+        {"the door's side, a pixel of 0.03 tiles", 1, side, 0.03f, true},
+        {"the door's top", 1, top, 0.03f, true},
+        {"the door's front", 1, front, 0.03f, false},
+        {"the door's side close up", 1, side, 0, false},
+        {"the door's side where 0.018 tiles is a pixel", 1, side, 0.015f, false},
+        {"the side of a door standing out of the wall", 2, side, 0.03f, false},
+        {"the plank's side", 3, side, 0.04f, true},
+        {"the plank's side nearer", 3, side, 0.03f, false},
+        {"the plank's front", 3, front, 0.04f, false},
+        {"the wall's top", 0, top, 0.04f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Corners f = face(c.part, c.normal);
+        EXPECT_EQ(
+            showsAsSliver(look, shapes, c.part, f[0].data(), f[1].data(), f[2].data(), 1.8f, 1.8f, c.pixel),
+            c.sliver);
+    }
+    // Only blocks: a round part's faces are left alone.
+    std::vector<Shape> round = shapes;
+    round[1] = Shape::Cyl;
+    const Corners f = face(1, side);
+    EXPECT_FALSE(showsAsSliver(look, round, 1, f[0].data(), f[1].data(), f[2].data(), 1.8f, 1.8f, 0.03f));
 }
