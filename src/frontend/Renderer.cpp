@@ -45,6 +45,7 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform float uTime;
+uniform float uFlatBeyond;
 // Opaque instances (MODE 5) pass no alpha: one value less to set up for every triangle.
 #if MODE == 5
 out vec3 vColor;
@@ -55,6 +56,15 @@ out vec4 vColor;
 #endif
 out vec2 vUV;
 out float vFog;
+#if MODE == 6
+out float vAmp;
+#endif
+// A sine's cheap stand-in, a parabola each half period (a software rasteriser's sin is dear
+// per pixel); the near water's vertices and the far water's pixels use the same.
+float wave(float x) {
+    x = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    return 4.0 * x * (1.0 - abs(x));
+}
 void main() {
     vec3 p;
     vec3 n;
@@ -77,9 +87,12 @@ void main() {
         float amp = aNormal.x;
         float a = uTime * 1.3 + p.x * 0.9 + p.z * 0.6;
         float b = uTime * 0.8 - p.x * 0.4 + p.z * 1.1;
-        float w = 0.5 * sin(a) + 0.5 * sin(b);
-        p.y += w * 0.04 * amp;
-        n = vec3(-0.18 * amp * (0.45 * cos(a) - 0.2 * cos(b)), 1.0, -0.18 * amp * (0.3 * cos(a) + 0.55 * cos(b)));
+        float w = 0.5 * wave(a) + 0.5 * wave(b);
+        // The waves settle towards the distance where the sea is flat (MODE 6), so the two
+        // meet without a gap; there they are under a pixel high.
+        p.y += w * 0.04 * amp * clamp((uFlatBeyond - length(p - uEye)) / 15.0, 0.0, 1.0);
+        float ca = wave(a + 1.5707963), cb = wave(b + 1.5707963);
+        n = vec3(-0.18 * amp * (0.45 * ca - 0.2 * cb), 1.0, -0.18 * amp * (0.3 * ca + 0.55 * cb));
         c.rgb *= 0.94 + 0.1 * w * amp;
     }
     n = normalize(n);
@@ -88,10 +101,16 @@ void main() {
     if (uMode == 3) lit = c.rgb;
     float f = clamp((length(p - uEye) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
     vFog = f * f;
-    vUV = aColor.xy;
+    vUV = uMode == 6 ? p.xz : aColor.xy;
     // The ground takes its colour from its texture: here only the light and the haze.
     if (uMode == 4) lit = vec3(0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
+#if MODE == 6
+    // The flat far sea is lit per pixel: here only its colour and its waves' height.
+    vAmp = aNormal.x;
+    vColor = c;
+#else
     vColor = COLOR_OUT(uMode == 4 ? vec4(lit, 1.0) : vec4(mix(lit, uFogColor, vFog), c.a));
+#endif
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
@@ -108,12 +127,36 @@ in vec4 vColor;
 #endif
 in vec2 vUV;
 in float vFog;
+#if MODE == 6
+in float vAmp;
+#endif
 uniform vec3 uFogColor;
 uniform sampler2D uGround;
+uniform vec3 uLight;
+uniform float uTime;
 out vec4 frag;
+// A sine's cheap stand-in, a parabola each half period (a software rasteriser's sin is dear
+// per pixel); the near water's vertices and the far water's pixels use the same.
+float wave(float x) {
+    x = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    return 4.0 * x * (1.0 - abs(x));
+}
 void main() {
 #if MODE == 4
     frag = vec4(mix(texture(uGround, vUV).rgb * vColor.rgb, uFogColor, vFog), 1.0);
+#elif MODE == 6
+    // The same waves as the near water's vertices, at the pixel's place (vUV): a few large
+    // flat triangles shaded this way cost a software rasteriser less than many small ones.
+    float amp = vAmp;
+    float a = uTime * 1.3 + vUV.x * 0.9 + vUV.y * 0.6;
+    float b = uTime * 0.8 - vUV.x * 0.4 + vUV.y * 1.1;
+    float w = 0.5 * wave(a) + 0.5 * wave(b);
+    float ca = wave(a + 1.5707963), cb = wave(b + 1.5707963);
+    // Tilted by at most an eighth: left unnormalised, the light is off by under 1.5 %.
+    vec3 n = vec3(-0.18 * amp * (0.45 * ca - 0.2 * cb), 1.0, -0.18 * amp * (0.3 * ca + 0.55 * cb));
+    float d = max(dot(n, -uLight), 0.0);
+    vec3 lit = vColor.rgb * (0.94 + 0.1 * w * amp) * (0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
+    frag = vec4(mix(lit, uFogColor, vFog), vColor.a);
 #elif MODE == 5
     frag = vec4(vColor, 1.0);
 #else
@@ -186,6 +229,7 @@ bool Renderer::init() {
         p.fogColor = glGetUniformLocation(p.id, "uFogColor");
         p.fog = glGetUniformLocation(p.id, "uFog");
         p.time = glGetUniformLocation(p.id, "uTime");
+        p.flatBeyond = glGetUniformLocation(p.id, "uFlatBeyond");
         glUseProgram(p.id);
         glUniform1i(glGetUniformLocation(p.id, "uGround"), 0);
     }
@@ -440,6 +484,7 @@ void Renderer::setViewProj(const M4& vp, V3 light, V3 eye) {
         glUniform3f(p.light, l.x, l.y, l.z);
         glUniform3f(p.eye, eye.x, eye.y, eye.z);
         glUniform1f(p.time, static_cast<float>(std::fmod(time_, 3600.0)));
+        glUniform1f(p.flatBeyond, coarseDistance);
     }
     // The clip planes, for culling (rows of the matrix added and subtracted).
     for (int p = 0; p < 6; ++p) {
@@ -513,7 +558,18 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.mesh.texSize, g.mesh.texSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      g.mesh.texture.data());
         linearClamped(GL_TEXTURE_2D);
+        if (!g.textureFar) glGenTextures(1, &g.textureFar);
+        glBindTexture(GL_TEXTURE_2D, g.textureFar);
+        const int far = g.mesh.texSize * g.mesh.farTexels;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, far, far, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     g.mesh.textureFar.data());
+        linearClamped(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
+        // The driver keeps its own copy of the large texture (5 MB for a 128-tile map).
+        g.farTexels = g.mesh.farTexels;
+        std::vector<uint32_t>().swap(g.mesh.textureFar);
     }
     for (int s = 0; s < kShapes; ++s) {
         for (auto [vbo, list] :
@@ -579,27 +635,55 @@ void Renderer::drawGround(GroundGl& g) {
     drawDetails(g, true, g.distant);
     useMode(kGroundMode);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.texture);
     glBindVertexArray(g.vao);
     // Distant chunks are drawn from every other corner: small triangles cost a software
-    // rasteriser dearly and add nothing at that size. Neighbouring ranges go in one call.
-    std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
-    ranges.clear();
+    // rasteriser dearly and add nothing at that size. They take their colours from the large
+    // texture without filtering. Neighbouring ranges go in one call.
+    // How each chunk is drawn this frame (0 not, 1 full, 2 half resolution), for the stitches.
+    g.drawnAs.assign(g.mesh.chunks.size(), 0);
     for (int c : g.visible) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        bool coarse = beyond(ch, coarseDistance) && ch.coarseCount < ch.count;
-        uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
-        if (!ranges.empty() && ranges.back().second == first)
-            ranges.back().second += count;
-        else
-            ranges.push_back({first, first + count});
+        g.drawnAs[static_cast<size_t>(c)] = beyond(ch, coarseDistance) && ch.coarseCount < ch.count ? 2 : 1;
     }
-    for (auto [first, end] : ranges) {
-        if (end == first) continue;
-        glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
-        ++drawCalls_;
-        triangles_ += (end - first) / 3;
+    int side = 1;
+    while (static_cast<size_t>(side * side) < g.mesh.chunks.size()) ++side;
+    for (bool far : {false, true}) {
+        std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
+        ranges.clear();
+        auto add = [&](uint32_t first, uint32_t count) {
+            if (!ranges.empty() && ranges.back().second == first)
+                ranges.back().second += count;
+            else if (count)
+                ranges.push_back({first, first + count});
+        };
+        for (int c : g.visible) {
+            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            if (beyond(ch, coarseDistance) != far) continue;
+            bool coarse = g.drawnAs[static_cast<size_t>(c)] == 2;
+            add(coarse ? ch.coarseFirst : ch.first, coarse ? ch.coarseCount : ch.count);
+        }
+        // Where a chunk at half resolution meets one at full resolution.
+        for (int c : g.visible) {
+            if (!far || g.drawnAs[static_cast<size_t>(c)] != 2) continue;
+            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            const int cx = c % side, cz = c / side;
+            const int next[4][2] = {{cx - 1, cz}, {cx + 1, cz}, {cx, cz - 1}, {cx, cz + 1}};
+            for (size_t k = 0; k < 4; ++k) {
+                auto [nx, nz] = std::pair{next[k][0], next[k][1]};
+                if (nx < 0 || nz < 0 || nx >= side || nz >= side ||
+                    g.drawnAs[static_cast<size_t>(nz * side + nx)] != 1)
+                    continue;
+                add(ch.stitchFirst[k], ch.stitchCount[k]);
+            }
+        }
+        if (ranges.empty()) continue;
+        glBindTexture(GL_TEXTURE_2D, far && g.farTexels ? g.textureFar : g.texture);
+        for (auto [first, end] : ranges) {
+            glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+            ++drawCalls_;
+            triangles_ += (end - first) / 3;
+        }
     }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -635,38 +719,43 @@ void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visibl
     glBindVertexArray(0);
 }
 
+void Renderer::drawWaterRanges(GroundGl& g, bool far, bool shallow) {
+    useMode(far ? kFarWaterMode : kWaterMode);
+    ranges_.clear();
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        if (beyond(ch, coarseDistance) != far) continue;
+        uint32_t first = shallow ? (far ? ch.shallowCoarseFirst : ch.waterFirst)
+                                 : (far ? ch.deepCoarseFirst : ch.deepFirst),
+                 count = shallow ? (far ? ch.shallowCoarseCount : ch.waterCount)
+                                 : (far ? ch.deepCoarseCount : ch.deepCount);
+        if (!ranges_.empty() && ranges_.back().second == first)
+            ranges_.back().second += count;
+        else if (count)
+            ranges_.push_back({first, first + count});
+    }
+    for (auto [first, end] : ranges_) {
+        glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+        ++drawCalls_;
+        triangles_ += (end - first) / 3;
+    }
+}
+
 void Renderer::drawWater() {
     for (auto& g : grounds_) {
         if (!g.pendingWater) continue;
         g.pendingWater = false;
-        useMode(kWaterMode);
         glBindVertexArray(g.wvao);
-        // The open sea hides its bed: no blending there, only over the shallows.
-        for (int c : g.visible) {
-            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            bool coarse = beyond(ch, coarseDistance) && ch.deepCoarseCount < ch.deepCount;
-            uint32_t first = coarse ? ch.deepCoarseFirst : ch.deepFirst,
-                     count = coarse ? ch.deepCoarseCount : ch.deepCount;
-            if (!count) continue;
-            glDrawElements(GL_TRIANGLES, static_cast<int>(count), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
-            ++drawCalls_;
-            triangles_ += count / 3;
-        }
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (int c : g.visible) {
-            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            if (!ch.waterCount) continue;
-            glDrawElements(GL_TRIANGLES, static_cast<int>(ch.waterCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<size_t>(ch.waterFirst) * sizeof(uint32_t)));
-            ++drawCalls_;
-            triangles_ += ch.waterCount / 3;
-        }
+        // The water is opaque, the colour of the bed mixed into its own over the shallows: the
+        // bed under the open sea is not drawn, and along the shore the land above the water
+        // hides it. Near the eye the water's vertices move with the waves; further away it is
+        // flat, two by two tiles a quad or more, and its waves are shaded per pixel.
+        drawWaterRanges(g, false, false);
+        drawWaterRanges(g, true, false);
+        drawWaterRanges(g, false, true);
+        drawWaterRanges(g, true, true);
         glBindVertexArray(0);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
     }
 }
 
@@ -875,7 +964,27 @@ void Renderer::place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 size, 
     float g0 = groundAt(pos.x, pos.z), g1 = groundAt(pos.x + size.x, pos.z + size.z),
           g2 = groundAt(pos.x + size.x, pos.z), g3 = groundAt(pos.x, pos.z + size.z);
     c.onPlinth = std::min({g0, g1, g2, g3}) < pos.y - 0.03f;
-    c.plinth = c.world * translate({c.w0 / 2, -0.5f, c.d0 / 2}) * scale({c.w0 * 0.98f, 0.52f, c.d0 * 0.98f});
+    // Down to where the ground or the water hides its foot, and no further than half a tile.
+    float foot = -0.5f;
+    if (c.onPlinth && activeGround_ >= 0) {
+        float x0 = 1e30f, z0 = 1e30f, x1 = -1e30f, z1 = -1e30f;
+        for (float x : {0.0f, c.w0})
+            for (float z : {0.0f, c.d0}) {
+                const M4& m = c.world;
+                float wx = m(0, 0) * x + m(0, 2) * z + m(0, 3), wz = m(2, 0) * x + m(2, 2) * z + m(2, 3);
+                x0 = std::min(x0, wx);
+                x1 = std::max(x1, wx);
+                z0 = std::min(z0, wz);
+                z1 = std::max(z1, wz);
+            }
+        float base = c.world(1, 3);
+        foot =
+            std::clamp(plinthFoot(grounds_[static_cast<size_t>(activeGround_)].mesh, x0, z0, x1, z1) - base,
+                       -0.5f, -0.05f);
+    }
+    c.foot = foot;
+    c.plinth =
+        c.world * translate({c.w0 / 2, foot, c.d0 / 2}) * scale({c.w0 * 0.98f, 0.02f - foot, c.d0 * 0.98f});
     c.sized = &lookMeshes(*c.entry, c.w0, c.d0);
     // The corners of the look's bounds (with a little room, and the scaffolding's poles over the
     // top), in the world.
@@ -897,6 +1006,19 @@ void Renderer::place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 size, 
                     c.bounds[k + 3] = std::max(c.bounds[k + 3], w[k]);
                 }
             }
+}
+
+float Renderer::plinthCover(const std::vector<Part>& look) {
+    // The plinth's top: 0.01 to 0.99 of the footprint, 0.02 over the building's foot. Far away
+    // only the first two parts that are not details are drawn.
+    for (size_t i = 0; i < look.size() && i < 2; ++i) {
+        const Part& p = look[i];
+        if (p.fine) break;
+        if (p.shape == Shape::Box && !p.roof && p.y0 <= 0.02f && p.y1 >= 0.02f && p.x0 <= 0.01f &&
+            p.x1 >= 0.99f && p.z0 <= 0.01f && p.z1 >= 0.99f)
+            return p.y1;
+    }
+    return 0;
 }
 
 void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, eng::Vec3 size,
@@ -926,7 +1048,17 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
          close = d2 > closeDistance * closeDistance;
     const auto& look = *c.look;
     const float top = c.top;
-    if (c.onPlinth) addShape(Shape::Box, c.plinth, 0xA89E8C);
+    const bool usual = !underway && !st.abandoned && !preview && !inactive && !burning;
+    // Its sides only, where the building's own floor covers its top: up to the floor's top, as
+    // far away the floor is only its top, with no sides down to the plinth.
+    const float cover = usual && c.onPlinth ? plinthCover(look) : 0;
+    if (cover > 0)
+        addShape(
+            Shape::Walls,
+            world * translate({w0 / 2, c.foot, d0 / 2}) * scale({w0 * 0.98f, cover - c.foot, d0 * 0.98f}),
+            0xA89E8C);
+    else if (c.onPlinth)
+        addShape(Shape::Box, c.plinth, 0xA89E8C);
     float stageTop = 1e9f;
     int stage = 3;
     if (underway) {
@@ -941,7 +1073,7 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
         }
     }
     const int level = far ? 3 : (middle ? 2 : (close ? 1 : 0));
-    if (!underway && !st.abandoned && !preview && !inactive && !burning) {
+    if (usual) {
         // The usual case: the whole building as one instance of its look's merged mesh.
         Instance in;
         fillInstance(in, c.stretched, tintedLook ? n.tint >> 8 : 0xFFFFFF);
@@ -1257,9 +1389,15 @@ void Renderer::addShoals() {
             V3 at{p.x + 0.35f * std::sin(ph), kWaterLevel + 0.01f, p.z + 0.35f * std::cos(ph * 0.8f)};
             addShape(Shape::Blob, placeAt(at, {0.09f, 0.04f, 0.22f}, ph * 57.3f), 0xD8E4EC);
         }
-        float ring = fract(t * 0.4f + static_cast<float>(i) * 0.21f);
-        quadOnGround(decals_, p.x - 0.2f - ring * 0.3f, p.z - 0.2f - ring * 0.3f, p.x + 0.2f + ring * 0.3f,
-                     p.z + 0.2f + ring * 0.3f, 0xE8F4F8, 0.35f * (1 - ring), 0);
+        // A ripple spreading on the surface, over the crests of the waves (the water hides what
+        // lies under it).
+        float ring = fract(t * 0.4f + static_cast<float>(i) * 0.21f), r = 0.2f + ring * 0.3f,
+              y = kWaterLevel + 0.04f, a = 0.35f * (1 - ring);
+        const float c[3] = {0xE8 / 255.0f, 0xF4 / 255.0f, 0xF8 / 255.0f};
+        const V3 q[4] = {
+            {p.x - r, y, p.z - r}, {p.x + r, y, p.z - r}, {p.x + r, y, p.z + r}, {p.x - r, y, p.z + r}};
+        for (int k : {0, 3, 2, 0, 2, 1})
+            decals_.push_back({{q[k].x, y, q[k].z}, {0, 1, 0}, {c[0], c[1], c[2], a}});
     }
 }
 
@@ -1402,9 +1540,11 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
     for (size_t k = 0; k < sided_.size(); ++k) drawInstances(sidedShapes_[k], sided_[k]);
+    // Roads lie on the ground, lifted and pulled towards the eye: drawn before it, the ground
+    // they cover fails the depth test instead of being shaded and then painted over.
+    drawDecals(roadStream_, roads_, false);
     for (auto& g : grounds_)
         if (g.pendingGround) drawGround(g);
-    drawDecals(roadStream_, roads_, false);
     drawWater();
     drawDecals(decalStream_, decals_, true);
     decals_.clear();

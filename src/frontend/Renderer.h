@@ -29,7 +29,7 @@ class Renderer {
   public:
     // The shader sources, without their #version line (see Shader.h); a `#define MODE n` before
     // them picks the way of drawing (0 see-through instances, 1 plain, 2 water, 4 ground, 5 opaque
-    // instances).
+    // instances, 6 the flat far sea).
     static const char* vertexSource();
     static const char* fragmentSource();
     bool init();
@@ -58,6 +58,10 @@ class Renderer {
     V3 gridCentre;
     std::function<BuildingState(const eng::SceneNode&)> buildingState;
     const GroundMesh* ground(int slot = 0) const;
+    // How high the floor of a look in its usual state covers the whole plinth under it at every
+    // level of detail (one of the parts drawn even far away is a block over all of the plinth's
+    // top), or 0 if it does not: the plinth then needs no top of its own.
+    static float plinthCover(const std::vector<Part>& look);
 
   private:
     struct Mesh {
@@ -67,12 +71,14 @@ class Renderer {
     };
     struct GroundGl {
         GroundMesh mesh;
-        unsigned vao = 0, vbo = 0, ibo = 0, wvao = 0, wvbo = 0, wibo = 0, texture = 0;
+        unsigned vao = 0, vbo = 0, ibo = 0, wvao = 0, wvbo = 0, wibo = 0, texture = 0, textureFar = 0;
         std::array<unsigned, kShapes> detailVbo{}, farVbo{};
         uint64_t revision = ~0ull, occupancy = ~0ull;
         int size = -1;
         bool pendingWater = false, pendingGround = false;
         std::vector<int> visible, nearby, distant;  // chunks in view this frame
+        int farTexels = 0;                          // of the large texture, see GroundMesh
+        std::vector<uint8_t> drawnAs;               // each chunk: 0 not drawn, 1 full, 2 half resolution
     };
     void makeMeshes();
     static void uploadMesh(Mesh& m, const MeshData& d);
@@ -113,6 +119,8 @@ class Renderer {
     void uploadGround(GroundGl& g, bool details);
     void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();
+    // The deep or the see-through water of the chunks in view, near or far.
+    void drawWaterRanges(GroundGl& g, bool far, bool shallow);
     void drawGround(GroundGl& g);
     // Whether all of a chunk lies further than `distance` from the eye.
     bool beyond(const GroundChunk& ch, float distance) const;
@@ -174,6 +182,7 @@ class Renderer {
         V3 centre, seen;  // the footprint's centre in the node's frame, and in the world
         M4 world, stretched, plinth;
         bool onPlinth = false;
+        float foot = 0;        // the plinth's foot under the building's
         float bounds[6] = {};  // what its look (and plinth) can cover in the world: x0 y0 z0 x1 y1 z1
     };
     NodeInfo& infoOf(const eng::SceneNode& n);
@@ -204,15 +213,17 @@ class Renderer {
     float headingOf(int id, V3 pos);
 
     // One program for each way of drawing: see-through instances, plain triangles, water,
-    // ground, opaque instances.
-    static constexpr int kInstanceMode = 0, kPlainMode = 1, kWaterMode = 2, kGroundMode = 4, kSolidMode = 5;
-    static constexpr int kModes[] = {kInstanceMode, kPlainMode, kWaterMode, kGroundMode, kSolidMode};
+    // ground, opaque instances, the flat far sea.
+    static constexpr int kInstanceMode = 0, kPlainMode = 1, kWaterMode = 2, kGroundMode = 4, kSolidMode = 5,
+                         kFarWaterMode = 6;
+    static constexpr int kModes[] = {kInstanceMode, kPlainMode, kWaterMode,
+                                     kGroundMode,   kSolidMode, kFarWaterMode};
     struct Program {
         unsigned id = 0;
-        int viewProj = -1, light = -1, eye = -1, fogColor = -1, fog = -1, time = -1;
+        int viewProj = -1, light = -1, eye = -1, fogColor = -1, fog = -1, time = -1, flatBeyond = -1;
     };
     void useMode(int mode);
-    std::array<Program, 6> programs_;
+    std::array<Program, 7> programs_;
     std::array<Mesh, kShapes> shapes_;
     // The same shapes with instance buffers of their own for the see-through instances.
     std::array<Mesh, kShapes> glassShapes_;

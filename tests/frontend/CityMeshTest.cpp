@@ -6,10 +6,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "frontend/Looks.h"
+#include "frontend/Renderer.h"
 #include "frontend/city/Ground.h"
 #include "frontend/city/Mesh.h"
 
@@ -471,6 +473,373 @@ TEST(CityMesh, AFaceRepeatedInOnePlaceIsKeptOnce) {
     for (size_t i = 0; i < n; i += 3)
         two.idx.insert(two.idx.end(), {two.idx[i], two.idx[i + 2], two.idx[i + 1]});
     EXPECT_EQ(withoutRepeatedFaces(two).idx.size(), two.idx.size());
+}
+
+TEST(CityMesh, MergedRectanglesCoverEveryMarkedCellOnceAndOnlyAlikeCells) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> rows;  // '.' unmarked, a letter a marked cell of that kind
+        size_t rectangles;              // how many come out
+    };
+    const std::vector<Case> cases = {
+        {"nothing marked", {"...", "..."}, 0},
+        {"all one kind", {"aaaa", "aaaa", "aaaa"}, 1},
+        {"two kinds side by side", {"aabb", "aabb"}, 2},
+        {"an L", {"a..", "a..", "aaa"}, 2},
+        {"a hole in the middle", {"aaa", "a.a", "aaa"}, 4},
+        {"alternating kinds", {"abab", "baba"}, 8},
+        {"one row", {"aaaaaaa"}, 1},
+    };
+    for (const Case& c : cases) {
+        const size_t nx = c.rows.size(), nz = std::strlen(c.rows[0]);
+        std::vector<uint8_t> cells(nx * nz);
+        for (size_t a = 0; a < nx; ++a)
+            for (size_t b = 0; b < nz; ++b) cells[a * nz + b] = c.rows[a][b] != '.';
+        std::vector<int> covered(nx * nz, 0);
+        size_t count = 0;
+        mergeRectangles(
+            cells, nx, nz,
+            [&](size_t a0, size_t a1, size_t b0, size_t b1) { return c.rows[a0][b0] == c.rows[a1][b1]; },
+            [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                ++count;
+                ASSERT_LE(a0, a1) << c.what;
+                ASSERT_LE(b0, b1) << c.what;
+                for (size_t a = a0; a <= a1; ++a)
+                    for (size_t b = b0; b <= b1; ++b) {
+                        ++covered[a * nz + b];
+                        EXPECT_EQ(c.rows[a][b], c.rows[a0][b0]) << c.what << ": cell " << a << "," << b;
+                    }
+            });
+        EXPECT_EQ(count, c.rectangles) << c.what;
+        for (size_t a = 0; a < nx; ++a)
+            for (size_t b = 0; b < nz; ++b) {
+                EXPECT_EQ(covered[a * nz + b], c.rows[a][b] != '.' ? 1 : 0)
+                    << c.what << ": cell " << a << "," << b;
+                EXPECT_EQ(cells[a * nz + b], 0) << c.what << ": the marks are used up";
+            }
+    }
+}
+
+namespace {
+
+// A wide sea: open water along z < 30 with fishing grounds in it, land beyond.
+TerrainSource seaMap() {
+    TerrainSource t;
+    t.size = 48;
+    t.kind = [](int x, int z) {
+        if (z < 30) return x >= 20 && x < 26 && z >= 8 && z < 12 ? Ground::Fish : Ground::Water;
+        return Ground::Land;
+    };
+    t.height = [](int, int z) { return 0.2f + 0.01f * static_cast<float>(std::max(0, z - 30)); };
+    t.revision = 1;
+    t.margin = 8;
+    return t;
+}
+
+struct Tri {
+    V3 a, b, c;
+    uint32_t first;  // the first corner's vertex
+    bool merged;     // made of corners of its own, not the grid's
+};
+
+std::vector<Tri> trianglesOf(const GroundMesh& g, uint32_t first, uint32_t count) {
+    const size_t grid = static_cast<size_t>(g.texSize) * static_cast<size_t>(g.texSize);
+    std::vector<Tri> out;
+    for (uint32_t i = first; i < first + count; i += 3)
+        out.push_back({at(g.water, g.water.idx[i]), at(g.water, g.water.idx[i + 1]),
+                       at(g.water, g.water.idx[i + 2]), g.water.idx[i], g.water.idx[i] >= grid});
+    return out;
+}
+
+V3 centre(const Tri& t) { return (t.a + t.b + t.c) * (1.0f / 3); }
+
+// Whether a point lies in a triangle, seen from above.
+bool inside(const Tri& t, V3 p) {
+    auto side = [](V3 a, V3 b, V3 q) { return (b.x - a.x) * (q.z - a.z) - (b.z - a.z) * (q.x - a.x); };
+    float d0 = side(t.a, t.b, p), d1 = side(t.b, t.c, p), d2 = side(t.c, t.a, p);
+    return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
+}
+
+bool coveredBy(const std::vector<Tri>& set, V3 p) {
+    return std::any_of(set.begin(), set.end(), [&](const Tri& t) { return inside(t, p); });
+}
+
+}  // namespace
+
+TEST(CityMesh, FarSeaCoversTheNearSeaWithFewerTrianglesAndKeepsItsColours) {
+    GroundMesh g = buildGround(seaMap());
+    const size_t grid = static_cast<size_t>(g.texSize) * static_cast<size_t>(g.texSize);
+    size_t nearDeep = 0, farDeep = 0, nearShallow = 0, farShallow = 0, merged = 0;
+    for (const GroundChunk& ch : g.chunks) {
+        auto deep = trianglesOf(g, ch.deepFirst, ch.deepCount),
+             farSea = trianglesOf(g, ch.deepCoarseFirst, ch.deepCoarseCount);
+        auto shallow = trianglesOf(g, ch.waterFirst, ch.waterCount),
+             farShallows = trianglesOf(g, ch.shallowCoarseFirst, ch.shallowCoarseCount);
+        nearDeep += deep.size();
+        farDeep += farSea.size();
+        nearShallow += shallow.size();
+        farShallow += farShallows.size();
+        // Far away, the same water is drawn: no hole in the open sea, no shallows missing, and
+        // the see-through water never lies over the opaque (it would darken it twice).
+        for (const Tri& t : deep) {
+            EXPECT_TRUE(coveredBy(farSea, centre(t))) << centre(t).x << "," << centre(t).z;
+            EXPECT_FALSE(coveredBy(farShallows, centre(t))) << centre(t).x << "," << centre(t).z;
+        }
+        for (const Tri& t : shallow)
+            EXPECT_TRUE(coveredBy(farShallows, centre(t))) << centre(t).x << "," << centre(t).z;
+        // A merged stretch of sea is all one colour and one height of waves: every corner of the
+        // grid it covers is like its own.
+        for (const Tri& t : farSea) {
+            if (!t.merged) continue;
+            ++merged;
+            const Vtx& own = g.water.verts[t.first];
+            for (size_t v = 0; v < grid; ++v) {
+                const Vtx& corner = g.water.verts[v];
+                if (!inside(t, at(g.water, static_cast<uint32_t>(v)))) continue;
+                EXPECT_EQ(corner.n[0], own.n[0]) << "waves at " << corner.p[0] << "," << corner.p[2];
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(corner.c[k], own.c[k]) << "colour at " << corner.p[0] << "," << corner.p[2];
+            }
+        }
+    }
+    EXPECT_GT(merged, 0u);
+    EXPECT_LT(farDeep * 4, nearDeep) << "the open sea far away is a few large quads";
+    EXPECT_LT(farShallow, nearShallow) << "the shore's water far away is two by two tiles a quad";
+}
+
+TEST(CityMesh, TheWaterIsOpaqueAndTheBedUnderItIsLeftOut) {
+    GroundMesh g = buildGround(seaMap());
+    // The water hides what lies under it: the bed's colour is in its own over the shallows.
+    for (const Vtx& v : g.water.verts) ASSERT_EQ(v.c[3], 1.0f);
+    size_t bed = 0;
+    for (const GroundChunk& ch : g.chunks) {
+        std::vector<Tri> water;
+        for (auto [first, count] : {std::pair{ch.deepFirst, ch.deepCount}, {ch.waterFirst, ch.waterCount}})
+            for (const Tri& t : trianglesOf(g, first, count)) water.push_back(t);
+        // Two triangles a quad, a cell or a flat rectangle.
+        for (uint32_t i = ch.first; i + 5 < ch.first + ch.count; i += 6) {
+            float lo = 1e9f, hi = -1e9f;
+            for (uint32_t k = i; k < i + 6; ++k) {
+                lo = std::min(lo, at(g.ground, g.ground.idx[k]).y);
+                hi = std::max(hi, at(g.ground, g.ground.idx[k]).y);
+            }
+            V3 a = at(g.ground, g.ground.idx[i]), c = at(g.ground, g.ground.idx[i + 2]);
+            // Ground all under the troughs of the waves is never seen.
+            EXPECT_GE(hi, kWaterLevel - 0.06f) << a.x << "," << a.z;
+            // Ground under the water's level is under the water.
+            if (lo >= kWaterLevel) continue;
+            ++bed;
+            EXPECT_TRUE(coveredBy(water, (a + c) * 0.5f)) << a.x << "," << a.z;
+        }
+    }
+    EXPECT_GT(bed, 0u) << "the beach goes down into the water";
+}
+
+TEST(CityMesh, APlinthReachesUnderTheGroundOrJustUnderTheWavesOfOpaqueWater) {
+    GroundMesh g = buildGround(seaMap());
+    // The lowest ground the footprint and two tiles around it stand on (where the coarse ground
+    // of the distance and a line of sight into the water can reach).
+    auto lowest = [&](float x0, float z0, float x1, float z1) {
+        float lo = 1e9f;
+        for (float x = x0 - 2; x <= x1 + 2; x += 0.25f)
+            for (float z = z0 - 2; z <= z1 + 2; z += 0.25f) lo = std::min(lo, g.heightAt(x, z));
+        return lo;
+    };
+    struct Case {
+        const char* what;
+        float x0, z0;
+        bool openSea;  // only water too deep to see through around it
+    };
+    const std::vector<Case> cases = {
+        {"on the open sea", 30, 10, true},
+        {"in the fishing grounds", 21, 8, true},
+        {"on the water off the beach", 30, 24, true},
+        {"on the shallows by the beach", 30, 28, false},
+        {"on the beach", 30, 30, false},
+        {"on the rising land", 30, 40, false},
+        {"at the map's edge", 46, 44, false},
+    };
+    for (const Case& c : cases) {
+        const float x1 = c.x0 + 2, z1 = c.z0 + 2;
+        float foot = plinthFoot(g, c.x0, c.z0, x1, z1), lo = lowest(c.x0, c.z0, x1, z1);
+        if (c.openSea) {
+            EXPECT_LT(foot, kWaterLevel - 0.04f) << c.what << ": under the troughs of the waves";
+            EXPECT_GT(foot, kWaterLevel - 0.1f) << c.what << ": not down to the sea bed";
+            EXPECT_LT(lo, kWaterLevel - 0.1f) << c.what << ": the case is under water";
+        } else {
+            EXPECT_LT(foot, lo) << c.what << ": no gap under it";
+            EXPECT_GT(foot, lo - 0.1f) << c.what << ": not much deeper than the ground";
+        }
+    }
+}
+
+TEST(CityMesh, FarGroundCoversTheNearGroundAndMergesOnlyFlatStretches) {
+    GroundMesh g = buildGround(smallMap());
+    auto tris = [&](uint32_t first, uint32_t count) {
+        std::vector<Tri> out;
+        for (uint32_t i = first; i < first + count; i += 3)
+            out.push_back({at(g.ground, g.ground.idx[i]), at(g.ground, g.ground.idx[i + 1]),
+                           at(g.ground, g.ground.idx[i + 2]), g.ground.idx[i], false});
+        return out;
+    };
+    size_t nearCount = 0, farCount = 0, wide = 0;
+    for (const GroundChunk& ch : g.chunks) {
+        auto fine = tris(ch.first, ch.count), coarse = tris(ch.coarseFirst, ch.coarseCount);
+        nearCount += fine.size();
+        farCount += coarse.size();
+        for (const Tri& t : fine)
+            EXPECT_TRUE(coveredBy(coarse, centre(t))) << centre(t).x << "," << centre(t).z;
+        for (const Tri& t : coarse) {
+            float span = std::max({std::fabs(t.a.x - t.b.x), std::fabs(t.b.x - t.c.x),
+                                   std::fabs(t.a.z - t.b.z), std::fabs(t.b.z - t.c.z)});
+            auto onMap = [](V3 p) { return p.x >= 0 && p.z >= 0 && p.x <= 24 && p.z <= 24; };
+            // A cell of the half-resolution grid, or of the margin's coarser one.
+            if (span <= 2.01f || !onMap(t.a) || !onMap(t.b) || !onMap(t.c)) continue;
+            ++wide;
+            // Wider than a cell: a flat stretch, every ground corner under it at its height.
+            for (uint32_t v = 0; v < g.ground.verts.size(); ++v) {
+                V3 p = at(g.ground, v);
+                if (!inside(t, p)) continue;
+                EXPECT_EQ(p.y, t.a.y) << p.x << "," << p.z;
+            }
+        }
+    }
+    EXPECT_GT(wide, 0u) << "the open land far away is a few large quads";
+    EXPECT_LT(farCount * 2, nearCount + 1) << "far away the ground is at most half the triangles";
+}
+
+TEST(CityMesh, APlinthLosesItsTopOnlyUnderALookThatCoversItAtEveryDistance) {
+    auto part = [](float x0, float z0, float x1, float z1, float y0, float y1, Shape s = Shape::Box,
+                   bool fine = false,
+                   bool roof = false) { return Part{x0, z0, x1, z1, y0, y1, 0xFFFFFF, s, fine, roof}; };
+    const Part body = part(0.1f, 0.2f, 0.9f, 0.8f, 0, 0.8f), field = part(0, 0, 1, 1, 0, 0.03f);
+    struct Case {
+        const char* what;
+        std::vector<Part> look;
+        float cover;
+    };
+    const std::vector<Case> cases = {
+        {"a field over the whole footprint", {field, body}, 0.03f},
+        {"a floor drawn second", {body, field}, 0.03f},
+        {"a house standing back from its edges", {body}, 0},
+        {"a floor drawn third: left out far away", {body, body, field}, 0},
+        {"a floor that is a detail", {part(0, 0, 1, 1, 0, 0.03f, Shape::Box, true)}, 0},
+        {"a floor after a detail: left out far away",
+         {part(0.4f, 0.4f, 0.6f, 0.6f, 0, 1, Shape::Post, true), field},
+         0},
+        {"a roof over the whole footprint", {part(0, 0, 1, 1, 0, 0.5f, Shape::Box, false, true)}, 0},
+        {"a round floor", {part(0, 0, 1, 1, 0, 0.03f, Shape::Cyl)}, 0},
+        {"a platform above the plinth's top", {part(0, 0, 1, 1, 0.1f, 0.2f)}, 0},
+        {"a floor short of one edge", {part(0, 0, 1, 0.95f, 0, 0.03f)}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Renderer::plinthCover(c.look), c.cover) << c.what;
+    // The game has such looks (fields, pastures), and most looks leave a terrace of plinth.
+    int hidden = 0;
+    for (int kind = 0; kind < 31; ++kind) hidden += Renderer::plinthCover(buildingLook(kind, 0)) > 0;
+    EXPECT_GT(hidden, 0);
+    EXPECT_LT(hidden, 31 / 2);
+}
+
+TEST(CityMesh, FarTextureUnfilteredShowsWhatTheFilteredTextureShows) {
+    GroundMesh g = buildGround(smallMap());
+    const int n = g.texSize, big = n * g.farTexels;
+    ASSERT_EQ(g.farTexels, 8);
+    ASSERT_EQ(g.textureFar.size(), static_cast<size_t>(big) * static_cast<size_t>(big));
+    // The small texture filtered as the GL does it (texel centres at (i + 0.5) / n, clamped).
+    auto channel = [&](int x, int z, int shift) {
+        return static_cast<float>((g.texture[static_cast<size_t>(z * n + x)] >> shift) & 255);
+    };
+    auto filtered = [&](float u, float v, int shift) {
+        float s = std::clamp(u * static_cast<float>(n) - 0.5f, 0.0f, static_cast<float>(n - 1)),
+              t = std::clamp(v * static_cast<float>(n) - 0.5f, 0.0f, static_cast<float>(n - 1));
+        int x0 = static_cast<int>(s), z0 = static_cast<int>(t), x1 = std::min(x0 + 1, n - 1),
+            z1 = std::min(z0 + 1, n - 1);
+        float fx = s - static_cast<float>(x0), fz = t - static_cast<float>(z0);
+        float a = channel(x0, z0, shift) + (channel(x1, z0, shift) - channel(x0, z0, shift)) * fx,
+              b = channel(x0, z1, shift) + (channel(x1, z1, shift) - channel(x0, z1, shift)) * fx;
+        return a + (b - a) * fz;
+    };
+    float worst = 0;
+    for (float u = 0.001f; u < 1; u += 0.0037f)
+        for (float v = 0.002f; v < 1; v += 0.0041f) {
+            int x = std::min(static_cast<int>(u * static_cast<float>(big)), big - 1),
+                z = std::min(static_cast<int>(v * static_cast<float>(big)), big - 1);
+            uint32_t near =
+                g.textureFar[static_cast<size_t>(z) * static_cast<size_t>(big) + static_cast<size_t>(x)];
+            for (int shift : {0, 8, 16})
+                worst = std::max(
+                    worst, std::fabs(static_cast<float>((near >> shift) & 255) - filtered(u, v, shift)));
+        }
+    EXPECT_LT(worst, 6.0f) << "within a few steps of a channel";
+    // A map too large for it keeps the filtered texture far away too.
+    TerrainSource huge;
+    huge.size = 520;
+    huge.margin = 0;
+    GroundMesh large = buildGround(huge);
+    EXPECT_EQ(large.farTexels, 0);
+    EXPECT_TRUE(large.textureFar.empty());
+}
+
+TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
+    TerrainSource t = smallMap();
+    t.size = 40;
+    t.margin = 16;
+    t.hills = 0.8f;  // rolling everywhere: most corners lie off the lines between their neighbours
+    GroundMesh g = buildGround(t);
+    size_t stitched = 0, straight = 0;
+    for (const GroundChunk& ch : g.chunks) {
+        // The half-resolution copy's edges: each of its cells' sides two tiles long on the
+        // chunk's border, with the corner between them.
+        for (size_t k = 0; k < 4; ++k) {
+            std::set<std::array<uint32_t, 3>> stitches;
+            for (uint32_t i = ch.stitchFirst[k]; i < ch.stitchFirst[k] + ch.stitchCount[k]; i += 3) {
+                std::array<uint32_t, 3> tri{g.ground.idx[i], g.ground.idx[i + 1], g.ground.idx[i + 2]};
+                V3 a = at(g.ground, tri[0]), b = at(g.ground, tri[1]), c = at(g.ground, tri[2]);
+                // Upright, on one line of the grid.
+                if (k < 2)
+                    EXPECT_TRUE(a.x == b.x && b.x == c.x);
+                else
+                    EXPECT_TRUE(a.z == b.z && b.z == c.z);
+                std::sort(tri.begin(), tri.end());
+                stitches.insert(tri);
+            }
+            ++stitched;
+            straight += stitches.empty();
+        }
+    }
+    // Every corner that a coarse cell's edge skips and that lies off its line is in a stitch.
+    for (const GroundChunk& ch : g.chunks) {
+        std::set<std::array<uint32_t, 3>> all;
+        for (size_t k = 0; k < 4; ++k)
+            for (uint32_t i = ch.stitchFirst[k]; i < ch.stitchFirst[k] + ch.stitchCount[k]; i += 3) {
+                std::array<uint32_t, 3> tri{g.ground.idx[i], g.ground.idx[i + 1], g.ground.idx[i + 2]};
+                std::sort(tri.begin(), tri.end());
+                all.insert(tri);
+            }
+        for (uint32_t i = ch.coarseFirst; i < ch.coarseFirst + ch.coarseCount; i += 6) {
+            // A coarse quad {a, d, c, a, c, b}: its corners a (low), b, c (high), d.
+            uint32_t a = g.ground.idx[i], d = g.ground.idx[i + 1], c = g.ground.idx[i + 2],
+                     b = g.ground.idx[i + 5];
+            for (auto [p, q] : {std::pair{a, b}, {b, c}, {d, c}, {a, d}}) {
+                V3 P = at(g.ground, p), Q = at(g.ground, q);
+                bool onEdge = (P.x == Q.x && (P.x == ch.minX || P.x == ch.maxX)) ||
+                              (P.z == Q.z && (P.z == ch.minZ || P.z == ch.maxZ));
+                if (!onEdge || std::fabs(P.x - Q.x) + std::fabs(P.z - Q.z) != 2) continue;
+                // The corner between them is the next vertex along the grid from the lower.
+                V3 mid = (P + Q) * 0.5f;
+                uint32_t m = 0;
+                for (uint32_t v = 0; v < g.ground.verts.size(); ++v)
+                    if (at(g.ground, v).x == mid.x && at(g.ground, v).z == mid.z) m = v;
+                if (at(g.ground, m).y == (P.y + Q.y) / 2 ||
+                    std::max({P.y, Q.y, at(g.ground, m).y}) < kWaterLevel - 0.06f)
+                    continue;
+                std::array<uint32_t, 3> want{p, m, q};
+                std::sort(want.begin(), want.end());
+                EXPECT_TRUE(all.count(want)) << "a gap at " << mid.x << "," << mid.z;
+            }
+        }
+    }
+    EXPECT_LT(straight, stitched) << "the hills need stitches somewhere";
 }
 
 namespace {
