@@ -567,7 +567,7 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
-        // The driver keeps its own copy of the large texture (5 MB for a 128-tile map).
+        // The driver keeps its own copy of the large texture (a few MB for a 128-tile map).
         g.farTexels = g.mesh.farTexels;
         std::vector<uint32_t>().swap(g.mesh.textureFar);
     }

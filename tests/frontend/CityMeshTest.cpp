@@ -743,7 +743,7 @@ TEST(CityMesh, APlinthLosesItsTopOnlyUnderALookThatCoversItAtEveryDistance) {
 TEST(CityMesh, FarTextureUnfilteredShowsWhatTheFilteredTextureShows) {
     GroundMesh g = buildGround(smallMap());
     const int n = g.texSize, big = n * g.farTexels;
-    ASSERT_EQ(g.farTexels, 8);
+    ASSERT_EQ(g.farTexels, 4);
     ASSERT_EQ(g.textureFar.size(), static_cast<size_t>(big) * static_cast<size_t>(big));
     // The small texture filtered as the GL does it (texel centres at (i + 0.5) / n, clamped).
     auto channel = [&](int x, int z, int shift) {
@@ -770,7 +770,8 @@ TEST(CityMesh, FarTextureUnfilteredShowsWhatTheFilteredTextureShows) {
                 worst = std::max(
                     worst, std::fabs(static_cast<float>((near >> shift) & 255) - filtered(u, v, shift)));
         }
-    EXPECT_LT(worst, 6.0f) << "within a few steps of a channel";
+    // Four texels a corner: a sample is at most an eighth of a corner from its texel's middle.
+    EXPECT_LT(worst, 12.0f) << "within a few steps of a channel";
     // A map too large for it keeps the filtered texture far away too.
     TerrainSource huge;
     huge.size = 520;

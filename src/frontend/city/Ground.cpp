@@ -302,7 +302,10 @@ void addSapling(Details& near, int chunk, int x, int z, int seed, V3 tile, const
 }
 
 void upsampleForDistance(GroundMesh& g) {
-    const int n = g.texSize, k = std::min(8, 2048 / std::max(n, 1)), big = n * k;
+    // Four texels a corner: eight came within a step or two closer to the filtered colours but
+    // cost the window's process about 10 MB more at its peak (the copy here and the driver's),
+    // which the memory budget does not leave.
+    const int n = g.texSize, k = std::min(4, 2048 / std::max(n, 1)), big = n * k;
     g.farTexels = k < 4 ? 0 : k;
     if (!g.farTexels) return;
     g.textureFar.assign(static_cast<size_t>(big) * static_cast<size_t>(big), 0);

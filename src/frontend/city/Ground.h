@@ -62,8 +62,8 @@ struct GroundMesh {
     // The same colours for far away, farTexels texels a grid corner, each the linear blend of
     // the texture at its middle: looked up without filtering (one texel a pixel instead of four)
     // with the same (u, v), it shows what the filtered texture shows, to within a pixel or two.
-    // Eight a corner, fewer for a map too large for a 2048-texel texture, none (0: the filtered
-    // texture far away too) under four.
+    // Four a corner; none (0: the filtered texture far away too) for a map too large for a
+    // 2048-texel texture.
     int farTexels = 0;
     std::vector<uint32_t> textureFar;
     std::vector<GroundChunk> chunks;
