@@ -3,6 +3,7 @@
 // stores LocalBuilding field by field in this order, so the order and widths are fixed.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -77,15 +78,38 @@ class LocalBuilding {
     bool financeUnhappy = false;
     uint8_t unhappyTime = 0;
     uint8_t tradeCity = 99;
-    int32_t lastTradePartnerSelection = -12;
     // Not saved: where the building's popup sits in UIScript's list, plus one (0: none), and in
     // the top bit whether it shows an alert. The monthly pass asks about every building twice;
     // this spares a search each time.
     uint32_t popSlot = 0;
+    // Up to here: the first 48 bytes, which with the shared pointer's counts in front make the
+    // record's first cache line (see newLocalBuilding).
+    int32_t lastTradePartnerSelection = -12;
     std::string id;
 };
 
 using LbPtr = std::shared_ptr<LocalBuilding>;
+
+// Hands out blocks on cache-line boundaries.
+template <class T>
+struct LineAlignedAlloc {
+    using value_type = T;
+    static constexpr std::align_val_t kLine{64};
+    LineAlignedAlloc() = default;
+    template <class U>
+    LineAlignedAlloc(const LineAlignedAlloc<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
+    void deallocate(T* p, size_t) { ::operator delete(p, kLine); }
+    template <class U>
+    bool operator==(const LineAlignedAlloc<U>&) const {
+        return true;
+    }
+};
+
+// A new building record. Each of the month's walks over the city reads only the record's first
+// cache line: the shared pointer's counts and the month's fields. A record from make_shared
+// would start anywhere in a line and take two.
+inline LbPtr newLocalBuilding() { return std::allocate_shared<LocalBuilding>(LineAlignedAlloc<LocalBuilding>()); }
 
 // A point on a building template, in tiles from the footprint's low corner at rotation 0.
 struct TemplatePoint {

@@ -151,7 +151,7 @@ void ConstructionScript::build() {
 void ConstructionScript::instantiateBld(int type) {
     if (constructing || type < 0 || type >= static_cast<int>(bldTypes.size())) return;
     const Building& t = bldTypes[static_cast<size_t>(type)];
-    instLb = std::make_shared<LocalBuilding>();
+    instLb = newLocalBuilding();
     instLb->type = static_cast<uint8_t>(type);
     instLb->constructionCompletionMonth = -1;
     instLb->width = t.width;

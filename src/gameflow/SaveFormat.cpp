@@ -1036,8 +1036,10 @@ class LbSlabs {
     LbSlabs& operator=(const LbSlabs&) = delete;
     ~LbSlabs() { retire(); }
 
+    // Blocks start on cache lines, as newLocalBuilding's do: a record's counts and the month's
+    // fields then share one line.
     void* take(size_t n) {
-        n = (n + 7) & ~size_t(7);
+        n = (n + 63) & ~size_t(63);
         if (size_t(end_ - next_) < n) [[unlikely]]
             fresh();
         char* p = next_;

@@ -198,6 +198,14 @@ void InventoryScript::updateAllValueUIs() {
     updateArmyUI();
 }
 
+void InventoryScript::updateAllValueUIsFrom(const CityCounts& n) {
+    updateTreasuryUI();
+    updateStockpileUI();
+    updateAuthorityUI();
+    showCitizensAndBuildings(n);
+    updateArmyUI();
+}
+
 void InventoryScript::afterStockOrTreasuryShown() {
     // Costs shown in an open building category depend on what the city has.
     ConstructionScript* c = ConstructionScript::r;
@@ -240,6 +248,16 @@ void InventoryScript::updateAuthorityUI() {
     panel(topBarPanel).label("authority").text = signedText(items.authority);
 }
 
+void InventoryScript::CityCounts::add(const LocalBuilding& lb, bool citizens, bool buildings_, int32_t month) {
+    if (citizens && isResidential(lb.type) && lb.active && lb.constructionCompletionMonth < month &&
+        (lb.unhappy != 0 || !lb.employed || lb.financeUnhappy))
+        ++unhappy;
+    if (buildings_ && !lb.ruins && lb.constCompleted) {
+        ++buildings;
+        if (!lb.active) ++(isResidential(lb.type) ? abandoned : unstaffed);
+    }
+}
+
 // One pass over the buildings counts what both detail lines show.
 InventoryScript::CityCounts InventoryScript::countCity(bool citizens, bool buildings) const {
     CityCounts n;
@@ -247,17 +265,8 @@ InventoryScript::CityCounts InventoryScript::countCity(bool citizens, bool build
     if (!c) return n;
     citizens = citizens && c->festivalHappiness == 0;
     const int32_t month = TimeScript::r ? TimeScript::r->totalMonths : 0;
-    for (const auto& p : c->placedLbs) {
-        if (!p) continue;
-        const LocalBuilding& lb = *p;
-        if (citizens && isResidential(lb.type) && lb.active && lb.constructionCompletionMonth < month &&
-            (lb.unhappy != 0 || !lb.employed || lb.financeUnhappy))
-            ++n.unhappy;
-        if (buildings && !lb.ruins && lb.constCompleted) {
-            ++n.buildings;
-            if (!lb.active) ++(isResidential(lb.type) ? n.abandoned : n.unstaffed);
-        }
-    }
+    for (const auto& p : c->placedLbs)
+        if (p) n.add(*p, citizens, buildings, month);
     return n;
 }
 
@@ -275,8 +284,9 @@ void InventoryScript::updateCitizenUI() { showCitizens(countCity(true, false)); 
 
 void InventoryScript::updateBuildingUI() { showBuildings(countCity(false, true)); }
 
-void InventoryScript::updateCitizenAndBuildingUI() {
-    const CityCounts n = countCity(true, true);
+void InventoryScript::updateCitizenAndBuildingUI() { showCitizensAndBuildings(countCity(true, true)); }
+
+void InventoryScript::showCitizensAndBuildings(const CityCounts& n) {
     showCitizens(n);
     showBuildings(n);
 }
