@@ -54,7 +54,6 @@ const std::string& mediumGrey() { return StandardColors::r->mediumGreyTxt; }
 
 std::string signedText(int64_t v) { return (v < 0 ? badRed() : std::string()) + std::to_string(v); }
 
-bool isResidential(int type) { return type >= 0 && type <= 2; }
 
 }  // namespace
 
@@ -246,16 +245,6 @@ void InventoryScript::updateStockpileUI() {
 
 void InventoryScript::updateAuthorityUI() {
     panel(topBarPanel).label("authority").text = signedText(items.authority);
-}
-
-void InventoryScript::CityCounts::add(const LocalBuilding& lb, bool citizens, bool buildings_, int32_t month) {
-    if (citizens && isResidential(lb.type) && lb.active && lb.constructionCompletionMonth < month &&
-        (lb.unhappy != 0 || !lb.employed || lb.financeUnhappy))
-        ++unhappy;
-    if (buildings_ && !lb.ruins && lb.constCompleted) {
-        ++buildings;
-        if (!lb.active) ++(isResidential(lb.type) ? abandoned : unstaffed);
-    }
 }
 
 // One pass over the buildings counts what both detail lines show.

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "construction/Building.h"
 #include "engine/Registry.h"
 #include "ledger/Items.h"
 
 class Episode;
-class LocalBuilding;
 
 class InventoryScript {
   public:
@@ -59,7 +59,16 @@ class InventoryScript {
     struct CityCounts {
         int32_t unhappy = 0, buildings = 0, abandoned = 0, unstaffed = 0;
         // citizens: count the unhappy (not during a festival); month: the calendar's month.
-        void add(const LocalBuilding& lb, bool citizens, bool buildings, int32_t month);
+        static bool residential(int type) { return type >= BldType::shack && type <= BldType::residence; }
+        void add(const LocalBuilding& lb, bool citizens, bool buildings_, int32_t month) {
+            if (citizens && residential(lb.type) && lb.active && lb.constructionCompletionMonth < month &&
+                (lb.unhappy != 0 || !lb.employed || lb.financeUnhappy))
+                ++unhappy;
+            if (buildings_ && !lb.ruins && lb.constCompleted) {
+                ++buildings;
+                if (!lb.active) ++(residential(lb.type) ? abandoned : unstaffed);
+            }
+        }
     };
     void updateAllValueUIs();
     // The same with the citizen and building lines from counts already made.
