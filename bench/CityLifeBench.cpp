@@ -7,6 +7,7 @@
 
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "construction/LbSlabs.h"
 #include "gameflow/Game.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"

@@ -5,6 +5,7 @@
 
 #include "citylife/WalkerScript.h"
 #include "construction/ConstructionScript.h"
+#include "construction/LbSlabs.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "gameflow/GlobalScript.h"
