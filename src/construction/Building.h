@@ -89,7 +89,6 @@ class LocalBuilding {
 
 using LbPtr = std::shared_ptr<LocalBuilding>;
 
-
 // A point on a building template, in tiles from the footprint's low corner at rotation 0.
 struct TemplatePoint {
     float x = 0;

@@ -12,4 +12,6 @@ LbSlabs& madeSlabs() {
 }
 }  // namespace
 
-LbPtr newLocalBuilding() { return std::allocate_shared<LocalBuilding>(SlabAlloc<LocalBuilding, madeSlabs>()); }
+LbPtr newLocalBuilding() {
+    return std::allocate_shared<LocalBuilding>(SlabAlloc<LocalBuilding, madeSlabs>());
+}

@@ -139,6 +139,5 @@ struct SlabAlloc {
     }
 };
 
-
 // A new building record (value-initialised) from the slabs of this thread.
 LbPtr newLocalBuilding();

@@ -54,7 +54,6 @@ const std::string& mediumGrey() { return StandardColors::r->mediumGreyTxt; }
 
 std::string signedText(int64_t v) { return (v < 0 ? badRed() : std::string()) + std::to_string(v); }
 
-
 }  // namespace
 
 // ---- Change operations ----
