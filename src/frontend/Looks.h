@@ -28,6 +28,9 @@ enum class Shape : uint8_t {
     Shrub,      // undergrowth
     Grove,      // four crowns standing close: two by two tiles of wood seen from afar
     Wood,       // eight crowns: four by four tiles of wood seen from afar
+    // A puff of smoke: a disc in x, y ([-0.5, 0.5] x [0, 1]) facing +z, to be turned to the eye,
+    // shaded as the near half of a ball.
+    Billow,
     Count
 };
 

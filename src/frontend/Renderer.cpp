@@ -45,6 +45,7 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform float uTime;
+uniform float uFlatBeyond;
 // Opaque instances (MODE 5) pass no alpha: one value less to set up for every triangle.
 #if MODE == 5
 out vec3 vColor;
@@ -55,6 +56,15 @@ out vec4 vColor;
 #endif
 out vec2 vUV;
 out float vFog;
+#if MODE == 6
+out float vAmp;
+#endif
+// A sine's cheap stand-in, a parabola each half period (a software rasteriser's sin is dear
+// per pixel); the near water's vertices and the far water's pixels use the same.
+float wave(float x) {
+    x = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    return 4.0 * x * (1.0 - abs(x));
+}
 void main() {
     vec3 p;
     vec3 n;
@@ -77,9 +87,12 @@ void main() {
         float amp = aNormal.x;
         float a = uTime * 1.3 + p.x * 0.9 + p.z * 0.6;
         float b = uTime * 0.8 - p.x * 0.4 + p.z * 1.1;
-        float w = 0.5 * sin(a) + 0.5 * sin(b);
-        p.y += w * 0.04 * amp;
-        n = vec3(-0.18 * amp * (0.45 * cos(a) - 0.2 * cos(b)), 1.0, -0.18 * amp * (0.3 * cos(a) + 0.55 * cos(b)));
+        float w = 0.5 * wave(a) + 0.5 * wave(b);
+        // The waves settle towards the distance where the sea is flat (MODE 6), so the two
+        // meet without a gap; there they are under a pixel high.
+        p.y += w * 0.04 * amp * clamp((uFlatBeyond - length(p - uEye)) / 15.0, 0.0, 1.0);
+        float ca = wave(a + 1.5707963), cb = wave(b + 1.5707963);
+        n = vec3(-0.18 * amp * (0.45 * ca - 0.2 * cb), 1.0, -0.18 * amp * (0.3 * ca + 0.55 * cb));
         c.rgb *= 0.94 + 0.1 * w * amp;
     }
     n = normalize(n);
@@ -88,10 +101,16 @@ void main() {
     if (uMode == 3) lit = c.rgb;
     float f = clamp((length(p - uEye) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
     vFog = f * f;
-    vUV = aColor.xy;
+    vUV = uMode == 6 ? p.xz : aColor.xy;
     // The ground takes its colour from its texture: here only the light and the haze.
     if (uMode == 4) lit = vec3(0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
+#if MODE == 6
+    // The flat far sea is lit per pixel: here only its colour and its waves' height.
+    vAmp = aNormal.x;
+    vColor = c;
+#else
     vColor = COLOR_OUT(uMode == 4 ? vec4(lit, 1.0) : vec4(mix(lit, uFogColor, vFog), c.a));
+#endif
     gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
@@ -108,12 +127,36 @@ in vec4 vColor;
 #endif
 in vec2 vUV;
 in float vFog;
+#if MODE == 6
+in float vAmp;
+#endif
 uniform vec3 uFogColor;
 uniform sampler2D uGround;
+uniform vec3 uLight;
+uniform float uTime;
 out vec4 frag;
+// A sine's cheap stand-in, a parabola each half period (a software rasteriser's sin is dear
+// per pixel); the near water's vertices and the far water's pixels use the same.
+float wave(float x) {
+    x = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
+    return 4.0 * x * (1.0 - abs(x));
+}
 void main() {
 #if MODE == 4
     frag = vec4(mix(texture(uGround, vUV).rgb * vColor.rgb, uFogColor, vFog), 1.0);
+#elif MODE == 6
+    // The same waves as the near water's vertices, at the pixel's place (vUV): a few large
+    // flat triangles shaded this way cost a software rasteriser less than many small ones.
+    float amp = vAmp;
+    float a = uTime * 1.3 + vUV.x * 0.9 + vUV.y * 0.6;
+    float b = uTime * 0.8 - vUV.x * 0.4 + vUV.y * 1.1;
+    float w = 0.5 * wave(a) + 0.5 * wave(b);
+    float ca = wave(a + 1.5707963), cb = wave(b + 1.5707963);
+    // Tilted by at most an eighth: left unnormalised, the light is off by under 1.5 %.
+    vec3 n = vec3(-0.18 * amp * (0.45 * ca - 0.2 * cb), 1.0, -0.18 * amp * (0.3 * ca + 0.55 * cb));
+    float d = max(dot(n, -uLight), 0.0);
+    vec3 lit = vColor.rgb * (0.94 + 0.1 * w * amp) * (0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
+    frag = vec4(mix(lit, uFogColor, vFog), vColor.a);
 #elif MODE == 5
     frag = vec4(vColor, 1.0);
 #else
@@ -186,6 +229,7 @@ bool Renderer::init() {
         p.fogColor = glGetUniformLocation(p.id, "uFogColor");
         p.fog = glGetUniformLocation(p.id, "uFog");
         p.time = glGetUniformLocation(p.id, "uTime");
+        p.flatBeyond = glGetUniformLocation(p.id, "uFlatBeyond");
         glUseProgram(p.id);
         glUniform1i(glGetUniformLocation(p.id, "uGround"), 0);
     }
@@ -270,9 +314,9 @@ void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway
     for (size_t idx = 1; idx <= look.size(); ++idx) {
         const Part& part = look[idx - 1];
         // Far away a building is its main body and roof: the details would not show.
-        if (level == 2 && (part.fine || idx > 2)) break;
+        if (level == 3 && (part.fine || idx > 2)) break;
         // Half way, the small things (columns, jars, fences) are left out.
-        if (level == 1 && part.fine) continue;
+        if (level == 2 && part.fine) continue;
         if (underway && (part.roof || part.y0 >= stageTop)) continue;
         if (abandoned && part.roof && idx % 2 == 0) continue;  // fallen roofs
         drawnParts_[idx - 1] = 1;
@@ -284,7 +328,12 @@ void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway
         Shape shape = look[i].shape;
         if (lid && (*lid)[i] >= 0 && drawnParts_[static_cast<size_t>((*lid)[i])])
             shape = shape == Shape::Box ? Shape::Walls : Shape::Post;
-        if (level > 0) shape = shapeFromAfar(look[i], shape, level == 2 ? lodDistance : detailDistance);
+        if (level > 0) {
+            const Shape afar = shapeFromAfar(
+                look[i], shape, level == 3 ? lodDistance : (level == 2 ? detailDistance : closeDistance));
+            // Close by, a ball keeps the sides its size needs (see sidesFor).
+            if (level > 1 || afar != Shape::Puff) shape = afar;
+        }
         out[i] = shape;
     }
 }
@@ -293,33 +342,60 @@ Renderer::LookEntry& Renderer::lookEntry(const std::vector<Part>& look) {
     auto [it, fresh] = lookIndex_.try_emplace(&look);
     LookEntry& e = it->second;
     if (fresh) {
-        e.mesh.fill(-1);
         for (const Part& p : look) {
             e.x0 = std::min(e.x0, p.x0);
             e.z0 = std::min(e.z0, p.z0);
             e.x1 = std::max(e.x1, p.x1);
             e.z1 = std::max(e.z1, p.z1);
+            e.top = std::max(e.top, p.y1);
+            e.bottom = std::min(e.bottom, p.y0);
         }
     }
     return e;
 }
 
-int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
-    int& index = lookEntry(look).mesh[static_cast<size_t>(level * 9 + side)];
+Renderer::LookMeshes& Renderer::lookMeshes(LookEntry& e, float w, float d) {
+    const auto step = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 255.0f) * 64));
+    };
+    auto [it, fresh] = e.sized.try_emplace(step(w) << 16 | step(d));
+    if (fresh) {
+        it->second.w = w;
+        it->second.d = d;
+        it->second.mesh.fill(-1);
+    }
+    return it->second;
+}
+
+float Renderer::nearestAt(const LookEntry& e, float w, float d, int level) const {
+    if (level == 0) return 0;
+    // The level is chosen by the distance to the middle of the footprint's base: a part may be
+    // as much nearer as the furthest corner of the look's bounds is from there.
+    const float rx = std::max(0.5f - e.x0, e.x1 - 0.5f) * w, rz = std::max(0.5f - e.z0, e.z1 - 0.5f) * d,
+                ry = std::max(e.top, -e.bottom);
+    const float start = level == 1 ? closeDistance : (level == 2 ? detailDistance : lodDistance);
+    return std::max(start - std::sqrt(rx * rx + ry * ry + rz * rz), 1.0f);
+}
+
+int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int level, int side) {
+    int& index = sized.mesh[static_cast<size_t>(level * 9 + side)];
     if (index >= 0) return index;
     // The parts in a footprint of 1 x 1 (x and z in fractions, y in tiles): the instance
     // stretches it to the building's width and depth.
     std::vector<Shape> shapes;
     pickParts(look, level, false, 1e9f, false, true, shapes);
-    std::array<MeshData, kShapes> units;
+    const float nearest = nearestAt(lookEntry(look), sized.w, sized.d, level);
+    std::map<int, MeshData> units;
     MeshData d;
     std::vector<size_t> firstIndex(look.size() + 1, 0);
     for (size_t i = 0; i < look.size(); ++i) {
         firstIndex[i] = d.idx.size();
         if (shapes[i] == Shape::Count) continue;
         const Part& p = look[i];
-        MeshData& u = units[static_cast<size_t>(shapes[i])];
-        if (u.verts.empty()) u = unitShape(shapes[i]);
+        // A round part with no more sides than show at the nearest it can be.
+        const int sides = sidesFor(p, shapes[i], sized.w, sized.d, nearest);
+        MeshData& u = units[static_cast<int>(shapes[i]) * 8 + sides];
+        if (u.verts.empty()) u = roundShape(shapes[i], sides);
         const M4 a = partInUnit(p);
         const float c[4] = {static_cast<float>((p.rgb >> 16) & 255) / 255.0f,
                             static_cast<float>((p.rgb >> 8) & 255) / 255.0f,
@@ -329,17 +405,22 @@ int Renderer::lookMesh(const std::vector<Part>& look, int level, int side) {
     firstIndex[look.size()] = d.idx.size();
     index = static_cast<int>(lookMeshes_.size());
     lookMeshes_.emplace_back();
-    MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d));
-    // Over the building (side 4) every wall may show.
-    uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAway(whole, side));
+    MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d, sized.w, sized.d,
+                                                             nearest > 0 ? tilesPerPixel(nearest) : 0));
+    // Over the building (side 4) every wall may show. The eye is above it on the other sides
+    // (see addBuilding).
+    uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAwayFromAbove(whole, side));
     return index;
 }
 
 MeshData Renderer::withoutHiddenFaces(const std::vector<Part>& look, const std::vector<Shape>& shapes,
-                                      const std::vector<size_t>& firstIndex, const MeshData& d) {
+                                      const std::vector<size_t>& firstIndex, const MeshData& d, float w,
+                                      float depth, float pixel) {
     // A triangle lying inside (or on the surface of) another drawn block is never seen: the
     // block's own faces cover it. Blocks are solid but open below, so a face turned downwards
     // is kept unless that block stands on the ground. Of two equal blocks, both keep their faces.
+    // From far enough away a block's face that shows less than a pixel wide outside the others
+    // is left out too (see showsAsSliver).
     const float e = 1e-4f;
     auto inside = [&](const Part& b, const float* q) {
         return q[0] >= b.x0 - e && q[0] <= b.x1 + e && q[1] >= b.y0 - e && q[1] <= b.y1 + e &&
@@ -359,6 +440,7 @@ MeshData Renderer::withoutHiddenFaces(const std::vector<Part>& look, const std::
         const float* v[3] = {d.verts[d.idx[t]].p, d.verts[d.idx[t + 1]].p, d.verts[d.idx[t + 2]].p};
         V3 a{v[0][0], v[0][1], v[0][2]}, b{v[1][0], v[1][1], v[1][2]}, c{v[2][0], v[2][1], v[2][2]};
         bool down = cross(b - a, c - a).y < -1e-6f;
+        if (showsAsSliver(look, shapes, i, v[0], v[1], v[2], w, depth, pixel)) return false;
         for (size_t j = 0; j < look.size(); ++j) {
             if (j == i || (shapes[j] != Shape::Box && shapes[j] != Shape::Walls && shapes[j] != Shape::Lid))
                 continue;
@@ -402,6 +484,7 @@ void Renderer::setViewProj(const M4& vp, V3 light, V3 eye) {
         glUniform3f(p.light, l.x, l.y, l.z);
         glUniform3f(p.eye, eye.x, eye.y, eye.z);
         glUniform1f(p.time, static_cast<float>(std::fmod(time_, 3600.0)));
+        glUniform1f(p.flatBeyond, coarseDistance);
     }
     // The clip planes, for culling (rows of the matrix added and subtracted).
     for (int p = 0; p < 6; ++p) {
@@ -475,7 +558,18 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.mesh.texSize, g.mesh.texSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      g.mesh.texture.data());
         linearClamped(GL_TEXTURE_2D);
+        if (!g.textureFar) glGenTextures(1, &g.textureFar);
+        glBindTexture(GL_TEXTURE_2D, g.textureFar);
+        const int far = g.mesh.texSize * g.mesh.farTexels;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, far, far, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     g.mesh.textureFar.data());
+        linearClamped(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
+        // The driver keeps its own copy of the large texture (5 MB for a 128-tile map).
+        g.farTexels = g.mesh.farTexels;
+        std::vector<uint32_t>().swap(g.mesh.textureFar);
     }
     for (int s = 0; s < kShapes; ++s) {
         for (auto [vbo, list] :
@@ -541,27 +635,55 @@ void Renderer::drawGround(GroundGl& g) {
     drawDetails(g, true, g.distant);
     useMode(kGroundMode);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.texture);
     glBindVertexArray(g.vao);
     // Distant chunks are drawn from every other corner: small triangles cost a software
-    // rasteriser dearly and add nothing at that size. Neighbouring ranges go in one call.
-    std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
-    ranges.clear();
+    // rasteriser dearly and add nothing at that size. They take their colours from the large
+    // texture without filtering. Neighbouring ranges go in one call.
+    // How each chunk is drawn this frame (0 not, 1 full, 2 half resolution), for the stitches.
+    g.drawnAs.assign(g.mesh.chunks.size(), 0);
     for (int c : g.visible) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        bool coarse = beyond(ch, coarseDistance) && ch.coarseCount < ch.count;
-        uint32_t first = coarse ? ch.coarseFirst : ch.first, count = coarse ? ch.coarseCount : ch.count;
-        if (!ranges.empty() && ranges.back().second == first)
-            ranges.back().second += count;
-        else
-            ranges.push_back({first, first + count});
+        g.drawnAs[static_cast<size_t>(c)] = beyond(ch, coarseDistance) && ch.coarseCount < ch.count ? 2 : 1;
     }
-    for (auto [first, end] : ranges) {
-        if (end == first) continue;
-        glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
-        ++drawCalls_;
-        triangles_ += (end - first) / 3;
+    int side = 1;
+    while (static_cast<size_t>(side * side) < g.mesh.chunks.size()) ++side;
+    for (bool far : {false, true}) {
+        std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
+        ranges.clear();
+        auto add = [&](uint32_t first, uint32_t count) {
+            if (!ranges.empty() && ranges.back().second == first)
+                ranges.back().second += count;
+            else if (count)
+                ranges.push_back({first, first + count});
+        };
+        for (int c : g.visible) {
+            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            if (beyond(ch, coarseDistance) != far) continue;
+            bool coarse = g.drawnAs[static_cast<size_t>(c)] == 2;
+            add(coarse ? ch.coarseFirst : ch.first, coarse ? ch.coarseCount : ch.count);
+        }
+        // Where a chunk at half resolution meets one at full resolution.
+        for (int c : g.visible) {
+            if (!far || g.drawnAs[static_cast<size_t>(c)] != 2) continue;
+            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            const int cx = c % side, cz = c / side;
+            const int next[4][2] = {{cx - 1, cz}, {cx + 1, cz}, {cx, cz - 1}, {cx, cz + 1}};
+            for (size_t k = 0; k < 4; ++k) {
+                auto [nx, nz] = std::pair{next[k][0], next[k][1]};
+                if (nx < 0 || nz < 0 || nx >= side || nz >= side ||
+                    g.drawnAs[static_cast<size_t>(nz * side + nx)] != 1)
+                    continue;
+                add(ch.stitchFirst[k], ch.stitchCount[k]);
+            }
+        }
+        if (ranges.empty()) continue;
+        glBindTexture(GL_TEXTURE_2D, far && g.farTexels ? g.textureFar : g.texture);
+        for (auto [first, end] : ranges) {
+            glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+            ++drawCalls_;
+            triangles_ += (end - first) / 3;
+        }
     }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -597,38 +719,43 @@ void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visibl
     glBindVertexArray(0);
 }
 
+void Renderer::drawWaterRanges(GroundGl& g, bool far, bool shallow) {
+    useMode(far ? kFarWaterMode : kWaterMode);
+    ranges_.clear();
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        if (beyond(ch, coarseDistance) != far) continue;
+        uint32_t first = shallow ? (far ? ch.shallowCoarseFirst : ch.waterFirst)
+                                 : (far ? ch.deepCoarseFirst : ch.deepFirst),
+                 count = shallow ? (far ? ch.shallowCoarseCount : ch.waterCount)
+                                 : (far ? ch.deepCoarseCount : ch.deepCount);
+        if (!ranges_.empty() && ranges_.back().second == first)
+            ranges_.back().second += count;
+        else if (count)
+            ranges_.push_back({first, first + count});
+    }
+    for (auto [first, end] : ranges_) {
+        glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+        ++drawCalls_;
+        triangles_ += (end - first) / 3;
+    }
+}
+
 void Renderer::drawWater() {
     for (auto& g : grounds_) {
         if (!g.pendingWater) continue;
         g.pendingWater = false;
-        useMode(kWaterMode);
         glBindVertexArray(g.wvao);
-        // The open sea hides its bed: no blending there, only over the shallows.
-        for (int c : g.visible) {
-            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            bool coarse = beyond(ch, coarseDistance) && ch.deepCoarseCount < ch.deepCount;
-            uint32_t first = coarse ? ch.deepCoarseFirst : ch.deepFirst,
-                     count = coarse ? ch.deepCoarseCount : ch.deepCount;
-            if (!count) continue;
-            glDrawElements(GL_TRIANGLES, static_cast<int>(count), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
-            ++drawCalls_;
-            triangles_ += count / 3;
-        }
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (int c : g.visible) {
-            const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            if (!ch.waterCount) continue;
-            glDrawElements(GL_TRIANGLES, static_cast<int>(ch.waterCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<size_t>(ch.waterFirst) * sizeof(uint32_t)));
-            ++drawCalls_;
-            triangles_ += ch.waterCount / 3;
-        }
+        // The water is opaque, the colour of the bed mixed into its own over the shallows: the
+        // bed under the open sea is not drawn, and along the shore the land above the water
+        // hides it. Near the eye the water's vertices move with the waves; further away it is
+        // flat, two by two tiles a quad or more, and its waves are shaded per pixel.
+        drawWaterRanges(g, false, false);
+        drawWaterRanges(g, true, false);
+        drawWaterRanges(g, false, true);
+        drawWaterRanges(g, true, true);
         glBindVertexArray(0);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
     }
 }
 
@@ -695,15 +822,21 @@ void Renderer::addSmoke(V3 top, int seed, uint32_t rgb, float strength) {
     V3 d = top - eye_;
     int puffs =
         dot(d, d) > lodDistance * lodDistance ? 1 : (dot(d, d) > detailDistance * detailDistance ? 2 : 4);
+    const bool close = dot(d, d) < closeDistance * closeDistance;
     for (int k = 0; k < puffs; ++k) {
         float ph = fract(static_cast<float>(time_) * 0.35f +
                          static_cast<float>(k) / static_cast<float>(puffs) + hash01(seed, k) * 0.2f);
         float s = (0.3f + ph * 0.9f) * strength;
         V3 at{top.x + ph * 0.9f + 0.1f * std::sin(static_cast<float>(k) * 2.1f), top.y + ph * 2.6f * strength,
               top.z + ph * 0.4f};
-        addShape(puffs < 4 ? Shape::Puff : Shape::Blob,
-                 placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb, 0.55f * (1 - ph),
-                 0.9f + 0.2f * (1 - ph));
+        // Close by a puff is a ball whose facets catch the light; from the default zoom on a disc
+        // turned to the eye draws the same in a third of the triangles.
+        const float alpha = 0.55f * (1 - ph), shade = 0.9f + 0.2f * (1 - ph);
+        if (close)
+            addShape(Shape::Blob, placeAt(at, {s, s * 0.8f, s}, static_cast<float>(k) * 40), rgb, alpha,
+                     shade);
+        else
+            addShape(Shape::Billow, facingEye(at, s, s * 0.8f, eye_), rgb, alpha, shade);
     }
 }
 
@@ -782,6 +915,7 @@ void Renderer::classify(NodeInfo& c, const eng::SceneNode& n) {
     if (c.kind == NodeKind::Building || c.kind == NodeKind::Tower) {
         c.look = &buildingLook(c.number, c.variant);
         c.entry = &lookEntry(*c.look);
+        c.sized = nullptr;
         for (const Part& p : *c.look) {
             c.top = std::max(c.top, p.y1);
             c.bottom = std::min(c.bottom, p.y0);
@@ -830,7 +964,28 @@ void Renderer::place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 size, 
     float g0 = groundAt(pos.x, pos.z), g1 = groundAt(pos.x + size.x, pos.z + size.z),
           g2 = groundAt(pos.x + size.x, pos.z), g3 = groundAt(pos.x, pos.z + size.z);
     c.onPlinth = std::min({g0, g1, g2, g3}) < pos.y - 0.03f;
-    c.plinth = c.world * translate({c.w0 / 2, -0.5f, c.d0 / 2}) * scale({c.w0 * 0.98f, 0.52f, c.d0 * 0.98f});
+    // Down to where the ground or the water hides its foot, and no further than half a tile.
+    float foot = -0.5f;
+    if (c.onPlinth && activeGround_ >= 0) {
+        float x0 = 1e30f, z0 = 1e30f, x1 = -1e30f, z1 = -1e30f;
+        for (float x : {0.0f, c.w0})
+            for (float z : {0.0f, c.d0}) {
+                const M4& m = c.world;
+                float wx = m(0, 0) * x + m(0, 2) * z + m(0, 3), wz = m(2, 0) * x + m(2, 2) * z + m(2, 3);
+                x0 = std::min(x0, wx);
+                x1 = std::max(x1, wx);
+                z0 = std::min(z0, wz);
+                z1 = std::max(z1, wz);
+            }
+        float base = c.world(1, 3);
+        foot =
+            std::clamp(plinthFoot(grounds_[static_cast<size_t>(activeGround_)].mesh, x0, z0, x1, z1) - base,
+                       -0.5f, -0.05f);
+    }
+    c.foot = foot;
+    c.plinth =
+        c.world * translate({c.w0 / 2, foot, c.d0 / 2}) * scale({c.w0 * 0.98f, 0.02f - foot, c.d0 * 0.98f});
+    c.sized = &lookMeshes(*c.entry, c.w0, c.d0);
     // The corners of the look's bounds (with a little room, and the scaffolding's poles over the
     // top), in the world.
     const LookEntry& e = *c.entry;
@@ -851,6 +1006,19 @@ void Renderer::place(NodeInfo& c, eng::Vec3 pos, eng::Vec3 rot, eng::Vec3 size, 
                     c.bounds[k + 3] = std::max(c.bounds[k + 3], w[k]);
                 }
             }
+}
+
+float Renderer::plinthCover(const std::vector<Part>& look) {
+    // The plinth's top: 0.01 to 0.99 of the footprint, 0.02 over the building's foot. Far away
+    // only the first two parts that are not details are drawn.
+    for (size_t i = 0; i < look.size() && i < 2; ++i) {
+        const Part& p = look[i];
+        if (p.fine) break;
+        if (p.shape == Shape::Box && !p.roof && p.y0 <= 0.02f && p.y1 >= 0.02f && p.x0 <= 0.01f &&
+            p.x1 >= 0.99f && p.z0 <= 0.01f && p.z1 >= 0.99f)
+            return p.y1;
+    }
+    return 0;
 }
 
 void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, eng::Vec3 size,
@@ -876,10 +1044,21 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
     if (underway && st.progress < 0) st.progress = 0.5f;
     float dx = centre.x - eye_.x, dz = centre.z - eye_.z, dy = centre.y - eye_.y;
     float d2 = dx * dx + dy * dy + dz * dz;
-    bool far = d2 > lodDistance * lodDistance, middle = d2 > detailDistance * detailDistance;
+    bool far = d2 > lodDistance * lodDistance, middle = d2 > detailDistance * detailDistance,
+         close = d2 > closeDistance * closeDistance;
     const auto& look = *c.look;
     const float top = c.top;
-    if (c.onPlinth) addShape(Shape::Box, c.plinth, 0xA89E8C);
+    const bool usual = !underway && !st.abandoned && !preview && !inactive && !burning;
+    // Its sides only, where the building's own floor covers its top: up to the floor's top, as
+    // far away the floor is only its top, with no sides down to the plinth.
+    const float cover = usual && c.onPlinth ? plinthCover(look) : 0;
+    if (cover > 0)
+        addShape(
+            Shape::Walls,
+            world * translate({w0 / 2, c.foot, d0 / 2}) * scale({w0 * 0.98f, cover - c.foot, d0 * 0.98f}),
+            0xA89E8C);
+    else if (c.onPlinth)
+        addShape(Shape::Box, c.plinth, 0xA89E8C);
     float stageTop = 1e9f;
     int stage = 3;
     if (underway) {
@@ -893,15 +1072,16 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
                 if (p.roof) stageTop = std::min(stageTop, p.y0 + 0.01f);
         }
     }
-    const int level = far ? 2 : (middle ? 1 : 0);
-    if (!underway && !st.abandoned && !preview && !inactive && !burning) {
+    const int level = far ? 3 : (middle ? 2 : (close ? 1 : 0));
+    if (usual) {
         // The usual case: the whole building as one instance of its look's merged mesh.
         Instance in;
         fillInstance(in, c.stretched, tintedLook ? n.tint >> 8 : 0xFFFFFF);
         const LookEntry& e = *c.entry;
-        int side = sideOfEye(c.stretched, eye_, e.x0, e.z0, e.x1, e.z1);
-        int mesh = e.mesh[static_cast<size_t>(level * 9 + side)];
-        if (mesh < 0) mesh = lookMesh(look, level, side);
+        // An eye as low as the building's top may see under the balls' sides: it gets every face.
+        int side = eye_.y > c.bounds[4] ? sideOfEye(c.stretched, eye_, e.x0, e.z0, e.x1, e.z1) : 4;
+        int mesh = c.sized->mesh[static_cast<size_t>(level * 9 + side)];
+        if (mesh < 0) mesh = lookMesh(look, *c.sized, level, side);
         lookMeshes_[static_cast<size_t>(mesh)].inst.push_back(in);
         partShapes_.clear();
     } else {
@@ -1081,6 +1261,10 @@ void Renderer::addWalker(const eng::SceneNode& n, int variant) {
         float dz = p.swing ? static_cast<float>(p.swing) * sw * 0.07f : 0;
         // The legs' tops are in the body; swinging, they show at most a pixel beside it far away.
         Shape shape = small && p.swing && p.shape == Shape::Box ? Shape::Walls : p.shape;
+        // A carried sack a few pixels across needs no more than the five sides of a Puff.
+        const Part box{p.x - p.sx / 2, p.z - p.sz / 2, p.x + p.sx / 2, p.z + p.sz / 2, p.y,
+                       p.y + p.sy,     p.rgb};
+        if (shape == Shape::Blob && sidesFor(box, shape, 1, 1, std::sqrt(dot(d, d))) < 6) shape = Shape::Puff;
         addShape(shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
     }
 }
@@ -1205,9 +1389,15 @@ void Renderer::addShoals() {
             V3 at{p.x + 0.35f * std::sin(ph), kWaterLevel + 0.01f, p.z + 0.35f * std::cos(ph * 0.8f)};
             addShape(Shape::Blob, placeAt(at, {0.09f, 0.04f, 0.22f}, ph * 57.3f), 0xD8E4EC);
         }
-        float ring = fract(t * 0.4f + static_cast<float>(i) * 0.21f);
-        quadOnGround(decals_, p.x - 0.2f - ring * 0.3f, p.z - 0.2f - ring * 0.3f, p.x + 0.2f + ring * 0.3f,
-                     p.z + 0.2f + ring * 0.3f, 0xE8F4F8, 0.35f * (1 - ring), 0);
+        // A ripple spreading on the surface, over the crests of the waves (the water hides what
+        // lies under it).
+        float ring = fract(t * 0.4f + static_cast<float>(i) * 0.21f), r = 0.2f + ring * 0.3f,
+              y = kWaterLevel + 0.04f, a = 0.35f * (1 - ring);
+        const float c[3] = {0xE8 / 255.0f, 0xF4 / 255.0f, 0xF8 / 255.0f};
+        const V3 q[4] = {
+            {p.x - r, y, p.z - r}, {p.x + r, y, p.z - r}, {p.x + r, y, p.z + r}, {p.x - r, y, p.z + r}};
+        for (int k : {0, 3, 2, 0, 2, 1})
+            decals_.push_back({{q[k].x, y, q[k].z}, {0, 1, 0}, {c[0], c[1], c[2], a}});
     }
 }
 
@@ -1350,9 +1540,11 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     for (int s = 0; s < kShapes; ++s)
         drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
     for (size_t k = 0; k < sided_.size(); ++k) drawInstances(sidedShapes_[k], sided_[k]);
+    // Roads lie on the ground, lifted and pulled towards the eye: drawn before it, the ground
+    // they cover fails the depth test instead of being shaded and then painted over.
+    drawDecals(roadStream_, roads_, false);
     for (auto& g : grounds_)
         if (g.pendingGround) drawGround(g);
-    drawDecals(roadStream_, roads_, false);
     drawWater();
     drawDecals(decalStream_, decals_, true);
     decals_.clear();

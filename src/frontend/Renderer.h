@@ -29,7 +29,7 @@ class Renderer {
   public:
     // The shader sources, without their #version line (see Shader.h); a `#define MODE n` before
     // them picks the way of drawing (0 see-through instances, 1 plain, 2 water, 4 ground, 5 opaque
-    // instances).
+    // instances, 6 the flat far sea).
     static const char* vertexSource();
     static const char* fragmentSource();
     bool init();
@@ -41,6 +41,7 @@ class Renderer {
     void setFog(uint32_t rgb, float start, float end);
     float lodDistance = 75;     // beyond it buildings are drawn with their body and roof only
     float detailDistance = 45;  // ground chunks beyond it get the sparse set of trees and rocks
+    float closeDistance = 28;   // beyond it round parts of buildings may have fewer sides
     float coarseDistance = 55;  // ground chunks beyond it are drawn at half resolution
     // Draws the ground of a slot (0 the city, 1 a battlefield); rebuilt when its revision changes.
     void drawTerrain(const TerrainSource& t, int slot = 0);
@@ -57,6 +58,10 @@ class Renderer {
     V3 gridCentre;
     std::function<BuildingState(const eng::SceneNode&)> buildingState;
     const GroundMesh* ground(int slot = 0) const;
+    // How high the floor of a look in its usual state covers the whole plinth under it at every
+    // level of detail (one of the parts drawn even far away is a block over all of the plinth's
+    // top), or 0 if it does not: the plinth then needs no top of its own.
+    static float plinthCover(const std::vector<Part>& look);
 
   private:
     struct Mesh {
@@ -66,38 +71,56 @@ class Renderer {
     };
     struct GroundGl {
         GroundMesh mesh;
-        unsigned vao = 0, vbo = 0, ibo = 0, wvao = 0, wvbo = 0, wibo = 0, texture = 0;
+        unsigned vao = 0, vbo = 0, ibo = 0, wvao = 0, wvbo = 0, wibo = 0, texture = 0, textureFar = 0;
         std::array<unsigned, kShapes> detailVbo{}, farVbo{};
         uint64_t revision = ~0ull, occupancy = ~0ull;
         int size = -1;
         bool pendingWater = false, pendingGround = false;
         std::vector<int> visible, nearby, distant;  // chunks in view this frame
+        int farTexels = 0;                          // of the large texture, see GroundMesh
+        std::vector<uint8_t> drawnAs;               // each chunk: 0 not drawn, 1 full, 2 half resolution
     };
     void makeMeshes();
     static void uploadMesh(Mesh& m, const MeshData& d);
-    // A look drawn as one mesh at a level of detail (0 near, 1 half way, 2 far): its parts moved
-    // into place in a unit footprint, so a building is one instance instead of one per part.
+    // A look drawn as one mesh at a level of detail (0 near, 1 close, 2 half way, 3 far): its
+    // parts moved into place in a unit footprint, so a building is one instance instead of one
+    // per part.
     struct LookMesh {
         Mesh mesh;
         std::vector<Instance> inst;
     };
-    // A look's meshes by level and by the side the eye is on (see lookSide), and its footprint's
-    // bounds in fractions (parts may stand out of it a little).
+    static constexpr int kLevels = 4;
+    // A footprint's meshes of a look by level and by the side the eye is on (see sideOfEye).
+    struct LookMeshes {
+        float w = 1, d = 1;
+        std::array<int, kLevels * 9> mesh;
+    };
+    // A look's meshes by footprint (how many pixels a part covers depends on it), and its
+    // footprint's bounds in fractions (parts may stand out of it a little).
     struct LookEntry {
-        std::array<int, 27> mesh;
+        std::map<uint32_t, LookMeshes> sized;
         float x0 = 0, z0 = 0, x1 = 1, z1 = 1;
+        float top = 0, bottom = 0;
     };
     LookEntry& lookEntry(const std::vector<Part>& look);
-    int lookMesh(const std::vector<Part>& look, int level, int side);
+    LookMeshes& lookMeshes(LookEntry& e, float w, float d);
+    int lookMesh(const std::vector<Part>& look, LookMeshes& sized, int level, int side);
+    // The nearest a part of a look on that footprint can be to the eye at a level of detail.
+    float nearestAt(const LookEntry& e, float w, float d, int level) const;
 
+    // `pixel`: the tiles a pixel covers at the nearest the look is drawn at this level (0 close
+    // up), on a footprint of w x d tiles.
     static MeshData withoutHiddenFaces(const std::vector<Part>& look, const std::vector<Shape>& shapes,
-                                       const std::vector<size_t>& firstIndex, const MeshData& d);
+                                       const std::vector<size_t>& firstIndex, const MeshData& d, float w,
+                                       float depth, float pixel);
     // Which parts of a look are drawn at a level, and in which shape (a hidden lid left off).
     void pickParts(const std::vector<Part>& look, int level, bool underway, float stageTop, bool abandoned,
                    bool lids, std::vector<Shape>& out);
     void uploadGround(GroundGl& g, bool details);
     void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();
+    // The deep or the see-through water of the chunks in view, near or far.
+    void drawWaterRanges(GroundGl& g, bool far, bool shallow);
     void drawGround(GroundGl& g);
     // Whether all of a chunk lies further than `distance` from the eye.
     bool beyond(const GroundChunk& ch, float distance) const;
@@ -141,6 +164,7 @@ class Renderer {
         int variant = 0;
         const std::vector<Part>* look = nullptr;
         LookEntry* entry = nullptr;
+        LookMeshes* sized = nullptr;  // the look's meshes for the footprint it stands on
         float top = 0, bottom = 0;
         const Part* tallest = nullptr;
         // The layer test, for the layers of the frame it was made in.
@@ -158,6 +182,7 @@ class Renderer {
         V3 centre, seen;  // the footprint's centre in the node's frame, and in the world
         M4 world, stretched, plinth;
         bool onPlinth = false;
+        float foot = 0;        // the plinth's foot under the building's
         float bounds[6] = {};  // what its look (and plinth) can cover in the world: x0 y0 z0 x1 y1 z1
     };
     NodeInfo& infoOf(const eng::SceneNode& n);
@@ -188,15 +213,17 @@ class Renderer {
     float headingOf(int id, V3 pos);
 
     // One program for each way of drawing: see-through instances, plain triangles, water,
-    // ground, opaque instances.
-    static constexpr int kInstanceMode = 0, kPlainMode = 1, kWaterMode = 2, kGroundMode = 4, kSolidMode = 5;
-    static constexpr int kModes[] = {kInstanceMode, kPlainMode, kWaterMode, kGroundMode, kSolidMode};
+    // ground, opaque instances, the flat far sea.
+    static constexpr int kInstanceMode = 0, kPlainMode = 1, kWaterMode = 2, kGroundMode = 4, kSolidMode = 5,
+                         kFarWaterMode = 6;
+    static constexpr int kModes[] = {kInstanceMode, kPlainMode, kWaterMode,
+                                     kGroundMode,   kSolidMode, kFarWaterMode};
     struct Program {
         unsigned id = 0;
-        int viewProj = -1, light = -1, eye = -1, fogColor = -1, fog = -1, time = -1;
+        int viewProj = -1, light = -1, eye = -1, fogColor = -1, fog = -1, time = -1, flatBeyond = -1;
     };
     void useMode(int mode);
-    std::array<Program, 6> programs_;
+    std::array<Program, 7> programs_;
     std::array<Mesh, kShapes> shapes_;
     // The same shapes with instance buffers of their own for the see-through instances.
     std::array<Mesh, kShapes> glassShapes_;

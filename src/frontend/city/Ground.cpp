@@ -9,7 +9,11 @@ namespace frontend {
 namespace {
 
 constexpr float kChunk = 16;          // tiles a side of a culling chunk
-constexpr float kOpaqueDepth = 0.5f;  // water deeper than this hides the bed
+constexpr float kClearDepth = 0.5f;   // the bed shows through water shallower than this
+constexpr float kWaveTrough = 0.06f;  // a little deeper than the waves reach below the still water
+// The bed lower than this is never drawn: the water, opaque, hides it even in a wave's trough.
+constexpr float kSubmerged = kWaterLevel - kWaveTrough;
+constexpr float kSkirt = 0.02f;  // how far a merged rectangle of open sea reaches under its neighbours
 
 bool wet(Ground g) { return g == Ground::Water || g == Ground::Fish; }
 
@@ -297,7 +301,86 @@ void addSapling(Details& near, int chunk, int x, int z, int seed, V3 tile, const
         addTree(near, chunk, r < 0.75f ? 0 : 1, at, 0.5f + 0.4f * r, r * 360, r, true);
 }
 
+void upsampleForDistance(GroundMesh& g) {
+    const int n = g.texSize, k = std::min(8, 2048 / std::max(n, 1)), big = n * k;
+    g.farTexels = k < 4 ? 0 : k;
+    if (!g.farTexels) return;
+    g.textureFar.assign(static_cast<size_t>(big) * static_cast<size_t>(big), 0);
+    // Texel j of the large texture covers what the small one's texel space holds from (j - k/2)
+    // to (j + 1 - k/2) k-ths of a texel: it takes the filtered colour at the middle of that.
+    std::vector<int> lo(static_cast<size_t>(big)), hi(lo.size());
+    std::vector<float> w(lo.size());
+    for (int j = 0; j < big; ++j) {
+        float at = std::clamp((static_cast<float>(j) + 0.5f) / static_cast<float>(k) - 0.5f, 0.0f,
+                              static_cast<float>(n - 1));
+        lo[static_cast<size_t>(j)] = static_cast<int>(at);
+        hi[static_cast<size_t>(j)] = std::min(lo[static_cast<size_t>(j)] + 1, n - 1);
+        w[static_cast<size_t>(j)] = at - static_cast<float>(lo[static_cast<size_t>(j)]);
+    }
+    auto texel = [&](int x, int z, int shift) {
+        return static_cast<float>(
+            (g.texture[static_cast<size_t>(z) * static_cast<size_t>(n) + static_cast<size_t>(x)] >> shift) &
+            255);
+    };
+    for (int v = 0; v < big; ++v)
+        for (int u = 0; u < big; ++u) {
+            const size_t iu = static_cast<size_t>(u), iv = static_cast<size_t>(v);
+            uint32_t out = 0xFF000000u;
+            for (int shift : {0, 8, 16}) {
+                float a = texel(lo[iu], lo[iv], shift) +
+                          (texel(hi[iu], lo[iv], shift) - texel(lo[iu], lo[iv], shift)) * w[iu],
+                      b = texel(lo[iu], hi[iv], shift) +
+                          (texel(hi[iu], hi[iv], shift) - texel(lo[iu], hi[iv], shift)) * w[iu];
+                out |= static_cast<uint32_t>(std::lround(a + (b - a) * w[iv])) << shift;
+            }
+            g.textureFar[iv * static_cast<size_t>(big) + iu] = out;
+        }
+}
+
+// The light a surface of normal n gets from the city's sun, as the shaders work it out.
+float sunlit(V3 n) {
+    const V3 sun = normalize({0.4f, 1, 0.3f});
+    return 0.42f + 0.16f * (0.5f + 0.5f * n.y) + 0.52f * std::max(0.0f, dot(n, sun));
+}
+
+bool sameWater(const Vtx& a, const Vtx& b) { return a.n[0] == b.n[0] && std::equal(a.c, a.c + 4, b.c); }
+
+// Whether every corner of the water cells between corners (i0, j0) and (i1, j1) is the same.
+template <class At>
+bool uniformWater(const MeshData& water, const At& at, size_t i0, size_t i1, size_t j0, size_t j1) {
+    for (size_t i = i0; i <= i1; ++i)
+        for (size_t j = j0; j <= j1; ++j)
+            if (!sameWater(water.verts[at(i, j)], water.verts[at(i0, j0)])) return false;
+    return true;
+}
+
 }  // namespace
+
+void mergeRectangles(std::vector<uint8_t>& cells, size_t nx, size_t nz,
+                     const std::function<bool(size_t, size_t, size_t, size_t)>& same,
+                     const std::function<void(size_t, size_t, size_t, size_t)>& emit) {
+    // Greedy: from each cell left, as far along z as the run goes, then as many whole rows
+    // along x as match it.
+    auto alike = [&](size_t a0, size_t b0, size_t a, size_t b) {
+        return cells[a * nz + b] && same(a0, a, b0, b);
+    };
+    for (size_t a = 0; a < nx; ++a)
+        for (size_t b = 0; b < nz; ++b) {
+            if (!cells[a * nz + b]) continue;
+            size_t b1 = b + 1;
+            while (b1 < nz && alike(a, b, a, b1)) ++b1;
+            size_t a1 = a + 1;
+            while (a1 < nx) {
+                bool row = true;
+                for (size_t k = b; k < b1 && row; ++k) row = alike(a, b, a1, k);
+                if (!row) break;
+                ++a1;
+            }
+            for (size_t i = a; i < a1; ++i)
+                for (size_t k = b; k < b1; ++k) cells[i * nz + k] = 0;
+            emit(a, a1 - 1, b, b1 - 1);
+        }
+}
 
 float GroundMesh::heightAt(float x, float z) const {
     if (size <= 0 || corners.empty()) return 0;
@@ -311,6 +394,27 @@ float GroundMesh::heightAt(float x, float z) const {
     float h0 = c(ix, iz) + (c(ix + 1, iz) - c(ix, iz)) * tx,
           h1 = c(ix, iz + 1) + (c(ix + 1, iz + 1) - c(ix, iz + 1)) * tx;
     return h0 + (h1 - h0) * tz;
+}
+
+float plinthFoot(const GroundMesh& g, float x0, float z0, float x1, float z1) {
+    if (g.size <= 0 || g.corners.empty()) return 0;
+    // The grid corners of the footprint and two tiles around it: the coarse ground's cells are
+    // two tiles wide, and a line of sight into the water crosses its surface near the plinth.
+    auto corner = [&](float v, float origin) {
+        return std::clamp(static_cast<int>(std::floor(v - origin)), 0, g.size);
+    };
+    const int i0 = corner(x0 - 2, g.originX), i1 = corner(x1 + 3, g.originX), j0 = corner(z0 - 2, g.originZ),
+              j1 = corner(z1 + 3, g.originZ);
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = i0; i <= i1; ++i)
+        for (int j = j0; j <= j1; ++j) {
+            float h =
+                g.corners[static_cast<size_t>(i) * static_cast<size_t>(g.size + 1) + static_cast<size_t>(j)];
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+        }
+    if (hi < kSubmerged) return kWaterLevel - kWaveTrough;
+    return lo - 0.05f;
 }
 
 GroundMesh buildGround(const TerrainSource& t) {
@@ -420,14 +524,22 @@ GroundMesh buildGround(const TerrainSource& t) {
                 depth < 0.08f ? 0xE8F2F0 : mixRgb(0x3FA6B8, 0x1C4F8C, std::min(1.0f, (depth - 0.08f) / 0.8f));
             if (fish && depth >= 0.08f) wc = mixRgb(wc, 0x1E6E6A, 0.6f);
             float alpha =
-                depth < 0.08f ? 0.75f : (depth >= kOpaqueDepth ? 1.0f : std::min(0.93f, 0.5f + depth * 0.6f));
+                depth < 0.08f ? 0.75f : (depth >= kClearDepth ? 1.0f : std::min(0.93f, 0.5f + depth * 0.6f));
             float amp = std::clamp(depth * 1.5f, 0.15f, 1.0f);
+            // Over the shallows the bed shows through: its colour is mixed into the water's here,
+            // lit as the ground is under the city's sun (the water's light, flat, is taken out),
+            // so the water is drawn opaque and the bed under it is not drawn at all.
+            const float bedLight = sunlit(nrm) / sunlit({0, 1, 0});
+            auto channel = [&](int shift) {
+                float bed =
+                    static_cast<float>((g.texture[j * nx + i] >> (16 - shift)) & 255) / 255 * bedLight;
+                return alpha * static_cast<float>((wc >> shift) & 255) / 255 +
+                       (1 - alpha) * std::min(bed, 1.0f);
+            };
             g.water.verts[at(i, j)] = {
-                {x, kWaterLevel, z},
-                {amp, 1, 0},
-                {static_cast<float>((wc >> 16) & 255) / 255, static_cast<float>((wc >> 8) & 255) / 255,
-                 static_cast<float>(wc & 255) / 255, alpha}};
+                {x, kWaterLevel, z}, {amp, 1, 0}, {channel(16), channel(8), channel(0), 1}};
         }
+    upsampleForDistance(g);
     // Triangles, chunk by chunk, so a chunk out of view is skipped in one go.
     const int cn = ax.chunks;
     g.chunks.resize(static_cast<size_t>(cn) * static_cast<size_t>(cn));
@@ -457,7 +569,7 @@ GroundMesh buildGround(const TerrainSource& t) {
                              d = static_cast<uint32_t>(at(i, j + 1));
                     float lo = std::min({h[a], h[b], h[c], h[d]}), hi = std::max({h[a], h[b], h[c], h[d]});
                     // Deep sea bed never shows through the water above it: no need to draw it.
-                    bool hidden = hi < kWaterLevel - kOpaqueDepth;
+                    bool hidden = hi < kSubmerged;
                     // Split each quad along its flatter diagonal.
                     if (hidden) {
                     } else if (lo == hi) {
@@ -480,31 +592,19 @@ GroundMesh buildGround(const TerrainSource& t) {
                         g.water.idx.insert(g.water.idx.end(), {a, d, c, a, c, b});
                 }
             }
-            // Greedy rectangles of flat cells at one height: one quad each.
-            for (size_t fi = 0; fi < ci.size(); ++fi)
-                for (size_t fj = 0; fj < cj.size(); ++fj) {
-                    if (!flat[fi * cj.size() + fj]) continue;
-                    float level = h[at(ci[fi], cj[fj])];
-                    auto same = [&](size_t a, size_t b) {
-                        return flat[a * cj.size() + b] && h[at(ci[a], cj[b])] == level;
-                    };
-                    size_t fj1 = fj + 1;
-                    while (fj1 < cj.size() && same(fi, fj1)) ++fj1;
-                    size_t fi1 = fi + 1;
-                    while (fi1 < ci.size()) {
-                        bool row = true;
-                        for (size_t b = fj; b < fj1 && row; ++b) row = same(fi1, b);
-                        if (!row) break;
-                        ++fi1;
-                    }
-                    for (size_t a = fi; a < fi1; ++a)
-                        for (size_t b = fj; b < fj1; ++b) flat[a * cj.size() + b] = 0;
-                    uint32_t a = static_cast<uint32_t>(at(ci[fi], cj[fj])),
-                             b = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj])),
-                             c = static_cast<uint32_t>(at(ci[fi1 - 1] + 1, cj[fj1 - 1] + 1)),
-                             d = static_cast<uint32_t>(at(ci[fi], cj[fj1 - 1] + 1));
+            // Rectangles of flat cells at one height: one quad each.
+            mergeRectangles(
+                flat, ci.size(), cj.size(),
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    return h[at(ci[a0], cj[b0])] == h[at(ci[a1], cj[b1])];
+                },
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    uint32_t a = static_cast<uint32_t>(at(ci[a0], cj[b0])),
+                             b = static_cast<uint32_t>(at(ci[a1] + 1, cj[b0])),
+                             c = static_cast<uint32_t>(at(ci[a1] + 1, cj[b1] + 1)),
+                             d = static_cast<uint32_t>(at(ci[a0], cj[b1] + 1));
                     g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
-                }
+                });
             ch.count = static_cast<uint32_t>(g.ground.idx.size()) - ch.first;
             ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
             ch.deepFirst = static_cast<uint32_t>(g.water.idx.size());
@@ -541,27 +641,139 @@ GroundMesh buildGround(const TerrainSource& t) {
                 float hi = -1e9f;
                 for (size_t i = i0; i <= i1; ++i)
                     for (size_t j = j0; j <= j1; ++j) hi = std::max(hi, h[at(i, j)]);
-                return hi < kWaterLevel - kOpaqueDepth;
+                return hi < kSubmerged;
             };
-            for (auto [i0, i1] : xs)
-                for (auto [j0, j1] : zs) {
-                    // The open sea far away: its waves are long enough for the coarse grid.
-                    if (hidden(i0, i1, j0, j1)) {
+            // The open sea far away is flat and shaded per pixel: cells of one colour and wave
+            // height all over are merged into rectangles, the rest drawn a cell each.
+            std::vector<uint8_t> open(xs.size() * zs.size(), 0);
+            for (size_t a = 0; a < xs.size(); ++a)
+                for (size_t b = 0; b < zs.size(); ++b) {
+                    auto [i0, i1] = xs[a];
+                    auto [j0, j1] = zs[b];
+                    if (!hidden(i0, i1, j0, j1)) continue;
+                    if (uniformWater(g.water, at, i0, i1, j0, j1))
+                        open[a * zs.size() + b] = 1;
+                    else
                         quad(deep, i0, i1, j0, j1);
-                        continue;
+                }
+            mergeRectangles(
+                open, xs.size(), zs.size(),
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    return sameWater(g.water.verts[at(xs[a0].first, zs[b0].first)],
+                                     g.water.verts[at(xs[a1].first, zs[b1].first)]);
+                },
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    // A rectangle's long edges meet smaller cells' corners midway,
+                    // where the rasteriser could leave a pixel open between them:
+                    // it reaches a little under its neighbours (all of it is flat).
+                    const Vtx like = g.water.verts[at(xs[a0].first, zs[b0].first)];
+                    const float x0 = g.water.verts[at(xs[a0].first, 0)].p[0] - kSkirt,
+                                x1 = g.water.verts[at(xs[a1].second, 0)].p[0] + kSkirt,
+                                z0 = g.water.verts[at(0, zs[b0].first)].p[2] - kSkirt,
+                                z1 = g.water.verts[at(0, zs[b1].second)].p[2] + kSkirt;
+                    const uint32_t v = static_cast<uint32_t>(g.water.verts.size());
+                    for (auto [x, z] : {std::pair{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}}) {
+                        Vtx corner = like;
+                        corner.p[0] = x;
+                        corner.p[2] = z;
+                        g.water.verts.push_back(corner);
                     }
+                    deep.insert(deep.end(), {v, v + 3, v + 2, v, v + 2, v + 1});
+                });
+            std::vector<uint32_t> shallow;
+            auto wetCell = [&](size_t i, size_t j) {
+                return std::min({h[at(i, j)], h[at(i + 1, j)], h[at(i, j + 1)], h[at(i + 1, j + 1)]}) <
+                       kWaterLevel + 0.02f;
+            };
+            // Flat cells, all their corners at one height, are merged as on the fine grid.
+            std::vector<uint8_t> level(xs.size() * zs.size(), 0);
+            for (size_t ca = 0; ca < xs.size(); ++ca)
+                for (size_t cb = 0; cb < zs.size(); ++cb) {
+                    auto [i0, i1] = xs[ca];
+                    auto [j0, j1] = zs[cb];
+                    if (hidden(i0, i1, j0, j1)) continue;
+                    // The see-through water over the shallows: a quad for the whole cell, unless
+                    // part of it is deep (drawn opaque above), where it goes cell by cell.
+                    bool wetAny = false, deepAny = false, flat = true;
                     for (size_t i = i0; i < i1; ++i)
-                        for (size_t j = j0; j < j1; ++j)
-                            if (hidden(i, i + 1, j, j + 1)) quad(deep, i, i + 1, j, j + 1);
+                        for (size_t j = j0; j < j1; ++j) {
+                            bool deepHere = hidden(i, i + 1, j, j + 1);
+                            if (deepHere) quad(deep, i, i + 1, j, j + 1);
+                            deepAny = deepAny || deepHere;
+                            wetAny = wetAny || (!deepHere && wetCell(i, j));
+                        }
+                    for (size_t i = i0; i <= i1; ++i)
+                        for (size_t j = j0; j <= j1; ++j) flat = flat && h[at(i, j)] == h[at(i0, j0)];
+                    if (wetAny && !deepAny)
+                        quad(shallow, i0, i1, j0, j1);
+                    else if (wetAny)
+                        for (size_t i = i0; i < i1; ++i)
+                            for (size_t j = j0; j < j1; ++j)
+                                if (!hidden(i, i + 1, j, j + 1) && wetCell(i, j))
+                                    quad(shallow, i, i + 1, j, j + 1);
                     uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
                              c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
-                    if (std::max({h[a], h[b], h[c], h[d]}) < kWaterLevel - kOpaqueDepth) continue;
-                    g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
+                    if (std::max({h[a], h[b], h[c], h[d]}) < kSubmerged) continue;
+                    if (flat)
+                        level[ca * zs.size() + cb] = 1;
+                    else
+                        g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
                 }
+            mergeRectangles(
+                level, xs.size(), zs.size(),
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    return h[at(xs[a0].first, zs[b0].first)] == h[at(xs[a1].first, zs[b1].first)];
+                },
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    quad(g.ground.idx, xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
+                });
             ch.coarseCount = static_cast<uint32_t>(g.ground.idx.size()) - ch.coarseFirst;
             ch.deepCoarseFirst = static_cast<uint32_t>(g.water.idx.size());
             ch.deepCoarseCount = static_cast<uint32_t>(deep.size());
             g.water.idx.insert(g.water.idx.end(), deep.begin(), deep.end());
+            ch.shallowCoarseFirst = static_cast<uint32_t>(g.water.idx.size());
+            ch.shallowCoarseCount = static_cast<uint32_t>(shallow.size());
+            g.water.idx.insert(g.water.idx.end(), shallow.begin(), shallow.end());
+        }
+    // The stitches, after every chunk's own triangles so those stay in one run.
+    for (int cz = 0; cz < cn; ++cz)
+        for (int cx = 0; cx < cn; ++cx) {
+            GroundChunk& ch = g.chunks[static_cast<size_t>(cz * cn + cx)];
+            std::vector<size_t> is, js;
+            for (size_t i = 0; i + 1 < nx; ++i)
+                if (ax.chunk[i] == cx) is.push_back(i);
+            for (size_t j = 0; j + 1 < nx; ++j)
+                if (ax.chunk[j] == cz) js.push_back(j);
+            if (is.empty() || js.empty()) continue;
+            const size_t x0 = is.front(), x1 = is.back() + 1, z0 = js.front(), z1 = js.back() + 1;
+            // Along an edge, the corners the half-resolution copy steps over (as it does in
+            // `cells` above: two cells of one tile, inside the chunk).
+            auto side = [&](int k, size_t fixed, const std::vector<size_t>& along) {
+                ch.stitchFirst[static_cast<size_t>(k)] = static_cast<uint32_t>(g.ground.idx.size());
+                for (size_t n = 0; n < along.size();) {
+                    size_t a = along[n];
+                    bool pair = n + 1 < along.size() && ax.at[a + 2] - ax.at[a] == 2;
+                    if (pair) {
+                        auto v = [&](size_t m) {
+                            return static_cast<uint32_t>(k < 2 ? at(fixed, m) : at(m, fixed));
+                        };
+                        uint32_t A = v(a), M = v(a + 1), B = v(a + 2);
+                        float line = (g.ground.verts[A].p[1] + g.ground.verts[B].p[1]) / 2,
+                              mid = g.ground.verts[M].p[1];
+                        if (mid != line &&
+                            std::max({g.ground.verts[A].p[1], mid, g.ground.verts[B].p[1]}) >= kSubmerged)
+                            g.ground.idx.insert(g.ground.idx.end(),
+                                                {A, M, B, A, B, M});  // seen from either side
+                    }
+                    n += pair ? 2 : 1;
+                }
+                ch.stitchCount[static_cast<size_t>(k)] =
+                    static_cast<uint32_t>(g.ground.idx.size()) - ch.stitchFirst[static_cast<size_t>(k)];
+            };
+            side(0, x0, js);
+            side(1, x1, js);
+            side(2, z0, is);
+            side(3, z1, is);
         }
     buildDetails(t, g);
     return g;

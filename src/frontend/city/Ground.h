@@ -32,11 +32,18 @@ constexpr int kShapes = static_cast<int>(Shape::Count);
 
 struct GroundChunk {
     float minX, minZ, maxX, maxZ, minY, maxY;
-    uint32_t first = 0, count = 0;                      // ground indices
-    uint32_t coarseFirst = 0, coarseCount = 0;          // the same at half resolution, for far away
-    uint32_t waterFirst = 0, waterCount = 0;            // water indices, see-through
-    uint32_t deepFirst = 0, deepCount = 0;              // water too deep to see through: drawn unblended
-    uint32_t deepCoarseFirst = 0, deepCoarseCount = 0;  // the same at half resolution, for far away
+    uint32_t first = 0, count = 0;              // ground indices
+    uint32_t coarseFirst = 0, coarseCount = 0;  // the same at half resolution, for far away
+    uint32_t waterFirst = 0, waterCount = 0;    // water indices, see-through
+    uint32_t deepFirst = 0, deepCount = 0;      // water too deep to see through: drawn unblended
+    // The same for far away, where the water is flat and its waves are shaded per pixel:
+    // open sea of one colour merged into rectangles.
+    uint32_t deepCoarseFirst = 0, deepCoarseCount = 0;
+    uint32_t shallowCoarseFirst = 0, shallowCoarseCount = 0;  // the shore's water, two by two cells a quad
+    // Where the half-resolution ground meets a neighbour drawn at full resolution (sides: low x,
+    // high x, low z, high z), the corner it skips on its edge lies off the line it draws there:
+    // upright triangles on that edge close the gap between the two.
+    std::array<uint32_t, 4> stitchFirst{}, stitchCount{};
 };
 
 struct DetailChunk {
@@ -52,6 +59,13 @@ struct GroundMesh {
     // then be a single quad and keep their texture.
     std::vector<uint32_t> texture;
     int texSize = 0;
+    // The same colours for far away, farTexels texels a grid corner, each the linear blend of
+    // the texture at its middle: looked up without filtering (one texel a pixel instead of four)
+    // with the same (u, v), it shows what the filtered texture shows, to within a pixel or two.
+    // Eight a corner, fewer for a map too large for a 2048-texel texture, none (0: the filtered
+    // texture far away too) under four.
+    int farTexels = 0;
+    std::vector<uint32_t> textureFar;
     std::vector<GroundChunk> chunks;
     // Trees, rocks, furrows and markers as instances per shape, sorted by chunk; near and far sets.
     std::array<std::vector<Instance>, kShapes> detail, detailFar;
@@ -62,7 +76,18 @@ struct GroundMesh {
     float heightAt(float x, float z) const;
 };
 
+// How low a plinth under a building's footprint (world x0..x1, z0..z1) must reach for no gap to
+// show beneath it, seen from any side at any distance: just under the lowest ground it or the
+// coarse ground far away may lie on, or, with water too deep to see through all around it, just
+// under the troughs of the waves.
+float plinthFoot(const GroundMesh& g, float x0, float z0, float x1, float z1);
 GroundMesh buildGround(const TerrainSource& t);
+// Gathers the marked cells of an nx by nz grid (row a, column b at cells[a * nz + b]) into
+// rectangles of cells that `same(a0, a1, b0, b1)` finds alike (cell (a0, b0) against (a1, b1)),
+// each handed to `emit(a0, a1, b0, b1)` by its first and last row and column, and clears them.
+void mergeRectangles(std::vector<uint8_t>& cells, size_t nx, size_t nz,
+                     const std::function<bool(size_t, size_t, size_t, size_t)>& same,
+                     const std::function<void(size_t, size_t, size_t, size_t)>& emit);
 // Only the trees, rocks and markers, for when buildings came or went.
 void buildDetails(const TerrainSource& t, GroundMesh& g);
 

@@ -67,7 +67,8 @@ MeshData pyramid() {
 }
 
 // A solid of revolution from a profile of (radius, height) rings, smooth-shaded, with a top cap.
-MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool capTop) {
+// Its corners start `turn` radians round from +x.
+MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool capTop, float turn = 0) {
     MeshData m;
     const float tau = 6.2831853f;
     size_t rings = prof.size();
@@ -78,7 +79,7 @@ MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool c
         float l = std::sqrt(nr * nr + ny * ny);
         if (l > 0) nr /= l, ny /= l;
         for (int s = 0; s < seg; ++s) {
-            float a = tau * static_cast<float>(s) / static_cast<float>(seg), c = std::cos(a),
+            float a = turn + tau * static_cast<float>(s) / static_cast<float>(seg), c = std::cos(a),
                   sn = std::sin(a);
             addVertex(m, {c * prof[i].first, prof[i].second, sn * prof[i].first},
                       normalize({c * nr, ny, sn * nr}));
@@ -89,7 +90,7 @@ MeshData lathe(const std::vector<std::pair<float, float>>& prof, int seg, bool c
             uint32_t a = static_cast<uint32_t>(i * seg + s),
                      b = static_cast<uint32_t>(i * seg + (s + 1) % seg);
             uint32_t c = a + static_cast<uint32_t>(seg), d = b + static_cast<uint32_t>(seg);
-            float ang = tau * (static_cast<float>(s) + 0.5f) / static_cast<float>(seg);
+            float ang = turn + tau * (static_cast<float>(s) + 0.5f) / static_cast<float>(seg);
             V3 out{std::cos(ang), 0.2f, std::sin(ang)};
             // A ring of radius 0 is a point: the quad between the rings is then one triangle.
             if (prof[i + 1].first <= 0.0001f)
@@ -183,6 +184,21 @@ MeshData tree(Shape s) {
     return m;
 }
 
+// A see-through puff shows only its outline and its shading: a disc facing the eye with the
+// normals of the near half of a ball is a third of the triangles of a ball.
+MeshData billow() {
+    MeshData m;
+    const int sides = 6;
+    addVertex(m, {0, 0.5f, 0}, {0, 0, 1});
+    for (int s = 0; s < sides; ++s) {
+        const float a = 6.2831853f * (static_cast<float>(s) + 0.5f) / static_cast<float>(sides);
+        const V3 out{std::cos(a), std::sin(a), 0};
+        addVertex(m, {0.5f * out.x, 0.5f + 0.5f * out.y, 0}, normalize(out + V3{0, 0, 0.35f}));
+    }
+    for (uint32_t s = 0; s < sides; ++s) addTriangle(m, 0, 1 + s, 1 + (s + 1) % sides, {0, 0, 1});
+    return m;
+}
+
 }  // namespace
 
 void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float color[4]) {
@@ -208,6 +224,29 @@ void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float
     for (uint32_t i : shape.idx) out.idx.push_back(base + i);
 }
 
+M4 facingEye(V3 base, float width, float height, V3 eye) {
+    // Turned about its middle so that its +z points at the eye, its y as near the world's up as
+    // that allows: a turn (the axes stay square to one another) times the size.
+    const V3 mid{base.x, base.y + height / 2, base.z};
+    V3 z = eye - mid;
+    z = dot(z, z) > 1e-8f ? normalize(z) : V3{0, 0, 1};
+    V3 x = cross(V3{0, 1, 0}, z);
+    x = dot(x, x) > 1e-8f ? normalize(x) : V3{1, 0, 0};
+    const V3 y = cross(z, x);
+    M4 m;
+    const V3 cols[3] = {x * width, y * height, z * width};
+    for (int c = 0; c < 3; ++c) {
+        m(0, c) = cols[c].x;
+        m(1, c) = cols[c].y;
+        m(2, c) = cols[c].z;
+    }
+    const V3 at = mid - y * (height / 2);
+    m(0, 3) = at.x;
+    m(1, 3) = at.y;
+    m(2, 3) = at.z;
+    return m;
+}
+
 Shape shapeFromAfar(const Part& p, Shape s, float nearest) {
     const bool thin = p.y1 - p.y0 < tilesPerPixel(nearest);
     switch (s) {
@@ -223,6 +262,49 @@ Shape shapeFromAfar(const Part& p, Shape s, float nearest) {
         default:
             return s;
     }
+}
+
+bool showsAsSliver(const std::vector<Part>& look, const std::vector<Shape>& shapes, size_t i, const float* a,
+                   const float* b, const float* c, float w, float d, float pixel) {
+    auto block = [&](size_t j) {
+        return shapes[j] == Shape::Box || shapes[j] == Shape::Walls || shapes[j] == Shape::Lid;
+    };
+    if (pixel <= 0 || !block(i)) return false;
+    // A block's faces are square to the axes, and a triangle spans the whole of its face.
+    float lo[3], hi[3];
+    int across = -1;
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min({a[k], b[k], c[k]});
+        hi[k] = std::max({a[k], b[k], c[k]});
+        if (hi[k] - lo[k] < 1e-5f) across = k;
+    }
+    if (across < 0) return false;
+    const float stretch[3] = {w, 1, d};
+    const float e = 1e-4f;
+    for (int u = 0; u < 3; ++u) {
+        if (u == across) continue;
+        const int v = 3 - u - across;
+        // The face's width along u that no other block holding its plane and its whole height
+        // along v covers.
+        std::vector<std::pair<float, float>> covered;
+        for (size_t j = 0; j < look.size(); ++j) {
+            if (j == i || !block(j)) continue;
+            const Part& q = look[j];
+            const float qlo[3] = {q.x0, q.y0, q.z0}, qhi[3] = {q.x1, q.y1, q.z1};
+            if (lo[across] >= qlo[across] - e && lo[across] <= qhi[across] + e && lo[v] >= qlo[v] - e &&
+                hi[v] <= qhi[v] + e && qhi[u] > lo[u] && qlo[u] < hi[u])
+                covered.push_back({std::max(qlo[u], lo[u]), std::min(qhi[u], hi[u])});
+        }
+        std::sort(covered.begin(), covered.end());
+        float open = 0, at = lo[u];
+        for (auto [from, to] : covered) {
+            open += std::max(from - at, 0.0f);
+            at = std::max(at, to);
+        }
+        open += std::max(hi[u] - at, 0.0f);
+        if (open * stretch[u] < pixel) return true;
+    }
+    return false;
 }
 
 bool endsInsideCrown(const Part& p, const Part& c) {
@@ -264,17 +346,77 @@ MeshData withoutRepeatedFaces(const MeshData& d) {
     });
 }
 
-MeshData withoutFacesTurnedAway(const MeshData& d, int side) {
-    // An upright face turned away from every eye on that side never shows: the rasteriser
-    // would cull it, but only after shading its corners and setting it up.
+namespace {
+
+MeshData withoutTurnedAway(const MeshData& d, int side, bool fromAbove) {
+    // A face turned away from every eye on that side never shows: the rasteriser would cull it,
+    // but only after shading its corners and setting it up. Upright faces are turned away from
+    // an eye at any height, those that face down from an eye above them.
     const int sx = side / 3, sz = side % 3;
     auto away = [](float n, int s) { return std::fabs(n) < 1e-6f || (s == 0 && n > 0) || (s == 2 && n < 0); };
     return keepTriangles(d, [&](size_t t) {
         const float *a = d.verts[d.idx[t]].p, *b = d.verts[d.idx[t + 1]].p, *c = d.verts[d.idx[t + 2]].p;
         V3 n = cross(V3{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, V3{c[0] - a[0], c[1] - a[1], c[2] - a[2]});
         float len = std::sqrt(dot(n, n));
-        return !(len > 0 && std::fabs(n.y) < 1e-4f * len && away(n.x / len, sx) && away(n.z / len, sz));
+        const bool level = std::fabs(n.y) < 1e-4f * len, down = n.y < 0;
+        return !(len > 0 && (level || (fromAbove && down)) && away(n.x / len, sx) && away(n.z / len, sz));
     });
+}
+
+}  // namespace
+
+MeshData withoutFacesTurnedAway(const MeshData& d, int side) { return withoutTurnedAway(d, side, false); }
+
+MeshData withoutFacesTurnedAwayFromAbove(const MeshData& d, int side) {
+    return withoutTurnedAway(d, side, true);
+}
+
+int fullSides(Shape s) {
+    switch (s) {
+        case Shape::Cyl:
+        case Shape::Post:
+        case Shape::Cone:
+        case Shape::Disc:
+        case Shape::Blob:
+            return 6;
+        case Shape::Puff:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+MeshData roundShape(Shape s, int sides) {
+    if (fullSides(s) == 0) return unitShape(s);
+    sides = std::clamp(sides, 4, fullSides(s));
+    // Four sides face along the axes, so from a corner two of them show, as a block's walls.
+    const float turn = sides == 4 ? 0.78539816f : 0;
+    const std::vector<std::pair<float, float>> ball{{0.32f, 0}, {0.5f, 0.45f}, {0.0f, 1}};
+    switch (s) {
+        case Shape::Cyl:
+            return lathe({{0.5f, 0}, {0.5f, 1}}, sides, true, turn);
+        case Shape::Post:
+            return lathe({{0.5f, 0}, {0.5f, 1}}, sides, false, turn);
+        case Shape::Cone:
+            return lathe({{0.5f, 0}, {0.0f, 1}}, sides, false, turn);
+        case Shape::Disc: {
+            MeshData m = lathe({{0.5f, 0}, {0.5f, 1}}, sides, true, turn);
+            return keepTriangles(m, [&](size_t t) { return m.verts[m.idx[t]].n[1] > 0.5f; });
+        }
+        default:
+            return lathe(ball, sides, false, turn);
+    }
+}
+
+int sidesFor(const Part& p, Shape s, float w, float d, float nearest) {
+    const int full = fullSides(s);
+    if (full == 0 || nearest <= 0) return full;
+    // Both outlines lie between the circle through the corners and the one inside the fewer
+    // sides, so they are never further apart than r (1 - cos(pi / n)).
+    const float r = std::max((p.x1 - p.x0) * w, (p.z1 - p.z0) * d) / 2 / tilesPerPixel(nearest);
+    for (int n = 4; n < full; ++n)
+        if (r * (1 - std::cos(3.14159265f / static_cast<float>(n))) < 1) return n;
+    return full;
 }
 
 MeshData unitShape(Shape s) {
@@ -288,11 +430,12 @@ MeshData unitShape(Shape s) {
         case Shape::Pyramid:
             return pyramid();
         case Shape::Cyl:
-            return lathe({{0.5f, 0}, {0.5f, 1}}, 6, true);
         case Shape::Post:
-            return lathe({{0.5f, 0}, {0.5f, 1}}, 6, false);
         case Shape::Cone:
-            return lathe({{0.5f, 0}, {0.0f, 1}}, 6, false);
+        case Shape::Disc:
+        case Shape::Puff:
+        case Shape::Blob:
+            return roundShape(s, fullSides(s));
         case Shape::Walls:
             return box(false);
         case Shape::Lid: {
@@ -300,12 +443,6 @@ MeshData unitShape(Shape s) {
             flatFace(m, {{-0.5f, 1, 0.5f}, {0.5f, 1, 0.5f}, {0.5f, 1, -0.5f}, {-0.5f, 1, -0.5f}});
             return m;
         }
-        case Shape::Disc: {
-            MeshData m = lathe({{0.5f, 0}, {0.5f, 1}}, 6, true);
-            return keepTriangles(m, [&](size_t t) { return m.verts[m.idx[t]].n[1] > 0.5f; });
-        }
-        case Shape::Puff:
-            return lathe({{0.32f, 0}, {0.5f, 0.45f}, {0.0f, 1}}, 5, false);
         case Shape::Pine:
         case Shape::Broadleaf:
         case Shape::Cypress:
@@ -313,11 +450,12 @@ MeshData unitShape(Shape s) {
         case Shape::Grove:
         case Shape::Wood:
             return tree(s);
-        case Shape::Blob:
+        case Shape::Billow:
+            return billow();
         case Shape::Count:
             break;
     }
-    return lathe({{0.32f, 0}, {0.5f, 0.45f}, {0.0f, 1}}, 6, false);
+    return roundShape(Shape::Blob, 6);
 }
 
 }  // namespace frontend

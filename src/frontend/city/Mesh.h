@@ -29,6 +29,15 @@ struct MeshData {
 // Geometry of a unit shape (see Shape), white, flat-shaded.
 MeshData unitShape(Shape s);
 
+// The sides a round unit shape (a column, cone, ball or round plate) has, or 0 for another shape.
+int fullSides(Shape s);
+// A round unit shape with `sides` sides (4 up to its own): four sides face along the axes.
+MeshData roundShape(Shape s, int sides);
+// The fewest sides a round part needs on a footprint of w x d tiles, seen from at least
+// `nearest` tiles away (0 for close up), for its outline to stay within a pixel of the whole
+// shape's.
+int sidesFor(const Part& p, Shape s, float w, float d, float nearest);
+
 // Appends `shape` moved into place by the affine `m` (normals by its inverse transpose), its
 // colour multiplied by `color` (RGBA in 0..1): what the instanced shader would draw for it.
 void appendPlaced(MeshData& out, const MeshData& shape, const M4& m, const float color[4]);
@@ -40,6 +49,9 @@ int sideOfEye(const M4& instance, V3 eye, float x0, float z0, float x1, float z1
 // The mesh without the upright faces that are turned away from every eye on that side (none
 // for side 4, over the mesh): they would only be culled after their corners were shaded.
 MeshData withoutFacesTurnedAway(const MeshData& d, int side);
+// The same, for an eye above every corner of the mesh: faces turned away and level or down as
+// well (the lower half of a ball on the far side).
+MeshData withoutFacesTurnedAwayFromAbove(const MeshData& d, int side);
 // The mesh without a triangle that repeats an earlier one (the same corners, wound the same
 // way): two parts of a look in one place, such as a corner column of two colonnades.
 MeshData withoutRepeatedFaces(const MeshData& d);
@@ -63,6 +75,10 @@ MeshData keepTriangles(const MeshData& d, Keep keep) {
     return out;
 }
 
+// Where a flat shape (a Billow) of `width` x `height` standing on `base` is drawn: turned about
+// its middle to face `eye`, upright as far as that allows.
+M4 facingEye(V3 base, float width, float height, V3 eye);
+
 // The width in tiles one pixel covers `distance` tiles from the eye, in the city's 45-degree view
 // 720 pixels high.
 inline float tilesPerPixel(float distance) { return distance * 0.8284271f / 720.0f; }
@@ -72,6 +88,12 @@ inline float tilesPerPixel(float distance) { return distance * 0.8284271f / 720.
 // fewer sides (at the distances the lighter looks are used, no ball of a look spans more than
 // about twenty pixels).
 Shape shapeFromAfar(const Part& p, Shape s, float nearest);
+
+// Whether a triangle (corners a, b, c in the unit footprint) of a block of a look, part `i`, shows
+// less than `pixel` tiles wide outside every other block (drawn as `shapes` says) on a footprint of
+// w x d tiles: the edges of a door set in a wall, seen from far enough away.
+bool showsAsSliver(const std::vector<Part>& look, const std::vector<Shape>& shapes, size_t i, const float* a,
+                   const float* b, const float* c, float w, float d, float pixel);
 
 // Whether the top of a column (`trunk`) lies inside a ball (`crown`) of the same look, of five
 // or six sides: the ball then hides it from every side.
