@@ -7,6 +7,7 @@
 
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "construction/LbSlabs.h"
 #include "gameflow/Game.h"
 #include "gameflow/TimeScript.h"
 #include "ledger/InventoryScript.h"
@@ -46,7 +47,7 @@ void buildCity(int n, int side) {
     for (int x = 0; x + 2 <= side && placed < n; x += 2)
         for (int z = 0; z + 2 <= side && placed < n; z += 2) {
             const int type = pattern[placed % 10];
-            auto lb = std::make_shared<LocalBuilding>();
+            auto lb = newLocalBuilding();
             lb->type = uint8_t(type);
             lb->xPos = uint8_t(x);
             lb->zPos = uint8_t(z);

@@ -136,8 +136,7 @@ void ConstructionScript::checkBuildings() {
             }
         }
     }
-    updateBldPops();
-    InventoryScript::r->updateAllValueUIs();
+    InventoryScript::r->updateAllValueUIsFrom(updateBldPopsAndCount());
 }
 
 void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuilding>& lb, size_t index) {
@@ -243,17 +242,32 @@ void ConstructionScript::moodOf(LocalBuilding& lb, bool addTime) {
 
 void ConstructionScript::updateBldPops() {
     const int32_t tm = TimeScript::r->totalMonths;
+    for (const Lb& lb : placedLbs) updateBldPop(lb, tm);
+}
+
+InventoryScript::CityCounts ConstructionScript::updateBldPopsAndCount() {
+    const int32_t tm = TimeScript::r->totalMonths;
+    const bool citizens = festivalHappiness == 0;
+    InventoryScript::CityCounts n;
     for (const Lb& lb : placedLbs) {
-        if (!isHousehold(lb->type) || !working(*lb)) continue;
-        const bool hide = (lb->unhappy == 0 && lb->employed) || !lb->active || festivalHappiness != 0 ||
-                          lb->constructionCompletionMonth == tm;
-        if (!UIScript::r)
-            continue;
-        else if (hide)
-            UIScript::r->removeAlertPop(lb);
-        else
-            UIScript::r->newAlertPop(lb);
+        if (!lb) continue;
+        n.add(*lb, citizens, true, tm);
+        updateBldPop(lb, tm);
     }
+    return n;
+}
+
+// A household shows its alert while it is unhappy or out of work.
+void ConstructionScript::updateBldPop(const std::shared_ptr<LocalBuilding>& lb, int32_t month) {
+    if (!isHousehold(lb->type) || !working(*lb)) return;
+    const bool hide = (lb->unhappy == 0 && lb->employed) || !lb->active || festivalHappiness != 0 ||
+                      lb->constructionCompletionMonth == month;
+    if (!UIScript::r)
+        return;
+    else if (hide)
+        UIScript::r->removeAlertPop(lb);
+    else
+        UIScript::r->newAlertPop(lb);
 }
 
 void ConstructionScript::onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool turnOn) {

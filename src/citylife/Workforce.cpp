@@ -76,8 +76,7 @@ void ConstructionScript::assignWorkers() {
     }
     --assignDepth;
     updateBldPanels();  // also refreshes the take-worker panel
-    InventoryScript::r->updateCitizenAndBuildingUI();
-    updateBldPops();
+    InventoryScript::r->showCitizensAndBuildings(updateBldPopsAndCount());
 }
 
 void ConstructionScript::openTakeWorkerPanel() {

@@ -47,18 +47,25 @@ class Building {
 // One building placed in the city. `id` is "xPos zPos" and names its model too.
 class LocalBuilding {
   public:
-    // The fields every monthly pass reads come first, next to the record's reference counts;
-    // the id string, read rarely, last. (The file's order is the field table's.)
+    // Widest fields first, so that the record has no gaps: the month's walks read every record
+    // of the city, and the fewer bytes a record takes, the more of the city stays in the cache.
+    // (The file's order is the field table's.)
+    int32_t constructionCompletionMonth = 0;
+    int32_t nextProduction = 0;
+    int32_t lastTradePartnerSelection = -12;
+    float yPos = 0;
+    // Not saved: where the building's popup sits in UIScript's list, plus one (0: none), and in
+    // the top bit whether it shows an alert. The monthly pass asks about every building twice;
+    // this spares a search each time.
+    uint32_t popSlot = 0;
     uint8_t type = 0;
     uint8_t variant = 0;
     bool placed = false;
-    int32_t constructionCompletionMonth = 0;
     bool constCompleted = false;
     bool ruins = false;
     bool onFire = false;
     uint8_t xPos = 0;
     uint8_t zPos = 0;
-    float yPos = 0;
     uint8_t rotation = 0;  // quarter turns clockwise; front faces -z, -x, +z, +x
     uint8_t width = 0;     // after rotation
     uint8_t depth = 0;
@@ -66,7 +73,6 @@ class LocalBuilding {
     uint8_t accessZ = 0;
     uint8_t storedProduce = 0;
     uint8_t productionQue = 0;
-    int32_t nextProduction = 0;
     uint8_t foodStock = 0;
     uint8_t woolStock = 0;
     uint8_t oilStock = 0;
@@ -77,11 +83,7 @@ class LocalBuilding {
     bool financeUnhappy = false;
     uint8_t unhappyTime = 0;
     uint8_t tradeCity = 99;
-    int32_t lastTradePartnerSelection = -12;
-    // Not saved: where the building's popup sits in UIScript's list, plus one (0: none), and in
-    // the top bit whether it shows an alert. The monthly pass asks about every building twice;
-    // this spares a search each time.
-    uint32_t popSlot = 0;
+    // The id string, read rarely, last.
     std::string id;
 };
 

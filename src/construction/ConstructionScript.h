@@ -18,6 +18,7 @@
 #include "engine/Png.h"  // Terrain grid
 #include "engine/Registry.h"
 #include "engine/Scene.h"
+#include "ledger/InventoryScript.h"  // the details panel's counts
 
 // An RGBA colour as four bytes.
 struct Rgba {
@@ -291,6 +292,9 @@ class ConstructionScript {
     void moodOf(LocalBuilding& lb, bool addTime);
     void checkHappiness(const std::shared_ptr<LocalBuilding>& lb, bool addTime, bool updateDetailsPanel);
     void updateBldPops();
+    // The same walk also counts the details panel's citizen and building lines.
+    InventoryScript::CityCounts updateBldPopsAndCount();
+    void updateBldPop(const std::shared_ptr<LocalBuilding>& lb, int32_t month);
     void onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool turnOn);
     void onOffBldVisuals(const std::shared_ptr<LocalBuilding>& lb, bool turnOn);
     void quickGive(const std::string& type, int32_t amount);

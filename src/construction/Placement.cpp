@@ -5,6 +5,7 @@
 
 #include "citylife/WalkerScript.h"
 #include "construction/ConstructionScript.h"
+#include "construction/LbSlabs.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "gameflow/GlobalScript.h"
@@ -151,7 +152,7 @@ void ConstructionScript::build() {
 void ConstructionScript::instantiateBld(int type) {
     if (constructing || type < 0 || type >= static_cast<int>(bldTypes.size())) return;
     const Building& t = bldTypes[static_cast<size_t>(type)];
-    instLb = std::make_shared<LocalBuilding>();
+    instLb = newLocalBuilding();
     instLb->type = static_cast<uint8_t>(type);
     instLb->constructionCompletionMonth = -1;
     instLb->width = t.width;

@@ -54,8 +54,6 @@ const std::string& mediumGrey() { return StandardColors::r->mediumGreyTxt; }
 
 std::string signedText(int64_t v) { return (v < 0 ? badRed() : std::string()) + std::to_string(v); }
 
-bool isResidential(int type) { return type >= 0 && type <= 2; }
-
 }  // namespace
 
 // ---- Change operations ----
@@ -198,6 +196,14 @@ void InventoryScript::updateAllValueUIs() {
     updateArmyUI();
 }
 
+void InventoryScript::updateAllValueUIsFrom(const CityCounts& n) {
+    updateTreasuryUI();
+    updateStockpileUI();
+    updateAuthorityUI();
+    showCitizensAndBuildings(n);
+    updateArmyUI();
+}
+
 void InventoryScript::afterStockOrTreasuryShown() {
     // Costs shown in an open building category depend on what the city has.
     ConstructionScript* c = ConstructionScript::r;
@@ -247,17 +253,8 @@ InventoryScript::CityCounts InventoryScript::countCity(bool citizens, bool build
     if (!c) return n;
     citizens = citizens && c->festivalHappiness == 0;
     const int32_t month = TimeScript::r ? TimeScript::r->totalMonths : 0;
-    for (const auto& p : c->placedLbs) {
-        if (!p) continue;
-        const LocalBuilding& lb = *p;
-        if (citizens && isResidential(lb.type) && lb.active && lb.constructionCompletionMonth < month &&
-            (lb.unhappy != 0 || !lb.employed || lb.financeUnhappy))
-            ++n.unhappy;
-        if (buildings && !lb.ruins && lb.constCompleted) {
-            ++n.buildings;
-            if (!lb.active) ++(isResidential(lb.type) ? n.abandoned : n.unstaffed);
-        }
-    }
+    for (const auto& p : c->placedLbs)
+        if (p) n.add(*p, citizens, buildings, month);
     return n;
 }
 
@@ -275,8 +272,9 @@ void InventoryScript::updateCitizenUI() { showCitizens(countCity(true, false)); 
 
 void InventoryScript::updateBuildingUI() { showBuildings(countCity(false, true)); }
 
-void InventoryScript::updateCitizenAndBuildingUI() {
-    const CityCounts n = countCity(true, true);
+void InventoryScript::updateCitizenAndBuildingUI() { showCitizensAndBuildings(countCity(true, true)); }
+
+void InventoryScript::showCitizensAndBuildings(const CityCounts& n) {
     showCitizens(n);
     showBuildings(n);
 }

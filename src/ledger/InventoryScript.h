@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "construction/Building.h"
 #include "engine/Registry.h"
 #include "ledger/Items.h"
 
@@ -53,7 +54,25 @@ class InventoryScript {
     void setStartingInventory(const Episode& e);
 
     // ---- Displays ----
+    // What the details panel's citizen and building lines count, one building at a time, so
+    // that a walk over the city for other work can count on the way.
+    struct CityCounts {
+        int32_t unhappy = 0, buildings = 0, abandoned = 0, unstaffed = 0;
+        // citizens: count the unhappy (not during a festival); month: the calendar's month.
+        static bool residential(int type) { return type >= BldType::shack && type <= BldType::residence; }
+        void add(const LocalBuilding& lb, bool citizens, bool buildings_, int32_t month) {
+            if (citizens && residential(lb.type) && lb.active && lb.constructionCompletionMonth < month &&
+                (lb.unhappy != 0 || !lb.employed || lb.financeUnhappy))
+                ++unhappy;
+            if (buildings_ && !lb.ruins && lb.constCompleted) {
+                ++buildings;
+                if (!lb.active) ++(residential(lb.type) ? abandoned : unstaffed);
+            }
+        }
+    };
     void updateAllValueUIs();
+    // The same with the citizen and building lines from counts already made.
+    void updateAllValueUIsFrom(const CityCounts& n);
     void updateTreasuryUI();
     void updateStockpileUI();
     void updateAuthorityUI();
@@ -61,6 +80,7 @@ class InventoryScript {
     void updateBuildingUI();
     // Both, from one pass over the buildings.
     void updateCitizenAndBuildingUI();
+    void showCitizensAndBuildings(const CityCounts& n);
     void updateArmyUI();
     void updateThrowPanel();
 
@@ -78,9 +98,6 @@ class InventoryScript {
   private:
     void afterStockOrTreasuryShown();
 
-    struct CityCounts {
-        int32_t unhappy = 0, buildings = 0, abandoned = 0, unstaffed = 0;
-    };
     CityCounts countCity(bool citizens, bool buildings) const;
     void showCitizens(const CityCounts& n);
     void showBuildings(const CityCounts& n);
