@@ -11,7 +11,7 @@ mkdir -p "$out/work"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$root/src" \
     "$here/save_reader_fuzz.cpp" "$root/src/gameflow/SaveFormat.cpp" "$root/src/engine/Nrbf.cpp" "$root/src/engine/NrbfReader.cpp" \
-    "$root/src/engine/NrbfWriter.cpp" \
+    "$root/src/engine/NrbfWriter.cpp" "$root/src/construction/LbSlabs.cpp" \
     "$root/src/engine/Json.cpp" "$root/src/ledger/Items.cpp" "$root/src/engine/Log.cpp" -o "$out/save_reader_fuzz"
 [ "$seconds" = build ] && exit 0
 # New inputs go to the work folder; the committed corpus is only read.
