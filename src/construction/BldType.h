@@ -37,4 +37,6 @@ enum Kind : int {
     mint = 30,
     count = 31,
 };
+// The three levels of household.
+inline bool household(int type) { return type >= shack && type <= residence; }
 }  // namespace BldType

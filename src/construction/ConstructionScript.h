@@ -307,7 +307,7 @@ class ConstructionScript {
     void updateExtraTaxAmount();
     void visualEffects();
     void updateBldPanels();
-    static bool isHousehold(int type) { return type >= BldType::shack && type <= BldType::residence; }
+    static bool isHousehold(int type) { return BldType::household(type); }
     // Whether a household of this kind needs the good ("food", "wool" or "oil").
     static bool householdNeeds(int type, const std::string& good);
     // The same for food (0), wool (1) and oil (2).

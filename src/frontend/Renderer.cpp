@@ -23,6 +23,15 @@ using namespace std::string_view_literals;
 
 namespace {
 
+// A sine's cheap stand-in, a parabola each half period (a software rasteriser's sin is dear
+// per pixel): one text for both stages, so the near water's vertices and the far water's
+// pixels make the same waves.
+#define CITY_WAVE                                        \
+    "float wave(float x) {\n"                            \
+    "    x = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;\n" \
+    "    return 4.0 * x * (1.0 - abs(x));\n"             \
+    "}"
+
 // Lighting and fog are worked out per vertex: the fragment stage only writes the colour, which
 // keeps a software rasteriser's per-pixel work to a minimum. Each way of drawing (MODE) is its
 // own program: a software rasteriser runs both sides of a branch, so a branch on a uniform
@@ -59,12 +68,7 @@ out float vFog;
 #if MODE == 6
 out float vAmp;
 #endif
-// A sine's cheap stand-in, a parabola each half period (a software rasteriser's sin is dear
-// per pixel); the near water's vertices and the far water's pixels use the same.
-float wave(float x) {
-    x = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
-    return 4.0 * x * (1.0 - abs(x));
-}
+)" CITY_WAVE R"(
 void main() {
     vec3 p;
     vec3 n;
@@ -135,12 +139,7 @@ uniform sampler2D uGround;
 uniform vec3 uLight;
 uniform float uTime;
 out vec4 frag;
-// A sine's cheap stand-in, a parabola each half period (a software rasteriser's sin is dear
-// per pixel); the near water's vertices and the far water's pixels use the same.
-float wave(float x) {
-    x = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;
-    return 4.0 * x * (1.0 - abs(x));
-}
+)" CITY_WAVE R"(
 void main() {
 #if MODE == 4
     frag = vec4(mix(texture(uGround, vUV).rgb * vColor.rgb, uFogColor, vFog), 1.0);

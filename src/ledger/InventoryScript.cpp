@@ -188,13 +188,7 @@ void InventoryScript::setStartingInventory(const Episode& e) {
 
 // ---- Displays ----
 
-void InventoryScript::updateAllValueUIs() {
-    updateTreasuryUI();
-    updateStockpileUI();
-    updateAuthorityUI();
-    updateCitizenAndBuildingUI();
-    updateArmyUI();
-}
+void InventoryScript::updateAllValueUIs() { updateAllValueUIsFrom(countCity(true, true)); }
 
 void InventoryScript::updateAllValueUIsFrom(const CityCounts& n) {
     updateTreasuryUI();

@@ -59,14 +59,14 @@ class InventoryScript {
     struct CityCounts {
         int32_t unhappy = 0, buildings = 0, abandoned = 0, unstaffed = 0;
         // citizens: count the unhappy (not during a festival); month: the calendar's month.
-        static bool residential(int type) { return type >= BldType::shack && type <= BldType::residence; }
         void add(const LocalBuilding& lb, bool citizens, bool buildings_, int32_t month) {
-            if (citizens && residential(lb.type) && lb.active && lb.constructionCompletionMonth < month &&
+            if (citizens && BldType::household(lb.type) && lb.active &&
+                lb.constructionCompletionMonth < month &&
                 (lb.unhappy != 0 || !lb.employed || lb.financeUnhappy))
                 ++unhappy;
             if (buildings_ && !lb.ruins && lb.constCompleted) {
                 ++buildings;
-                if (!lb.active) ++(residential(lb.type) ? abandoned : unstaffed);
+                if (!lb.active) ++(BldType::household(lb.type) ? abandoned : unstaffed);
             }
         }
     };

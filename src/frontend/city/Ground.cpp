@@ -545,6 +545,19 @@ GroundMesh buildGround(const TerrainSource& t) {
     upsampleForDistance(g);
     // Triangles, chunk by chunk, so a chunk out of view is skipped in one go.
     const int cn = ax.chunks;
+    // The two triangles of the rectangle between grid corners (i0, j0) and (i1, j1).
+    auto quad = [&](std::vector<uint32_t>& out, size_t i0, size_t i1, size_t j0, size_t j1) {
+        uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
+                 c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
+        out.insert(out.end(), {a, d, c, a, c, b});
+    };
+    // Appends a run of indices, noting where it starts and how long it is.
+    auto appendRun = [](std::vector<uint32_t>& to, const std::vector<uint32_t>& run, uint32_t& first,
+                        uint32_t& count) {
+        first = static_cast<uint32_t>(to.size());
+        count = static_cast<uint32_t>(run.size());
+        to.insert(to.end(), run.begin(), run.end());
+    };
     g.chunks.resize(static_cast<size_t>(cn) * static_cast<size_t>(cn));
     for (int cz = 0; cz < cn; ++cz)
         for (int cx = 0; cx < cn; ++cx) {
@@ -563,10 +576,10 @@ GroundMesh buildGround(const TerrainSource& t) {
                 if (ax.chunk[j] == cz) cj.push_back(j);
             std::vector<uint8_t> flat(ci.size() * cj.size(), 0);
             std::vector<uint32_t> deep;
-            for (size_t i = 0; i + 1 < nx; ++i) {
-                if (ax.chunk[i] != cx) continue;
-                for (size_t j = 0; j + 1 < nx; ++j) {
-                    if (ax.chunk[j] != cz) continue;
+            for (size_t fi = 0; fi < ci.size(); ++fi) {
+                const size_t i = ci[fi];
+                for (size_t fj = 0; fj < cj.size(); ++fj) {
+                    const size_t j = cj[fj];
                     uint32_t a = static_cast<uint32_t>(at(i, j)), b = static_cast<uint32_t>(at(i + 1, j)),
                              c = static_cast<uint32_t>(at(i + 1, j + 1)),
                              d = static_cast<uint32_t>(at(i, j + 1));
@@ -576,8 +589,6 @@ GroundMesh buildGround(const TerrainSource& t) {
                     // Split each quad along its flatter diagonal.
                     if (hidden) {
                     } else if (lo == hi) {
-                        size_t fi = static_cast<size_t>(std::find(ci.begin(), ci.end(), i) - ci.begin()),
-                               fj = static_cast<size_t>(std::find(cj.begin(), cj.end(), j) - cj.begin());
                         flat[fi * cj.size() + fj] = 1;
                     } else if (std::fabs(h[a] - h[c]) <= std::fabs(h[b] - h[d]))
                         g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
@@ -602,17 +613,11 @@ GroundMesh buildGround(const TerrainSource& t) {
                     return h[at(ci[a0], cj[b0])] == h[at(ci[a1], cj[b1])];
                 },
                 [&](size_t a0, size_t a1, size_t b0, size_t b1) {
-                    uint32_t a = static_cast<uint32_t>(at(ci[a0], cj[b0])),
-                             b = static_cast<uint32_t>(at(ci[a1] + 1, cj[b0])),
-                             c = static_cast<uint32_t>(at(ci[a1] + 1, cj[b1] + 1)),
-                             d = static_cast<uint32_t>(at(ci[a0], cj[b1] + 1));
-                    g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
+                    quad(g.ground.idx, ci[a0], ci[a1] + 1, cj[b0], cj[b1] + 1);
                 });
             ch.count = static_cast<uint32_t>(g.ground.idx.size()) - ch.first;
             ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
-            ch.deepFirst = static_cast<uint32_t>(g.water.idx.size());
-            ch.deepCount = static_cast<uint32_t>(deep.size());
-            g.water.idx.insert(g.water.idx.end(), deep.begin(), deep.end());
+            appendRun(g.water.idx, deep, ch.deepFirst, ch.deepCount);
         }
     // The half-resolution copy: two by two cells of one tile become one, inside each chunk.
     for (int cz = 0; cz < cn; ++cz)
@@ -635,11 +640,6 @@ GroundMesh buildGround(const TerrainSource& t) {
             };
             auto xs = cells(cx), zs = cells(cz);
             std::vector<uint32_t> deep;
-            auto quad = [&](std::vector<uint32_t>& out, size_t i0, size_t i1, size_t j0, size_t j1) {
-                uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
-                         c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
-                out.insert(out.end(), {a, d, c, a, c, b});
-            };
             auto hidden = [&](size_t i0, size_t i1, size_t j0, size_t j1) {
                 float hi = -1e9f;
                 for (size_t i = i0; i <= i1; ++i)
@@ -731,12 +731,8 @@ GroundMesh buildGround(const TerrainSource& t) {
                     quad(g.ground.idx, xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
                 });
             ch.coarseCount = static_cast<uint32_t>(g.ground.idx.size()) - ch.coarseFirst;
-            ch.deepCoarseFirst = static_cast<uint32_t>(g.water.idx.size());
-            ch.deepCoarseCount = static_cast<uint32_t>(deep.size());
-            g.water.idx.insert(g.water.idx.end(), deep.begin(), deep.end());
-            ch.shallowCoarseFirst = static_cast<uint32_t>(g.water.idx.size());
-            ch.shallowCoarseCount = static_cast<uint32_t>(shallow.size());
-            g.water.idx.insert(g.water.idx.end(), shallow.begin(), shallow.end());
+            appendRun(g.water.idx, deep, ch.deepCoarseFirst, ch.deepCoarseCount);
+            appendRun(g.water.idx, shallow, ch.shallowCoarseFirst, ch.shallowCoarseCount);
         }
     // The stitches, after every chunk's own triangles so those stay in one run.
     for (int cz = 0; cz < cn; ++cz)
