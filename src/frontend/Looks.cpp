@@ -1,5 +1,7 @@
 #include "frontend/Looks.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 namespace frontend {
@@ -462,6 +464,45 @@ const std::vector<FigurePart>& walkerLook(int variant) {
          {0, 0.47f, 0, 0.1f, 0.11f, 0.1f, 0xD8A878, Shape::Box},
          {0, 0.36f, -0.1f, 0.22f, 0.16f, 0.14f, 0xD8C38A, Shape::Blob}}};
     return looks[((variant % 4) + 4) % 4];
+}
+
+const std::vector<Part>& walkerLookFromAfar(int variant) {
+    static const std::array<std::vector<Part>, 4> looks = [] {
+        std::array<std::vector<Part>, 4> out;
+        for (int v = 0; v < 4; ++v) {
+            std::vector<Part>& look = out[static_cast<size_t>(v)];
+            auto partOf = [](const FigurePart& p) {
+                return Part{p.x - p.sx / 2 + 0.5f,
+                            p.z - p.sz / 2 + 0.5f,
+                            p.x + p.sx / 2 + 0.5f,
+                            p.z + p.sz / 2 + 0.5f,
+                            p.y,
+                            p.y + p.sy,
+                            p.rgb,
+                            p.shape};
+            };
+            bool legs = false;
+            Part joined{};
+            for (const FigurePart& p : walkerLook(v)) {
+                if (!p.swing) {
+                    look.push_back(partOf(p));
+                } else if (p.y < 0.1f) {
+                    const Part leg = partOf(p);
+                    if (!legs) joined = leg;
+                    joined.x0 = std::min(joined.x0, leg.x0);
+                    joined.z0 = std::min(joined.z0, leg.z0);
+                    joined.x1 = std::max(joined.x1, leg.x1);
+                    joined.z1 = std::max(joined.z1, leg.z1);
+                    joined.y0 = std::min(joined.y0, leg.y0);
+                    joined.y1 = std::max(joined.y1, leg.y1);
+                    legs = true;
+                }
+            }
+            if (legs) look.push_back(joined);
+        }
+        return out;
+    }();
+    return looks[static_cast<size_t>(((variant % 4) + 4) % 4)];
 }
 
 }  // namespace frontend

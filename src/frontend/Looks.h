@@ -56,5 +56,9 @@ struct FigurePart {
     int swing = 0;  // -1 or 1: a leg or arm that swings with the step
 };
 const std::vector<FigurePart>& walkerLook(int variant);
+// The same walker seen from afar, as the parts of one look standing in a footprint of 1 x 1 (its
+// feet at the middle): the arms left out and both legs one block, since there a step's swing
+// spans under a pixel and a half. The renderer then draws a walker as one instance.
+const std::vector<Part>& walkerLookFromAfar(int variant);
 
 }  // namespace frontend

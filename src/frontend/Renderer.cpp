@@ -306,7 +306,7 @@ void Renderer::makeMeshes() {
     }
 }
 
-void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway, float stageTop,
+void Renderer::pickParts(const std::vector<Part>& look, int level, float from, bool underway, float stageTop,
                          bool abandoned, bool lids, std::vector<Shape>& out) {
     // Which parts are drawn, first: a block under a drawn roof loses its hidden lid.
     drawnParts_.assign(look.size(), 0);
@@ -328,8 +328,7 @@ void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway
         if (lid && (*lid)[i] >= 0 && drawnParts_[static_cast<size_t>((*lid)[i])])
             shape = shape == Shape::Box ? Shape::Walls : Shape::Post;
         if (level > 0) {
-            const Shape afar = shapeFromAfar(
-                look[i], shape, level == 3 ? lodDistance : (level == 2 ? detailDistance : closeDistance));
+            const Shape afar = shapeFromAfar(look[i], shape, from);
             // Close by, a ball keeps the sides its size needs (see sidesFor).
             if (level > 1 || afar != Shape::Puff) shape = afar;
         }
@@ -366,24 +365,35 @@ Renderer::LookMeshes& Renderer::lookMeshes(LookEntry& e, float w, float d) {
     return it->second;
 }
 
-float Renderer::nearestAt(const LookEntry& e, float w, float d, int level) const {
-    if (level == 0) return 0;
+float Renderer::bandStart(int band) const {
+    const float starts[kLevels + 1] = {0, closeDistance, detailDistance, lodDistance, lodDistance * 2};
+    const int level = band / 2;
+    return band % 2 ? (starts[level] + starts[level + 1]) / 2 : starts[level];
+}
+
+int Renderer::bandAt(float d2) const {
+    int band = 0;
+    while (band + 1 < kBands && d2 > bandStart(band + 1) * bandStart(band + 1)) ++band;
+    return band;
+}
+
+float Renderer::nearestAt(const LookEntry& e, float w, float d, int band) const {
+    if (band == 0) return 0;
     // The level is chosen by the distance to the middle of the footprint's base: a part may be
     // as much nearer as the furthest corner of the look's bounds is from there.
     const float rx = std::max(0.5f - e.x0, e.x1 - 0.5f) * w, rz = std::max(0.5f - e.z0, e.z1 - 0.5f) * d,
                 ry = std::max(e.top, -e.bottom);
-    const float start = level == 1 ? closeDistance : (level == 2 ? detailDistance : lodDistance);
-    return std::max(start - std::sqrt(rx * rx + ry * ry + rz * rz), 1.0f);
+    return std::max(bandStart(band) - std::sqrt(rx * rx + ry * ry + rz * rz), 1.0f);
 }
 
-int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int level, int side) {
-    int& index = sized.mesh[static_cast<size_t>(level * 9 + side)];
+int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int band, int side) {
+    int& index = sized.mesh[static_cast<size_t>(band * 9 + side)];
     if (index >= 0) return index;
     // The parts in a footprint of 1 x 1 (x and z in fractions, y in tiles): the instance
     // stretches it to the building's width and depth.
     std::vector<Shape> shapes;
-    pickParts(look, level, false, 1e9f, false, true, shapes);
-    const float nearest = nearestAt(lookEntry(look), sized.w, sized.d, level);
+    pickParts(look, band / 2, bandStart(band), false, 1e9f, false, true, shapes);
+    const float nearest = nearestAt(lookEntry(look), sized.w, sized.d, band);
     std::map<int, MeshData> units;
     MeshData d;
     std::vector<size_t> firstIndex(look.size() + 1, 0);
@@ -1079,14 +1089,15 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
         const LookEntry& e = *c.entry;
         // An eye as low as the building's top may see under the balls' sides: it gets every face.
         int side = eye_.y > c.bounds[4] ? sideOfEye(c.stretched, eye_, e.x0, e.z0, e.x1, e.z1) : 4;
-        int mesh = c.sized->mesh[static_cast<size_t>(level * 9 + side)];
-        if (mesh < 0) mesh = lookMesh(look, *c.sized, level, side);
+        const int band = bandAt(d2);
+        int mesh = c.sized->mesh[static_cast<size_t>(band * 9 + side)];
+        if (mesh < 0) mesh = lookMesh(look, *c.sized, band, side);
         lookMeshes_[static_cast<size_t>(mesh)].inst.push_back(in);
         partShapes_.clear();
     } else {
         // A sagging roof or a see-through preview shows what is under it.
-        pickParts(look, level, underway, stageTop, st.abandoned, !(underway || st.abandoned || preview),
-                  partShapes_);
+        pickParts(look, level, bandStart(2 * level), underway, stageTop, st.abandoned,
+                  !(underway || st.abandoned || preview), partShapes_);
     }
     for (size_t i = 0; i < partShapes_.size(); ++i) {
         if (partShapes_[i] == Shape::Count) continue;
@@ -1254,12 +1265,24 @@ void Renderer::addWalker(const eng::SceneNode& n, int variant) {
     float sw = std::sin(ph), bob = std::fabs(std::cos(ph)) * 0.025f;
     M4 w = translate({at.x, at.y + bob, at.z}) * rotateY(n.rot.y);
     V3 d = at - eye_;
-    bool small = dot(d, d) > detailDistance * detailDistance;
+    if (dot(d, d) > detailDistance * detailDistance) {
+        // Far away a walker is one instance of its look from afar, bobbing with the step.
+        const std::vector<Part>& look = walkerLookFromAfar(variant);
+        LookEntry& e = lookEntry(look);
+        LookMeshes& sized = lookMeshes(e, 1, 1);
+        Instance in;
+        const M4 placed = w * translate({-0.5f, 0, -0.5f});
+        fillInstance(in, placed, 0xFFFFFF);
+        const int side = eye_.y > at.y + bob + e.top ? sideOfEye(placed, eye_, e.x0, e.z0, e.x1, e.z1) : 4;
+        const int band = std::clamp(bandAt(dot(d, d)), 2 * 2, 2 * 2 + 1);
+        int mesh = sized.mesh[static_cast<size_t>(band * 9 + side)];
+        if (mesh < 0) mesh = lookMesh(look, sized, band, side);
+        lookMeshes_[static_cast<size_t>(mesh)].inst.push_back(in);
+        return;
+    }
     for (const FigurePart& p : walkerLook(variant)) {
-        if (small && p.swing && p.y > 0.1f) continue;  // far away the arms do not show
         float dz = p.swing ? static_cast<float>(p.swing) * sw * 0.07f : 0;
-        // The legs' tops are in the body; swinging, they show at most a pixel beside it far away.
-        Shape shape = small && p.swing && p.shape == Shape::Box ? Shape::Walls : p.shape;
+        Shape shape = p.shape;
         // A carried sack a few pixels across needs no more than the five sides of a Puff.
         const Part box{p.x - p.sx / 2, p.z - p.sz / 2, p.x + p.sx / 2, p.z + p.sz / 2, p.y,
                        p.y + p.sy,     p.rgb};

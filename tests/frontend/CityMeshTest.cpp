@@ -1008,3 +1008,77 @@ TEST(CityMesh, ABlocksFaceShowingLessThanAPixelOutsideTheOthersIsASliver) {
     const Corners f = face(1, side);
     EXPECT_FALSE(showsAsSliver(look, round, 1, f[0].data(), f[1].data(), f[2].data(), 1.8f, 1.8f, 0.03f));
 }
+
+TEST(CityMesh, ALooksBandNeverAssumesTheEyeFurtherThanItIs) {
+    // A band's meshes leave out what would not show from its start on: drawn nearer than that,
+    // a part would go missing that shows. The bands also keep to the levels of detail (two
+    // each), whose rules (details left out half way, only the body far away) they carry.
+    Renderer r;
+    int last = 0;
+    for (float d = 0; d < 400; d += 0.25f) {
+        SCOPED_TRACE("distance " + std::to_string(d));
+        const int band = r.bandAt(d * d);
+        const int level = d > r.lodDistance ? 3 : (d > r.detailDistance ? 2 : (d > r.closeDistance ? 1 : 0));
+        EXPECT_EQ(band / 2, level);
+        EXPECT_LE(r.bandStart(band), d);
+        EXPECT_GE(band, last) << "the bands go outwards";
+        last = band;
+    }
+    // Each level's second band starts between its first and the next level.
+    for (int level = 1; level < 3; ++level) {
+        EXPECT_GT(r.bandStart(2 * level + 1), r.bandStart(2 * level));
+        EXPECT_LT(r.bandStart(2 * level + 1), r.bandStart(2 * level + 2));
+        EXPECT_EQ(r.bandAt(r.bandStart(2 * level + 1) * r.bandStart(2 * level + 1) * 1.01f), 2 * level + 1);
+    }
+}
+
+TEST(CityMesh, AWalkerFromAfarKeepsItsBodyHeadAndLoadAndJoinsItsLegs) {
+    // Far away a walker is one look: every part that does not swing stays where it was (moved
+    // into a footprint with the feet at its middle), the arms go and the two legs are one
+    // block over both.
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE("walker " + std::to_string(v));
+        const auto& near = walkerLook(v);
+        const auto& far = walkerLookFromAfar(v);
+        std::vector<Part> still;
+        float lx0 = 1e9f, lz0 = 1e9f, ly0 = 1e9f, lx1 = -1e9f, lz1 = -1e9f, ly1 = -1e9f;
+        for (const FigurePart& p : near) {
+            const Part q{p.x - p.sx / 2 + 0.5f,
+                         p.z - p.sz / 2 + 0.5f,
+                         p.x + p.sx / 2 + 0.5f,
+                         p.z + p.sz / 2 + 0.5f,
+                         p.y,
+                         p.y + p.sy,
+                         p.rgb,
+                         p.shape};
+            if (!p.swing) {
+                still.push_back(q);
+            } else if (p.y < 0.1f) {
+                lx0 = std::min(lx0, q.x0), lz0 = std::min(lz0, q.z0), ly0 = std::min(ly0, q.y0);
+                lx1 = std::max(lx1, q.x1), lz1 = std::max(lz1, q.z1), ly1 = std::max(ly1, q.y1);
+            }
+        }
+        ASSERT_EQ(far.size(), still.size() + 1);
+        auto same = [](const Part& a, const Part& b) {
+            return std::fabs(a.x0 - b.x0) < 1e-6f && std::fabs(a.x1 - b.x1) < 1e-6f &&
+                   std::fabs(a.z0 - b.z0) < 1e-6f && std::fabs(a.z1 - b.z1) < 1e-6f &&
+                   std::fabs(a.y0 - b.y0) < 1e-6f && std::fabs(a.y1 - b.y1) < 1e-6f && a.rgb == b.rgb &&
+                   a.shape == b.shape;
+        };
+        for (const Part& q : still)
+            EXPECT_TRUE(std::any_of(far.begin(), far.end(), [&](const Part& f) { return same(f, q); }))
+                << "a part at height " << q.y0 << " is kept as it was";
+        const Part& legs = far.back();
+        EXPECT_FLOAT_EQ(legs.x0, lx0);
+        EXPECT_FLOAT_EQ(legs.x1, lx1);
+        EXPECT_FLOAT_EQ(legs.z0, lz0);
+        EXPECT_FLOAT_EQ(legs.z1, lz1);
+        EXPECT_FLOAT_EQ(legs.y0, ly0);
+        EXPECT_FLOAT_EQ(legs.y1, ly1);
+        EXPECT_EQ(legs.rgb, near.front().rgb);
+        // Nothing of the look stands where only an arm was: every part but the legs is a still one.
+        for (size_t i = 0; i + 1 < far.size(); ++i)
+            EXPECT_TRUE(
+                std::any_of(still.begin(), still.end(), [&](const Part& q) { return same(far[i], q); }));
+    }
+}
