@@ -366,8 +366,10 @@ Renderer::LookMeshes& Renderer::lookMeshes(LookEntry& e, float w, float d) {
 }
 
 float Renderer::bandStart(int band) const {
+    // The nearest level is drawn whole: its second band starts where the next level does.
     const float starts[kLevels + 1] = {0, closeDistance, detailDistance, lodDistance, lodDistance * 2};
     const int level = band / 2;
+    if (band == 1) return closeDistance;
     return band % 2 ? (starts[level] + starts[level + 1]) / 2 : starts[level];
 }
 

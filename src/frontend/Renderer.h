@@ -94,8 +94,8 @@ class Renderer {
         std::vector<Instance> inst;
     };
     static constexpr int kLevels = 4;
-    // Each level of detail is drawn in two bands, the second from half way to the next level on
-    // (beyond the last, from half as far again): the rules that leave out what would not show
+    // Each level of detail but the nearest is drawn in two bands, the second from half way to the
+    // next level on (beyond the last, from half as far again): the rules that leave out what would not show
     // then size a part at the nearest its band is drawn at, so a small part is drawn lighter
     // sooner than a large one. Band 2 * level + further.
     static constexpr int kBands = 2 * kLevels;

@@ -1021,6 +1021,9 @@ TEST(CityMesh, ALooksBandNeverAssumesTheEyeFurtherThanItIs) {
         const int level = d > r.lodDistance ? 3 : (d > r.detailDistance ? 2 : (d > r.closeDistance ? 1 : 0));
         EXPECT_EQ(band / 2, level);
         EXPECT_LE(r.bandStart(band), d);
+        if (level == 0) {
+            EXPECT_EQ(band, 0) << "close by a look is drawn whole";
+        }
         EXPECT_GE(band, last) << "the bands go outwards";
         last = band;
     }
