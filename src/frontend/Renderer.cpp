@@ -306,7 +306,7 @@ void Renderer::makeMeshes() {
     }
 }
 
-void Renderer::pickParts(const std::vector<Part>& look, int level, float from, bool underway, float stageTop,
+void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway, float stageTop,
                          bool abandoned, bool lids, std::vector<Shape>& out) {
     // Which parts are drawn, first: a block under a drawn roof loses its hidden lid.
     drawnParts_.assign(look.size(), 0);
@@ -328,7 +328,8 @@ void Renderer::pickParts(const std::vector<Part>& look, int level, float from, b
         if (lid && (*lid)[i] >= 0 && drawnParts_[static_cast<size_t>((*lid)[i])])
             shape = shape == Shape::Box ? Shape::Walls : Shape::Post;
         if (level > 0) {
-            const Shape afar = shapeFromAfar(look[i], shape, from);
+            const Shape afar = shapeFromAfar(
+                look[i], shape, level == 3 ? lodDistance : (level == 2 ? detailDistance : closeDistance));
             // Close by, a ball keeps the sides its size needs (see sidesFor).
             if (level > 1 || afar != Shape::Puff) shape = afar;
         }
@@ -365,37 +366,24 @@ Renderer::LookMeshes& Renderer::lookMeshes(LookEntry& e, float w, float d) {
     return it->second;
 }
 
-float Renderer::bandStart(int band) const {
-    // The nearest level is drawn whole: its second band starts where the next level does.
-    const float starts[kLevels + 1] = {0, closeDistance, detailDistance, lodDistance, lodDistance * 2};
-    const int level = band / 2;
-    if (band == 1) return closeDistance;
-    return band % 2 ? (starts[level] + starts[level + 1]) / 2 : starts[level];
-}
-
-int Renderer::bandAt(float d2) const {
-    int band = 0;
-    while (band + 1 < kBands && d2 > bandStart(band + 1) * bandStart(band + 1)) ++band;
-    return band;
-}
-
-float Renderer::nearestAt(const LookEntry& e, float w, float d, int band) const {
-    if (band == 0) return 0;
+float Renderer::nearestAt(const LookEntry& e, float w, float d, int level) const {
+    if (level == 0) return 0;
     // The level is chosen by the distance to the middle of the footprint's base: a part may be
     // as much nearer as the furthest corner of the look's bounds is from there.
     const float rx = std::max(0.5f - e.x0, e.x1 - 0.5f) * w, rz = std::max(0.5f - e.z0, e.z1 - 0.5f) * d,
                 ry = std::max(e.top, -e.bottom);
-    return std::max(bandStart(band) - std::sqrt(rx * rx + ry * ry + rz * rz), 1.0f);
+    const float start = level == 1 ? closeDistance : (level == 2 ? detailDistance : lodDistance);
+    return std::max(start - std::sqrt(rx * rx + ry * ry + rz * rz), 1.0f);
 }
 
-int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int band, int side) {
-    int& index = sized.mesh[static_cast<size_t>(band * 9 + side)];
+int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int level, int side) {
+    int& index = sized.mesh[static_cast<size_t>(level * 9 + side)];
     if (index >= 0) return index;
     // The parts in a footprint of 1 x 1 (x and z in fractions, y in tiles): the instance
     // stretches it to the building's width and depth.
     std::vector<Shape> shapes;
-    pickParts(look, band / 2, bandStart(band), false, 1e9f, false, true, shapes);
-    const float nearest = nearestAt(lookEntry(look), sized.w, sized.d, band);
+    pickParts(look, level, false, 1e9f, false, true, shapes);
+    const float nearest = nearestAt(lookEntry(look), sized.w, sized.d, level);
     std::map<int, MeshData> units;
     MeshData d;
     std::vector<size_t> firstIndex(look.size() + 1, 0);
@@ -1091,15 +1079,14 @@ void Renderer::addBuilding(const eng::SceneNode& n, NodeInfo& c, eng::Vec3 pos, 
         const LookEntry& e = *c.entry;
         // An eye as low as the building's top may see under the balls' sides: it gets every face.
         int side = eye_.y > c.bounds[4] ? sideOfEye(c.stretched, eye_, e.x0, e.z0, e.x1, e.z1) : 4;
-        const int band = bandAt(d2);
-        int mesh = c.sized->mesh[static_cast<size_t>(band * 9 + side)];
-        if (mesh < 0) mesh = lookMesh(look, *c.sized, band, side);
+        int mesh = c.sized->mesh[static_cast<size_t>(level * 9 + side)];
+        if (mesh < 0) mesh = lookMesh(look, *c.sized, level, side);
         lookMeshes_[static_cast<size_t>(mesh)].inst.push_back(in);
         partShapes_.clear();
     } else {
         // A sagging roof or a see-through preview shows what is under it.
-        pickParts(look, level, bandStart(2 * level), underway, stageTop, st.abandoned,
-                  !(underway || st.abandoned || preview), partShapes_);
+        pickParts(look, level, underway, stageTop, st.abandoned, !(underway || st.abandoned || preview),
+                  partShapes_);
     }
     for (size_t i = 0; i < partShapes_.size(); ++i) {
         if (partShapes_[i] == Shape::Count) continue;
@@ -1276,9 +1263,8 @@ void Renderer::addWalker(const eng::SceneNode& n, int variant) {
         const M4 placed = w * translate({-0.5f, 0, -0.5f});
         fillInstance(in, placed, 0xFFFFFF);
         const int side = eye_.y > at.y + bob + e.top ? sideOfEye(placed, eye_, e.x0, e.z0, e.x1, e.z1) : 4;
-        const int band = std::clamp(bandAt(dot(d, d)), 2 * 2, 2 * 2 + 1);
-        int mesh = sized.mesh[static_cast<size_t>(band * 9 + side)];
-        if (mesh < 0) mesh = lookMesh(look, sized, band, side);
+        int mesh = sized.mesh[static_cast<size_t>(2 * 9 + side)];
+        if (mesh < 0) mesh = lookMesh(look, sized, 2, side);
         lookMeshes_[static_cast<size_t>(mesh)].inst.push_back(in);
         return;
     }

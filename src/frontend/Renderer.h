@@ -43,10 +43,6 @@ class Renderer {
     float detailDistance = 45;  // ground chunks beyond it get the sparse set of trees and rocks
     float closeDistance = 28;   // beyond it round parts of buildings may have fewer sides
     float coarseDistance = 55;  // ground chunks beyond it are drawn at half resolution
-    // Looks are drawn in bands of distance, two for each level of detail (see LookMeshes): where
-    // a band starts, and the band of a look `distance2` (squared) tiles from the eye.
-    float bandStart(int band) const;
-    int bandAt(float distance2) const;
     // Draws the ground of a slot (0 the city, 1 a battlefield); rebuilt when its revision changes.
     void drawTerrain(const TerrainSource& t, int slot = 0);
     // Draws every visible node of the given layers ("" matches nodes without a layer).
@@ -94,15 +90,10 @@ class Renderer {
         std::vector<Instance> inst;
     };
     static constexpr int kLevels = 4;
-    // Each level of detail but the nearest is drawn in two bands, the second from half way to the
-    // next level on (beyond the last, from half as far again): the rules that leave out what would not show
-    // then size a part at the nearest its band is drawn at, so a small part is drawn lighter
-    // sooner than a large one. Band 2 * level + further.
-    static constexpr int kBands = 2 * kLevels;
-    // A footprint's meshes of a look by band and by the side the eye is on (see sideOfEye).
+    // A footprint's meshes of a look by level and by the side the eye is on (see sideOfEye).
     struct LookMeshes {
         float w = 1, d = 1;
-        std::array<int, kBands * 9> mesh;
+        std::array<int, kLevels * 9> mesh;
     };
     // A look's meshes by footprint (how many pixels a part covers depends on it), and its
     // footprint's bounds in fractions (parts may stand out of it a little).
@@ -113,19 +104,18 @@ class Renderer {
     };
     LookEntry& lookEntry(const std::vector<Part>& look);
     LookMeshes& lookMeshes(LookEntry& e, float w, float d);
-    int lookMesh(const std::vector<Part>& look, LookMeshes& sized, int band, int side);
-    // The nearest a part of a look on that footprint can be to the eye in a band.
-    float nearestAt(const LookEntry& e, float w, float d, int band) const;
+    int lookMesh(const std::vector<Part>& look, LookMeshes& sized, int level, int side);
+    // The nearest a part of a look on that footprint can be to the eye at a level of detail.
+    float nearestAt(const LookEntry& e, float w, float d, int level) const;
 
     // `pixel`: the tiles a pixel covers at the nearest the look is drawn at this level (0 close
     // up), on a footprint of w x d tiles.
     static MeshData withoutHiddenFaces(const std::vector<Part>& look, const std::vector<Shape>& shapes,
                                        const std::vector<size_t>& firstIndex, const MeshData& d, float w,
                                        float depth, float pixel);
-    // Which parts of a look are drawn at a level, and in which shape (a hidden lid left off), seen
-    // from at least `from` tiles away.
-    void pickParts(const std::vector<Part>& look, int level, float from, bool underway, float stageTop,
-                   bool abandoned, bool lids, std::vector<Shape>& out);
+    // Which parts of a look are drawn at a level, and in which shape (a hidden lid left off).
+    void pickParts(const std::vector<Part>& look, int level, bool underway, float stageTop, bool abandoned,
+                   bool lids, std::vector<Shape>& out);
     void uploadGround(GroundGl& g, bool details);
     void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();

@@ -1009,32 +1009,6 @@ TEST(CityMesh, ABlocksFaceShowingLessThanAPixelOutsideTheOthersIsASliver) {
     EXPECT_FALSE(showsAsSliver(look, round, 1, f[0].data(), f[1].data(), f[2].data(), 1.8f, 1.8f, 0.03f));
 }
 
-TEST(CityMesh, ALooksBandNeverAssumesTheEyeFurtherThanItIs) {
-    // A band's meshes leave out what would not show from its start on: drawn nearer than that,
-    // a part would go missing that shows. The bands also keep to the levels of detail (two
-    // each), whose rules (details left out half way, only the body far away) they carry.
-    Renderer r;
-    int last = 0;
-    for (float d = 0; d < 400; d += 0.25f) {
-        SCOPED_TRACE("distance " + std::to_string(d));
-        const int band = r.bandAt(d * d);
-        const int level = d > r.lodDistance ? 3 : (d > r.detailDistance ? 2 : (d > r.closeDistance ? 1 : 0));
-        EXPECT_EQ(band / 2, level);
-        EXPECT_LE(r.bandStart(band), d);
-        if (level == 0) {
-            EXPECT_EQ(band, 0) << "close by a look is drawn whole";
-        }
-        EXPECT_GE(band, last) << "the bands go outwards";
-        last = band;
-    }
-    // Each level's second band starts between its first and the next level.
-    for (int level = 1; level < 3; ++level) {
-        EXPECT_GT(r.bandStart(2 * level + 1), r.bandStart(2 * level));
-        EXPECT_LT(r.bandStart(2 * level + 1), r.bandStart(2 * level + 2));
-        EXPECT_EQ(r.bandAt(r.bandStart(2 * level + 1) * r.bandStart(2 * level + 1) * 1.01f), 2 * level + 1);
-    }
-}
-
 TEST(CityMesh, AWalkerFromAfarKeepsItsBodyHeadAndLoadAndJoinsItsLegs) {
     // Far away a walker is one look: every part that does not swing stays where it was (moved
     // into a footprint with the feet at its middle), the arms go and the two legs are one
