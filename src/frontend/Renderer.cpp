@@ -404,11 +404,18 @@ int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int lev
     firstIndex[look.size()] = d.idx.size();
     index = static_cast<int>(lookMeshes_.size());
     lookMeshes_.emplace_back();
+    LookMesh& added = lookMeshes_.back();
     MeshData whole = withoutRepeatedFaces(withoutHiddenFaces(look, shapes, firstIndex, d, sized.w, sized.d,
                                                              nearest > 0 ? tilesPerPixel(nearest) : 0));
     // Over the building (side 4) every wall may show. The eye is above it on the other sides
     // (see addBuilding).
-    uploadMesh(lookMeshes_.back().mesh, withoutFacesTurnedAwayFromAbove(whole, side));
+    const MeshData mesh = withoutFacesTurnedAwayFromAbove(whole, side);
+    const auto base = static_cast<uint32_t>(looksData_.verts.size());
+    added.firstIndex = static_cast<uint32_t>(looksData_.idx.size());
+    added.indexCount = static_cast<uint32_t>(mesh.idx.size());
+    looksData_.verts.insert(looksData_.verts.end(), mesh.verts.begin(), mesh.verts.end());
+    for (uint32_t i : mesh.idx) looksData_.idx.push_back(base + i);
+    looksChanged_ = true;
     return index;
 }
 
@@ -1590,7 +1597,41 @@ void Renderer::drawLooksNearFirst() {
         lookOrder_.push_back({keyed_.front().first, i});
     }
     std::sort(lookOrder_.begin(), lookOrder_.end());
-    for (auto [d, i] : lookOrder_) drawInstances(lookMeshes_[i].mesh, lookMeshes_[i].inst);
+    if (lookOrder_.empty()) return;
+    if (looksChanged_) {
+        // Looks are added in the first frames of a city and seldom after.
+        if (!looks_.vao) uploadMesh(looks_, looksData_);
+        glBindVertexArray(looks_.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, looks_.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(looksData_.verts.size() * sizeof(Vtx)),
+                     looksData_.verts.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(looksData_.idx.size() * sizeof(uint32_t)),
+                     looksData_.idx.data(), GL_STATIC_DRAW);
+        looksChanged_ = false;
+    }
+    lookInstances_.clear();
+    for (auto [d, i] : lookOrder_)
+        lookInstances_.insert(lookInstances_.end(), lookMeshes_[i].inst.begin(), lookMeshes_[i].inst.end());
+    glBindVertexArray(looks_.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, looks_.instanceVbo);
+    const size_t bytes = lookInstances_.size() * sizeof(Instance);
+    if (bytes > looks_.capacity) {
+        looks_.capacity = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(looks_.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), lookInstances_.data());
+    size_t first = 0;
+    for (auto [d, i] : lookOrder_) {
+        const LookMesh& l = lookMeshes_[i];
+        instanceAttribs(looks_.instanceVbo, first);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(l.indexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<size_t>(l.firstIndex) * sizeof(uint32_t)),
+                                static_cast<int>(l.inst.size()));
+        ++drawCalls_;
+        triangles_ += static_cast<long>(l.indexCount / 3) * static_cast<long>(l.inst.size());
+        first += l.inst.size();
+    }
+    glBindVertexArray(0);
 }
 
 void Renderer::drawInstances(Mesh& m, const std::vector<Instance>& inst) {

@@ -85,8 +85,11 @@ class Renderer {
     // A look drawn as one mesh at a level of detail (0 near, 1 close, 2 half way, 3 far): its
     // parts moved into place in a unit footprint, so a building is one instance instead of one
     // per part.
+    // All looks' meshes lie in one buffer (and their instances in another, written once a
+    // frame): drawing the next look then takes a range of indices and of instances instead of a
+    // mesh of its own, which costs a software driver several times less a draw.
     struct LookMesh {
-        Mesh mesh;
+        uint32_t firstIndex = 0, indexCount = 0;
         std::vector<Instance> inst;
     };
     static constexpr int kLevels = 4;
@@ -250,6 +253,10 @@ class Renderer {
     std::vector<char> drawnParts_;
     std::vector<Shape> partShapes_;
     std::vector<LookMesh> lookMeshes_;
+    Mesh looks_;          // every look mesh, and one instance buffer for them all
+    MeshData looksData_;  // the same on the CPU, for uploading again when a look is added
+    bool looksChanged_ = false;
+    std::vector<Instance> lookInstances_;
     std::vector<std::pair<float, size_t>> lookOrder_;
     std::vector<std::pair<float, std::ptrdiff_t>> keyed_;
     std::vector<Instance> sorted_;
