@@ -294,16 +294,54 @@ int Renderer::sidedIndex(Shape s) {
 }
 
 void Renderer::makeMeshes() {
+    MeshData all;
+    auto append = [&](const MeshData& d) {
+        const Range r{static_cast<uint32_t>(all.idx.size()), static_cast<uint32_t>(d.idx.size())};
+        const auto base = static_cast<uint32_t>(all.verts.size());
+        all.verts.insert(all.verts.end(), d.verts.begin(), d.verts.end());
+        for (uint32_t i : d.idx) all.idx.push_back(base + i);
+        return r;
+    };
     for (int s = 0; s < kShapes; ++s) {
         MeshData d = unitShape(static_cast<Shape>(s));
         uploadMesh(shapes_[static_cast<size_t>(s)], d);
-        uploadMesh(glassShapes_[static_cast<size_t>(s)], d);
+        shapeRange_[static_cast<size_t>(s)] = append(d);
         int k = sidedIndex(static_cast<Shape>(s));
         if (k < 0) continue;
         for (int side = 0; side < 9; ++side)
             if (side != 4)
-                uploadMesh(sidedShapes_[static_cast<size_t>(k * 9 + side)], withoutFacesTurnedAway(d, side));
+                sidedRange_[static_cast<size_t>(k * 9 + side)] = append(withoutFacesTurnedAway(d, side));
     }
+    uploadMesh(allShapes_, all);
+    for (Stream* st : {&opaqueInstances_, &glassInstances_}) glGenBuffers(1, &st->vbo);
+}
+
+void Renderer::drawBatch(Stream& st) {
+    batchInstances_.clear();
+    for (auto [range, list] : batch_)
+        batchInstances_.insert(batchInstances_.end(), list->begin(), list->end());
+    if (batchInstances_.empty()) return;
+    glBindVertexArray(allShapes_.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
+    // The buffer only grows: re-allocating it every frame costs a software driver page faults.
+    const size_t bytes = batchInstances_.size() * sizeof(Instance);
+    if (bytes > st.capacity) {
+        st.capacity = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(st.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), batchInstances_.data());
+    size_t first = 0;
+    for (auto [range, list] : batch_) {
+        if (list->empty()) continue;
+        instanceAttribs(st.vbo, first);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(range.count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<size_t>(range.first) * sizeof(uint32_t)),
+                                static_cast<int>(list->size()));
+        ++drawCalls_;
+        triangles_ += static_cast<long>(range.count / 3) * static_cast<long>(list->size());
+        first += list->size();
+    }
+    glBindVertexArray(0);
 }
 
 void Renderer::pickParts(const std::vector<Part>& look, int level, bool underway, float stageTop,
@@ -1554,9 +1592,10 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     // walkers, the ground), which then fails the depth test before it is shaded.
     useMode(kSolidMode);
     drawLooksNearFirst();
-    for (int s = 0; s < kShapes; ++s)
-        drawInstances(shapes_[static_cast<size_t>(s)], opaque_[static_cast<size_t>(s)]);
-    for (size_t k = 0; k < sided_.size(); ++k) drawInstances(sidedShapes_[k], sided_[k]);
+    batch_.clear();
+    for (size_t s = 0; s < opaque_.size(); ++s) batch_.push_back({shapeRange_[s], &opaque_[s]});
+    for (size_t k = 0; k < sided_.size(); ++k) batch_.push_back({sidedRange_[k], &sided_[k]});
+    drawBatch(opaqueInstances_);
     // Roads lie on the ground, lifted and pulled towards the eye: drawn before it, the ground
     // they cover fails the depth test instead of being shaded and then painted over.
     drawDecals(roadStream_, roads_, false);
@@ -1569,8 +1608,9 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     useMode(kInstanceMode);
-    for (int s = 0; s < kShapes; ++s)
-        drawInstances(glassShapes_[static_cast<size_t>(s)], glass_[static_cast<size_t>(s)]);
+    batch_.clear();
+    for (size_t s = 0; s < glass_.size(); ++s) batch_.push_back({shapeRange_[s], &glass_[s]});
+    drawBatch(glassInstances_);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     // Forget the headings of things that are gone.
@@ -1632,24 +1672,6 @@ void Renderer::drawLooksNearFirst() {
         first += l.inst.size();
     }
     glBindVertexArray(0);
-}
-
-void Renderer::drawInstances(Mesh& m, const std::vector<Instance>& inst) {
-    if (inst.empty()) return;
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    // The buffer only grows: re-allocating it every frame costs a software driver page faults.
-    size_t bytes = inst.size() * sizeof(Instance);
-    if (bytes > m.capacity) {
-        m.capacity = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(m.capacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), inst.data());
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<int>(inst.size()));
-    glBindVertexArray(0);
-    ++drawCalls_;
-    triangles_ += static_cast<long>(m.indexCount / 3) * static_cast<long>(inst.size());
 }
 
 }  // namespace frontend

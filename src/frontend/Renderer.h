@@ -127,7 +127,6 @@ class Renderer {
     void drawGround(GroundGl& g);
     // Whether all of a chunk lies further than `distance` from the eye.
     bool beyond(const GroundChunk& ch, float distance) const;
-    void drawInstances(Mesh& m, const std::vector<Instance>& inst);
     void drawLooksNearFirst();
     // A buffer of plain triangles written each frame; each list drawn in a frame has its own, as
     // rewriting one the frame already drew from makes a software driver finish that part first.
@@ -228,8 +227,20 @@ class Renderer {
     void useMode(int mode);
     std::array<Program, 7> programs_;
     std::array<Mesh, kShapes> shapes_;
-    // The same shapes with instance buffers of their own for the see-through instances.
-    std::array<Mesh, kShapes> glassShapes_;
+    // The unit shapes and their sided copies in one buffer, as the looks are: a frame's
+    // instances of them go in one upload, the see-through ones in a second buffer (rewriting a
+    // buffer the frame already drew from makes a software driver finish that part first).
+    struct Range {
+        uint32_t first = 0, count = 0;
+    };
+    Mesh allShapes_;
+    std::array<Range, kShapes> shapeRange_;
+    std::array<Range, 4 * 9> sidedRange_;
+    Stream opaqueInstances_, glassInstances_;
+    std::vector<std::pair<Range, const std::vector<Instance>*>> batch_;
+    std::vector<Instance> batchInstances_;
+    // Draws the lists in batch_, each its range of the shapes' buffer.
+    void drawBatch(Stream& instances);
     std::array<GroundGl, 2> grounds_;
     Stream roadStream_, decalStream_;
     int drawCalls_ = 0;
@@ -244,7 +255,6 @@ class Renderer {
     // Blocks and columns without their walls turned away from the eye: four shapes (see
     // sidedIndex) times the eight sides beside them (side 4, over them, is the whole shape).
     static int sidedIndex(Shape s);
-    std::array<Mesh, 4 * 9> sidedShapes_;
     std::array<std::vector<Instance>, 4 * 9> sided_;
     std::vector<Vtx> roads_, decals_;
     std::vector<uint8_t> zoneGrid_;
