@@ -1639,15 +1639,28 @@ void Renderer::drawLooksNearFirst() {
     std::sort(lookOrder_.begin(), lookOrder_.end());
     if (lookOrder_.empty()) return;
     if (looksChanged_) {
-        // Looks are added in the first frames of a city and seldom after.
-        if (!looks_.vao) uploadMesh(looks_, looksData_);
+        looksChanged_ = false;
+        if (!looks_.vao) uploadMesh(looks_, {});
         glBindVertexArray(looks_.vao);
         glBindBuffer(GL_ARRAY_BUFFER, looks_.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(looksData_.verts.size() * sizeof(Vtx)),
-                     looksData_.verts.data(), GL_STATIC_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(looksData_.idx.size() * sizeof(uint32_t)),
-                     looksData_.idx.data(), GL_STATIC_DRAW);
-        looksChanged_ = false;
+        // Looks are added in a city's first frames and now and then after: the buffers grow by
+        // half again when full, and otherwise only the new looks are written.
+        const size_t verts = looksData_.verts.size(), idx = looksData_.idx.size();
+        if (verts > looksRoom_[0] || idx > looksRoom_[1]) {
+            looksRoom_ = {verts + verts / 2, idx + idx / 2};
+            looksWritten_ = {0, 0};
+            glBufferData(GL_ARRAY_BUFFER, static_cast<long>(looksRoom_[0] * sizeof(Vtx)), nullptr,
+                         GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(looksRoom_[1] * sizeof(uint32_t)),
+                         nullptr, GL_STATIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<long>(looksWritten_[0] * sizeof(Vtx)),
+                        static_cast<long>((verts - looksWritten_[0]) * sizeof(Vtx)),
+                        looksData_.verts.data() + looksWritten_[0]);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(looksWritten_[1] * sizeof(uint32_t)),
+                        static_cast<long>((idx - looksWritten_[1]) * sizeof(uint32_t)),
+                        looksData_.idx.data() + looksWritten_[1]);
+        looksWritten_ = {verts, idx};
     }
     lookInstances_.clear();
     for (auto [d, i] : lookOrder_)

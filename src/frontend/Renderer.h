@@ -264,8 +264,9 @@ class Renderer {
     std::vector<Shape> partShapes_;
     std::vector<LookMesh> lookMeshes_;
     Mesh looks_;          // every look mesh, and one instance buffer for them all
-    MeshData looksData_;  // the same on the CPU, for uploading again when a look is added
+    MeshData looksData_;  // the same on the CPU, for writing the buffers again when they grow
     bool looksChanged_ = false;
+    std::array<size_t, 2> looksRoom_{}, looksWritten_{};  // vertices and indices in the buffers
     std::vector<Instance> lookInstances_;
     std::vector<std::pair<float, size_t>> lookOrder_;
     std::vector<std::pair<float, std::ptrdiff_t>> keyed_;
