@@ -177,6 +177,34 @@ BENCHMARK(BM_CityViewFrame)->Arg(0)->Arg(2500)->Unit(benchmark::kMillisecond)->U
 static void BM_CityViewFrameClose(benchmark::State& state) { cityFrame(state, kClose, true); }
 BENCHMARK(BM_CityViewFrameClose)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The ground alone under the far camera, every tile one kind (0 land, 1 open sea, 2 the
+// benchmark city's map): what its pixels cost, without buildings in front of them.
+static void BM_GroundAlone(benchmark::State& state) {
+    if (!context().open()) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    frontend::Renderer r;
+    r.init();
+    eng::Scene scene;
+    frontend::TerrainSource t = terrain();
+    const int64_t which = state.range(0);
+    if (which < 2)
+        t.kind = [which](int, int) { return which == 0 ? frontend::Ground::Land : frontend::Ground::Water; };
+    double time = 0;
+    drawFrame(r, scene, t, kFar, true, time);
+    glFinish();
+    double cpu0 = processCpuMs(), thread0 = threadCpuMs();
+    for (auto _ : state) {
+        drawFrame(r, scene, t, kFar, true, time += 1.0 / 30);
+        glFinish();
+    }
+    countProcessCpu(state, cpu0, thread0);
+    state.counters["triangles"] = static_cast<double>(r.triangles());
+    r.shutdown();
+}
+BENCHMARK(BM_GroundAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The yardstick: 2,500 plain boxes, one instanced draw, no ground, seen by the far camera.
 static void BM_InstancedBoxes(benchmark::State& state) {
     if (!context().open()) {
