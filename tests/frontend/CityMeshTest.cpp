@@ -781,6 +781,64 @@ TEST(CityMesh, FarTextureUnfilteredShowsWhatTheFilteredTextureShows) {
     EXPECT_TRUE(large.textureFar.empty());
 }
 
+TEST(CityMesh, AChunkIsClearOfTheHazeOnlyWhereItChangesNoColour) {
+    // The haze the shaders mix in at a point: the fog's share, squared.
+    auto haze = [](V3 p, V3 eye, float start, float end) {
+        V3 d = p - eye;
+        float f = std::clamp((std::sqrt(dot(d, d)) - start) / std::max(end - start, 1.0f), 0.0f, 1.0f);
+        return f * f;
+    };
+    auto chunk = [](float x0, float z0, float side, float y0 = -0.3f, float y1 = 0.4f) {
+        GroundChunk ch{};
+        ch.minX = x0;
+        ch.minZ = z0;
+        ch.maxX = x0 + side;
+        ch.maxZ = z0 + side;
+        ch.minY = y0;
+        ch.maxY = y1;
+        return ch;
+    };
+    struct Case {
+        const char* what;
+        GroundChunk ch;
+        V3 eye;
+        float start, end;
+        bool clear;
+    };
+    const V3 above{64, 90, -30};
+    const std::vector<Case> cases = {
+        {"under the eye, the haze far off", chunk(56, -36, 16), above, 198, 495, true},
+        {"the middle of the map", chunk(48, 96, 16), above, 198, 495, true},
+        {"the far end of the country, a shade of haze", chunk(128, 144, 16), above, 198, 495, false},
+        {"its far corner deep in the haze", chunk(128, 144, 16), above, 120, 400, false},
+        {"its near corner clear, its far one not", chunk(0, 0, 16), {0, 10, 0}, 15, 40, false},
+        {"the eye inside it, the haze ending close", chunk(0, 0, 16), {8, 1, 8}, 0, 5, false},
+        {"a haze with no depth, beyond the chunk", chunk(0, 0, 16), {8, 20, 8}, 40, 40, true},
+        {"a haze with no depth, over the chunk", chunk(0, 0, 16), {8, 20, 8}, 20, 20, false},
+        {"a deep chunk: its lowest corner counts", chunk(0, 0, 4, -30, 0.4f), {2, 10, 2}, 30, 100, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clearOfHaze(c.ch, c.eye, c.start, c.end), c.clear) << c.what;
+        // Clear means every point of it: its corners, edges and inside, sampled.
+        if (!clearOfHaze(c.ch, c.eye, c.start, c.end)) continue;
+        float worst = 0;
+        for (float u = 0; u <= 1; u += 0.125f)
+            for (float v = 0; v <= 1; v += 0.125f)
+                for (float y : {c.ch.minY, c.ch.maxY})
+                    worst = std::max(worst, haze({c.ch.minX + (c.ch.maxX - c.ch.minX) * u, y,
+                                                  c.ch.minZ + (c.ch.maxZ - c.ch.minZ) * v},
+                                                 c.eye, c.start, c.end));
+        EXPECT_LT(worst * 255, 0.5f) << c.what;
+    }
+    // Not too careful either: a little nearer than where its far corner's haze reaches half a
+    // step, a chunk is clear; a little further, not.
+    const GroundChunk ch = chunk(0, 0, 16, 0, 0);
+    const float farthest = std::sqrt(16.0f * 16 + 10 * 10 + 16.0f * 16);
+    const float reach = std::sqrt(0.5f / 255) * 100;  // where f * f reaches half a step over 100
+    EXPECT_TRUE(clearOfHaze(ch, {0, 10, 0}, farthest - reach + 0.2f, farthest - reach + 100.2f));
+    EXPECT_FALSE(clearOfHaze(ch, {0, 10, 0}, farthest - reach - 0.2f, farthest - reach + 99.8f));
+}
+
 TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
     TerrainSource t = smallMap();
     t.size = 40;

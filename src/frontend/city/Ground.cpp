@@ -420,6 +420,15 @@ float plinthFoot(const GroundMesh& g, float x0, float z0, float x1, float z1) {
     return lo - 0.05f;
 }
 
+bool clearOfHaze(const GroundChunk& ch, V3 eye, float start, float end) {
+    // The shaders' haze: f = clamp((d - start) / max(end - start, 1)), mixed in as f * f.
+    const float dx = std::max(std::fabs(eye.x - ch.minX), std::fabs(eye.x - ch.maxX)),
+                dy = std::max(std::fabs(eye.y - ch.minY), std::fabs(eye.y - ch.maxY)),
+                dz = std::max(std::fabs(eye.z - ch.minZ), std::fabs(eye.z - ch.maxZ));
+    const float f = (std::sqrt(dx * dx + dy * dy + dz * dz) - start) / std::max(end - start, 1.0f);
+    return f <= 0 || f * f < 0.5f / 255;
+}
+
 GroundMesh buildGround(const TerrainSource& t) {
     GroundMesh g;
     g.size = t.size;
