@@ -867,6 +867,7 @@ TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
         }
     }
     // Every corner that a coarse cell's edge skips and that lies off its line is in a stitch.
+    size_t countrySkips = 0;
     for (const GroundChunk& ch : g.chunks) {
         std::set<std::array<uint32_t, 3>> all;
         for (size_t k = 0; k < 4; ++k)
@@ -883,7 +884,10 @@ TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
                 V3 P = at(g.ground, p), Q = at(g.ground, q);
                 bool onEdge = (P.x == Q.x && (P.x == ch.minX || P.x == ch.maxX)) ||
                               (P.z == Q.z && (P.z == ch.minZ || P.z == ch.maxZ));
-                if (!onEdge || std::fabs(P.x - Q.x) + std::fabs(P.z - Q.z) != 2) continue;
+                // Two cells of the map, or of the country around it (four tiles each).
+                const float span = std::fabs(P.x - Q.x) + std::fabs(P.z - Q.z);
+                if (!onEdge || (span != 2 && span != 8)) continue;
+                countrySkips += span == 8;
                 // The corner between them is the next vertex along the grid from the lower.
                 V3 mid = (P + Q) * 0.5f;
                 uint32_t m = 0;
@@ -899,6 +903,7 @@ TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
         }
     }
     EXPECT_LT(straight, stitched) << "the hills need stitches somewhere";
+    EXPECT_GT(countrySkips, 0u) << "the country's cells are paired too";
 }
 
 namespace {

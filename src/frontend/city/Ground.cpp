@@ -152,6 +152,11 @@ Axis makeAxis(int n, int margin) {
     return a;
 }
 
+// Whether the cells from corner i and i + 1 along an axis are as wide as each other: the
+// half-resolution copy makes one of them (two tiles of the map, or eight of the country around
+// it, whose cells are four tiles wide).
+bool pairable(const Axis& a, size_t i) { return a.at[i + 2] - a.at[i + 1] == a.at[i + 1] - a.at[i]; }
+
 int chunkOfTile(float x, float z, int margin, int chunksX) {
     int cx = static_cast<int>(std::floor((x + static_cast<float>(margin)) / kChunk));
     int cz = static_cast<int>(std::floor((z + static_cast<float>(margin)) / kChunk));
@@ -628,7 +633,7 @@ GroundMesh buildGround(const TerrainSource& t) {
             ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
             appendRun(g.water.idx, deep, ch.deepFirst, ch.deepCount);
         }
-    // The half-resolution copy: two by two cells of one tile become one, inside each chunk.
+    // The half-resolution copy: two by two cells of one size become one, inside each chunk.
     for (int cz = 0; cz < cn; ++cz)
         for (int cx = 0; cx < cn; ++cx) {
             GroundChunk& ch = g.chunks[static_cast<size_t>(cz * cn + cx)];
@@ -640,8 +645,7 @@ GroundMesh buildGround(const TerrainSource& t) {
                         ++i;
                         continue;
                     }
-                    size_t step =
-                        (i + 2 < nx && ax.chunk[i + 1] == c && ax.at[i + 2] - ax.at[i] == 2) ? 2 : 1;
+                    size_t step = (i + 2 < nx && ax.chunk[i + 1] == c && pairable(ax, i)) ? 2 : 1;
                     out.push_back({i, i + step});
                     i += step;
                 }
@@ -755,12 +759,12 @@ GroundMesh buildGround(const TerrainSource& t) {
             if (is.empty() || js.empty()) continue;
             const size_t x0 = is.front(), x1 = is.back() + 1, z0 = js.front(), z1 = js.back() + 1;
             // Along an edge, the corners the half-resolution copy steps over (as it does in
-            // `cells` above: two cells of one tile, inside the chunk).
+            // `cells` above: two cells of one size, inside the chunk).
             auto side = [&](int k, size_t fixed, const std::vector<size_t>& along) {
                 ch.stitchFirst[static_cast<size_t>(k)] = static_cast<uint32_t>(g.ground.idx.size());
                 for (size_t n = 0; n < along.size();) {
                     size_t a = along[n];
-                    bool pair = n + 1 < along.size() && ax.at[a + 2] - ax.at[a] == 2;
+                    bool pair = n + 1 < along.size() && pairable(ax, a);
                     if (pair) {
                         auto v = [&](size_t m) {
                             return static_cast<uint32_t>(k < 2 ? at(fixed, m) : at(m, fixed));
