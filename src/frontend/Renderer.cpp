@@ -117,7 +117,11 @@ void main() {
     if (uMode == 3) lit = c.rgb;
     float f = clamp((length(p - uEye) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
     vFog = f * f;
-    vUV = uMode == 6 ? p.xz : aColor.xy;
+    // The far sea's two waves' phases in turns, half a turn on (as `wave` takes them): each
+    // changes evenly over the surface, so it is interpolated exactly.
+    vUV = uMode == 6 ? vec2(uTime * 1.3 + p.x * 0.9 + p.z * 0.6, uTime * 0.8 - p.x * 0.4 + p.z * 1.1) *
+                               0.15915494 + 0.5
+                     : aColor.xy;
     // The ground takes its colour from its texture: here only the light and the haze.
     if (uMode == 4) lit = vec3(0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
 #if KIND == 6
@@ -161,17 +165,17 @@ void main() {
     frag = vec4(ground, 1.0);
 #endif
 #elif KIND == 6
-    // The same waves as the near water's vertices, at the pixel's place (vUV): a few large
-    // flat triangles shaded this way cost a software rasteriser less than many small ones.
+    // The same waves as the near water's vertices, from their phases at the pixel (vUV): a
+    // few large flat triangles shaded this way cost a software rasteriser less than many small
+    // ones. Each wave's height and slope (a quarter turn on) a quarter of `wave`'s.
+    vec2 s = fract(vUV) * 2.0 - 1.0, c = fract(vUV + 0.25) * 2.0 - 1.0;
+    vec2 h = s * (1.0 - abs(s)), slope = c * (1.0 - abs(c));
     float amp = vAmp;
-    float a = uTime * 1.3 + vUV.x * 0.9 + vUV.y * 0.6;
-    float b = uTime * 0.8 - vUV.x * 0.4 + vUV.y * 1.1;
-    float w = 0.5 * wave(a) + 0.5 * wave(b);
-    float ca = wave(a + 1.5707963), cb = wave(b + 1.5707963);
-    // Tilted by at most an eighth: left unnormalised, the light is off by under 1.5 %.
-    vec3 n = vec3(-0.18 * amp * (0.45 * ca - 0.2 * cb), 1.0, -0.18 * amp * (0.3 * ca + 0.55 * cb));
-    float d = max(dot(n, -uLight), 0.0);
-    vec3 lit = vColor.rgb * (0.94 + 0.1 * w * amp) * (0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
+    // The sun on the surface tilted by the slopes (by at most an eighth; left unnormalised,
+    // the light is off by under 1.5 %), which is linear in them.
+    vec2 k = -0.72 * vec2(0.45 * -uLight.x + 0.3 * -uLight.z, -0.2 * -uLight.x + 0.55 * -uLight.z);
+    float d = max(-uLight.y + amp * dot(k, slope), 0.0);
+    vec3 lit = vColor.rgb * ((0.94 + 0.2 * amp * (h.x + h.y)) * (0.58 + 0.52 * d));
 #if MODE == 6
     frag = vec4(mix(lit, uFogColor, vFog), vColor.a);
 #else
