@@ -362,6 +362,36 @@ bool uniformWater(const MeshData& water, const At& at, size_t i0, size_t i1, siz
     return true;
 }
 
+bool sameGround(const Vtx& a, const Vtx& b) { return a.p[1] == b.p[1] && std::equal(a.n, a.n + 3, b.n); }
+
+// Whether cell (a1, b1) of the half-resolution grid (its corners xs[a] by zs[b]) continues a
+// strip from cell (a0, b0) along one axis without changing across it: of the same size, with
+// the same vertices (by `same`) on each side of the strip as where it starts. A strip is then
+// drawn as one quad exactly as its cells would be. Strips do not widen: across them the
+// ground changes, and a wider quad would leave out the corners between.
+template <class At, class Same>
+bool sameSection(const std::vector<Vtx>& v, const At& at, const Axis& ax,
+                 const std::vector<std::pair<size_t, size_t>>& xs,
+                 const std::vector<std::pair<size_t, size_t>>& zs, size_t a0, size_t a1, size_t b0, size_t b1,
+                 const Same& same) {
+    auto size = [&](std::pair<size_t, size_t> c) {
+        return std::pair{c.second - c.first, ax.at[c.second] - ax.at[c.first]};
+    };
+    if (a0 == a1 && b0 != b1 && size(zs[b0]) == size(zs[b1])) {
+        for (size_t i : {xs[a0].first, xs[a0].second})
+            for (size_t j : {zs[b1].first, zs[b1].second})
+                if (!same(v[at(i, j)], v[at(i, zs[b0].first)])) return false;
+        return true;
+    }
+    if (b0 == b1 && a0 != a1 && size(xs[a0]) == size(xs[a1])) {
+        for (size_t j : {zs[b0].first, zs[b0].second})
+            for (size_t i : {xs[a1].first, xs[a1].second})
+                if (!same(v[at(i, j)], v[at(xs[a0].first, j)])) return false;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void mergeRectangles(std::vector<uint8_t>& cells, size_t nx, size_t nz,
@@ -661,17 +691,28 @@ GroundMesh buildGround(const TerrainSource& t) {
             };
             // The open sea far away is flat and shaded per pixel: cells of one colour and wave
             // height all over are merged into rectangles, the rest drawn a cell each.
-            std::vector<uint8_t> open(xs.size() * zs.size(), 0);
+            // Near the shore the sea changes colour away from it: strips along the shore.
+            std::vector<uint8_t> open(xs.size() * zs.size(), 0), ramp(open.size(), 0);
             for (size_t a = 0; a < xs.size(); ++a)
                 for (size_t b = 0; b < zs.size(); ++b) {
                     auto [i0, i1] = xs[a];
                     auto [j0, j1] = zs[b];
                     if (!hidden(i0, i1, j0, j1)) continue;
-                    if (uniformWater(g.water, at, i0, i1, j0, j1))
-                        open[a * zs.size() + b] = 1;
-                    else
-                        quad(deep, i0, i1, j0, j1);
+                    (uniformWater(g.water, at, i0, i1, j0, j1) ? open : ramp)[a * zs.size() + b] = 1;
                 }
+            // A merged quad's long edges meet smaller cells' corners midway, where the rasteriser
+            // could leave a pixel open between them: it reaches a little under its neighbours
+            // (all of the sea is flat), with its corners' colours and waves.
+            auto skirted = [&](size_t i0, size_t i1, size_t j0, size_t j1) {
+                const uint32_t v = static_cast<uint32_t>(g.water.verts.size());
+                for (auto [i, j] : {std::pair{i0, j0}, {i1, j0}, {i1, j1}, {i0, j1}}) {
+                    Vtx corner = g.water.verts[at(i, j)];
+                    corner.p[0] += i == i0 ? -kSkirt : kSkirt;
+                    corner.p[2] += j == j0 ? -kSkirt : kSkirt;
+                    g.water.verts.push_back(corner);
+                }
+                deep.insert(deep.end(), {v, v + 3, v + 2, v, v + 2, v + 1});
+            };
             mergeRectangles(
                 open, xs.size(), zs.size(),
                 [&](size_t a0, size_t a1, size_t b0, size_t b1) {
@@ -679,30 +720,27 @@ GroundMesh buildGround(const TerrainSource& t) {
                                      g.water.verts[at(xs[a1].first, zs[b1].first)]);
                 },
                 [&](size_t a0, size_t a1, size_t b0, size_t b1) {
-                    // A rectangle's long edges meet smaller cells' corners midway,
-                    // where the rasteriser could leave a pixel open between them:
-                    // it reaches a little under its neighbours (all of it is flat).
-                    const Vtx like = g.water.verts[at(xs[a0].first, zs[b0].first)];
-                    const float x0 = g.water.verts[at(xs[a0].first, 0)].p[0] - kSkirt,
-                                x1 = g.water.verts[at(xs[a1].second, 0)].p[0] + kSkirt,
-                                z0 = g.water.verts[at(0, zs[b0].first)].p[2] - kSkirt,
-                                z1 = g.water.verts[at(0, zs[b1].second)].p[2] + kSkirt;
-                    const uint32_t v = static_cast<uint32_t>(g.water.verts.size());
-                    for (auto [x, z] : {std::pair{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}}) {
-                        Vtx corner = like;
-                        corner.p[0] = x;
-                        corner.p[2] = z;
-                        g.water.verts.push_back(corner);
-                    }
-                    deep.insert(deep.end(), {v, v + 3, v + 2, v, v + 2, v + 1});
+                    skirted(xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
+                });
+            mergeRectangles(
+                ramp, xs.size(), zs.size(),
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    return sameSection(g.water.verts, at, ax, xs, zs, a0, a1, b0, b1, sameWater);
+                },
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    if (a0 == a1 && b0 == b1)
+                        quad(deep, xs[a0].first, xs[a0].second, zs[b0].first, zs[b0].second);
+                    else
+                        skirted(xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
                 });
             std::vector<uint32_t> shallow;
             auto wetCell = [&](size_t i, size_t j) {
                 return std::min({h[at(i, j)], h[at(i + 1, j)], h[at(i, j + 1)], h[at(i + 1, j + 1)]}) <
                        kWaterLevel + 0.02f;
             };
-            // Flat cells, all their corners at one height, are merged as on the fine grid.
-            std::vector<uint8_t> level(xs.size() * zs.size(), 0);
+            // Flat cells, all their corners at one height, are merged as on the fine grid; sloping
+            // ones into strips along which they do not change (a straight beach).
+            std::vector<uint8_t> level(xs.size() * zs.size(), 0), slope(level.size(), 0);
             for (size_t ca = 0; ca < xs.size(); ++ca)
                 for (size_t cb = 0; cb < zs.size(); ++cb) {
                     auto [i0, i1] = xs[ca];
@@ -730,15 +768,20 @@ GroundMesh buildGround(const TerrainSource& t) {
                     uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
                              c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
                     if (std::max({h[a], h[b], h[c], h[d]}) < kSubmerged) continue;
-                    if (flat)
-                        level[ca * zs.size() + cb] = 1;
-                    else
-                        g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
+                    (flat ? level : slope)[ca * zs.size() + cb] = 1;
                 }
             mergeRectangles(
                 level, xs.size(), zs.size(),
                 [&](size_t a0, size_t a1, size_t b0, size_t b1) {
                     return h[at(xs[a0].first, zs[b0].first)] == h[at(xs[a1].first, zs[b1].first)];
+                },
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    quad(g.ground.idx, xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
+                });
+            mergeRectangles(
+                slope, xs.size(), zs.size(),
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    return sameSection(g.ground.verts, at, ax, xs, zs, a0, a1, b0, b1, sameGround);
                 },
                 [&](size_t a0, size_t a1, size_t b0, size_t b1) {
                     quad(g.ground.idx, xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
