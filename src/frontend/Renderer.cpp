@@ -673,7 +673,8 @@ void Renderer::drawGround(GroundGl& g) {
     int side = 1;
     while (static_cast<size_t>(side * side) < g.mesh.chunks.size()) ++side;
     // Chunks the haze does not reach are drawn by a program that leaves it out.
-    for (auto [far, hazy] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+    for (auto group : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+        const bool far = group.first, hazy = group.second;  // named, as lambdas below use them
         std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
         ranges.clear();
         auto inGroup = [&](const GroundChunk& ch) {
