@@ -79,6 +79,8 @@ out vec2 vUV;
 out float vFog;
 #if KIND == 6
 out float vAmp;
+#elif KIND == 4
+out float vLight;
 #endif
 )" CITY_WAVE R"(
 void main() {
@@ -122,14 +124,16 @@ void main() {
     vUV = uMode == 6 ? vec2(uTime * 1.3 + p.x * 0.9 + p.z * 0.6, uTime * 0.8 - p.x * 0.4 + p.z * 1.1) *
                                0.15915494 + 0.5
                      : aColor.xy;
-    // The ground takes its colour from its texture: here only the light and the haze.
-    if (uMode == 4) lit = vec3(0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
-#if KIND == 6
+#if KIND == 4
+    // The ground takes its colour from its texture: here only its light, which is white (one
+    // value to interpolate, not three), and the haze.
+    vLight = 0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d;
+#elif KIND == 6
     // The flat far sea is lit per pixel: here only its colour and its waves' height.
     vAmp = aNormal.x;
     vColor = c;
 #else
-    vColor = COLOR_OUT(uMode == 4 ? vec4(lit, 1.0) : vec4(mix(lit, uFogColor, vFog), c.a));
+    vColor = COLOR_OUT(vec4(mix(lit, uFogColor, vFog), c.a));
 #endif
     gl_Position = uViewProj * vec4(p, 1.0);
 }
@@ -149,6 +153,8 @@ in vec2 vUV;
 in float vFog;
 #if KIND == 6
 in float vAmp;
+#elif KIND == 4
+in float vLight;
 #endif
 uniform vec3 uFogColor;
 uniform sampler2D uGround;
@@ -158,7 +164,7 @@ out vec4 frag;
 )" CITY_WAVE R"(
 void main() {
 #if KIND == 4
-    vec3 ground = texture(uGround, vUV).rgb * vColor.rgb;
+    vec3 ground = texture(uGround, vUV).rgb * vLight;
 #if MODE == 4
     frag = vec4(mix(ground, uFogColor, vFog), 1.0);
 #else
