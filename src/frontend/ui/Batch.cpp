@@ -24,19 +24,27 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in float aLayer;
-uniform vec2 uScreen;
+layout(location = 4) in vec4 aStretch;
+layout(location = 5) in vec2 aStretchUv;
+uniform highp vec2 uScreen;
 out vec2 vUv;
 COLOUR out vec4 vColour;
 flat out float vLayer;
+flat out vec4 vStretch;
+flat out vec2 vStretchUv;
 void main() {
     vUv = aUv;
     vColour = aColour;
     vLayer = aLayer;
+    vStretch = aStretch;
+    vStretchUv = aStretchUv;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-// Icons, glyphs (white texels whose alpha is the coverage) and plain fills (the solid block).
+// Icons, glyphs (white texels whose alpha is the coverage), plain fills (the solid block) and
+// nine-slice frames in one quad: past the stretch's start the coordinate gains its extra rate,
+// up to the stretch's end (zero for everything but frames).
 const char* kAtlasFrag = R"(
 #ifndef COLOUR
 #define COLOUR flat
@@ -44,10 +52,15 @@ const char* kAtlasFrag = R"(
 in vec2 vUv;
 COLOUR in vec4 vColour;
 flat in float vLayer;
+flat in vec4 vStretch;
+flat in vec2 vStretchUv;
+uniform highp vec2 uScreen;
 uniform mediump sampler2DArray uLayers;
 out vec4 fragColour;
 void main() {
-    fragColour = texture(uLayers, vec3(vUv, vLayer)) * vColour;
+    vec2 p = vec2(gl_FragCoord.x, uScreen.y - gl_FragCoord.y);
+    vec2 uv = vUv + vStretchUv * clamp(p - vStretch.xy, vec2(0.0), vStretch.zw);
+    fragColour = texture(uLayers, vec3(uv, vLayer)) * vColour;
 }
 )";
 
@@ -99,12 +112,15 @@ void stage(const DrawList& d, int atlasW, int atlasH, const std::vector<unsigned
                 if (mode == Mode::texel) {
                     o[k].u *= au;
                     o[k].v *= av;
+                    o[k].stretch.du *= au;
+                    o[k].stretch.dv *= av;
                     o[k].mode = kIconLayer;
                 } else if (mode == Mode::glyph) {
                     o[k].u *= gu;
                     o[k].v *= gv;
                     o[k].mode = kGlyphLayer;
                 } else {
+                    o[k].stretch = Stretch{};
                     o[k].u = Font::kSolidCentre * gu;
                     o[k].v = Font::kSolidCentre * gv;
                     o[k].mode = kGlyphLayer;
@@ -167,6 +183,11 @@ bool Batch::init() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, rgba)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, mode)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, stretch)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          at(offsetof(Vertex, stretch) + offsetof(Stretch, du)));
     glBindVertexArray(0);
     return true;
 }
