@@ -15,7 +15,8 @@ namespace frontend::ui {
 namespace {
 
 // Colours are flat (one a quad, cheaper to a software rasteriser) except in the program for
-// gradients, which defines COLOUR as smooth.
+// gradients, which defines COLOUR as smooth. Everything blends premultiplied (source × one costs
+// a software rasteriser no multiply): the colour here, the atlas layers on upload.
 const char* kVert = R"(
 #ifndef COLOUR
 #define COLOUR flat
@@ -34,7 +35,7 @@ flat out vec4 vStretch;
 flat out vec2 vStretchUv;
 void main() {
     vUv = aUv;
-    vColour = aColour;
+    vColour = vec4(aColour.rgb * aColour.a, aColour.a);
     vLayer = aLayer;
     vStretch = aStretch;
     vStretchUv = aStretchUv;
@@ -70,7 +71,8 @@ flat in vec4 vColour;
 uniform sampler2D uPicture;
 out vec4 fragColour;
 void main() {
-    fragColour = texture(uPicture, vUv) * vColour;
+    vec4 t = texture(uPicture, vUv);
+    fragColour = vec4(t.rgb * t.a, t.a) * vColour;
 }
 )";
 
@@ -200,8 +202,7 @@ void Batch::uploadGlyphRows(const Font& font, int top, int bottom) {
     const uint8_t* cover = font.pixels().data() + static_cast<size_t>(top) * Font::kAtlasSize;
     rgba_.resize(n * 4);
     for (size_t i = 0; i < n; ++i) {
-        rgba_[i * 4 + 0] = rgba_[i * 4 + 1] = rgba_[i * 4 + 2] = 255;
-        rgba_[i * 4 + 3] = cover[i];
+        rgba_[i * 4 + 0] = rgba_[i * 4 + 1] = rgba_[i * 4 + 2] = rgba_[i * 4 + 3] = cover[i];
     }
     glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -235,10 +236,17 @@ void Batch::upload(Font& font, Skin& skin) {
             font.markUploaded();
         }
         if (!a.empty()) {
+            rgba_.resize(a.rgba.size());
+            for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+                const unsigned alpha = a.rgba[i + 3];
+                for (size_t k = 0; k < 3; ++k)
+                    rgba_[i + k] = static_cast<uint8_t>((a.rgba[i + k] * alpha + 127) / 255);
+                rgba_[i + 3] = static_cast<uint8_t>(alpha);
+            }
             glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<int>(kIconLayer), a.width, a.height, 1,
-                            GL_RGBA, GL_UNSIGNED_BYTE, a.rgba.data());
+                            GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
         }
         skin.atlasDirty = false;
     }
@@ -267,7 +275,7 @@ void Batch::draw(const DrawList& d, Font& font, Skin& skin, int width, int heigh
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     // A fresh store each frame: the driver may still read last frame's.
