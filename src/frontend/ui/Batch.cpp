@@ -28,17 +28,15 @@ layout(location = 3) in float aLayer;
 layout(location = 4) in vec4 aStretch;
 layout(location = 5) in vec2 aStretchUv;
 uniform highp vec2 uScreen;
-out vec2 vUv;
+out vec4 vUv;  // the texture coordinate at the corners' rate, then the pixel's place in the stretch
 COLOUR out vec4 vColour;
 flat out float vLayer;
-flat out vec4 vStretch;
-flat out vec2 vStretchUv;
+flat out vec4 vStretch;  // the extra rate, then the stretch's size
 void main() {
-    vUv = aUv;
+    vUv = vec4(aUv, aPos - aStretch.xy);
     vColour = vec4(aColour.rgb * aColour.a, aColour.a);
     vLayer = aLayer;
-    vStretch = aStretch;
-    vStretchUv = aStretchUv;
+    vStretch = vec4(aStretchUv, aStretch.zw);
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -50,28 +48,25 @@ const char* kAtlasFrag = R"(
 #ifndef COLOUR
 #define COLOUR flat
 #endif
-in vec2 vUv;
+in vec4 vUv;
 COLOUR in vec4 vColour;
 flat in float vLayer;
 flat in vec4 vStretch;
-flat in vec2 vStretchUv;
-uniform highp vec2 uScreen;
 uniform mediump sampler2DArray uLayers;
 out vec4 fragColour;
 void main() {
-    vec2 p = vec2(gl_FragCoord.x, uScreen.y - gl_FragCoord.y);
-    vec2 uv = vUv + vStretchUv * clamp(p - vStretch.xy, vec2(0.0), vStretch.zw);
+    vec2 uv = vUv.xy + vStretch.xy * clamp(vUv.zw, vec2(0.0), vStretch.zw);
     fragColour = texture(uLayers, vec3(uv, vLayer)) * vColour;
 }
 )";
 
 const char* kPictureFrag = R"(
-in vec2 vUv;
+in vec4 vUv;
 flat in vec4 vColour;
 uniform sampler2D uPicture;
 out vec4 fragColour;
 void main() {
-    vec4 t = texture(uPicture, vUv);
+    vec4 t = texture(uPicture, vUv.xy);
     fragColour = vec4(t.rgb * t.a, t.a) * vColour;
 }
 )";
