@@ -199,3 +199,66 @@ TEST(InterfaceOnTheGpu, ANineSliceFrameShowsEachSliceWhereItBelongsAtEachSizeAnd
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(InterfaceOnTheGpu, SeeThroughIconsGlyphsFillsAndPicturesBlendOverWhatIsBelow) {
+    const char* body = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(body)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!context().open()) GTEST_SKIP() << "no OpenGL 3.3 context through SDL's offscreen driver";
+    // Half-transparent texels, colours and picture texels over a mid grey: each comes out as
+    // half its colour and half the grey, whether the alpha is the art's, the colour's or both.
+    const std::string dir = testutil::tempFolder("ui-blend-gl");
+    std::filesystem::create_directories(dir + "/ui");
+    eng::Image atlas(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) atlas.set(x, y, 200, 100, 50, 128);
+    std::string png;
+    ASSERT_TRUE(eng::encodePng(atlas, png));
+    std::ofstream(dir + "/ui/atlas.png", std::ios::binary) << png;
+    std::ofstream(dir + "/ui/atlas.json")
+        << R"({"width": 8, "height": 8, "sprites": {"half": {"rect": [0, 0, 8, 8]}}})";
+    Skin skin;
+    skin.load(dir);
+    Font font;
+    ASSERT_TRUE(font.load({body}, {body}, {body}));
+    const Glyph& g = font.glyph(Face::body, 40, 0x2588);
+    const float S = Font::kAtlasSize;
+    const uint32_t halfGreen = 0x8000C000u;  // bytes 00 C0 00 80: green at half alpha
+    unsigned picture = frontend::makeTexture(1, 1, GL_RGBA, &halfGreen);
+
+    DrawList d;
+    d.fill({0, 0, 40, 40}, 0xC8280080u);                            // (200, 40, 0) at half
+    d.quad({40, 0, 40, 40}, 0, 0, 1, 1, 0xFFFFFFFFu, Mode::texel);  // the art's half alpha
+    d.quad({80, 0, 40, 40}, 0, 0, 1, 1, 0xFFFFFF80u, Mode::texel);  // and a half colour on it
+    d.quad({0, 60, 40, 40}, g.x / S, g.y / S, (g.x + g.w) / S, (g.y + g.h) / S, 0x0000C880u, Mode::glyph);
+    d.quad({40, 60, 40, 40}, 0, 0, 1, 1, 0xFFFFFFFFu, Mode::texel, DrawList::externalTexture(picture));
+    Batch batch;
+    ASSERT_TRUE(batch.init());
+    glBindFramebuffer(GL_FRAMEBUFFER, context().fbo);
+    glClearColor(128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    batch.draw(d, font, skin, kW, kH);
+    std::vector<uint8_t> px(static_cast<size_t>(kW) * kH * 4);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glDeleteTextures(1, &picture);
+
+    auto over = [](double c, double a) { return static_cast<int>(c * a + 128 * (1 - a) + 0.5); };
+    const double h = 128 / 255.0;
+    struct Case {
+        const char* what;
+        int x, y;
+        Rgb want;
+    } cases[] = {
+        {"fill", 20, 20, {over(200, h), over(40, h), over(0, h)}},
+        {"icon", 60, 20, {over(200, h), over(100, h), over(50, h)}},
+        {"icon at half", 100, 20, {over(200, h * h), over(100, h * h), over(50, h * h)}},
+        {"glyph", 20, 80, {over(0, h), over(0, h), over(200, h)}},
+        {"picture", 60, 80, {over(0, h), over(192, h), over(0, h)}},
+    };
+    for (const Case& c : cases) {
+        Rgb p = at(px, c.x, c.y);
+        EXPECT_NEAR(p.r, c.want.r, 3) << c.what;
+        EXPECT_NEAR(p.g, c.want.g, 3) << c.what;
+        EXPECT_NEAR(p.b, c.want.b, 3) << c.what;
+    }
+    std::filesystem::remove_all(dir);
+}
