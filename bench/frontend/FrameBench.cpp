@@ -205,6 +205,36 @@ static void BM_GroundAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The close-up's interface alone (the same screen and bubbles) over a cleared frame: what the
+// interface adds to BM_CityViewFrameClose, without the city's scatter around it.
+static void BM_CloseUpInterface(benchmark::State& state) {
+    if (!context().open()) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    Interface ui;
+    if (!ui.open(viewProj(kClose))) {
+        state.SkipWithError("the interface did not start");
+        return;
+    }
+    auto frame = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, 1280, 720);
+        glClearColor(0.61f, 0.77f, 0.88f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ui.draw();
+        glFinish();
+    };
+    frame();
+    if (const char* shots = std::getenv("OIKIST_BENCH_SHOTS"))
+        frontend::saveScreenshot(std::string(shots) + "/close-ui.png", 1280, 720, nullptr);
+    double cpu0 = processCpuMs(), thread0 = threadCpuMs();
+    for (auto _ : state) frame();
+    countProcessCpu(state, cpu0, thread0);
+    state.counters["quads"] = static_cast<double>(ui.ui.drawList().quads());
+}
+BENCHMARK(BM_CloseUpInterface)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The yardstick: 2,500 plain boxes, one instanced draw, no ground, seen by the far camera.
 static void BM_InstancedBoxes(benchmark::State& state) {
     if (!context().open()) {
