@@ -300,7 +300,8 @@ class ConstructionScript {
     void showAlertPop(UIScript& ui, const std::shared_ptr<LocalBuilding>& lb, int32_t month);
     // A household shows no alert while content and employed, empty, in a festival or just built.
     static bool alertHidden(const LocalBuilding& lb, int32_t month, bool festival) {
-        return (lb.unhappy == 0 && lb.employed) || !lb.active || festival || lb.constructionCompletionMonth == month;
+        return (lb.unhappy == 0 && lb.employed) || !lb.active || festival ||
+               lb.constructionCompletionMonth == month;
     }
     // Whether a refresh asks the interface about this building: a working household whose
     // alert should show, or which shows one to hide. What it asks depends on the record alone.
