@@ -32,6 +32,15 @@ uint8_t& stockOf(LocalBuilding& lb, int k) {
 float rnd() { return eng::Engine::r->random.value(); }
 
 bool working(const LocalBuilding& lb) { return lb.constCompleted && !lb.ruins; }
+
+// A household uses a month of each good it holds: true when a good it needs ran out.
+bool useMonthOfGoods(LocalBuilding& lb) {
+    if (lb.foodStock > 0) --lb.foodStock;
+    if (lb.woolStock > 0) --lb.woolStock;
+    if (lb.oilStock > 0) --lb.oilStock;
+    return lb.foodStock == 0 || (lb.woolStock == 0 && ConstructionScript::householdNeedsGood(lb.type, 1)) ||
+           (lb.oilStock == 0 && ConstructionScript::householdNeedsGood(lb.type, 2));
+}
 }  // namespace
 
 bool ConstructionScript::householdNeeds(int type, const std::string& good) {
@@ -159,15 +168,6 @@ void ConstructionScript::produce(LocalBuilding& lb, const Building& t) {
     } else {
         lb.nextProduction += t.outputCooldown;
     }
-}
-
-// A household uses a month of each good it holds: true when a good it needs ran out.
-bool ConstructionScript::useMonthOfGoods(LocalBuilding& lb) {
-    if (lb.foodStock > 0) --lb.foodStock;
-    if (lb.woolStock > 0) --lb.woolStock;
-    if (lb.oilStock > 0) --lb.oilStock;
-    return lb.foodStock == 0 || (lb.woolStock == 0 && householdNeedsGood(lb.type, 1)) ||
-           (lb.oilStock == 0 && householdNeedsGood(lb.type, 2));
 }
 
 // The market refills what a household ran out of, while the store has it.

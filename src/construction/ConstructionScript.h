@@ -346,7 +346,6 @@ class ConstructionScript {
     static bool householdNeedsGood(int type, int good);
     // Steps of the monthly pass and of the panel buttons.
     void completeConstruction(const std::shared_ptr<LocalBuilding>& lb, size_t index);
-    bool useMonthOfGoods(LocalBuilding& lb);
     void refillHousehold(LocalBuilding& lb);
     void produce(LocalBuilding& lb, const Building& t);
     void marketGrant(size_t marketIndex);
