@@ -177,6 +177,64 @@ BENCHMARK(BM_CityViewFrame)->Arg(0)->Arg(2500)->Unit(benchmark::kMillisecond)->U
 static void BM_CityViewFrameClose(benchmark::State& state) { cityFrame(state, kClose, true); }
 BENCHMARK(BM_CityViewFrameClose)->Arg(2500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The ground alone under the far camera, every tile one kind (0 land, 1 open sea, 2 the
+// benchmark city's map): what its pixels cost, without buildings in front of them.
+static void BM_GroundAlone(benchmark::State& state) {
+    if (!context().open()) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    frontend::Renderer r;
+    r.init();
+    eng::Scene scene;
+    frontend::TerrainSource t = terrain();
+    const int64_t which = state.range(0);
+    if (which < 2)
+        t.kind = [which](int, int) { return which == 0 ? frontend::Ground::Land : frontend::Ground::Water; };
+    double time = 0;
+    drawFrame(r, scene, t, kFar, true, time);
+    glFinish();
+    double cpu0 = processCpuMs(), thread0 = threadCpuMs();
+    for (auto _ : state) {
+        drawFrame(r, scene, t, kFar, true, time += 1.0 / 30);
+        glFinish();
+    }
+    countProcessCpu(state, cpu0, thread0);
+    state.counters["triangles"] = static_cast<double>(r.triangles());
+    r.shutdown();
+}
+BENCHMARK(BM_GroundAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The close-up's interface alone (the same screen and bubbles) over a cleared frame: what the
+// interface adds to BM_CityViewFrameClose, without the city's scatter around it.
+static void BM_CloseUpInterface(benchmark::State& state) {
+    if (!context().open()) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    Interface ui;
+    if (!ui.open(viewProj(kClose))) {
+        state.SkipWithError("the interface did not start");
+        return;
+    }
+    auto frame = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, 1280, 720);
+        glClearColor(0.61f, 0.77f, 0.88f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ui.draw();
+        glFinish();
+    };
+    frame();
+    if (const char* shots = std::getenv("OIKIST_BENCH_SHOTS"))
+        frontend::saveScreenshot(std::string(shots) + "/close-ui.png", 1280, 720, nullptr);
+    double cpu0 = processCpuMs(), thread0 = threadCpuMs();
+    for (auto _ : state) frame();
+    countProcessCpu(state, cpu0, thread0);
+    state.counters["quads"] = static_cast<double>(ui.ui.drawList().quads());
+}
+BENCHMARK(BM_CloseUpInterface)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The yardstick: 2,500 plain boxes, one instanced draw, no ground, seen by the far camera.
 static void BM_InstancedBoxes(benchmark::State& state) {
     if (!context().open()) {

@@ -32,6 +32,17 @@ namespace {
     "    return 4.0 * x * (1.0 - abs(x));\n"             \
     "}"
 
+// The ground (7) and the far sea (8) where the haze is too thin to change a colour are drawn as
+// 4 and 6 are, without working the haze out for every pixel.
+#define CITY_KIND         \
+    "#if MODE == 7\n"     \
+    "#define KIND 4\n"    \
+    "#elif MODE == 8\n"   \
+    "#define KIND 6\n"    \
+    "#else\n"             \
+    "#define KIND MODE\n" \
+    "#endif\n"
+
 // Lighting and fog are worked out per vertex: the fragment stage only writes the colour, which
 // keeps a software rasteriser's per-pixel work to a minimum. Each way of drawing (MODE) is its
 // own program: a software rasteriser runs both sides of a branch, so a branch on a uniform
@@ -40,7 +51,8 @@ const char* kVert = R"(
 #ifndef MODE
 #define MODE 0
 #endif
-const int uMode = MODE;
+)" CITY_KIND R"(
+const int uMode = KIND;
 layout(location=0) in vec3 aPos;
 layout(location=1) in vec3 aNormal;
 layout(location=2) in vec4 aColor;
@@ -65,8 +77,10 @@ out vec4 vColor;
 #endif
 out vec2 vUV;
 out float vFog;
-#if MODE == 6
+#if KIND == 6
 out float vAmp;
+#elif KIND == 4
+out float vLight;
 #endif
 )" CITY_WAVE R"(
 void main() {
@@ -105,15 +119,21 @@ void main() {
     if (uMode == 3) lit = c.rgb;
     float f = clamp((length(p - uEye) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
     vFog = f * f;
-    vUV = uMode == 6 ? p.xz : aColor.xy;
-    // The ground takes its colour from its texture: here only the light and the haze.
-    if (uMode == 4) lit = vec3(0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
-#if MODE == 6
+    // The far sea's two waves' phases in turns, half a turn on (as `wave` takes them): each
+    // changes evenly over the surface, so it is interpolated exactly.
+    vUV = uMode == 6 ? vec2(uTime * 1.3 + p.x * 0.9 + p.z * 0.6, uTime * 0.8 - p.x * 0.4 + p.z * 1.1) *
+                               0.15915494 + 0.5
+                     : aColor.xy;
+#if KIND == 4
+    // The ground takes its colour from its texture: here only its light, which is white (one
+    // value to interpolate, not three), and the haze.
+    vLight = 0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d;
+#elif KIND == 6
     // The flat far sea is lit per pixel: here only its colour and its waves' height.
     vAmp = aNormal.x;
     vColor = c;
 #else
-    vColor = COLOR_OUT(uMode == 4 ? vec4(lit, 1.0) : vec4(mix(lit, uFogColor, vFog), c.a));
+    vColor = COLOR_OUT(vec4(mix(lit, uFogColor, vFog), c.a));
 #endif
     gl_Position = uViewProj * vec4(p, 1.0);
 }
@@ -123,7 +143,7 @@ const char* kFrag = R"(
 #ifndef MODE
 #define MODE 0
 #endif
-const int uMode = MODE;
+)" CITY_KIND R"(
 #if MODE == 5
 in vec3 vColor;
 #else
@@ -131,8 +151,10 @@ in vec4 vColor;
 #endif
 in vec2 vUV;
 in float vFog;
-#if MODE == 6
+#if KIND == 6
 in float vAmp;
+#elif KIND == 4
+in float vLight;
 #endif
 uniform vec3 uFogColor;
 uniform sampler2D uGround;
@@ -141,21 +163,30 @@ uniform float uTime;
 out vec4 frag;
 )" CITY_WAVE R"(
 void main() {
+#if KIND == 4
+    vec3 ground = texture(uGround, vUV).rgb * vLight;
 #if MODE == 4
-    frag = vec4(mix(texture(uGround, vUV).rgb * vColor.rgb, uFogColor, vFog), 1.0);
-#elif MODE == 6
-    // The same waves as the near water's vertices, at the pixel's place (vUV): a few large
-    // flat triangles shaded this way cost a software rasteriser less than many small ones.
+    frag = vec4(mix(ground, uFogColor, vFog), 1.0);
+#else
+    frag = vec4(ground, 1.0);
+#endif
+#elif KIND == 6
+    // The same waves as the near water's vertices, from their phases at the pixel (vUV): a
+    // few large flat triangles shaded this way cost a software rasteriser less than many small
+    // ones. Each wave's height and slope (a quarter turn on) a quarter of `wave`'s.
+    vec2 s = fract(vUV) * 2.0 - 1.0, c = fract(vUV + 0.25) * 2.0 - 1.0;
+    vec2 h = s * (1.0 - abs(s)), slope = c * (1.0 - abs(c));
     float amp = vAmp;
-    float a = uTime * 1.3 + vUV.x * 0.9 + vUV.y * 0.6;
-    float b = uTime * 0.8 - vUV.x * 0.4 + vUV.y * 1.1;
-    float w = 0.5 * wave(a) + 0.5 * wave(b);
-    float ca = wave(a + 1.5707963), cb = wave(b + 1.5707963);
-    // Tilted by at most an eighth: left unnormalised, the light is off by under 1.5 %.
-    vec3 n = vec3(-0.18 * amp * (0.45 * ca - 0.2 * cb), 1.0, -0.18 * amp * (0.3 * ca + 0.55 * cb));
-    float d = max(dot(n, -uLight), 0.0);
-    vec3 lit = vColor.rgb * (0.94 + 0.1 * w * amp) * (0.42 + 0.16 * (0.5 + 0.5 * n.y) + 0.52 * d);
+    // The sun on the surface tilted by the slopes (by at most an eighth; left unnormalised,
+    // the light is off by under 1.5 %), which is linear in them.
+    vec2 k = -0.72 * vec2(0.45 * -uLight.x + 0.3 * -uLight.z, -0.2 * -uLight.x + 0.55 * -uLight.z);
+    float d = max(-uLight.y + amp * dot(k, slope), 0.0);
+    vec3 lit = vColor.rgb * ((0.94 + 0.2 * amp * (h.x + h.y)) * (0.58 + 0.52 * d));
+#if MODE == 6
     frag = vec4(mix(lit, uFogColor, vFog), vColor.a);
+#else
+    frag = vec4(lit, vColor.a);
+#endif
 #elif MODE == 5
     frag = vec4(vColor, 1.0);
 #else
@@ -505,6 +536,8 @@ void Renderer::setFog(uint32_t rgb, float start, float end) {
                     static_cast<float>((rgb >> 8) & 255) / 255.0f, static_cast<float>(rgb & 255) / 255.0f);
         glUniform2f(p.fog, start, end);
     }
+    hazeStart_ = start;
+    hazeEnd_ = end;
 }
 
 bool Renderer::sphereVisible(V3 c, float r) const {
@@ -632,7 +665,6 @@ void Renderer::drawGround(GroundGl& g) {
     }
     drawDetails(g, false, g.nearby);
     drawDetails(g, true, g.distant);
-    useMode(kGroundMode);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(g.vao);
     // Distant chunks are drawn from every other corner: small triangles cost a software
@@ -646,9 +678,14 @@ void Renderer::drawGround(GroundGl& g) {
     }
     int side = 1;
     while (static_cast<size_t>(side * side) < g.mesh.chunks.size()) ++side;
-    for (bool far : {false, true}) {
+    // Chunks the haze does not reach are drawn by a program that leaves it out.
+    for (auto group : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+        const bool far = group.first, hazy = group.second;  // named, as lambdas below use them
         std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
         ranges.clear();
+        auto inGroup = [&](const GroundChunk& ch) {
+            return beyond(ch, coarseDistance) == far && clearOfHaze(ch, eye_, hazeStart_, hazeEnd_) != hazy;
+        };
         auto add = [&](uint32_t first, uint32_t count) {
             if (!ranges.empty() && ranges.back().second == first)
                 ranges.back().second += count;
@@ -657,14 +694,14 @@ void Renderer::drawGround(GroundGl& g) {
         };
         for (int c : g.visible) {
             const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            if (beyond(ch, coarseDistance) != far) continue;
+            if (!inGroup(ch)) continue;
             bool coarse = g.drawnAs[static_cast<size_t>(c)] == 2;
             add(coarse ? ch.coarseFirst : ch.first, coarse ? ch.coarseCount : ch.count);
         }
         // Where a chunk at half resolution meets one at full resolution.
         for (int c : g.visible) {
-            if (!far || g.drawnAs[static_cast<size_t>(c)] != 2) continue;
             const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+            if (g.drawnAs[static_cast<size_t>(c)] != 2 || !inGroup(ch)) continue;
             const int cx = c % side, cz = c / side;
             const int next[4][2] = {{cx - 1, cz}, {cx + 1, cz}, {cx, cz - 1}, {cx, cz + 1}};
             for (size_t k = 0; k < 4; ++k) {
@@ -676,6 +713,7 @@ void Renderer::drawGround(GroundGl& g) {
             }
         }
         if (ranges.empty()) continue;
+        useMode(hazy ? kGroundMode : kClearGroundMode);
         glBindTexture(GL_TEXTURE_2D, far && g.farTexels ? g.textureFar : g.texture);
         for (auto [first, end] : ranges) {
             glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
@@ -718,12 +756,15 @@ void Renderer::drawDetails(GroundGl& g, bool far, const std::vector<int>& visibl
     glBindVertexArray(0);
 }
 
-void Renderer::drawWaterRanges(GroundGl& g, bool far, bool shallow) {
-    useMode(far ? kFarWaterMode : kWaterMode);
+void Renderer::drawWaterRanges(GroundGl& g, bool far, bool shallow, bool hazy) {
+    // Near water works its haze out per vertex: one program for all of it.
+    if (!far && !hazy) return;
+    useMode(far ? (hazy ? kFarWaterMode : kClearFarWaterMode) : kWaterMode);
     ranges_.clear();
     for (int c : g.visible) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        if (beyond(ch, coarseDistance) != far) continue;
+        if (beyond(ch, coarseDistance) != far || (far && clearOfHaze(ch, eye_, hazeStart_, hazeEnd_) == hazy))
+            continue;
         uint32_t first = shallow ? (far ? ch.shallowCoarseFirst : ch.waterFirst)
                                  : (far ? ch.deepCoarseFirst : ch.deepFirst),
                  count = shallow ? (far ? ch.shallowCoarseCount : ch.waterCount)
@@ -750,10 +791,9 @@ void Renderer::drawWater() {
         // bed under the open sea is not drawn, and along the shore the land above the water
         // hides it. Near the eye the water's vertices move with the waves; further away it is
         // flat, two by two tiles a quad or more, and its waves are shaded per pixel.
-        drawWaterRanges(g, false, false);
-        drawWaterRanges(g, true, false);
-        drawWaterRanges(g, false, true);
-        drawWaterRanges(g, true, true);
+        for (bool shallow : {false, true})
+            for (bool far : {false, true})
+                for (bool hazy : {false, true}) drawWaterRanges(g, far, shallow, hazy);
         glBindVertexArray(0);
     }
 }

@@ -29,7 +29,7 @@ class Renderer {
   public:
     // The shader sources, without their #version line (see Shader.h); a `#define MODE n` before
     // them picks the way of drawing (0 see-through instances, 1 plain, 2 water, 4 ground, 5 opaque
-    // instances, 6 the flat far sea).
+    // instances, 6 the flat far sea, 7 and 8 the ground and the far sea without the haze).
     static const char* vertexSource();
     static const char* fragmentSource();
     bool init();
@@ -119,11 +119,12 @@ class Renderer {
     void uploadGround(GroundGl& g, bool details);
     void drawDetails(GroundGl& g, bool far, const std::vector<int>& chunks);
     void drawWater();
-    // The deep or the see-through water of the chunks in view, near or far.
-    void drawWaterRanges(GroundGl& g, bool far, bool shallow);
+    // The deep or the see-through water of the chunks in view, near or far, in the haze or not.
+    void drawWaterRanges(GroundGl& g, bool far, bool shallow, bool hazy);
     void drawGround(GroundGl& g);
     // Whether all of a chunk lies further than `distance` from the eye.
     bool beyond(const GroundChunk& ch, float distance) const;
+    float hazeStart_ = 400, hazeEnd_ = 900;  // the fog's, see setFog
     void drawInstances(Mesh& m, const std::vector<Instance>& inst);
     void drawLooksNearFirst();
     // A buffer of plain triangles written each frame; each list drawn in a frame has its own, as
@@ -213,17 +214,17 @@ class Renderer {
     float headingOf(int id, V3 pos);
 
     // One program for each way of drawing: see-through instances, plain triangles, water,
-    // ground, opaque instances, the flat far sea.
+    // ground, opaque instances, the flat far sea, and the last two where the haze shows nothing.
     static constexpr int kInstanceMode = 0, kPlainMode = 1, kWaterMode = 2, kGroundMode = 4, kSolidMode = 5,
-                         kFarWaterMode = 6;
-    static constexpr int kModes[] = {kInstanceMode, kPlainMode, kWaterMode,
-                                     kGroundMode,   kSolidMode, kFarWaterMode};
+                         kFarWaterMode = 6, kClearGroundMode = 7, kClearFarWaterMode = 8;
+    static constexpr int kModes[] = {kInstanceMode, kPlainMode,    kWaterMode,       kGroundMode,
+                                     kSolidMode,    kFarWaterMode, kClearGroundMode, kClearFarWaterMode};
     struct Program {
         unsigned id = 0;
         int viewProj = -1, light = -1, eye = -1, fogColor = -1, fog = -1, time = -1, flatBeyond = -1;
     };
     void useMode(int mode);
-    std::array<Program, 7> programs_;
+    std::array<Program, 9> programs_;
     std::array<Mesh, kShapes> shapes_;
     // The same shapes with instance buffers of their own for the see-through instances.
     std::array<Mesh, kShapes> glassShapes_;

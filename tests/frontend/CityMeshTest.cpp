@@ -540,6 +540,7 @@ struct Tri {
     V3 a, b, c;
     uint32_t first;  // the first corner's vertex
     bool merged;     // made of corners of its own, not the grid's
+    uint32_t second = 0, third = 0;
 };
 
 std::vector<Tri> trianglesOf(const GroundMesh& g, uint32_t first, uint32_t count) {
@@ -547,7 +548,8 @@ std::vector<Tri> trianglesOf(const GroundMesh& g, uint32_t first, uint32_t count
     std::vector<Tri> out;
     for (uint32_t i = first; i < first + count; i += 3)
         out.push_back({at(g.water, g.water.idx[i]), at(g.water, g.water.idx[i + 1]),
-                       at(g.water, g.water.idx[i + 2]), g.water.idx[i], g.water.idx[i] >= grid});
+                       at(g.water, g.water.idx[i + 2]), g.water.idx[i], g.water.idx[i] >= grid,
+                       g.water.idx[i + 1], g.water.idx[i + 2]});
     return out;
 }
 
@@ -560,6 +562,8 @@ bool inside(const Tri& t, V3 p) {
     return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
 }
 
+bool sameWaterVertex(const Vtx& a, const Vtx& b) { return a.n[0] == b.n[0] && std::equal(a.c, a.c + 4, b.c); }
+
 bool coveredBy(const std::vector<Tri>& set, V3 p) {
     return std::any_of(set.begin(), set.end(), [&](const Tri& t) { return inside(t, p); });
 }
@@ -569,7 +573,7 @@ bool coveredBy(const std::vector<Tri>& set, V3 p) {
 TEST(CityMesh, FarSeaCoversTheNearSeaWithFewerTrianglesAndKeepsItsColours) {
     GroundMesh g = buildGround(seaMap());
     const size_t grid = static_cast<size_t>(g.texSize) * static_cast<size_t>(g.texSize);
-    size_t nearDeep = 0, farDeep = 0, nearShallow = 0, farShallow = 0, merged = 0;
+    size_t nearDeep = 0, farDeep = 0, nearShallow = 0, farShallow = 0, merged = 0, strips = 0;
     for (const GroundChunk& ch : g.chunks) {
         auto deep = trianglesOf(g, ch.deepFirst, ch.deepCount),
              farSea = trianglesOf(g, ch.deepCoarseFirst, ch.deepCoarseCount);
@@ -587,22 +591,41 @@ TEST(CityMesh, FarSeaCoversTheNearSeaWithFewerTrianglesAndKeepsItsColours) {
         }
         for (const Tri& t : shallow)
             EXPECT_TRUE(coveredBy(farShallows, centre(t))) << centre(t).x << "," << centre(t).z;
-        // A merged stretch of sea is all one colour and one height of waves: every corner of the
-        // grid it covers is like its own.
+        // A merged stretch of sea is either all one colour and one height of waves, every corner
+        // of the grid it covers like its own, or a strip along the shore that changes only
+        // across: every corner of the half-resolution grid (even tiles) it covers has the colour
+        // and waves it shows there, to within its reach under its neighbours.
         for (const Tri& t : farSea) {
             if (!t.merged) continue;
-            ++merged;
-            const Vtx& own = g.water.verts[t.first];
+            const Vtx &va = g.water.verts[t.first], &vb = g.water.verts[t.second],
+                      &vc = g.water.verts[t.third];
+            const bool uniform = sameWaterVertex(va, vb) && sameWaterVertex(va, vc);
+            ++(uniform ? merged : strips);
             for (size_t v = 0; v < grid; ++v) {
                 const Vtx& corner = g.water.verts[v];
-                if (!inside(t, at(g.water, static_cast<uint32_t>(v)))) continue;
-                EXPECT_EQ(corner.n[0], own.n[0]) << "waves at " << corner.p[0] << "," << corner.p[2];
-                for (int k = 0; k < 4; ++k)
-                    EXPECT_EQ(corner.c[k], own.c[k]) << "colour at " << corner.p[0] << "," << corner.p[2];
+                V3 p = at(g.water, static_cast<uint32_t>(v));
+                if (!inside(t, p)) continue;
+                if (uniform) {
+                    EXPECT_TRUE(sameWaterVertex(corner, va)) << "at " << p.x << "," << p.z;
+                    continue;
+                }
+                if (std::fmod(p.x, 2.0f) != 0 || std::fmod(p.z, 2.0f) != 0) continue;
+                // Where the corner lies between the triangle's three, by area.
+                auto area = [](V3 a, V3 b, V3 c) {
+                    return (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+                };
+                const float whole = area(t.a, t.b, t.c), wa = area(p, t.b, t.c) / whole,
+                            wb = area(t.a, p, t.c) / whole, wc = 1 - wa - wb;
+                EXPECT_NEAR(corner.n[0], wa * va.n[0] + wb * vb.n[0] + wc * vc.n[0], 0.02f)
+                    << "waves at " << p.x << "," << p.z;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(corner.c[k], wa * va.c[k] + wb * vb.c[k] + wc * vc.c[k], 0.02f)
+                        << "colour at " << p.x << "," << p.z;
             }
         }
     }
     EXPECT_GT(merged, 0u);
+    EXPECT_GT(strips, 0u) << "the sea along the straight shore";
     EXPECT_LT(farDeep * 4, nearDeep) << "the open sea far away is a few large quads";
     EXPECT_LT(farShallow, nearShallow) << "the shore's water far away is two by two tiles a quad";
 }
@@ -673,16 +696,17 @@ TEST(CityMesh, APlinthReachesUnderTheGroundOrJustUnderTheWavesOfOpaqueWater) {
     }
 }
 
-TEST(CityMesh, FarGroundCoversTheNearGroundAndMergesOnlyFlatStretches) {
+TEST(CityMesh, FarGroundCoversTheNearGroundAndMergesOnlyFlatStretchesAndStrips) {
     GroundMesh g = buildGround(smallMap());
     auto tris = [&](uint32_t first, uint32_t count) {
         std::vector<Tri> out;
         for (uint32_t i = first; i < first + count; i += 3)
             out.push_back({at(g.ground, g.ground.idx[i]), at(g.ground, g.ground.idx[i + 1]),
-                           at(g.ground, g.ground.idx[i + 2]), g.ground.idx[i], false});
+                           at(g.ground, g.ground.idx[i + 2]), g.ground.idx[i], false, g.ground.idx[i + 1],
+                           g.ground.idx[i + 2]});
         return out;
     };
-    size_t nearCount = 0, farCount = 0, wide = 0;
+    size_t nearCount = 0, farCount = 0, wide = 0, strips = 0;
     for (const GroundChunk& ch : g.chunks) {
         auto fine = tris(ch.first, ch.count), coarse = tris(ch.coarseFirst, ch.coarseCount);
         nearCount += fine.size();
@@ -695,16 +719,35 @@ TEST(CityMesh, FarGroundCoversTheNearGroundAndMergesOnlyFlatStretches) {
             auto onMap = [](V3 p) { return p.x >= 0 && p.z >= 0 && p.x <= 24 && p.z <= 24; };
             // A cell of the half-resolution grid, or of the margin's coarser one.
             if (span <= 2.01f || !onMap(t.a) || !onMap(t.b) || !onMap(t.c)) continue;
-            ++wide;
-            // Wider than a cell: a flat stretch, every ground corner under it at its height.
+            // Wider than a cell: a flat stretch, every ground corner under it at its height, or a
+            // strip of sloping ground that changes only across it, every corner of the
+            // half-resolution grid (even tiles) under it on it and lit as it is there.
+            const bool flat = t.a.y == t.b.y && t.b.y == t.c.y;
+            ++(flat ? wide : strips);
+            const Vtx &va = g.ground.verts[t.first], &vb = g.ground.verts[t.second],
+                      &vc = g.ground.verts[t.third];
             for (uint32_t v = 0; v < g.ground.verts.size(); ++v) {
                 V3 p = at(g.ground, v);
                 if (!inside(t, p)) continue;
-                EXPECT_EQ(p.y, t.a.y) << p.x << "," << p.z;
+                if (flat) {
+                    EXPECT_EQ(p.y, t.a.y) << p.x << "," << p.z;
+                    continue;
+                }
+                if (std::fmod(p.x, 2.0f) != 0 || std::fmod(p.z, 2.0f) != 0) continue;
+                auto area = [](V3 a, V3 b, V3 c) {
+                    return (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+                };
+                const float whole = area(t.a, t.b, t.c), wa = area(p, t.b, t.c) / whole,
+                            wb = area(t.a, p, t.c) / whole, wc = 1 - wa - wb;
+                EXPECT_NEAR(p.y, wa * t.a.y + wb * t.b.y + wc * t.c.y, 1e-4f) << p.x << "," << p.z;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(g.ground.verts[v].n[k], wa * va.n[k] + wb * vb.n[k] + wc * vc.n[k], 1e-4f)
+                        << "light at " << p.x << "," << p.z;
             }
         }
     }
     EXPECT_GT(wide, 0u) << "the open land far away is a few large quads";
+    EXPECT_GT(strips, 0u) << "the slopes of a straight beach far away are long strips";
     EXPECT_LT(farCount * 2, nearCount + 1) << "far away the ground is at most half the triangles";
 }
 
@@ -781,6 +824,64 @@ TEST(CityMesh, FarTextureUnfilteredShowsWhatTheFilteredTextureShows) {
     EXPECT_TRUE(large.textureFar.empty());
 }
 
+TEST(CityMesh, AChunkIsClearOfTheHazeOnlyWhereItChangesNoColour) {
+    // The haze the shaders mix in at a point: the fog's share, squared.
+    auto haze = [](V3 p, V3 eye, float start, float end) {
+        V3 d = p - eye;
+        float f = std::clamp((std::sqrt(dot(d, d)) - start) / std::max(end - start, 1.0f), 0.0f, 1.0f);
+        return f * f;
+    };
+    auto chunk = [](float x0, float z0, float side, float y0 = -0.3f, float y1 = 0.4f) {
+        GroundChunk ch{};
+        ch.minX = x0;
+        ch.minZ = z0;
+        ch.maxX = x0 + side;
+        ch.maxZ = z0 + side;
+        ch.minY = y0;
+        ch.maxY = y1;
+        return ch;
+    };
+    struct Case {
+        const char* what;
+        GroundChunk ch;
+        V3 eye;
+        float start, end;
+        bool clear;
+    };
+    const V3 above{64, 90, -30};
+    const std::vector<Case> cases = {
+        {"under the eye, the haze far off", chunk(56, -36, 16), above, 198, 495, true},
+        {"the middle of the map", chunk(48, 96, 16), above, 198, 495, true},
+        {"the far end of the country, a shade of haze", chunk(128, 144, 16), above, 198, 495, false},
+        {"its far corner deep in the haze", chunk(128, 144, 16), above, 120, 400, false},
+        {"its near corner clear, its far one not", chunk(0, 0, 16), {0, 10, 0}, 15, 40, false},
+        {"the eye inside it, the haze ending close", chunk(0, 0, 16), {8, 1, 8}, 0, 5, false},
+        {"a haze with no depth, beyond the chunk", chunk(0, 0, 16), {8, 20, 8}, 40, 40, true},
+        {"a haze with no depth, over the chunk", chunk(0, 0, 16), {8, 20, 8}, 20, 20, false},
+        {"a deep chunk: its lowest corner counts", chunk(0, 0, 4, -30, 0.4f), {2, 10, 2}, 30, 100, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clearOfHaze(c.ch, c.eye, c.start, c.end), c.clear) << c.what;
+        // Clear means every point of it: its corners, edges and inside, sampled.
+        if (!clearOfHaze(c.ch, c.eye, c.start, c.end)) continue;
+        float worst = 0;
+        for (float u = 0; u <= 1; u += 0.125f)
+            for (float v = 0; v <= 1; v += 0.125f)
+                for (float y : {c.ch.minY, c.ch.maxY})
+                    worst = std::max(worst, haze({c.ch.minX + (c.ch.maxX - c.ch.minX) * u, y,
+                                                  c.ch.minZ + (c.ch.maxZ - c.ch.minZ) * v},
+                                                 c.eye, c.start, c.end));
+        EXPECT_LT(worst * 255, 0.5f) << c.what;
+    }
+    // Not too careful either: a little nearer than where its far corner's haze reaches half a
+    // step, a chunk is clear; a little further, not.
+    const GroundChunk ch = chunk(0, 0, 16, 0, 0);
+    const float farthest = std::sqrt(16.0f * 16 + 10 * 10 + 16.0f * 16);
+    const float reach = std::sqrt(0.5f / 255) * 100;  // where f * f reaches half a step over 100
+    EXPECT_TRUE(clearOfHaze(ch, {0, 10, 0}, farthest - reach + 0.2f, farthest - reach + 100.2f));
+    EXPECT_FALSE(clearOfHaze(ch, {0, 10, 0}, farthest - reach - 0.2f, farthest - reach + 99.8f));
+}
+
 TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
     TerrainSource t = smallMap();
     t.size = 40;
@@ -809,6 +910,7 @@ TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
         }
     }
     // Every corner that a coarse cell's edge skips and that lies off its line is in a stitch.
+    size_t countrySkips = 0;
     for (const GroundChunk& ch : g.chunks) {
         std::set<std::array<uint32_t, 3>> all;
         for (size_t k = 0; k < 4; ++k)
@@ -825,7 +927,10 @@ TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
                 V3 P = at(g.ground, p), Q = at(g.ground, q);
                 bool onEdge = (P.x == Q.x && (P.x == ch.minX || P.x == ch.maxX)) ||
                               (P.z == Q.z && (P.z == ch.minZ || P.z == ch.maxZ));
-                if (!onEdge || std::fabs(P.x - Q.x) + std::fabs(P.z - Q.z) != 2) continue;
+                // Two cells of the map, or of the country around it (four tiles each).
+                const float span = std::fabs(P.x - Q.x) + std::fabs(P.z - Q.z);
+                if (!onEdge || (span != 2 && span != 8)) continue;
+                countrySkips += span == 8;
                 // The corner between them is the next vertex along the grid from the lower.
                 V3 mid = (P + Q) * 0.5f;
                 uint32_t m = 0;
@@ -841,6 +946,7 @@ TEST(CityMesh, StitchesCloseTheEdgeWhereHalfResolutionMeetsFull) {
         }
     }
     EXPECT_LT(straight, stitched) << "the hills need stitches somewhere";
+    EXPECT_GT(countrySkips, 0u) << "the country's cells are paired too";
 }
 
 namespace {

@@ -38,7 +38,7 @@ TEST(Shaders, CompileForTheDesktopAndTheBrowser) {
     const std::string desktop = "#version 330 core\n", browser = "#version 300 es\nprecision highp float;\n";
     // Every way of drawing is its own program, picked by a define.
     for (const std::string& version : {desktop, browser})
-        for (int mode : {0, 1, 2, 4, 5, 6}) {
+        for (int mode : {0, 1, 2, 4, 5, 6, 7, 8}) {
             std::string prelude = version + "#define MODE " + std::to_string(mode) + "\n", log;
             EXPECT_TRUE(compiles(prelude, frontend::Renderer::vertexSource(), "vert", log)) << prelude << log;
             EXPECT_TRUE(compiles(prelude, frontend::Renderer::fragmentSource(), "frag", log))

@@ -3,6 +3,7 @@
 // in runs that never draw a glyph or a fill with a picture bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -177,5 +178,103 @@ TEST(IconInk, AnIconCoversOnlyWhatItShowsWithTheSameTexelUnderEachPixel) {
     DrawList e;
     EXPECT_TRUE(skin.icon(e, "blank", {0, 0, 32, 32}));
     EXPECT_EQ(e.quads(), 0u);
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A 24 × 16 atlas holding one 12 × 12 frame at (8, 2) with insets 3, 4, 5, 2 (left, top, right,
+// bottom); no pixels are needed for the coordinates, only the table.
+Skin frameSkin(const std::string& dir) {
+    std::filesystem::create_directories(dir + "/ui");
+    eng::Image atlas(24, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) atlas.set(x, y, 90, 80, 70, 255);
+    std::string png;
+    EXPECT_TRUE(eng::encodePng(atlas, png));
+    std::ofstream(dir + "/ui/atlas.png", std::ios::binary) << png;
+    std::ofstream(dir + "/ui/atlas.json") << R"({"width": 24, "height": 16, "sprites": {
+        "frame": {"rect": [8, 2, 12, 12], "slice": [3, 4, 5, 2]}}})";
+    Skin skin;
+    skin.load(dir);
+    return skin;
+}
+
+// The texture coordinate the shader computes at window position p along one axis.
+float sampleAt(float p, float p0, float p1, float t0, float t1, float start, float span, float extra) {
+    return t0 + (p - p0) * (t1 - t0) / (p1 - p0) + extra * std::clamp(p - start, 0.0f, span);
+}
+
+}  // namespace
+
+TEST(NineSlice, OneQuadMapsEachSliceOntoItsOwnTexelsAtAnySizeAndScale) {
+    const std::string dir = testutil::tempFolder("nine-slice");
+    Skin skin = frameSkin(dir);
+    ASSERT_NE(skin.sprite("frame"), nullptr);
+    // Atlas texel edges of the frame: x 8 | 11 | 15 | 20, y 2 | 6 | 12 | 14 (in 24ths and 16ths).
+    const float tx[4] = {8, 11, 15, 20}, ty[4] = {2, 6, 12, 14};
+    struct Case {
+        const char* what;
+        Rect r;
+        float unit;
+        float px;  // window pixels an atlas texel at the corners
+    } cases[] = {
+        {"wide, unit 2", {10, 20, 60, 30}, 2, 1},
+        {"tall, unit 4", {5.5f, 7.25f, 30, 70}, 4, 2},
+        {"fractional unit", {0, 0, 41, 17}, 1.5f, 0.75f},
+        {"too narrow for its corners", {3, 3, 4, 40}, 2, 0.5f},  // 8 texels across into 4 pixels
+        {"too low for its corners", {3, 3, 40, 3}, 2, 0.5f},     // 6 texels down into 3 pixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawList d;
+        skin.frame(d, "frame", c.r, 0xFFFFFFFFu, c.unit, 0x808080FFu);
+        ASSERT_EQ(d.quads(), 1u);
+        const Vertex& a = d.vertices[0];
+        const Vertex& b = d.vertices[2];
+        EXPECT_EQ(a.x, c.r.x);
+        EXPECT_EQ(b.x, c.r.right());
+        EXPECT_EQ(a.y, c.r.y);
+        EXPECT_EQ(b.y, c.r.bottom());
+        const Stretch& s = a.stretch;
+        auto u = [&](float x) { return sampleAt(x, a.x, b.x, a.u, b.u, s.x, s.w, s.du) * 24; };
+        auto v = [&](float y) { return sampleAt(y, a.y, b.y, a.v, b.v, s.y, s.h, s.dv) * 16; };
+        // Each slice boundary on screen lands on its texel edge; the far edges on the sprite's.
+        const float xs[4] = {c.r.x, c.r.x + 3 * c.px, c.r.right() - 5 * c.px, c.r.right()};
+        const float ys[4] = {c.r.y, c.r.y + 4 * c.px, c.r.bottom() - 2 * c.px, c.r.bottom()};
+        for (int i = 0; i < 4; ++i) {
+            if (i == 2 && xs[2] <= xs[1]) continue;  // no middle: the right corner starts at once
+            EXPECT_NEAR(u(xs[i]), tx[i], 0.02f) << "x edge " << i;
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (i == 2 && ys[2] <= ys[1]) continue;
+            EXPECT_NEAR(v(ys[i]), ty[i], 0.02f) << "y edge " << i;
+        }
+        // Without a middle the right corner still shows its own texels, not the middle's.
+        if (xs[2] <= xs[1]) {
+            EXPECT_NEAR(u(xs[1] + 0.01f), tx[2], 0.05f);
+        }
+        if (ys[2] <= ys[1]) {
+            EXPECT_NEAR(v(ys[1] + 0.01f), ty[2], 0.05f);
+        }
+        // Corners keep the art's scale: half a corner in is half its texels in.
+        EXPECT_NEAR(u(c.r.x + 1.5f * c.px), tx[0] + 1.5f, 0.02f);
+        EXPECT_NEAR(v(c.r.bottom() - 1 * c.px), ty[3] - 1, 0.02f);
+    }
+
+    // Cut by the clip: the visible part keeps the whole frame's map.
+    DrawList whole, cut;
+    const Rect r{10, 10, 50, 30};
+    skin.frame(whole, "frame", r, 0xFFFFFFFFu, 2, 0x808080FFu);
+    cut.clip = {30, 0, 100, 100};
+    skin.frame(cut, "frame", r, 0xFFFFFFFFu, 2, 0x808080FFu);
+    ASSERT_EQ(cut.quads(), 1u);
+    const Vertex &w0 = whole.vertices[0], &w2 = whole.vertices[2], &c0 = cut.vertices[0],
+                 &c2 = cut.vertices[2];
+    EXPECT_EQ(c0.x, 30);
+    for (float x : {30.5f, 45.0f, 57.5f, 60.0f})
+        EXPECT_NEAR(sampleAt(x, c0.x, c2.x, c0.u, c2.u, c0.stretch.x, c0.stretch.w, c0.stretch.du),
+                    sampleAt(x, w0.x, w2.x, w0.u, w2.u, w0.stretch.x, w0.stretch.w, w0.stretch.du), 1e-5f)
+            << x;
     std::filesystem::remove_all(dir);
 }

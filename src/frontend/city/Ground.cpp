@@ -152,6 +152,11 @@ Axis makeAxis(int n, int margin) {
     return a;
 }
 
+// Whether the cells from corner i and i + 1 along an axis are as wide as each other: the
+// half-resolution copy makes one of them (two tiles of the map, or eight of the country around
+// it, whose cells are four tiles wide).
+bool pairable(const Axis& a, size_t i) { return a.at[i + 2] - a.at[i + 1] == a.at[i + 1] - a.at[i]; }
+
 int chunkOfTile(float x, float z, int margin, int chunksX) {
     int cx = static_cast<int>(std::floor((x + static_cast<float>(margin)) / kChunk));
     int cz = static_cast<int>(std::floor((z + static_cast<float>(margin)) / kChunk));
@@ -357,6 +362,36 @@ bool uniformWater(const MeshData& water, const At& at, size_t i0, size_t i1, siz
     return true;
 }
 
+bool sameGround(const Vtx& a, const Vtx& b) { return a.p[1] == b.p[1] && std::equal(a.n, a.n + 3, b.n); }
+
+// Whether cell (a1, b1) of the half-resolution grid (its corners xs[a] by zs[b]) continues a
+// strip from cell (a0, b0) along one axis without changing across it: of the same size, with
+// the same vertices (by `same`) on each side of the strip as where it starts. A strip is then
+// drawn as one quad exactly as its cells would be. Strips do not widen: across them the
+// ground changes, and a wider quad would leave out the corners between.
+template <class At, class Same>
+bool sameSection(const std::vector<Vtx>& v, const At& at, const Axis& ax,
+                 const std::vector<std::pair<size_t, size_t>>& xs,
+                 const std::vector<std::pair<size_t, size_t>>& zs, size_t a0, size_t a1, size_t b0, size_t b1,
+                 const Same& same) {
+    auto size = [&](std::pair<size_t, size_t> c) {
+        return std::pair{c.second - c.first, ax.at[c.second] - ax.at[c.first]};
+    };
+    if (a0 == a1 && b0 != b1 && size(zs[b0]) == size(zs[b1])) {
+        for (size_t i : {xs[a0].first, xs[a0].second})
+            for (size_t j : {zs[b1].first, zs[b1].second})
+                if (!same(v[at(i, j)], v[at(i, zs[b0].first)])) return false;
+        return true;
+    }
+    if (b0 == b1 && a0 != a1 && size(xs[a0]) == size(xs[a1])) {
+        for (size_t j : {zs[b0].first, zs[b0].second})
+            for (size_t i : {xs[a1].first, xs[a1].second})
+                if (!same(v[at(i, j)], v[at(xs[a0].first, j)])) return false;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void mergeRectangles(std::vector<uint8_t>& cells, size_t nx, size_t nz,
@@ -418,6 +453,15 @@ float plinthFoot(const GroundMesh& g, float x0, float z0, float x1, float z1) {
         }
     if (hi < kSubmerged) return kWaterLevel - kWaveTrough;
     return lo - 0.05f;
+}
+
+bool clearOfHaze(const GroundChunk& ch, V3 eye, float start, float end) {
+    // The shaders' haze: f = clamp((d - start) / max(end - start, 1)), mixed in as f * f.
+    const float dx = std::max(std::fabs(eye.x - ch.minX), std::fabs(eye.x - ch.maxX)),
+                dy = std::max(std::fabs(eye.y - ch.minY), std::fabs(eye.y - ch.maxY)),
+                dz = std::max(std::fabs(eye.z - ch.minZ), std::fabs(eye.z - ch.maxZ));
+    const float f = (std::sqrt(dx * dx + dy * dy + dz * dz) - start) / std::max(end - start, 1.0f);
+    return f <= 0 || f * f < 0.5f / 255;
 }
 
 GroundMesh buildGround(const TerrainSource& t) {
@@ -619,7 +663,7 @@ GroundMesh buildGround(const TerrainSource& t) {
             ch.waterCount = static_cast<uint32_t>(g.water.idx.size()) - ch.waterFirst;
             appendRun(g.water.idx, deep, ch.deepFirst, ch.deepCount);
         }
-    // The half-resolution copy: two by two cells of one tile become one, inside each chunk.
+    // The half-resolution copy: two by two cells of one size become one, inside each chunk.
     for (int cz = 0; cz < cn; ++cz)
         for (int cx = 0; cx < cn; ++cx) {
             GroundChunk& ch = g.chunks[static_cast<size_t>(cz * cn + cx)];
@@ -631,8 +675,7 @@ GroundMesh buildGround(const TerrainSource& t) {
                         ++i;
                         continue;
                     }
-                    size_t step =
-                        (i + 2 < nx && ax.chunk[i + 1] == c && ax.at[i + 2] - ax.at[i] == 2) ? 2 : 1;
+                    size_t step = (i + 2 < nx && ax.chunk[i + 1] == c && pairable(ax, i)) ? 2 : 1;
                     out.push_back({i, i + step});
                     i += step;
                 }
@@ -648,17 +691,28 @@ GroundMesh buildGround(const TerrainSource& t) {
             };
             // The open sea far away is flat and shaded per pixel: cells of one colour and wave
             // height all over are merged into rectangles, the rest drawn a cell each.
-            std::vector<uint8_t> open(xs.size() * zs.size(), 0);
+            // Near the shore the sea changes colour away from it: strips along the shore.
+            std::vector<uint8_t> open(xs.size() * zs.size(), 0), ramp(open.size(), 0);
             for (size_t a = 0; a < xs.size(); ++a)
                 for (size_t b = 0; b < zs.size(); ++b) {
                     auto [i0, i1] = xs[a];
                     auto [j0, j1] = zs[b];
                     if (!hidden(i0, i1, j0, j1)) continue;
-                    if (uniformWater(g.water, at, i0, i1, j0, j1))
-                        open[a * zs.size() + b] = 1;
-                    else
-                        quad(deep, i0, i1, j0, j1);
+                    (uniformWater(g.water, at, i0, i1, j0, j1) ? open : ramp)[a * zs.size() + b] = 1;
                 }
+            // A merged quad's long edges meet smaller cells' corners midway, where the rasteriser
+            // could leave a pixel open between them: it reaches a little under its neighbours
+            // (all of the sea is flat), with its corners' colours and waves.
+            auto skirted = [&](size_t i0, size_t i1, size_t j0, size_t j1) {
+                const uint32_t v = static_cast<uint32_t>(g.water.verts.size());
+                for (auto [i, j] : {std::pair{i0, j0}, {i1, j0}, {i1, j1}, {i0, j1}}) {
+                    Vtx corner = g.water.verts[at(i, j)];
+                    corner.p[0] += i == i0 ? -kSkirt : kSkirt;
+                    corner.p[2] += j == j0 ? -kSkirt : kSkirt;
+                    g.water.verts.push_back(corner);
+                }
+                deep.insert(deep.end(), {v, v + 3, v + 2, v, v + 2, v + 1});
+            };
             mergeRectangles(
                 open, xs.size(), zs.size(),
                 [&](size_t a0, size_t a1, size_t b0, size_t b1) {
@@ -666,30 +720,27 @@ GroundMesh buildGround(const TerrainSource& t) {
                                      g.water.verts[at(xs[a1].first, zs[b1].first)]);
                 },
                 [&](size_t a0, size_t a1, size_t b0, size_t b1) {
-                    // A rectangle's long edges meet smaller cells' corners midway,
-                    // where the rasteriser could leave a pixel open between them:
-                    // it reaches a little under its neighbours (all of it is flat).
-                    const Vtx like = g.water.verts[at(xs[a0].first, zs[b0].first)];
-                    const float x0 = g.water.verts[at(xs[a0].first, 0)].p[0] - kSkirt,
-                                x1 = g.water.verts[at(xs[a1].second, 0)].p[0] + kSkirt,
-                                z0 = g.water.verts[at(0, zs[b0].first)].p[2] - kSkirt,
-                                z1 = g.water.verts[at(0, zs[b1].second)].p[2] + kSkirt;
-                    const uint32_t v = static_cast<uint32_t>(g.water.verts.size());
-                    for (auto [x, z] : {std::pair{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}}) {
-                        Vtx corner = like;
-                        corner.p[0] = x;
-                        corner.p[2] = z;
-                        g.water.verts.push_back(corner);
-                    }
-                    deep.insert(deep.end(), {v, v + 3, v + 2, v, v + 2, v + 1});
+                    skirted(xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
+                });
+            mergeRectangles(
+                ramp, xs.size(), zs.size(),
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    return sameSection(g.water.verts, at, ax, xs, zs, a0, a1, b0, b1, sameWater);
+                },
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    if (a0 == a1 && b0 == b1)
+                        quad(deep, xs[a0].first, xs[a0].second, zs[b0].first, zs[b0].second);
+                    else
+                        skirted(xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
                 });
             std::vector<uint32_t> shallow;
             auto wetCell = [&](size_t i, size_t j) {
                 return std::min({h[at(i, j)], h[at(i + 1, j)], h[at(i, j + 1)], h[at(i + 1, j + 1)]}) <
                        kWaterLevel + 0.02f;
             };
-            // Flat cells, all their corners at one height, are merged as on the fine grid.
-            std::vector<uint8_t> level(xs.size() * zs.size(), 0);
+            // Flat cells, all their corners at one height, are merged as on the fine grid; sloping
+            // ones into strips along which they do not change (a straight beach).
+            std::vector<uint8_t> level(xs.size() * zs.size(), 0), slope(level.size(), 0);
             for (size_t ca = 0; ca < xs.size(); ++ca)
                 for (size_t cb = 0; cb < zs.size(); ++cb) {
                     auto [i0, i1] = xs[ca];
@@ -717,15 +768,20 @@ GroundMesh buildGround(const TerrainSource& t) {
                     uint32_t a = static_cast<uint32_t>(at(i0, j0)), b = static_cast<uint32_t>(at(i1, j0)),
                              c = static_cast<uint32_t>(at(i1, j1)), d = static_cast<uint32_t>(at(i0, j1));
                     if (std::max({h[a], h[b], h[c], h[d]}) < kSubmerged) continue;
-                    if (flat)
-                        level[ca * zs.size() + cb] = 1;
-                    else
-                        g.ground.idx.insert(g.ground.idx.end(), {a, d, c, a, c, b});
+                    (flat ? level : slope)[ca * zs.size() + cb] = 1;
                 }
             mergeRectangles(
                 level, xs.size(), zs.size(),
                 [&](size_t a0, size_t a1, size_t b0, size_t b1) {
                     return h[at(xs[a0].first, zs[b0].first)] == h[at(xs[a1].first, zs[b1].first)];
+                },
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    quad(g.ground.idx, xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
+                });
+            mergeRectangles(
+                slope, xs.size(), zs.size(),
+                [&](size_t a0, size_t a1, size_t b0, size_t b1) {
+                    return sameSection(g.ground.verts, at, ax, xs, zs, a0, a1, b0, b1, sameGround);
                 },
                 [&](size_t a0, size_t a1, size_t b0, size_t b1) {
                     quad(g.ground.idx, xs[a0].first, xs[a1].second, zs[b0].first, zs[b1].second);
@@ -746,12 +802,12 @@ GroundMesh buildGround(const TerrainSource& t) {
             if (is.empty() || js.empty()) continue;
             const size_t x0 = is.front(), x1 = is.back() + 1, z0 = js.front(), z1 = js.back() + 1;
             // Along an edge, the corners the half-resolution copy steps over (as it does in
-            // `cells` above: two cells of one tile, inside the chunk).
+            // `cells` above: two cells of one size, inside the chunk).
             auto side = [&](int k, size_t fixed, const std::vector<size_t>& along) {
                 ch.stitchFirst[static_cast<size_t>(k)] = static_cast<uint32_t>(g.ground.idx.size());
                 for (size_t n = 0; n < along.size();) {
                     size_t a = along[n];
-                    bool pair = n + 1 < along.size() && ax.at[a + 2] - ax.at[a] == 2;
+                    bool pair = n + 1 < along.size() && pairable(ax, a);
                     if (pair) {
                         auto v = [&](size_t m) {
                             return static_cast<uint32_t>(k < 2 ? at(fixed, m) : at(m, fixed));

@@ -82,6 +82,10 @@ struct GroundMesh {
 // under the troughs of the waves.
 float plinthFoot(const GroundMesh& g, float x0, float z0, float x1, float z1);
 GroundMesh buildGround(const TerrainSource& t);
+// Whether the haze (the fog, from `start` to `end` away from the eye, growing as the square of
+// the way through it) changes no colour of a chunk by as much as half a step of a channel, at
+// its furthest corner: such a chunk can be drawn without working the haze out for its pixels.
+bool clearOfHaze(const GroundChunk& ch, V3 eye, float start, float end);
 // Gathers the marked cells of an nx by nz grid (row a, column b at cells[a * nz + b]) into
 // rectangles of cells that `same(a0, a1, b0, b1)` finds alike (cell (a0, b0) against (a1, b1)),
 // each handed to `emit(a0, a1, b0, b1)` by its first and last row and column, and clears them.

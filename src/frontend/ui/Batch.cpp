@@ -15,7 +15,8 @@ namespace frontend::ui {
 namespace {
 
 // Colours are flat (one a quad, cheaper to a software rasteriser) except in the program for
-// gradients, which defines COLOUR as smooth.
+// gradients, which defines COLOUR as smooth. Everything blends premultiplied (source × one costs
+// a software rasteriser no multiply): the colour here, the atlas layers on upload.
 const char* kVert = R"(
 #ifndef COLOUR
 #define COLOUR flat
@@ -24,40 +25,49 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in float aLayer;
-uniform vec2 uScreen;
-out vec2 vUv;
+layout(location = 4) in vec4 aStretch;
+layout(location = 5) in vec2 aStretchUv;
+uniform highp vec2 uScreen;
+out vec4 vUv;  // the texture coordinate at the corners' rate, then the pixel's place in the stretch
 COLOUR out vec4 vColour;
 flat out float vLayer;
+flat out vec4 vStretch;  // the extra rate, then the stretch's size
 void main() {
-    vUv = aUv;
-    vColour = aColour;
+    vUv = vec4(aUv, aPos - aStretch.xy);
+    vColour = vec4(aColour.rgb * aColour.a, aColour.a);
     vLayer = aLayer;
+    vStretch = vec4(aStretchUv, aStretch.zw);
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-// Icons, glyphs (white texels whose alpha is the coverage) and plain fills (the solid block).
+// Icons, glyphs (white texels whose alpha is the coverage), plain fills (the solid block) and
+// nine-slice frames in one quad: past the stretch's start the coordinate gains its extra rate,
+// up to the stretch's end (zero for everything but frames).
 const char* kAtlasFrag = R"(
 #ifndef COLOUR
 #define COLOUR flat
 #endif
-in vec2 vUv;
+in vec4 vUv;
 COLOUR in vec4 vColour;
 flat in float vLayer;
+flat in vec4 vStretch;
 uniform mediump sampler2DArray uLayers;
 out vec4 fragColour;
 void main() {
-    fragColour = texture(uLayers, vec3(vUv, vLayer)) * vColour;
+    vec2 uv = vUv.xy + vStretch.xy * clamp(vUv.zw, vec2(0.0), vStretch.zw);
+    fragColour = texture(uLayers, vec3(uv, vLayer)) * vColour;
 }
 )";
 
 const char* kPictureFrag = R"(
-in vec2 vUv;
+in vec4 vUv;
 flat in vec4 vColour;
 uniform sampler2D uPicture;
 out vec4 fragColour;
 void main() {
-    fragColour = texture(uPicture, vUv) * vColour;
+    vec4 t = texture(uPicture, vUv.xy);
+    fragColour = vec4(t.rgb * t.a, t.a) * vColour;
 }
 )";
 
@@ -99,12 +109,15 @@ void stage(const DrawList& d, int atlasW, int atlasH, const std::vector<unsigned
                 if (mode == Mode::texel) {
                     o[k].u *= au;
                     o[k].v *= av;
+                    o[k].stretch.du *= au;
+                    o[k].stretch.dv *= av;
                     o[k].mode = kIconLayer;
                 } else if (mode == Mode::glyph) {
                     o[k].u *= gu;
                     o[k].v *= gv;
                     o[k].mode = kGlyphLayer;
                 } else {
+                    o[k].stretch = Stretch{};
                     o[k].u = Font::kSolidCentre * gu;
                     o[k].v = Font::kSolidCentre * gv;
                     o[k].mode = kGlyphLayer;
@@ -167,6 +180,11 @@ bool Batch::init() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, rgba)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, mode)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, stretch)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          at(offsetof(Vertex, stretch) + offsetof(Stretch, du)));
     glBindVertexArray(0);
     return true;
 }
@@ -179,8 +197,7 @@ void Batch::uploadGlyphRows(const Font& font, int top, int bottom) {
     const uint8_t* cover = font.pixels().data() + static_cast<size_t>(top) * Font::kAtlasSize;
     rgba_.resize(n * 4);
     for (size_t i = 0; i < n; ++i) {
-        rgba_[i * 4 + 0] = rgba_[i * 4 + 1] = rgba_[i * 4 + 2] = 255;
-        rgba_[i * 4 + 3] = cover[i];
+        rgba_[i * 4 + 0] = rgba_[i * 4 + 1] = rgba_[i * 4 + 2] = rgba_[i * 4 + 3] = cover[i];
     }
     glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -214,10 +231,17 @@ void Batch::upload(Font& font, Skin& skin) {
             font.markUploaded();
         }
         if (!a.empty()) {
+            rgba_.resize(a.rgba.size());
+            for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+                const unsigned alpha = a.rgba[i + 3];
+                for (size_t k = 0; k < 3; ++k)
+                    rgba_[i + k] = static_cast<uint8_t>((a.rgba[i + k] * alpha + 127) / 255);
+                rgba_[i + 3] = static_cast<uint8_t>(alpha);
+            }
             glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<int>(kIconLayer), a.width, a.height, 1,
-                            GL_RGBA, GL_UNSIGNED_BYTE, a.rgba.data());
+                            GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
         }
         skin.atlasDirty = false;
     }
@@ -246,7 +270,7 @@ void Batch::draw(const DrawList& d, Font& font, Skin& skin, int width, int heigh
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     // A fresh store each frame: the driver may still read last frame's.

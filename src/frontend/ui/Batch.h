@@ -54,7 +54,7 @@ class Batch {
     std::vector<unsigned> pictureTex_;
     std::vector<Vertex> staged_;
     std::vector<GpuRun> runs_;
-    std::vector<uint8_t> rgba_;  // glyph rows widened to RGBA for upload
+    std::vector<uint8_t> rgba_;  // glyph rows widened to RGBA, the atlas premultiplied, for upload
     size_t indexQuads_ = 0;
     int uScreen_[3] = {-1, -1, -1};
     int drawCalls_ = 0;

@@ -16,7 +16,7 @@ void DrawList::clear() {
 }
 
 void DrawList::quad(const Rect& r, float u0, float v0, float u1, float v1, uint32_t rgba, Mode mode,
-                    int picture) {
+                    int picture, const Stretch& stretch) {
     if ((rgba & 255) == 0 || r.w <= 0 || r.h <= 0) return;
     float x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
     float cx0 = std::max(x0, clip.x), cy0 = std::max(y0, clip.y);
@@ -45,10 +45,11 @@ void DrawList::quad(const Rect& r, float u0, float v0, float u1, float v1, uint3
     uint32_t c =
         ((rgba >> 24) & 0xFFu) | ((rgba >> 8) & 0xFF00u) | ((rgba << 8) & 0xFF0000u) | ((rgba & 0xFFu) << 24);
     rgba = c;
-    vertices.push_back({x0, y0, u0, v0, rgba, m});
-    vertices.push_back({x1, y0, u1, v0, rgba, m});
-    vertices.push_back({x1, y1, u1, v1, rgba, m});
-    vertices.push_back({x0, y1, u0, v1, rgba, m});
+    // Cutting at the clip moves only the corners: the stretch stays in window pixels.
+    vertices.push_back({x0, y0, u0, v0, rgba, m, stretch});
+    vertices.push_back({x1, y0, u1, v0, rgba, m, stretch});
+    vertices.push_back({x1, y1, u1, v1, rgba, m, stretch});
+    vertices.push_back({x0, y1, u0, v1, rgba, m, stretch});
 }
 
 void DrawList::gradient(const Rect& r, uint32_t top, uint32_t bottom) {

@@ -7,10 +7,19 @@
 
 namespace frontend::ui {
 
+// A nine-slice frame drawn as one quad: its texture coordinate runs at the corners' rate over
+// the whole quad (u, v at the corners) and, inside the stretch (window pixels from x, y over
+// w × h), gains du, dv a pixel more, so the middle spreads over what the corners leave.
+struct Stretch {
+    float x = 0, y = 0, w = 0, h = 0;
+    float du = 0, dv = 0;
+};
+
 struct Vertex {
     float x, y, u, v;
-    uint32_t rgba;  // bytes R, G, B, A in memory order, straight alpha
-    float mode;     // 0 atlas or picture texel × colour, 1 glyph coverage × colour, 2 plain colour
+    uint32_t rgba;    // bytes R, G, B, A in memory order, straight alpha
+    float mode;       // 0 atlas or picture texel × colour, 1 glyph coverage × colour, 2 plain colour
+    Stretch stretch;  // the same on the quad's four corners; all zero for a plain quad
 };
 
 struct Rect {
@@ -40,7 +49,7 @@ class DrawList {
 
     void clear();
     void quad(const Rect& r, float u0, float v0, float u1, float v1, uint32_t rgba, Mode mode,
-              int picture = -1);
+              int picture = -1, const Stretch& stretch = {});
     void fill(const Rect& r, uint32_t rgba) { quad(r, 0, 0, 0, 0, rgba, Mode::plain); }
     // A plain fill shading from its top colour to its bottom one (skies, the sea); not clipped.
     void gradient(const Rect& r, uint32_t top, uint32_t bottom);

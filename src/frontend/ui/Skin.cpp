@@ -175,22 +175,30 @@ void Skin::frame(DrawList& d, const std::string& name, const Rect& r, uint32_t t
         d.quad(r, s->u0, s->v0, s->u1, s->v1, tint, Mode::texel);
         return;
     }
-    // Screen insets: the art is drawn at twice the interface unit.
-    float l = s->l * unit * 0.5f, t = s->t * unit * 0.5f, rr = s->r * unit * 0.5f, b = s->b * unit * 0.5f;
-    float k = std::min({1.0f, r.w / std::max(1.0f, l + rr), r.h / std::max(1.0f, t + b)});
-    l *= k;
-    rr *= k;
-    t *= k;
-    b *= k;
-    float du = (s->u1 - s->u0) / s->w, dv = (s->v1 - s->v0) / s->h;
-    float xs[4] = {r.x, r.x + l, r.right() - rr, r.right()};
-    float ys[4] = {r.y, r.y + t, r.bottom() - b, r.bottom()};
-    float us[4] = {s->u0, s->u0 + s->l * du, s->u1 - s->r * du, s->u1};
-    float vs[4] = {s->v0, s->v0 + s->t * dv, s->v1 - s->b * dv, s->v1};
-    for (int iy = 0; iy < 3; ++iy)
-        for (int ix = 0; ix < 3; ++ix)
-            d.quad({xs[ix], ys[iy], xs[ix + 1] - xs[ix], ys[iy + 1] - ys[iy]}, us[ix], vs[iy], us[ix + 1],
-                   vs[iy + 1], tint, Mode::texel);
+    // The art is drawn at twice the interface unit, smaller where the frame is too small for
+    // its corners.
+    float px = unit * 0.5f;
+    px *=
+        std::min({1.0f, r.w / std::max(1.0f, (s->l + s->r) * px), r.h / std::max(1.0f, (s->t + s->b) * px)});
+    if (!(px > 0)) return;
+    // One quad: the corners' rate of texels a pixel everywhere, the middle's extra inside it.
+    float du = (s->u1 - s->u0) / std::max(1.0f, s->w) / px, dv = (s->v1 - s->v0) / std::max(1.0f, s->h) / px;
+    d.quad(r, s->u0, s->v0, s->u0 + du * r.w, s->v0 + dv * r.h, tint, Mode::texel, -1,
+           sliceStretch(*s, r, px));
+}
+
+Stretch sliceStretch(const Sprite& s, const Rect& r, float px) {
+    // A middle squeezed to nothing keeps a sliver, so the texture still jumps to the far edge.
+    constexpr float kSliver = 1.0f / 256;
+    Stretch st;
+    st.x = r.x + s.l * px;
+    st.y = r.y + s.t * px;
+    st.w = std::max(kSliver, r.w - (s.l + s.r) * px);
+    st.h = std::max(kSliver, r.h - (s.t + s.b) * px);
+    float du = (s.u1 - s.u0) / std::max(1.0f, s.w), dv = (s.v1 - s.v0) / std::max(1.0f, s.h);
+    st.du = std::max(0.0f, s.w - s.l - s.r) * du / st.w - du / px;
+    st.dv = std::max(0.0f, s.h - s.t - s.b) * dv / st.h - dv / px;
+    return st;
 }
 
 bool Skin::icon(DrawList& d, const std::string& name, const Rect& r, uint32_t tint) const {

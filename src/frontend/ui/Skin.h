@@ -63,6 +63,10 @@ class Skin {
     void findInk(Sprite& sp, int x, int y) const;
 };
 
+// Where a nine-slice sprite drawn over r at `px` window pixels an atlas texel (its corners'
+// scale) stretches its middle.
+Stretch sliceStretch(const Sprite& s, const Rect& r, float px);
+
 // Resolves the rules' icon names: "icon:oil" → "oil", "sprite2" → "oil", numbers of <sprite=N> → names.
 std::string iconName(const std::string& name);
 const char* spriteIconName(int n);
