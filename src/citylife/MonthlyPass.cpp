@@ -6,6 +6,7 @@
 #include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "construction/LbWalk.h"
 #include "engine/Engine.h"
 #include "gameflow/GlobalScript.h"
 #include "gameflow/TimeScript.h"
@@ -31,6 +32,15 @@ uint8_t& stockOf(LocalBuilding& lb, int k) {
 float rnd() { return eng::Engine::r->random.value(); }
 
 bool working(const LocalBuilding& lb) { return lb.constCompleted && !lb.ruins; }
+
+// A household uses a month of each good it holds: true when a good it needs ran out.
+bool useMonthOfGoods(LocalBuilding& lb) {
+    if (lb.foodStock > 0) --lb.foodStock;
+    if (lb.woolStock > 0) --lb.woolStock;
+    if (lb.oilStock > 0) --lb.oilStock;
+    return lb.foodStock == 0 || (lb.woolStock == 0 && ConstructionScript::householdNeedsGood(lb.type, 1)) ||
+           (lb.oilStock == 0 && ConstructionScript::householdNeedsGood(lb.type, 2));
+}
 }  // namespace
 
 bool ConstructionScript::householdNeeds(int type, const std::string& good) {
@@ -73,70 +83,102 @@ void ConstructionScript::checkBuildings() {
     const int32_t tm = TimeScript::r->totalMonths;
     // Index loops over the list itself. Completing, abandoning or reoccupying a building may
     // run the worker allocation, which must not find the list changing under it: those steps
-    // get a held copy of the record.
-    for (size_t i = 0; i < placedLbs.size(); ++i) {
-        LocalBuilding& lb = *placedLbs[i];
-        if (lb.ruins || lb.type >= bldTypes.size()) continue;
-        const Building& t = bldTypes[lb.type];
-        if (tm == lb.constructionCompletionMonth && !lb.constCompleted) {
-            const Lb held = placedLbs[i];
-            completeConstruction(held, i);
+    // get a held copy of the record. After any step that calls out, the walk reads the lists
+    // again.
+    LbWalk w(placedLbs);
+    const Building* types = bldTypes.data();
+    size_t kinds = bldTypes.size();
+    auto afterStep = [&] {
+        w.reread();
+        types = bldTypes.data();
+        kinds = bldTypes.size();
+    };
+    for (size_t i = 0; i < w.size(); ++i) {
+        LocalBuilding& lb = w[i];
+        if (lb.ruins || lb.type >= kinds) continue;
+        if (!lb.constCompleted) {
+            if (tm == lb.constructionCompletionMonth) {
+                const Lb held = w.ptr(i);
+                completeConstruction(held, i);
+                afterStep();
+            }
             continue;
         }
-        if (!lb.constCompleted) continue;
-        if (isHousehold(lb.type) && lb.active) {
-            for (int k = 0; k < 3; ++k)
-                if (stockOf(lb, k) > 0) --stockOf(lb, k);
-            if (hasAccess(lb, Access::market))
-                for (int k = 0; k < 3; ++k)
-                    if (householdNeedsGood(lb.type, k) && stockOf(lb, k) == 0 &&
-                        InventoryScript::r->checkItem(kNeeds[k]) >= 1) {
-                        stockOf(lb, k) = 12;
-                        InventoryScript::r->changeStockpile(kNeeds[k], -1, false);
-                    }
+        if (isHousehold(lb.type) && lb.active && useMonthOfGoods(lb)) {
+            refillHousehold(lb);
+            afterStep();
         }
+        const Building& t = types[lb.type];
         const bool produces = t.outputAmount > 0 || lb.type == BldType::tradeStation;
         // An idle workshop (nothing ordered) keeps its idle marker and produces nothing.
         if (!produces || (t.manualProd && lb.productionQue == 0)) continue;
         if (!lb.active || (lb.productionQue > 0 && lb.storedProduce >= t.outputStorageLimit))
             ++lb.nextProduction;
         if (tm != lb.nextProduction) continue;
-        int stored = lb.storedProduce + t.outputAmount;
-        if (lb.type == BldType::tradeStation && lb.tradeCity != 99)
-            if (auto* cs = &GlobalScript::r->currentCampaign.cities; cs && lb.tradeCity < cs->size())
-                (*cs)[lb.tradeCity].remainingTradeVol = 12;
-        if (isHousehold(lb.type) && advisorHired(4) && rnd() < 0.25f) ++stored;
-        lb.storedProduce = uint8_t(std::min<int>(stored, t.outputStorageLimit));
-        if (t.manualProd) {
-            --lb.productionQue;
-            lb.nextProduction = lb.productionQue == 0 ? -1 : lb.nextProduction + t.outputCooldown;
-        } else {
-            lb.nextProduction += t.outputCooldown;
-        }
+        produce(lb, t);
         // Without an interface (the rules-only benchmark) the month runs the same, with no popups.
-        if (lb.type != BldType::tradeStation && UIScript::r) UIScript::r->newCollectPop(placedLbs[i]);
+        if (lb.type != BldType::tradeStation && UIScript::r) UIScript::r->newCollectPop(w.ptr(i));
+        afterStep();
     }
 
-    for (size_t i = 0; i < placedLbs.size(); ++i) {
-        LocalBuilding& lb = *placedLbs[i];
-        if (!isHousehold(lb.type) || !working(lb)) continue;
-        if (lb.active) {
-            moodOf(lb, true);
-            if (lb.unhappyTime >= 6 && festivalHappiness == 0 &&
-                tm - GlobalScript::r->currentEpisode().epStartMonth >= 12 &&
-                !TutorialScript::r->tutorialActive) {
-                const Lb held = placedLbs[i];
-                abandonHousehold(held);
-            }
-        } else {
-            if (lb.abandon < 255) ++lb.abandon;
-            if (lb.abandon >= 2 && householdDesirable(placedLbs[i])) {
-                const Lb held = placedLbs[i];
-                reoccupyHousehold(held);
+    // The moods, and on the way the refresh that follows them; leaving or coming back changes
+    // other buildings (the worker allocation runs), and the refresh then takes its own walk.
+    w.reread();
+    Refresh refresh = startRefresh();
+    for (size_t i = 0; i < w.size(); ++i) {
+        LocalBuilding& lb = w[i];
+        if (isHousehold(lb.type) && working(lb)) {
+            if (lb.active) {
+                moodOf(lb, true);
+                if (lb.unhappyTime >= 6 && festivalHappiness == 0 &&
+                    tm - GlobalScript::r->currentEpisode().epStartMonth >= 12 &&
+                    !TutorialScript::r->tutorialActive) {
+                    refresh.spoiled = true;
+                    const Lb held = w.ptr(i);
+                    abandonHousehold(held);
+                    w.reread();
+                }
+            } else {
+                if (lb.abandon < 255) ++lb.abandon;
+                if (lb.abandon >= 2 && householdDesirable(w.ptr(i))) {
+                    refresh.spoiled = true;
+                    const Lb held = w.ptr(i);
+                    reoccupyHousehold(held);
+                }
+                w.reread();
             }
         }
+        if (!refresh.spoiled) refresh.visit(i, w[i]);
     }
-    InventoryScript::r->updateAllValueUIsFrom(updateBldPopsAndCount());
+    InventoryScript::r->updateAllValueUIsFrom(finishRefresh(refresh));
+}
+
+// A building's month of production is due: its store fills (a trade station's partner gets
+// its volume back) and the next one is set.
+void ConstructionScript::produce(LocalBuilding& lb, const Building& t) {
+    int stored = lb.storedProduce + t.outputAmount;
+    if (lb.type == BldType::tradeStation && lb.tradeCity != 99)
+        if (auto* cs = &GlobalScript::r->currentCampaign.cities; cs && lb.tradeCity < cs->size())
+            (*cs)[lb.tradeCity].remainingTradeVol = 12;
+    if (isHousehold(lb.type) && advisorHired(4) && rnd() < 0.25f) ++stored;
+    lb.storedProduce = uint8_t(std::min<int>(stored, t.outputStorageLimit));
+    if (t.manualProd) {
+        --lb.productionQue;
+        lb.nextProduction = lb.productionQue == 0 ? -1 : lb.nextProduction + t.outputCooldown;
+    } else {
+        lb.nextProduction += t.outputCooldown;
+    }
+}
+
+// The market refills what a household ran out of, while the store has it.
+void ConstructionScript::refillHousehold(LocalBuilding& lb) {
+    if (!hasAccess(lb, Access::market)) return;
+    Items& store = InventoryScript::r->items;
+    for (int k = 0; k < 3; ++k)
+        if (householdNeedsGood(lb.type, k) && stockOf(lb, k) == 0 && store.householdStock(k) >= 1) {
+            stockOf(lb, k) = 12;
+            InventoryScript::r->takeHouseholdGood(k);
+        }
 }
 
 void ConstructionScript::completeConstruction(const std::shared_ptr<LocalBuilding>& lb, size_t index) {
@@ -173,11 +215,11 @@ void ConstructionScript::marketGrant(size_t marketIndex) {
             continue;
         for (int k = 0; k < 3; ++k) {
             if (!householdNeedsGood(hh->type, k) || stockOf(*hh, k) != 0 ||
-                InventoryScript::r->checkItem(kNeeds[k]) < 1)
+                InventoryScript::r->items.householdStock(k) < 1)
                 continue;
             // Households after the Market are still counted down in this same pass.
             stockOf(*hh, k) = j > marketIndex ? 13 : 12;
-            InventoryScript::r->changeStockpile(kNeeds[k], -1, false);
+            InventoryScript::r->takeHouseholdGood(k);
         }
     }
 }
@@ -248,26 +290,42 @@ void ConstructionScript::updateBldPops() {
 InventoryScript::CityCounts ConstructionScript::updateBldPopsAndCount() {
     const int32_t tm = TimeScript::r->totalMonths;
     const bool citizens = festivalHappiness == 0;
+    UIScript* const ui = UIScript::r;
     InventoryScript::CityCounts n;
-    for (const Lb& lb : placedLbs) {
-        if (!lb) continue;
-        n.add(*lb, citizens, true, tm);
-        updateBldPop(lb, tm);
+    for (const Lb& p : placedLbs) {
+        if (!p) continue;
+        const LocalBuilding& lb = *p;
+        n.add(lb, citizens, true, tm);
+        if (ui && alertMayChange(lb, tm, !citizens)) showAlertPop(*ui, p, tm);
     }
     return n;
 }
 
+ConstructionScript::Refresh ConstructionScript::startRefresh() const {
+    Refresh r;
+    r.month = TimeScript::r->totalMonths;
+    r.festival = festivalHappiness != 0;
+    return r;
+}
+
+InventoryScript::CityCounts ConstructionScript::finishRefresh(const Refresh& r) {
+    if (r.spoiled) return updateBldPopsAndCount();
+    if (UIScript* ui = UIScript::r)
+        for (size_t i : r.alerts)
+            if (i < placedLbs.size()) showAlertPop(*ui, placedLbs[i], r.month);
+    return r.counts;
+}
+
 // A household shows its alert while it is unhappy or out of work.
 void ConstructionScript::updateBldPop(const std::shared_ptr<LocalBuilding>& lb, int32_t month) {
-    if (!isHousehold(lb->type) || !working(*lb)) return;
-    const bool hide = (lb->unhappy == 0 && lb->employed) || !lb->active || festivalHappiness != 0 ||
-                      lb->constructionCompletionMonth == month;
-    if (!UIScript::r)
-        return;
-    else if (hide)
-        UIScript::r->removeAlertPop(lb);
-    else
-        UIScript::r->newAlertPop(lb);
+    if (UIScript::r && isHousehold(lb->type) && working(*lb)) showAlertPop(*UIScript::r, lb, month);
+}
+
+void ConstructionScript::showAlertPop(UIScript& ui, const std::shared_ptr<LocalBuilding>& lb, int32_t month) {
+    if (!alertHidden(*lb, month, festivalHappiness != 0))
+        ui.newAlertPop(lb);
+    else if (lb->popSlot & kPopAlertBit)  // the common case is no alert to hide
+        ui.removeAlertPop(lb);
 }
 
 void ConstructionScript::onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool turnOn) {

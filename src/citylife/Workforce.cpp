@@ -5,6 +5,7 @@
 #include "citylife/WalkerScript.h"
 #include "construction/Building.h"
 #include "construction/ConstructionScript.h"
+#include "construction/LbWalk.h"
 #include "engine/Engine.h"
 #include "gameflow/GlobalScript.h"
 #include "gameflow/TimeScript.h"
@@ -37,36 +38,57 @@ void ConstructionScript::assignWorkers() {
         return;
     }
     ++assignDepth;
+    Refresh refresh;
     for (int round = 0; round < 4; ++round) {
         assignAgain = false;
         int16_t free = int16_t(InventoryScript::r->items.workerSupply);
-        for (size_t i = 0; i < workerPrioList.size(); ++i) {
-            const LocalBuilding& b = *workerPrioList[i];
-            if (b.type >= bldTypes.size()) continue;
-            const int demand = bldTypes[b.type].workerDemand;
+        LbWalk prio(workerPrioList);
+        const Building* types = bldTypes.data();
+        size_t kinds = bldTypes.size();
+        // Switching holds its own copy of the record: the switch may change the lists.
+        auto turn = [&](size_t i, bool on) {
+            onOffBld(Lb(prio.ptr(i)), on);
+            prio.reread();
+            types = bldTypes.data();
+            kinds = bldTypes.size();
+        };
+        for (size_t i = 0; i < prio.size(); ++i) {
+            const LocalBuilding& b = prio[i];
+            if (b.type >= kinds) continue;
+            const int demand = types[b.type].workerDemand;
             if (demand == 0 || !working(b)) continue;
-            // Switching holds its own copy of the record: the switch may change the lists.
             if (free >= demand) {
-                if (!b.active) onOffBld(Lb(workerPrioList[i]), true);
+                if (!b.active) turn(i, true);
                 free = int16_t(free - demand);
             } else if (b.active) {
-                onOffBld(Lb(workerPrioList[i]), false);
+                turn(i, false);
             }
         }
-        // Unemployment sticks to whole households and to the same ones where it can.
-        for (size_t i = 0; i < placedLbs.size(); ++i) {
-            LocalBuilding& hh = *placedLbs[i];
-            if (!isHousehold(hh.type) || !working(hh) || !hh.active) continue;
-            const int ws = bldTypes[hh.type].workerSupply;
-            if (free < ws)
-                hh.employed = true;
-            else if (!hh.employed)
-                free = int16_t(free - ws);
+        // Unemployment sticks to whole households and to the same ones where it can. Nothing
+        // below calls out: the lists and the catalogue stay as they are. In the last round the
+        // refresh that ends the allocation is made on the way, unless the walk back from the end
+        // below changes households already passed.
+        const bool last = !assignAgain || round == 3;
+        refresh = startRefresh();
+        refresh.spoiled = !last;
+        const LbWalk all(placedLbs);
+        types = bldTypes.data();
+        for (size_t i = 0; i < all.size(); ++i) {
+            LocalBuilding& hh = all[i];
+            if (isHousehold(hh.type) && working(hh) && hh.active) {
+                const int ws = types[hh.type].workerSupply;
+                if (free < ws)
+                    hh.employed = true;
+                else if (!hh.employed)
+                    free = int16_t(free - ws);
+            }
+            if (last) refresh.visit(i, hh);
         }
-        for (size_t i = placedLbs.size(); i-- > 0 && free != 0;) {
-            LocalBuilding& hh = *placedLbs[i];
+        if (free != 0) refresh.spoiled = true;
+        for (size_t i = all.size(); i-- > 0 && free != 0;) {
+            LocalBuilding& hh = all[i];
             if (!isHousehold(hh.type) || !working(hh) || !hh.active || !hh.employed) continue;
-            const int ws = bldTypes[hh.type].workerSupply;
+            const int ws = types[hh.type].workerSupply;
             if (ws <= free) {
                 hh.employed = false;
                 free = int16_t(free - ws);
@@ -76,7 +98,7 @@ void ConstructionScript::assignWorkers() {
     }
     --assignDepth;
     updateBldPanels();  // also refreshes the take-worker panel
-    InventoryScript::r->showCitizensAndBuildings(updateBldPopsAndCount());
+    InventoryScript::r->showCitizensAndBuildings(finishRefresh(refresh));
 }
 
 void ConstructionScript::openTakeWorkerPanel() {

@@ -47,45 +47,54 @@ class Building {
 // One building placed in the city. `id` is "xPos zPos" and names its model too.
 class LocalBuilding {
   public:
-    // Widest fields first, so that the record has no gaps: the month's walks read every record
-    // of the city, and the fewer bytes a record takes, the more of the city stays in the cache.
-    // (The file's order is the field table's.)
+    // The month's walks read every record of the city, so what they read comes first: these
+    // 32 bytes, which the slabs keep inside one cache line (construction/LbSlabs.h). The rest
+    // is read when a building is looked at, saved or changed. No gaps: the fewer bytes a
+    // record takes, the more of the city stays in the cache. (The file's order is the field
+    // table's.)
     int32_t constructionCompletionMonth = 0;
     int32_t nextProduction = 0;
-    int32_t lastTradePartnerSelection = -12;
-    float yPos = 0;
     // Not saved: where the building's popup sits in UIScript's list, plus one (0: none), and in
     // the top bit whether it shows an alert. The monthly pass asks about every building twice;
     // this spares a search each time.
-    uint32_t popSlot = 0;
+    uint32_t popSlot = 0;  // see kPopAlertBit
     uint8_t type = 0;
-    uint8_t variant = 0;
     bool placed = false;
     bool constCompleted = false;
     bool ruins = false;
     bool onFire = false;
-    uint8_t xPos = 0;
-    uint8_t zPos = 0;
-    uint8_t rotation = 0;  // quarter turns clockwise; front faces -z, -x, +z, +x
-    uint8_t width = 0;     // after rotation
-    uint8_t depth = 0;
-    uint8_t accessX = 0;
-    uint8_t accessZ = 0;
-    uint8_t storedProduce = 0;
-    uint8_t productionQue = 0;
-    uint8_t foodStock = 0;
-    uint8_t woolStock = 0;
-    uint8_t oilStock = 0;
     bool employed = true;
     bool active = true;
     uint8_t abandon = 0;
     uint8_t unhappy = 0;
     bool financeUnhappy = false;
     uint8_t unhappyTime = 0;
+    uint8_t foodStock = 0;
+    uint8_t woolStock = 0;
+    uint8_t oilStock = 0;
+    uint8_t storedProduce = 0;
+    uint8_t productionQue = 0;
+    uint8_t xPos = 0;
+    uint8_t zPos = 0;
+    uint8_t width = 0;  // after rotation
+    uint8_t depth = 0;
+    // Read when a building is looked at, saved or changed.
+    int32_t lastTradePartnerSelection = -12;
+    float yPos = 0;
+    uint8_t variant = 0;
+    uint8_t rotation = 0;  // quarter turns clockwise; front faces -z, -x, +z, +x
+    uint8_t accessX = 0;
+    uint8_t accessZ = 0;
     uint8_t tradeCity = 99;
     // The id string, read rarely, last.
     std::string id;
 };
+
+// The bit of LocalBuilding::popSlot that says the building's popup shows an alert.
+inline constexpr uint32_t kPopAlertBit = 1u << 31;
+
+// The month's fields end where the cold ones begin.
+inline constexpr size_t kLbMonthBytes = 32;
 
 using LbPtr = std::shared_ptr<LocalBuilding>;
 

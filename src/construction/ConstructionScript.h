@@ -39,6 +39,7 @@ struct BuildingPlacement {
 };
 
 class City;  // Trade: a world city (world/City.h)
+class UIScript;
 
 // One price of a building type: the amount, the good it is paid in ("silver" for the treasury)
 // and whether the city can pay it now.
@@ -295,6 +296,37 @@ class ConstructionScript {
     // The same walk also counts the details panel's citizen and building lines.
     InventoryScript::CityCounts updateBldPopsAndCount();
     void updateBldPop(const std::shared_ptr<LocalBuilding>& lb, int32_t month);
+    // updateBldPop for a working household, with the interface at hand.
+    void showAlertPop(UIScript& ui, const std::shared_ptr<LocalBuilding>& lb, int32_t month);
+    // A household shows no alert while content and employed, empty, in a festival or just built.
+    static bool alertHidden(const LocalBuilding& lb, int32_t month, bool festival) {
+        return (lb.unhappy == 0 && lb.employed) || !lb.active || festival ||
+               lb.constructionCompletionMonth == month;
+    }
+    // Whether a refresh asks the interface about this building: a working household whose
+    // alert should show, or which shows one to hide. What it asks depends on the record alone.
+    static bool alertMayChange(const LocalBuilding& lb, int32_t month, bool festival) {
+        return isHousehold(lb.type) && lb.constCompleted && !lb.ruins &&
+               (!alertHidden(lb, month, festival) || (lb.popSlot & kPopAlertBit));
+    }
+    // The refresh of updateBldPopsAndCount made on the way through a walk that changes no other
+    // building than the one it is at: each building is counted as the walk leaves it, and the
+    // households whose alert may change are asked about in the list's order when the walk ends
+    // (`finishRefresh`), as the refresh's own walk would have. A step that may change other
+    // buildings spoils it, and the refresh then takes its own walk.
+    struct Refresh {
+        InventoryScript::CityCounts counts;
+        std::vector<size_t> alerts;  // indexes into placedLbs
+        int32_t month = 0;
+        bool festival = false;
+        bool spoiled = false;
+        void visit(size_t i, const LocalBuilding& lb) {
+            counts.add(lb, !festival, true, month);
+            if (alertMayChange(lb, month, festival)) alerts.push_back(i);
+        }
+    };
+    Refresh startRefresh() const;
+    InventoryScript::CityCounts finishRefresh(const Refresh& r);
     void onOffBld(const std::shared_ptr<LocalBuilding>& lb, bool turnOn);
     void onOffBldVisuals(const std::shared_ptr<LocalBuilding>& lb, bool turnOn);
     void quickGive(const std::string& type, int32_t amount);
@@ -314,6 +346,8 @@ class ConstructionScript {
     static bool householdNeedsGood(int type, int good);
     // Steps of the monthly pass and of the panel buttons.
     void completeConstruction(const std::shared_ptr<LocalBuilding>& lb, size_t index);
+    void refillHousehold(LocalBuilding& lb);
+    void produce(LocalBuilding& lb, const Building& t);
     void marketGrant(size_t marketIndex);
     bool householdDesirable(const std::shared_ptr<LocalBuilding>& lb);
     void abandonHousehold(const std::shared_ptr<LocalBuilding>& lb);

@@ -59,7 +59,10 @@ class LbSlabs {
         std::atomic<uint32_t> live{kOpen};
     };
     static constexpr uint32_t kOpen = 1u << 31;
-    static constexpr size_t kHead = 64;
+    // On the desktop a block is 96 bytes: the shared pointer's 16 bytes of counts, then the
+    // 80-byte record. With the first block 48 bytes into the slab every record starts on a
+    // 32-byte boundary, so its month fields (the first kLbMonthBytes) lie in one cache line.
+    static constexpr size_t kHead = 48;
     Slab* cur_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
@@ -106,6 +109,9 @@ class LbSlabs {
         handed_ = 0;
     }
 };
+
+static_assert(offsetof(LocalBuilding, lastTradePartnerSelection) == kLbMonthBytes,
+              "the month fields are the record's first kLbMonthBytes");
 
 // Hands out one building (with its shared pointer's counts) at a time.
 template <class T, LbSlabs& (*From)()>

@@ -105,6 +105,12 @@ void InventoryScript::changeStockpile(const std::string& type, int32_t amountInt
     if (updateUI) updateStockpileUI();
 }
 
+void InventoryScript::takeHouseholdGood(int k) {
+    int16_t& stock = items.householdStock(k);
+    stock = clampTo<int16_t>(int64_t(stock) - 1, kInt16Lo, kInt16Hi);
+    items.currentStockpile = clampTo<int16_t>(items.sumOfStocks(), kInt16Lo, kInt16Hi);
+}
+
 void InventoryScript::changeMaxArmySize(int32_t amount, bool updateUI) {
     if (amount == 0) return;
     items.maxArmySize = clampTo<int32_t>(int64_t(items.maxArmySize) + amount, 0, kInt32Hi);

@@ -39,6 +39,9 @@ class InventoryScript {
     void changeWorkerDemand(int32_t amount, bool updateUI);
     void changeStockpileCap(int32_t amount, bool updateUI);
     void changeStockpile(const std::string& type, int32_t amountInt, bool updateUI);
+    // One unit of a household good (Items::householdStock) leaves the store for a household, as
+    // changeStockpile(good, -1, false) does, without naming the good.
+    void takeHouseholdGood(int k);
     void changeMaxArmySize(int32_t amount, bool updateUI);
     void changeCurrentArmySize(int32_t amount, bool updateUI, bool limit);
 

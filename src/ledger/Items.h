@@ -41,6 +41,11 @@ class Items {
     // The stock field of a good, or null for any other name.
     int16_t* stockOf(const std::string& type);
     const int16_t* stockOf(const std::string& type) const;
+    // The stock of a household good: food (0), wool (1) or oil (2), the first three of kGoods.
+    int16_t& householdStock(int k) {
+        return k == 0 ? foodStockpile : (k == 1 ? woolStockpile : oilStockpile);
+    }
+    int16_t householdStock(int k) const { return const_cast<Items*>(this)->householdStock(k); }
     // Sum of the eight stock fields.
     int32_t sumOfStocks() const;
 };

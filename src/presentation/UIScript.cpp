@@ -332,7 +332,7 @@ BldPop* UIScript::findBldPop(const std::string& id) {
 }
 
 namespace {
-constexpr uint32_t kAlertBit = 1u << 31;
+constexpr uint32_t kAlertBit = kPopAlertBit;
 }
 
 BldPop* UIScript::popOf(const std::shared_ptr<LocalBuilding>& lb, size_t* index) {

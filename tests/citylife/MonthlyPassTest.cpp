@@ -1,6 +1,10 @@
 // The monthly building pass: supply, moods, abandonment, the Market's grant, production.
 #include "CityLifeFixture.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace citylifetest {
 
 // Three households and enough jobs for all: the Shack has all it needs, the Abode lacks wool
@@ -378,6 +382,111 @@ TEST_F(CityLife, ChimneySmokeOnlyFromLivedInHouses) {
     }
     EXPECT_GT(on, 0);
     EXPECT_LT(on, 40);
+}
+
+// The popups and the details panel's citizen and building lines are refreshed after the moods
+// and after the worker allocation, on the way through the walk before them unless something in
+// that walk changed other buildings. Either way they must be what a refresh of its own finds:
+// a fresh count gives the same lines, and refreshing the popups again changes nothing.
+TEST_F(CityLife, MonthRefreshesMatchAFreshCountAndPopups) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<Lb>&)> setUp;
+        std::function<bool(const std::vector<Lb>&)> happened;  // the case's event did happen
+    };
+    // Six shacks in a row, every other one fed from a market.
+    auto row = [this](std::vector<Lb>& hh) {
+        for (int i = 0; i < 6; ++i) {
+            hh.push_back(add(BldType::shack, 10 + 3 * i, 10));
+            if (i % 2 == 0) access(hh.back(), "market");
+        }
+        items().foodStockpile = 50;
+    };
+    const Case cases[] = {
+        {"nobody to share out",
+         [&](std::vector<Lb>& hh) {
+             row(hh);
+             items().workerSupply = 0;
+         },
+         [](const std::vector<Lb>&) { return true; }},
+        {"more workers than jobs",
+         [&](std::vector<Lb>& hh) {
+             row(hh);
+             add(BldType::farm, 60, 60);
+             // All at work for now: the allocation takes the surplus from the end.
+             for (const Lb& lb : hh) lb->employed = true;
+         },
+         [](const std::vector<Lb>& hh) {
+             return std::any_of(hh.begin(), hh.end(), [](const Lb& lb) { return !lb->employed; });
+         }},
+        {"a household leaves in the middle of the list",
+         [&](std::vector<Lb>& hh) {
+             row(hh);
+             for (int i = 0; i < 4; ++i) add(BldType::farm, 40 + 5 * i, 60);
+             // Two fed households out of work at the front: one worker fewer puts the second
+             // back to work, before the one that leaves in the list.
+             for (size_t i = 0; i < hh.size(); ++i) hh[i]->employed = i != 0 && i != 2;
+             hh[3]->unhappyTime = 5;
+         },
+         [](const std::vector<Lb>& hh) { return hh[3]->abandon != 0 && hh[2]->employed; }},
+        {"an empty household is lived in again",
+         [&](std::vector<Lb>& hh) {
+             // One job more than workers; the farm first in the list is the last to be staffed,
+             // and is staffed when the household comes back.
+             const Lb first = add(BldType::farm, 40, 60);
+             row(hh);
+             for (int i = 1; i < 6; ++i) add(BldType::farm, 40 + 5 * i, 60);
+             std::erase(cs->workerPrioList, first);
+             cs->workerPrioList.push_back(first);
+             cs->onOffBld(hh[2], false);
+             hh[2]->abandon = 2;
+             hh.push_back(first);
+         },
+         [](const std::vector<Lb>& hh) { return hh[2]->active && hh[2]->abandon == 0 && hh.back()->active; }},
+        {"a house is finished this month",
+         [&](std::vector<Lb>& hh) {
+             row(hh);
+             hh.insert(hh.begin() + 1, add(BldType::shack, 10, 30, false));
+         },
+         [](const std::vector<Lb>& hh) { return hh[1]->constCompleted; }},
+    };
+    auto line = [](const char* name) {
+        return eng::Engine::r->ui.panel(InventoryScript::detailsPanelName).label(name).text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh(1);
+        std::vector<Lb> hh;
+        c.setUp(hh);
+        auto alerts = [&] {
+            std::vector<bool> shown;
+            for (const Lb& lb : hh) {
+                const BldPop* p = UIScript::r->findBldPop(lb->id);
+                shown.push_back(p && p->alertShown);
+            }
+            return shown;
+        };
+        auto expectFresh = [&](const char* after) {
+            SCOPED_TRACE(after);
+            const std::string citizens = line("line3"), buildings = line("line4");
+            const std::vector<bool> shown = alerts();
+            inv->updateCitizenAndBuildingUI();
+            EXPECT_EQ(line("line3"), citizens);
+            EXPECT_EQ(line("line4"), buildings);
+            cs->updateBldPops();
+            EXPECT_EQ(alerts(), shown);
+        };
+        cs->assignWorkers();
+        expectFresh("an allocation");
+        monthEnd();
+        expectFresh("the building pass");
+        cs->assignWorkers();
+        expectFresh("the worker allocation");
+        EXPECT_TRUE(c.happened(hh));
+        // Some of the households are unhappy: the popups are not all alike.
+        const std::vector<bool> shown = alerts();
+        EXPECT_NE(std::count(shown.begin(), shown.end(), true), 0);
+    }
 }
 
 }  // namespace citylifetest

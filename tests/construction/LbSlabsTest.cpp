@@ -1,6 +1,7 @@
 // Building records made while playing come from slabs of the thread that makes them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -40,6 +41,16 @@ TEST(LbSlabs, NewRecordsHoldTheDefaults) {
             lb.popSlot = 99;
             lb.id = "a building id too long for the string to keep inline";
         }
+    }
+}
+
+// The month walks every record and reads only its first kLbMonthBytes: those must never cross a
+// cache line, in any slab, wherever in the slab the record lies.
+TEST(LbSlabs, MonthFieldsOfEveryRecordLieInOneCacheLine) {
+    std::vector<LbPtr> v = makeRecords(kMany);
+    for (size_t i = 0; i < v.size(); ++i) {
+        const auto at = reinterpret_cast<uintptr_t>(v[i].get());
+        ASSERT_LE(at % 64 + kLbMonthBytes, 64u) << "record " << i;
     }
 }
 
