@@ -138,7 +138,7 @@ void cityFrame(benchmark::State& state, const Camera& cam, bool busy) {
     eng::Scene scene;
     int n = static_cast<int>(state.range(0));
     fillCity(scene, n, busy);
-    frontend::TerrainSource t = terrain();
+    frontend::TerrainSource t = terrain(n);
     frontend::M4 vp = viewProj(cam);
     std::unique_ptr<Interface> ui;
     if (busy) {

@@ -37,9 +37,12 @@ inline void fillCity(eng::Scene& scene, int n, bool busy) {
     }
 }
 
-inline frontend::TerrainSource terrain() {
+// The map under `buildings` of fillCity's buildings: as in the game, no tree or rock grows on a
+// tile a building stands on (each covers the 2 x 2 tiles from its position).
+inline frontend::TerrainSource terrain(int buildings = 0) {
     frontend::TerrainSource t;
     t.size = kSide;
+    t.occupied = [buildings](int x, int z) { return (z / 2) * (kSide / 2) + x / 2 < buildings; };
     // Regions of one kind, as a city map has them.
     t.kind = [](int x, int z) {
         static const frontend::Ground kinds[] = {frontend::Ground::Land, frontend::Ground::Fertile,

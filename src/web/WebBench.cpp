@@ -20,7 +20,7 @@ EMSCRIPTEN_KEEPALIVE double oikist_bench_frame(int buildings, int frames, int wa
     eng::Scene scene;
     int n = std::clamp(buildings, 0, 20000);
     benchscene::fillCity(scene, n, false);
-    frontend::TerrainSource t = benchscene::terrain();
+    frontend::TerrainSource t = benchscene::terrain(n);
     std::vector<double> ms;
     unsigned char px[4];
     double time = 0;
