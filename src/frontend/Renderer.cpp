@@ -347,6 +347,16 @@ void Renderer::makeMeshes() {
     for (Stream* st : {&opaqueInstances_, &glassInstances_}) glGenBuffers(1, &st->vbo);
 }
 
+// Writes a frame's data into the bound array buffer. The buffer only grows: re-allocating it
+// every frame costs a software driver page faults.
+void Renderer::streamInto(size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        capacity = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), data);
+}
+
 void Renderer::drawBatch(Stream& st) {
     batchInstances_.clear();
     for (auto [range, list] : batch_)
@@ -354,13 +364,7 @@ void Renderer::drawBatch(Stream& st) {
     if (batchInstances_.empty()) return;
     glBindVertexArray(allShapes_.vao);
     glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
-    // The buffer only grows: re-allocating it every frame costs a software driver page faults.
-    const size_t bytes = batchInstances_.size() * sizeof(Instance);
-    if (bytes > st.capacity) {
-        st.capacity = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(st.capacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), batchInstances_.data());
+    streamInto(st.capacity, batchInstances_.data(), batchInstances_.size() * sizeof(Instance));
     size_t first = 0;
     for (auto [range, list] : batch_) {
         if (list->empty()) continue;
@@ -1501,12 +1505,7 @@ void Renderer::drawDecals(Stream& st, std::vector<Vtx>& verts, bool blend) {
     useMode(kPlainMode);
     glBindVertexArray(st.vao);
     glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
-    size_t bytes = verts.size() * sizeof(Vtx);
-    if (bytes > st.capacity) {
-        st.capacity = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(st.capacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), verts.data());
+    streamInto(st.capacity, verts.data(), verts.size() * sizeof(Vtx));
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -2);
     glDisable(GL_CULL_FACE);
@@ -1707,12 +1706,7 @@ void Renderer::drawLooksNearFirst() {
         lookInstances_.insert(lookInstances_.end(), lookMeshes_[i].inst.begin(), lookMeshes_[i].inst.end());
     glBindVertexArray(looks_.vao);
     glBindBuffer(GL_ARRAY_BUFFER, looks_.instanceVbo);
-    const size_t bytes = lookInstances_.size() * sizeof(Instance);
-    if (bytes > looks_.capacity) {
-        looks_.capacity = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<long>(looks_.capacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), lookInstances_.data());
+    streamInto(looks_.capacity, lookInstances_.data(), lookInstances_.size() * sizeof(Instance));
     size_t first = 0;
     for (auto [d, i] : lookOrder_) {
         const LookMesh& l = lookMeshes_[i];

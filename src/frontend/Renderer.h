@@ -240,6 +240,8 @@ class Renderer {
     Stream opaqueInstances_, glassInstances_;
     std::vector<std::pair<Range, const std::vector<Instance>*>> batch_;
     std::vector<Instance> batchInstances_;
+    // Writes a frame's data into the bound array buffer, growing it by half when it is too small.
+    static void streamInto(size_t& capacity, const void* data, size_t bytes);
     // Draws the lists in batch_, each its range of the shapes' buffer.
     void drawBatch(Stream& instances);
     std::array<GroundGl, 2> grounds_;
