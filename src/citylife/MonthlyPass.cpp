@@ -98,7 +98,7 @@ void ConstructionScript::checkBuildings() {
         if (lb.ruins || lb.type >= kinds) continue;
         if (!lb.constCompleted) {
             if (tm == lb.constructionCompletionMonth) {
-                const Lb held = w.ptr(i);
+                const Lb held = w.hold(i);
                 completeConstruction(held, i);
                 afterStep();
             }
@@ -134,7 +134,7 @@ void ConstructionScript::checkBuildings() {
                     tm - GlobalScript::r->currentEpisode().epStartMonth >= 12 &&
                     !TutorialScript::r->tutorialActive) {
                     refresh.spoiled = true;
-                    const Lb held = w.ptr(i);
+                    const Lb held = w.hold(i);
                     abandonHousehold(held);
                     w.reread();
                 }
@@ -142,7 +142,7 @@ void ConstructionScript::checkBuildings() {
                 if (lb.abandon < 255) ++lb.abandon;
                 if (lb.abandon >= 2 && householdDesirable(w.ptr(i))) {
                     refresh.spoiled = true;
-                    const Lb held = w.ptr(i);
+                    const Lb held = w.hold(i);
                     reoccupyHousehold(held);
                 }
                 w.reread();

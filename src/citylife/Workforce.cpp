@@ -47,7 +47,7 @@ void ConstructionScript::assignWorkers() {
         size_t kinds = bldTypes.size();
         // Switching holds its own copy of the record: the switch may change the lists.
         auto turn = [&](size_t i, bool on) {
-            onOffBld(Lb(prio.ptr(i)), on);
+            onOffBld(prio.hold(i), on);
             prio.reread();
             types = bldTypes.data();
             kinds = bldTypes.size();

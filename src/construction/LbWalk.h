@@ -19,6 +19,8 @@ class LbWalk {
     }
     size_t size() const { return n_; }
     const LbPtr& ptr(size_t i) const { return at_[i]; }
+    // A held copy of the record's pointer, for a step that may change the list under it.
+    LbPtr hold(size_t i) const { return at_[i]; }
     LocalBuilding& operator[](size_t i) const { return *at_[i]; }
 
   private:
