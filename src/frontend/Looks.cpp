@@ -471,23 +471,13 @@ const std::vector<Part>& walkerLookFromAfar(int variant) {
         std::array<std::vector<Part>, 4> out;
         for (int v = 0; v < 4; ++v) {
             std::vector<Part>& look = out[static_cast<size_t>(v)];
-            auto partOf = [](const FigurePart& p) {
-                return Part{p.x - p.sx / 2 + 0.5f,
-                            p.z - p.sz / 2 + 0.5f,
-                            p.x + p.sx / 2 + 0.5f,
-                            p.z + p.sz / 2 + 0.5f,
-                            p.y,
-                            p.y + p.sy,
-                            p.rgb,
-                            p.shape};
-            };
             bool legs = false;
             Part joined{};
             for (const FigurePart& p : walkerLook(v)) {
                 if (!p.swing) {
-                    look.push_back(partOf(p));
+                    look.push_back(boxOf(p, 0.5f));
                 } else if (p.y < 0.1f) {
-                    const Part leg = partOf(p);
+                    const Part leg = boxOf(p, 0.5f);
                     if (!legs) joined = leg;
                     joined.x0 = std::min(joined.x0, leg.x0);
                     joined.z0 = std::min(joined.z0, leg.z0);

@@ -55,6 +55,17 @@ struct FigurePart {
     Shape shape = Shape::Box;
     int swing = 0;  // -1 or 1: a leg or arm that swings with the step
 };
+// A figure's part as the box of a look's part, the feet at (feet, feet).
+inline Part boxOf(const FigurePart& p, float feet = 0) {
+    return Part{p.x - p.sx / 2 + feet,
+                p.z - p.sz / 2 + feet,
+                p.x + p.sx / 2 + feet,
+                p.z + p.sz / 2 + feet,
+                p.y,
+                p.y + p.sy,
+                p.rgb,
+                p.shape};
+}
 const std::vector<FigurePart>& walkerLook(int variant);
 // The same walker seen from afar, as the parts of one look standing in a footprint of 1 x 1 (its
 // feet at the middle): the arms left out and both legs one block, since there a step's swing

@@ -357,18 +357,18 @@ void Renderer::streamInto(size_t& capacity, const void* data, size_t bytes) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(bytes), data);
 }
 
-void Renderer::drawBatch(Stream& st) {
+void Renderer::drawBatch(unsigned vao, unsigned vbo, size_t& capacity) {
     batchInstances_.clear();
     for (auto [range, list] : batch_)
         batchInstances_.insert(batchInstances_.end(), list->begin(), list->end());
     if (batchInstances_.empty()) return;
-    glBindVertexArray(allShapes_.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
-    streamInto(st.capacity, batchInstances_.data(), batchInstances_.size() * sizeof(Instance));
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    streamInto(capacity, batchInstances_.data(), batchInstances_.size() * sizeof(Instance));
     size_t first = 0;
     for (auto [range, list] : batch_) {
         if (list->empty()) continue;
-        instanceAttribs(st.vbo, first);
+        instanceAttribs(vbo, first);
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(range.count), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(static_cast<size_t>(range.first) * sizeof(uint32_t)),
                                 static_cast<int>(list->size()));
@@ -484,8 +484,7 @@ int Renderer::lookMesh(const std::vector<Part>& look, LookMeshes& sized, int lev
     // (see addBuilding).
     const MeshData mesh = withoutFacesTurnedAwayFromAbove(whole, side);
     const auto base = static_cast<uint32_t>(looksData_.verts.size());
-    added.firstIndex = static_cast<uint32_t>(looksData_.idx.size());
-    added.indexCount = static_cast<uint32_t>(mesh.idx.size());
+    added.range = {static_cast<uint32_t>(looksData_.idx.size()), static_cast<uint32_t>(mesh.idx.size())};
     looksData_.verts.insert(looksData_.verts.end(), mesh.verts.begin(), mesh.verts.end());
     for (uint32_t i : mesh.idx) looksData_.idx.push_back(base + i);
     looksChanged_ = true;
@@ -649,7 +648,6 @@ void Renderer::uploadGround(GroundGl& g, bool details) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
         // The driver keeps its own copy of the large texture (a few MB for a 128-tile map).
-        g.farTexels = g.mesh.farTexels;
         std::vector<uint32_t>().swap(g.mesh.textureFar);
     }
     for (int s = 0; s < kShapes; ++s) {
@@ -687,6 +685,13 @@ void Renderer::drawTerrain(const TerrainSource& t, int slot) {
             boxVisible(ch.minX, ch.minY, ch.minZ, ch.maxX, ch.maxY + 2.5f, ch.maxZ))
             g.visible.push_back(static_cast<int>(c));
     }
+    g.far.assign(g.mesh.chunks.size(), 0);
+    g.hazy.assign(g.mesh.chunks.size(), 0);
+    for (int c : g.visible) {
+        const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
+        g.far[static_cast<size_t>(c)] = beyond(ch, coarseDistance);
+        g.hazy[static_cast<size_t>(c)] = !clearOfHaze(ch, eye_, hazeStart_, hazeEnd_);
+    }
     // Drawn after the buildings, so the ground hidden under them is rejected early.
     g.pendingGround = true;
     g.pendingWater = true;
@@ -723,7 +728,8 @@ void Renderer::drawGround(GroundGl& g) {
     g.drawnAs.assign(g.mesh.chunks.size(), 0);
     for (int c : g.visible) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        g.drawnAs[static_cast<size_t>(c)] = beyond(ch, coarseDistance) && ch.coarseCount < ch.count ? 2 : 1;
+        g.drawnAs[static_cast<size_t>(c)] =
+            g.far[static_cast<size_t>(c)] && ch.coarseCount < ch.count ? 2 : 1;
     }
     int side = 1;
     while (static_cast<size_t>(side * side) < g.mesh.chunks.size()) ++side;
@@ -732,8 +738,9 @@ void Renderer::drawGround(GroundGl& g) {
         const bool far = group.first, hazy = group.second;  // named, as lambdas below use them
         std::vector<std::pair<uint32_t, uint32_t>>& ranges = ranges_;
         ranges.clear();
-        auto inGroup = [&](const GroundChunk& ch) {
-            return beyond(ch, coarseDistance) == far && clearOfHaze(ch, eye_, hazeStart_, hazeEnd_) != hazy;
+        auto inGroup = [&](int c) {
+            return (g.far[static_cast<size_t>(c)] != 0) == far &&
+                   (g.hazy[static_cast<size_t>(c)] != 0) == hazy;
         };
         auto add = [&](uint32_t first, uint32_t count) {
             if (!ranges.empty() && ranges.back().second == first)
@@ -743,14 +750,14 @@ void Renderer::drawGround(GroundGl& g) {
         };
         for (int c : g.visible) {
             const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            if (!inGroup(ch)) continue;
+            if (!inGroup(c)) continue;
             bool coarse = g.drawnAs[static_cast<size_t>(c)] == 2;
             add(coarse ? ch.coarseFirst : ch.first, coarse ? ch.coarseCount : ch.count);
         }
         // Where a chunk at half resolution meets one at full resolution.
         for (int c : g.visible) {
             const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-            if (g.drawnAs[static_cast<size_t>(c)] != 2 || !inGroup(ch)) continue;
+            if (g.drawnAs[static_cast<size_t>(c)] != 2 || !inGroup(c)) continue;
             const int cx = c % side, cz = c / side;
             const int next[4][2] = {{cx - 1, cz}, {cx + 1, cz}, {cx, cz - 1}, {cx, cz + 1}};
             for (size_t k = 0; k < 4; ++k) {
@@ -763,7 +770,7 @@ void Renderer::drawGround(GroundGl& g) {
         }
         if (ranges.empty()) continue;
         useMode(hazy ? kGroundMode : kClearGroundMode);
-        glBindTexture(GL_TEXTURE_2D, far && g.farTexels ? g.textureFar : g.texture);
+        glBindTexture(GL_TEXTURE_2D, far && g.mesh.farTexels ? g.textureFar : g.texture);
         for (auto [first, end] : ranges) {
             glDrawElements(GL_TRIANGLES, static_cast<int>(end - first), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
@@ -812,7 +819,8 @@ void Renderer::drawWaterRanges(GroundGl& g, bool far, bool shallow, bool hazy) {
     ranges_.clear();
     for (int c : g.visible) {
         const GroundChunk& ch = g.mesh.chunks[static_cast<size_t>(c)];
-        if (beyond(ch, coarseDistance) != far || (far && clearOfHaze(ch, eye_, hazeStart_, hazeEnd_) == hazy))
+        if ((g.far[static_cast<size_t>(c)] != 0) != far ||
+            (far && (g.hazy[static_cast<size_t>(c)] != 0) != hazy))
             continue;
         uint32_t first = shallow ? (far ? ch.shallowCoarseFirst : ch.waterFirst)
                                  : (far ? ch.deepCoarseFirst : ch.deepFirst),
@@ -1361,9 +1369,8 @@ void Renderer::addWalker(const eng::SceneNode& n, int variant) {
         float dz = p.swing ? static_cast<float>(p.swing) * sw * 0.07f : 0;
         Shape shape = p.shape;
         // A carried sack a few pixels across needs no more than the five sides of a Puff.
-        const Part box{p.x - p.sx / 2, p.z - p.sz / 2, p.x + p.sx / 2, p.z + p.sz / 2, p.y,
-                       p.y + p.sy,     p.rgb};
-        if (shape == Shape::Blob && sidesFor(box, shape, 1, 1, std::sqrt(dot(d, d))) < 6) shape = Shape::Puff;
+        if (shape == Shape::Blob && sidesFor(boxOf(p), shape, 1, 1, std::sqrt(dot(d, d))) < 6)
+            shape = Shape::Puff;
         addShape(shape, w * translate({p.x, p.y, p.z + dz}) * scale({p.sx, p.sy, p.sz}), p.rgb);
     }
 }
@@ -1634,7 +1641,7 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     batch_.clear();
     for (size_t s = 0; s < opaque_.size(); ++s) batch_.push_back({shapeRange_[s], &opaque_[s]});
     for (size_t k = 0; k < sided_.size(); ++k) batch_.push_back({sidedRange_[k], &sided_[k]});
-    drawBatch(opaqueInstances_);
+    drawBatch(allShapes_.vao, opaqueInstances_.vbo, opaqueInstances_.capacity);
     // Roads lie on the ground, lifted and pulled towards the eye: drawn before it, the ground
     // they cover fails the depth test instead of being shaded and then painted over.
     drawDecals(roadStream_, roads_, false);
@@ -1649,7 +1656,7 @@ void Renderer::drawScene(const eng::Scene& scene, const std::vector<std::string>
     useMode(kInstanceMode);
     batch_.clear();
     for (size_t s = 0; s < glass_.size(); ++s) batch_.push_back({shapeRange_[s], &glass_[s]});
-    drawBatch(glassInstances_);
+    drawBatch(allShapes_.vao, glassInstances_.vbo, glassInstances_.capacity);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     // Forget the headings of things that are gone.
@@ -1701,24 +1708,9 @@ void Renderer::drawLooksNearFirst() {
                         looksData_.idx.data() + looksWritten_[1]);
         looksWritten_ = {verts, idx};
     }
-    lookInstances_.clear();
-    for (auto [d, i] : lookOrder_)
-        lookInstances_.insert(lookInstances_.end(), lookMeshes_[i].inst.begin(), lookMeshes_[i].inst.end());
-    glBindVertexArray(looks_.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, looks_.instanceVbo);
-    streamInto(looks_.capacity, lookInstances_.data(), lookInstances_.size() * sizeof(Instance));
-    size_t first = 0;
-    for (auto [d, i] : lookOrder_) {
-        const LookMesh& l = lookMeshes_[i];
-        instanceAttribs(looks_.instanceVbo, first);
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(l.indexCount), GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<size_t>(l.firstIndex) * sizeof(uint32_t)),
-                                static_cast<int>(l.inst.size()));
-        ++drawCalls_;
-        triangles_ += static_cast<long>(l.indexCount / 3) * static_cast<long>(l.inst.size());
-        first += l.inst.size();
-    }
-    glBindVertexArray(0);
+    batch_.clear();
+    for (auto [d, i] : lookOrder_) batch_.push_back({lookMeshes_[i].range, &lookMeshes_[i].inst});
+    drawBatch(looks_.vao, looks_.instanceVbo, looks_.capacity);
 }
 
 }  // namespace frontend

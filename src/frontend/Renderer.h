@@ -77,8 +77,9 @@ class Renderer {
         int size = -1;
         bool pendingWater = false, pendingGround = false;
         std::vector<int> visible, nearby, distant;  // chunks in view this frame
-        int farTexels = 0;                          // of the large texture, see GroundMesh
         std::vector<uint8_t> drawnAs;               // each chunk: 0 not drawn, 1 full, 2 half resolution
+        // Each chunk in view: beyond coarseDistance, and reached by the haze (see clearOfHaze).
+        std::vector<uint8_t> far, hazy;
     };
     void makeMeshes();
     static void uploadMesh(Mesh& m, const MeshData& d);
@@ -88,8 +89,11 @@ class Renderer {
     // All looks' meshes lie in one buffer (and their instances in another, written once a
     // frame): drawing the next look then takes a range of indices and of instances instead of a
     // mesh of its own, which costs a software driver several times less a draw.
+    struct Range {
+        uint32_t first = 0, count = 0;  // indices
+    };
     struct LookMesh {
-        uint32_t firstIndex = 0, indexCount = 0;
+        Range range;
         std::vector<Instance> inst;
     };
     static constexpr int kLevels = 4;
@@ -231,9 +235,6 @@ class Renderer {
     // The unit shapes and their sided copies in one buffer, as the looks are: a frame's
     // instances of them go in one upload, the see-through ones in a second buffer (rewriting a
     // buffer the frame already drew from makes a software driver finish that part first).
-    struct Range {
-        uint32_t first = 0, count = 0;
-    };
     Mesh allShapes_;
     std::array<Range, kShapes> shapeRange_;
     std::array<Range, 4 * 9> sidedRange_;
@@ -242,8 +243,9 @@ class Renderer {
     std::vector<Instance> batchInstances_;
     // Writes a frame's data into the bound array buffer, growing it by half when it is too small.
     static void streamInto(size_t& capacity, const void* data, size_t bytes);
-    // Draws the lists in batch_, each its range of the shapes' buffer.
-    void drawBatch(Stream& instances);
+    // Draws the lists in batch_, each its range of the mesh buffers bound to `vao`, their
+    // instances written together into `vbo`.
+    void drawBatch(unsigned vao, unsigned vbo, size_t& capacity);
     std::array<GroundGl, 2> grounds_;
     Stream roadStream_, decalStream_;
     int drawCalls_ = 0;
@@ -270,7 +272,6 @@ class Renderer {
     MeshData looksData_;  // the same on the CPU, for writing the buffers again when they grow
     bool looksChanged_ = false;
     std::array<size_t, 2> looksRoom_{}, looksWritten_{};  // vertices and indices in the buffers
-    std::vector<Instance> lookInstances_;
     std::vector<std::pair<float, size_t>> lookOrder_;
     std::vector<std::pair<float, std::ptrdiff_t>> keyed_;
     std::vector<Instance> sorted_;

@@ -1126,14 +1126,7 @@ TEST(CityMesh, AWalkerFromAfarKeepsItsBodyHeadAndLoadAndJoinsItsLegs) {
         std::vector<Part> still;
         float lx0 = 1e9f, lz0 = 1e9f, ly0 = 1e9f, lx1 = -1e9f, lz1 = -1e9f, ly1 = -1e9f;
         for (const FigurePart& p : near) {
-            const Part q{p.x - p.sx / 2 + 0.5f,
-                         p.z - p.sz / 2 + 0.5f,
-                         p.x + p.sx / 2 + 0.5f,
-                         p.z + p.sz / 2 + 0.5f,
-                         p.y,
-                         p.y + p.sy,
-                         p.rgb,
-                         p.shape};
+            const Part q = boxOf(p, 0.5f);
             if (!p.swing) {
                 still.push_back(q);
             } else if (p.y < 0.1f) {
